@@ -1,0 +1,1 @@
+int morvelCoreProbe() { return 1; }

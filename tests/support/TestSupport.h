@@ -1,0 +1,52 @@
+#pragma once
+// Helpers shared by every test executable: test data, scratch folders, and running the
+// independent tools (Python, xmllint, ffmpeg, ...) that judge our output.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ardel::test {
+
+// tests/data in the source tree.
+std::filesystem::path dataDir();
+
+// The Debian interpreter, whose python3-* packages the tests use.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+struct CommandResult {
+    int exitCode = -1;      // the program's exit status, or -1 when it could not be run
+    std::string output;     // standard output (standard error too when asked)
+};
+
+// Runs an argument list without a shell, feeding `input` to its standard input.
+CommandResult run(const std::vector<std::string>& args, const std::string& input = {},
+                  bool mergeStderr = false);
+
+// Runs a Python script given as text, with `args` after it, feeding `input` to its stdin.
+CommandResult runPython(const std::string& script, const std::vector<std::string>& args = {},
+                        const std::string& input = {});
+
+// True when `program` is found on PATH (or is an executable path).
+bool haveProgram(const std::string& program);
+
+// True when /usr/bin/python3 can import every module named.
+bool havePythonModules(const std::vector<std::string>& modules);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace ardel::test

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Configures and builds one of the project's build trees under build/:
+#   release  optimised, with benchmarks (the main job)
+#   test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors
+#   tsan     RelWithDebInfo with ThreadSanitizer, for the threading tests
+#   fuzz     clang with libFuzzer, the fuzz targets only
+# Further arguments are passed to ninja (targets, -j N).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+kind="${1:-release}"
+shift || true
+dir="$root/build/$kind"
+case "$kind" in
+  release) opts=(-DCMAKE_BUILD_TYPE=Release -DARDEL_TESTS=OFF) ;;
+  test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DARDEL_SANITIZE=ON -DARDEL_WERROR=ON) ;;
+  tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDEL_TSAN=ON -DARDEL_BENCH=OFF) ;;
+  fuzz)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDEL_FUZZ=ON
+                 -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
+  *) echo "usage: $0 release|test|tsan|fuzz [ninja args]" >&2; exit 2 ;;
+esac
+if [[ ! -f "$dir/build.ninja" ]]; then
+  cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+fi
+cmake --build "$dir" -- "$@"
