@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"
 shift || true
-dir="$root/build/$kind"
+dir="${ARDEL_BUILD_DIR:-$root/build/$kind}"
 case "$kind" in
   release) opts=(-DCMAKE_BUILD_TYPE=Release -DARDEL_TESTS=OFF) ;;
   test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DARDEL_SANITIZE=ON -DARDEL_WERROR=ON) ;;
