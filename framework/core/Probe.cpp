@@ -1,1 +1,0 @@
-int morvelCoreProbe() { return 1; }
