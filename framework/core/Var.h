@@ -1,0 +1,203 @@
+#pragma once
+// The variant value of all JSON-shaped data: null, bool, 64-bit integer, double, string,
+// array, object or binary. Copies share arrays, objects and binaries (there is no
+// copy-on-write; `clone` is the deep copy). Conversions and lookups never fail: a value of
+// the wrong kind reads as a neutral value, a change on the wrong kind does nothing.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "framework/core/MemoryBlock.h"
+#include "framework/core/String.h"
+
+namespace morvel {
+
+class Var {
+public:
+    // The kind numbers are fixed.
+    enum class Kind : uint8_t { null = 0, boolean = 1, integer = 2, floating = 3, string = 4, array = 5, object = 6, binary = 7 };
+
+    using Array = std::vector<Var>;
+    class Object;
+
+    // Null.
+    Var() noexcept : kind_(Kind::null) {}
+    Var(bool value) noexcept : kind_(Kind::boolean) { u_.b = value; }
+    // Any integer type gives an integer, widened to 64 bits.
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    Var(T value) noexcept : kind_(Kind::integer) {
+        u_.i = int64_t(value);
+    }
+    Var(double value) noexcept : kind_(Kind::floating) { u_.d = value; }
+    Var(float value) noexcept : Var(double(value)) {}
+    Var(String text) noexcept;
+    Var(const char* text);
+    Var(std::string_view text);
+    Var(const std::string& text);
+    Var(std::string&& text);
+    // A new array, object or binary holding the given content.
+    Var(Array elements);
+    Var(Object pairs);
+    Var(MemoryBlock block);
+
+    Var(const Var& other);
+    Var(Var&& other) noexcept;
+    Var& operator=(const Var& other);
+    Var& operator=(Var&& other) noexcept;
+    ~Var() { release(); }
+
+    // One immutable process-wide null; every failed const lookup returns it.
+    static const Var& null() noexcept;
+    // A new array with copies of the values in order (empty, not null, for no values).
+    static Var array(Array elements = {});
+    // A new, empty object.
+    static Var object();
+    // A new object; the pairs are set in order, so a repeated key keeps its first place and
+    // takes its last value.
+    static Var object(std::initializer_list<std::pair<std::string_view, Var>> pairs);
+
+    Kind getKind() const noexcept { return kind_; }
+    bool isNull() const noexcept { return kind_ == Kind::null; }
+    bool isBool() const noexcept { return kind_ == Kind::boolean; }
+    bool isInt() const noexcept { return kind_ == Kind::integer; }
+    bool isDouble() const noexcept { return kind_ == Kind::floating; }
+    bool isNumber() const noexcept { return kind_ == Kind::integer || kind_ == Kind::floating; }
+    bool isString() const noexcept { return kind_ == Kind::string; }
+    bool isArray() const noexcept { return kind_ == Kind::array; }
+    bool isObject() const noexcept { return kind_ == Kind::object; }
+    bool isBinary() const noexcept { return kind_ == Kind::binary; }
+
+    // The shared list, object or block, or nullptr for any other kind.
+    Array* getArray() noexcept { return kind_ == Kind::array ? u_.array.get() : nullptr; }
+    const Array* getArray() const noexcept { return kind_ == Kind::array ? u_.array.get() : nullptr; }
+    Object* getObject() noexcept { return kind_ == Kind::object ? u_.object.get() : nullptr; }
+    const Object* getObject() const noexcept { return kind_ == Kind::object ? u_.object.get() : nullptr; }
+    MemoryBlock* getBinary() noexcept { return kind_ == Kind::binary ? u_.binary.get() : nullptr; }
+    const MemoryBlock* getBinary() const noexcept { return kind_ == Kind::binary ? u_.binary.get() : nullptr; }
+    // The text of a string value in place, or nullptr for any other kind.
+    const String* getStringPointer() const noexcept { return kind_ == Kind::string ? &u_.string : nullptr; }
+
+    // Elements of an array, pairs of an object, 0 for every other kind.
+    size_t size() const noexcept;
+
+    // Lenient conversions (see the kind table in the documentation of each).
+    // null false; number not 0 (NaN true); string "true"/"yes" in any case, else its number
+    // not 0; array and binary when not empty; object always.
+    bool toBool() const;
+    // Doubles truncate toward zero and clamp to the 64-bit range (NaN gives 0); strings read
+    // as an integer when they are one, else as a number; containers 0.
+    int64_t toInt64() const;
+    double toDouble() const;
+    // Strings themselves; numbers in decimal (doubles in their shortest exact form); bools
+    // "true"/"false"; binaries in Base64; null, arrays and objects empty.
+    String toString() const;
+
+    // The element at the index, or null().
+    const Var& operator[](size_t index) const noexcept;
+    // The value of the first pair with the key, or null().
+    const Var& operator[](std::string_view key) const noexcept;
+    // The element at the index: null becomes an array, an array grows with nulls to reach
+    // the index. On any other kind, a scratch value (reset at every call) that changes nothing.
+    Var& operator[](size_t index);
+    // A copy of the value under the key, or of the default.
+    Var getProperty(std::string_view key, const Var& defaultValue = Var()) const;
+    bool hasProperty(std::string_view key) const noexcept;
+
+    // On an object (null first becomes one): replaces the value of an existing key in place,
+    // or appends a new pair. Returns this value, for chaining.
+    Var& setProperty(std::string_view key, Var value);
+    // On an object, removes the first pair with the key; true when one was removed.
+    bool removeProperty(std::string_view key);
+    // On an array (null first becomes one): adds the value at the end.
+    void append(Var value);
+    // On an array (null first becomes one): inserts before min(index, size).
+    void insert(size_t index, Var value);
+    // On an array with index < size: removes that element.
+    void removeAt(size_t index);
+
+    // Numbers compare by value (1 equals 1.0, NaN equals nothing); other kinds must match;
+    // arrays compare in order, objects as sets of pairs.
+    bool equals(const Var& other) const noexcept;
+    friend bool operator==(const Var& a, const Var& b) noexcept { return a.equals(b); }
+
+    // A deep copy: new arrays, objects and blocks at every depth.
+    Var clone() const;
+
+private:
+    void release() noexcept;
+    void copyFrom(const Var& other);
+    void moveFrom(Var& other) noexcept;
+    void becomeArray();
+    void becomeObject();
+
+    Kind kind_;
+    union Storage {
+        Storage() noexcept {}
+        ~Storage() {}
+        bool b;
+        int64_t i;
+        double d;
+        String string;
+        std::shared_ptr<Array> array;
+        std::shared_ptr<Object> object;
+        std::shared_ptr<MemoryBlock> binary;
+    } u_;
+};
+
+// An ordered list of (key, value) pairs in insertion order; keys compare exactly, byte for
+// byte, and lookups take the first pair with the key. Past a few dozen pairs a hash index
+// keeps lookups, and so the reading of large documents, from growing with the object.
+class Var::Object {
+public:
+    struct Pair {
+        String key;
+        Var value;
+    };
+    using const_iterator = std::vector<Pair>::const_iterator;
+
+    Object() = default;
+    Object(const Object& other) = default;
+    Object(Object&& other) noexcept = default;
+    Object& operator=(const Object& other) = default;
+    Object& operator=(Object&& other) noexcept = default;
+
+    size_t size() const noexcept { return pairs_.size(); }
+    bool isEmpty() const noexcept { return pairs_.empty(); }
+    const_iterator begin() const noexcept { return pairs_.begin(); }
+    const_iterator end() const noexcept { return pairs_.end(); }
+    // The pair at a position in insertion order.
+    const Pair& operator[](size_t index) const noexcept { return pairs_[index]; }
+
+    // The value of the first pair with the key, or nullptr.
+    Var* find(std::string_view key) noexcept;
+    const Var* find(std::string_view key) const noexcept;
+    // Replaces the value of an existing key in place, or appends a new pair.
+    void set(std::string_view key, Var value);
+    void set(String&& key, Var value);
+    // Erases the first pair with the key; true when one was erased.
+    bool remove(std::string_view key);
+    void reserve(size_t count) { pairs_.reserve(count); }
+
+private:
+    friend class Var;
+
+    // Objects up to this size are scanned; larger ones keep the index.
+    static constexpr size_t kIndexFrom = 32;
+
+    ptrdiff_t indexOf(std::string_view key) const noexcept;
+    void appendPair(String&& key, Var&& value);
+    void rebuildIndex();
+    void addToIndex(size_t position) noexcept;
+
+    std::vector<Pair> pairs_;
+    // Open addressing: each slot holds a position + 1 in pairs_, or 0 when empty.
+    std::vector<uint32_t> slots_;
+};
+
+}  // namespace morvel

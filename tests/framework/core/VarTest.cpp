@@ -1,0 +1,266 @@
+// Var: kinds, lenient conversions, sharing and deep copies, lookups and changes, equality;
+// Result's failure text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "framework/core/Result.h"
+#include "framework/core/Var.h"
+
+namespace {
+
+using morvel::MemoryBlock;
+using morvel::Result;
+using morvel::String;
+using morvel::Var;
+
+Var binary(std::string_view bytes) { return Var(MemoryBlock(bytes.data(), bytes.size())); }
+
+TEST(Var, KindsFromConstruction) {
+    EXPECT_EQ(Var().getKind(), Var::Kind::null);
+    EXPECT_EQ(Var(true).getKind(), Var::Kind::boolean);
+    EXPECT_EQ(Var(int8_t(-3)).getKind(), Var::Kind::integer);
+    EXPECT_EQ(Var(uint32_t(7)).toInt64(), 7);
+    EXPECT_EQ(Var(int64_t(1) << 40).toInt64(), int64_t(1) << 40);
+    EXPECT_EQ(Var(2.5f).getKind(), Var::Kind::floating);
+    EXPECT_EQ(Var("text").getKind(), Var::Kind::string);
+    EXPECT_EQ(Var(std::string("t")).getKind(), Var::Kind::string);
+    EXPECT_EQ(Var(std::string_view("t")).getKind(), Var::Kind::string);
+    EXPECT_EQ(Var(String("t")).getKind(), Var::Kind::string);
+    EXPECT_EQ(Var::array().getKind(), Var::Kind::array);
+    EXPECT_EQ(Var::object().getKind(), Var::Kind::object);
+    EXPECT_EQ(binary("").getKind(), Var::Kind::binary);
+    EXPECT_EQ(int(Var::Kind::binary), 7);
+    EXPECT_TRUE(Var(1).isNumber() && Var(1.5).isNumber() && !Var("1").isNumber());
+    EXPECT_EQ(Var::null().getKind(), Var::Kind::null);
+}
+
+TEST(Var, Conversions) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Var value;
+        bool asBool;
+        int64_t asInt;
+        double asDouble;
+        const char* asText;
+    };
+    const Case cases[] = {
+        {Var(), false, 0, 0.0, ""},
+        {Var(true), true, 1, 1.0, "true"},
+        {Var(false), false, 0, 0.0, "false"},
+        {Var(-42), true, -42, -42.0, "-42"},
+        {Var(0), false, 0, 0.0, "0"},
+        {Var(3.0), true, 3, 3.0, "3"},
+        {Var(0.1), true, 0, 0.1, "0.1"},
+        {Var(-2.7), true, -2, -2.7, "-2.7"},
+        {Var(1e300), true, std::numeric_limits<int64_t>::max(), 1e300, "1e+300"},
+        {Var(-1e300), true, std::numeric_limits<int64_t>::min(), -1e300, "-1e+300"},
+        {Var(9223372036854775808.0), true, std::numeric_limits<int64_t>::max(), 9223372036854775808.0,
+         "9223372036854776000"},
+        {Var(0.0), false, 0, 0.0, "0"},
+        {Var("YES"), true, 0, 0.0, "YES"},
+        {Var("True"), true, 0, 0.0, "True"},
+        {Var("0.0"), false, 0, 0.0, "0.0"},
+        {Var("2.9"), true, 2, 2.9, "2.9"},
+        {Var(" -17 "), true, -17, -17.0, " -17 "},
+        {Var("9223372036854775807"), true, std::numeric_limits<int64_t>::max(), 9223372036854775807.0,
+         "9223372036854775807"},
+        {Var("1e400"), true, std::numeric_limits<int64_t>::max(), HUGE_VAL, "1e400"},
+        {Var("abc"), false, 0, 0.0, "abc"},
+        {Var::array(), false, 0, 0.0, ""},
+        {Var::array({1}), true, 0, 0.0, ""},
+        {Var::object(), true, 0, 0.0, ""},
+        {binary(""), false, 0, 0.0, ""},
+        {binary("ab"), true, 0, 0.0, "YWI="},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.value.toString().toStdString();
+        EXPECT_EQ(c.value.toBool(), c.asBool) << label;
+        EXPECT_EQ(c.value.toInt64(), c.asInt) << label;
+        EXPECT_EQ(c.value.toDouble(), c.asDouble) << label;
+        EXPECT_EQ(c.value.toString(), c.asText) << label;
+    }
+    EXPECT_TRUE(Var(nan).toBool());
+    EXPECT_EQ(Var(nan).toInt64(), 0);
+    EXPECT_EQ(Var(nan).toString(), "nan");
+    EXPECT_EQ(Var().size(), 0u);
+    EXPECT_EQ(Var("abc").size(), 0u);
+    EXPECT_EQ(binary("abc").size(), 0u);
+}
+
+TEST(Var, CopiesShareAndClonesDoNot) {
+    Var a = Var::object({{"list", Var::array({1, 2})}, {"blob", binary("x")}});
+    Var shared = a;
+    Var deep = a.clone();
+    a.setProperty("new", 1);
+    Var list = a["list"];
+    list.append(3);
+    a.getProperty("blob").getBinary()->append("y", 1);
+
+    EXPECT_TRUE(shared.hasProperty("new"));
+    EXPECT_EQ(shared["list"].size(), 3u);
+    EXPECT_EQ(shared["blob"].toString(), "eHk=");
+    EXPECT_FALSE(deep.hasProperty("new"));
+    EXPECT_EQ(deep["list"].size(), 2u);
+    EXPECT_EQ(deep["blob"].toString(), "eA==");
+
+    // Strings are values.
+    Var s = "abc";
+    Var t = s;
+    t = "changed";
+    EXPECT_EQ(s.toString(), "abc");
+
+    // Assigning a value from inside itself.
+    Var nested = Var::array({Var::array({7})});
+    nested = nested[0];
+    EXPECT_EQ(nested[0].toInt64(), 7);
+}
+
+TEST(Var, ArrayChanges) {
+    Var v;
+    v.append(1);  // null becomes an array
+    v.insert(0, 0);
+    v.insert(100, 2);  // past the end appends
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].toInt64(), 0);
+    EXPECT_EQ(v[2].toInt64(), 2);
+    v.removeAt(1);
+    v.removeAt(10);
+    EXPECT_EQ(v.size(), 2u);
+    EXPECT_TRUE(v[10].isNull());
+    EXPECT_TRUE(v["key"].isNull());
+
+    Var grown = Var::array();
+    grown[5] = "x";
+    ASSERT_EQ(grown.size(), 6u);
+    EXPECT_TRUE(grown[4].isNull());
+    Var fromNull;
+    fromNull[1] = 1;
+    EXPECT_EQ(fromNull.size(), 2u);
+
+    // Wrong kinds change nothing, and the scratch value is fresh at every call.
+    Var text = "abc";
+    text[5] = 1;
+    EXPECT_TRUE(text[0].isNull());
+    EXPECT_EQ(text.toString(), "abc");
+    text.append(1);
+    text.setProperty("k", 1);
+    EXPECT_EQ(text.toString(), "abc");
+    Var object = Var::object();
+    object.append(1);
+    object.insert(0, 1);
+    EXPECT_EQ(object.size(), 0u);
+    Var array = Var::array();
+    array.setProperty("a", 1);
+    EXPECT_FALSE(array.removeProperty("a"));
+    EXPECT_EQ(array.size(), 0u);
+}
+
+TEST(Var, ObjectChanges) {
+    Var o = Var::object({{"a", 1}, {"b", 2}, {"a", 3}});
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o.getObject()->begin()->key, "a");
+    EXPECT_EQ(o["a"].toInt64(), 3);
+
+    Var v;
+    v.setProperty("x", 1).setProperty("y", 2).setProperty("x", 9);  // null becomes an object
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ((*v.getObject())[0].key, "x");
+    EXPECT_EQ(v["x"].toInt64(), 9);
+    EXPECT_TRUE(v.hasProperty("y"));
+    EXPECT_FALSE(v.hasProperty("Y"));  // exact keys
+    EXPECT_TRUE(v.removeProperty("x"));
+    EXPECT_FALSE(v.removeProperty("x"));
+    EXPECT_EQ((*v.getObject())[0].key, "y");
+    EXPECT_EQ(v.getProperty("missing", "dflt").toString(), "dflt");
+    EXPECT_EQ(Var(5).getProperty("x", 1).toInt64(), 1);
+    v.setProperty("n", Var());
+    EXPECT_TRUE(v.hasProperty("n"));
+    EXPECT_TRUE(v.getProperty("n", 1).isNull());
+
+    // Keys with embedded zero bytes and equal prefixes stay distinct.
+    v.setProperty(std::string_view("k\0a", 3), 1);
+    v.setProperty(std::string_view("k\0b", 3), 2);
+    v.setProperty("k", 3);
+    EXPECT_EQ(v[std::string_view("k\0b", 3)].toInt64(), 2);
+    EXPECT_EQ(v["k"].toInt64(), 3);
+}
+
+// Past the index threshold lookups, replacement and removal keep the scan's meaning.
+TEST(Var, LargeObjects) {
+    Var v = Var::object();
+    for (int i = 0; i < 500; ++i)
+        v.setProperty("key" + std::to_string(i), i);
+    for (int i = 0; i < 500; i += 2)
+        v.setProperty("key" + std::to_string(i), -i);  // replaced in place
+    ASSERT_EQ(v.size(), 500u);
+    EXPECT_EQ(v["key498"].toInt64(), -498);
+    EXPECT_EQ(v["key499"].toInt64(), 499);
+    EXPECT_TRUE(v["key500"].isNull());
+    for (int i = 0; i < 480; ++i)
+        ASSERT_TRUE(v.removeProperty("key" + std::to_string(i)));
+    ASSERT_EQ(v.size(), 20u);
+    EXPECT_EQ((*v.getObject())[0].key, "key480");
+    EXPECT_EQ(v["key481"].toInt64(), 481);
+    EXPECT_FALSE(v.hasProperty("key1"));
+    Var copy = v.clone();
+    for (int i = 0; i < 100; ++i)
+        copy.setProperty("more" + std::to_string(i), i);
+    EXPECT_EQ(copy["key499"].toInt64(), 499);
+    EXPECT_EQ(copy["more99"].toInt64(), 99);
+    EXPECT_EQ(v.size(), 20u);
+    EXPECT_EQ(copy.clone(), copy);
+}
+
+TEST(Var, Equality) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Var a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {Var(), Var(), true},
+        {Var(1), Var(1.0), true},
+        {Var(int64_t(1) << 62), Var(int64_t(1) << 62), true},
+        {Var((int64_t(1) << 62) + 1), Var(int64_t(1) << 62), false},  // integers compare exactly
+        {Var(true), Var(1), false},
+        {Var("1"), Var(1), false},
+        {Var(nan), Var(nan), false},
+        {Var("abc"), Var("abc"), true},
+        {Var("abc"), Var("ABC"), false},
+        {Var::object({{"a", 1}, {"b", 2}}), Var::object({{"b", 2}, {"a", 1.0}}), true},
+        {Var::object({{"a", 1}}), Var::object({{"a", 1}, {"b", 2}}), false},
+        {Var::object({{"a", 1}}), Var::object({{"b", 1}}), false},
+        {Var::array({1, 2}), Var::array({2, 1}), false},
+        {Var::array({1, Var::array({"x"})}), Var::array({1, Var::array({"x"})}), true},
+        {Var::array(), Var::object(), false},
+        {binary("ab"), binary("ab"), true},
+        {binary("ab"), binary("abc"), false},
+        {binary("ab"), Var("YWI="), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a.equals(c.b), c.equal) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
+        EXPECT_EQ(c.b == c.a, c.equal);
+    }
+}
+
+TEST(Result, ValueOrError) {
+    auto ok = Result<int>::ok(5);
+    EXPECT_TRUE(ok.succeeded());
+    EXPECT_EQ(ok.getValue(), 5);
+    EXPECT_TRUE(ok.getError().isEmpty());
+    EXPECT_EQ(Result<int>::fail("").getError(), "error");
+    auto bad = Result<int>::fail("bad number (line 1, column 1)");
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.getError(), "bad number (line 1, column 1)");
+
+    auto owned = Result<std::unique_ptr<int>>::ok(std::make_unique<int>(3));
+    auto taken = owned.takeValue();
+    EXPECT_EQ(*taken, 3);
+    EXPECT_FALSE(owned.succeeded());
+}
+
+}  // namespace
