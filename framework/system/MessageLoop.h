@@ -1,0 +1,94 @@
+#pragma once
+// The message thread's queue. Any thread posts a function with callAsync; the message thread
+// runs the posted functions in posting order, driven by the platform's native loop.
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace morvel {
+
+class MessageLoop;
+
+// The platform half of the loop: waits for posts (and, on a platform that offers it, other
+// events) and calls dispatch when the queue has work.
+class NativeLoop {
+public:
+    explicit NativeLoop(MessageLoop& owner) : owner(owner) {}
+    virtual ~NativeLoop() = default;
+    NativeLoop(const NativeLoop&) = delete;
+    NativeLoop& operator=(const NativeLoop&) = delete;
+
+    // Makes the loop's wait return soon so that the queue is drained; callable from any thread.
+    virtual void wake() = 0;
+    // Waits and dispatches until the owner's stop is requested; returns at once if it already is.
+    virtual void run() = 0;
+    // Makes a running `run` return (the owner has already set stop requested).
+    virtual void stop() = 0;
+    // Waits and dispatches for at most the given time, or until stop is requested.
+    virtual void runFor(int milliseconds) = 0;
+
+    // The platform's implementation for a loop.
+    static std::unique_ptr<NativeLoop> create(MessageLoop& owner);
+    // Whether the caller is the process main thread.
+    static bool isMainThread();
+    // Drains the owner's queue once.
+    void dispatch();
+
+protected:
+    MessageLoop& owner;
+};
+
+class MessageLoop {
+public:
+    using Function = std::function<void()>;
+
+    // The process-wide loop, made on first use (thread-safe) and never destroyed.
+    static MessageLoop& getInstance();
+
+    // Appends the function to the queue and wakes the loop; it runs at a later drain, never
+    // inside this call. Callable from any thread.
+    void callAsync(Function function);
+    // Drains the queue once (functions posted meanwhile wait for the next drain); returns how
+    // many entries it took, empty ones included.
+    int dispatchPending();
+    // Runs the function on the message thread and waits for it (at once when already there).
+    void callSync(const Function& function);
+
+    // Before setCurrentThreadAsMessageThread has run: whether this is the process main thread;
+    // afterwards: whether this is the recorded thread.
+    bool isThisTheMessageThread() const;
+    void setCurrentThreadAsMessageThread();
+
+    // Drains once, then runs the run override or the native loop until stop is requested.
+    void run();
+    // Requests the stop (posting the stop override, if any, to the message thread) and wakes
+    // the native loop. Callable from any thread.
+    void stop();
+    // Runs the loop for at most the time given; false when stop is (or becomes) requested.
+    bool runFor(int milliseconds);
+    // Replaces both overrides; empty functions remove them.
+    void setRunLoopOverride(Function runFunction, Function stopFunction);
+
+    bool isStopRequested() const { return stopRequested.load(std::memory_order_acquire); }
+    bool isRunning() const { return running.load(std::memory_order_acquire); }
+    NativeLoop& getNativeLoop() { return *nativeLoop; }
+
+private:
+    MessageLoop();
+
+    std::mutex queueMutex;
+    std::deque<Function> queue;
+    std::atomic<std::thread::id> messageThread;
+    std::atomic<bool> messageThreadSet{false};
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+    std::unique_ptr<NativeLoop> nativeLoop;
+    std::mutex overrideMutex;
+    Function runOverride;
+    Function stopOverride;
+};
+
+}  // namespace morvel

@@ -1,0 +1,130 @@
+#include "framework/system/Thread.h"
+
+#include "framework/system/linux/ThreadPolicy.h"
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+namespace morvel {
+
+namespace {
+
+class LambdaThread final : public Thread {
+public:
+    LambdaThread(String name, std::function<void()> f) : Thread(std::move(name)), function(std::move(f)) {}
+    ~LambdaThread() override { stopThread(-1); }
+    void run() override {
+        if (function)
+            function();
+    }
+
+private:
+    std::function<void()> function;
+};
+
+int levelOf(Thread::Priority priority) {
+    const int level = static_cast<int>(priority);
+    return level >= 0 && level <= 4 ? level : static_cast<int>(Thread::Priority::normal);
+}
+
+bool isUsable(const ThreadRealtimeOptions& options) {
+    return std::isfinite(options.periodMs) && std::isfinite(options.computationMs) && options.periodMs > 0 &&
+           options.computationMs > 0 && options.computationMs <= options.periodMs;
+}
+
+}  // namespace
+
+Thread::Thread(String threadName) : name(std::move(threadName)) {}
+
+Thread::~Thread() {
+    stopThread(-1);
+}
+
+bool Thread::start(std::function<void()> prologue) {
+    if (isThreadRunning())
+        return false;
+    if (handle.joinable())
+        handle.join();
+    stopRequested.store(false, std::memory_order_release);
+    auto state = std::make_shared<RunState>();
+    state->running.store(true, std::memory_order_release);
+    runState = state;
+    try {
+        handle = std::thread([this, state, prologue = std::move(prologue)] {
+            setCurrentThreadName(name);
+            if (prologue)
+                prologue();
+            run();
+            state->running.store(false, std::memory_order_release);
+            state->exitEvent.signal();
+        });
+    } catch (const std::system_error& error) {
+        state->running.store(false, std::memory_order_release);
+        throw std::system_error(error.code(), "thread constructor failed");
+    }
+    return true;
+}
+
+bool Thread::startThread(Priority priority) {
+    return start([priority] { setCurrentThreadPriority(priority); });
+}
+
+bool Thread::startRealtimeThread(const ThreadRealtimeOptions& options) {
+    return start([options] {
+        if (!setCurrentThreadRealtime(options))
+            setCurrentThreadPriority(Priority::highest);
+    });
+}
+
+bool Thread::stopThread(int timeoutMilliseconds) {
+    if (!handle.joinable())
+        return true;
+    stopRequested.store(true, std::memory_order_release);
+    wakeEvent.signal();
+    if (handle.get_id() == std::this_thread::get_id()) {
+        // The body itself asks: it cannot wait for its own end.
+        handle.detach();
+        return true;
+    }
+    if (isThreadRunning() && !runState->exitEvent.wait(timeoutMilliseconds))
+        return false;
+    handle.join();
+    return true;
+}
+
+bool Thread::waitForThreadToExit(int timeoutMilliseconds) const {
+    const auto state = runState;
+    if (!state->running.load(std::memory_order_acquire))
+        return true;
+    return state->exitEvent.wait(timeoutMilliseconds);
+}
+
+void Thread::sleep(int milliseconds) {
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::uint64_t Thread::getCurrentThreadId() {
+    return native::currentThreadId();
+}
+
+void Thread::setCurrentThreadName(const String& threadName) {
+    native::setCurrentThreadName(threadName.toStringView());
+}
+
+bool Thread::setCurrentThreadPriority(Priority priority) {
+    return native::setCurrentThreadPriorityLevel(levelOf(priority));
+}
+
+bool Thread::setCurrentThreadRealtime(const ThreadRealtimeOptions& options) {
+    return isUsable(options) && native::setCurrentThreadFifo();
+}
+
+std::unique_ptr<Thread> Thread::launch(String threadName, std::function<void()> function, Priority priority) {
+    auto thread = std::make_unique<LambdaThread>(std::move(threadName), std::move(function));
+    thread->startThread(priority);
+    return thread;
+}
+
+}  // namespace morvel

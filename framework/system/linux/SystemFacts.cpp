@@ -1,0 +1,186 @@
+#include "framework/system/linux/SystemFacts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+namespace morvel::native {
+
+namespace {
+
+// Enough for the first processor block of /proc/cpuinfo and for every small /sys file.
+constexpr std::size_t kSmallFileBytes = 64 * 1024;
+
+std::string_view trimmed(std::string_view s) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A non-negative decimal number of a small /sys file, -1 when it does not read as one.
+long long readNumber(const std::string& path) {
+    const std::string text(trimmed(readKernelFile(path, 64)));
+    if (text.empty())
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0' ? value : -1;
+}
+
+}  // namespace
+
+std::string readKernelFile(const std::string& path, std::size_t maxBytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < maxBytes) {
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+std::string kernelRelease() {
+    utsname names{};
+    return uname(&names) == 0 ? std::string(names.release) : std::string();
+}
+
+std::string machineName() {
+    utsname names{};
+    return uname(&names) == 0 ? std::string(names.machine) : std::string();
+}
+
+std::string cpuInfoValue(std::string_view cpuInfo, std::string_view field) {
+    const auto blockEnd = cpuInfo.find("\n\n");
+    if (blockEnd != std::string_view::npos)
+        cpuInfo = cpuInfo.substr(0, blockEnd);
+    while (!cpuInfo.empty()) {
+        const auto lineEnd = cpuInfo.find('\n');
+        const std::string_view line = cpuInfo.substr(0, lineEnd);
+        cpuInfo = lineEnd == std::string_view::npos ? std::string_view() : cpuInfo.substr(lineEnd + 1);
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos && trimmed(line.substr(0, colon)) == field)
+            return std::string(trimmed(line.substr(colon + 1)));
+    }
+    return {};
+}
+
+std::string cpuInfoField(std::string_view field) {
+    return cpuInfoValue(readKernelFile("/proc/cpuinfo", kSmallFileBytes), field);
+}
+
+std::int64_t memInfoKilobytes(std::string_view memInfo, std::string_view field) {
+    std::size_t pos = 0;
+    while (pos < memInfo.size()) {
+        const auto lineEnd = std::min(memInfo.find('\n', pos), memInfo.size());
+        const std::string_view line = memInfo.substr(pos, lineEnd - pos);
+        pos = lineEnd + 1;
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || line.substr(0, colon) != field)
+            continue;
+        const std::string value(trimmed(line.substr(colon + 1)));
+        char* end = nullptr;
+        errno = 0;
+        const long long kb = std::strtoll(value.c_str(), &end, 10);
+        if (errno != 0 || end == value.c_str() || kb < 0)
+            return -1;
+        return kb;
+    }
+    return -1;
+}
+
+std::int64_t totalMemoryBytes() {
+    const auto kb = memInfoKilobytes(readKernelFile("/proc/meminfo", kSmallFileBytes), "MemTotal");
+    return kb < 0 ? 0 : kb * 1024;
+}
+
+std::string dmiField(const char* name) {
+    return std::string(trimmed(readKernelFile(std::string("/sys/class/dmi/id/") + name, 256)));
+}
+
+std::string deviceTreeModel() {
+    return std::string(trimmed(readKernelFile("/proc/device-tree/model", 256)));
+}
+
+int physicalCoreCount() {
+    const std::string base = "/sys/devices/system/cpu/";
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr)
+        return 0;
+    std::set<std::pair<long long, long long>> cores;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() < 4 || !name.starts_with("cpu") || name.find_first_not_of("0123456789", 3) != std::string_view::npos)
+            continue;
+        const std::string cpu = base + std::string(name);
+        if (readNumber(cpu + "/online") == 0)
+            continue;  // offline (cpu0 usually has no such file: it is always online)
+        const long long package = readNumber(cpu + "/topology/physical_package_id");
+        const long long core = readNumber(cpu + "/topology/core_id");
+        if (core >= 0)
+            cores.emplace(package, core);
+    }
+    closedir(dir);
+    return static_cast<int>(cores.size());
+}
+
+std::int64_t cpuMaxFrequencyKilohertz() {
+    const long long khz = readNumber("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+    return khz > 0 ? khz : 0;
+}
+
+double bootTimeSeconds() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0)
+        return 0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+std::string procSysPath(std::string_view key) {
+    if (key.empty())
+        return {};
+    std::string path = "/proc/sys/";
+    std::size_t partStart = path.size();
+    const auto partIsBad = [&] {
+        const std::string_view part = std::string_view(path).substr(partStart);
+        return part.empty() || part == "." || part == "..";
+    };
+    for (const char c : key) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-';
+        if (plain) {
+            path += c;
+        } else if (c == '/') {
+            path += '.';
+        } else if (c == '.') {
+            if (partIsBad())
+                return {};
+            path += '/';
+            partStart = path.size();
+        } else {
+            return {};
+        }
+    }
+    return partIsBad() ? std::string() : path;
+}
+
+}  // namespace morvel::native

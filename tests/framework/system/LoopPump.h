@@ -1,0 +1,36 @@
+#pragma once
+// Drives the message loop from a test on the main thread.
+#include "framework/system/MessageLoop.h"
+
+#include <chrono>
+#include <thread>
+
+namespace ardel::test {
+
+// Generous enough for a loaded machine under the sanitizers.
+inline constexpr std::chrono::seconds kPatience{20};
+
+// Runs the message loop until the condition holds; false when the patience runs out first.
+template <typename Condition>
+bool pumpUntil(Condition condition, std::chrono::milliseconds patience = kPatience) {
+    auto& loop = morvel::MessageLoop::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        // After a stop, runFor refuses until the next run: drain by hand then.
+        if (!loop.runFor(5)) {
+            loop.dispatchPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+// Runs the message loop for about the given time.
+inline void pumpFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    pumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, time + kPatience);
+}
+
+}  // namespace ardel::test
