@@ -1,0 +1,141 @@
+// Moving to the trash after the freedesktop.org trash specification, in the user's home trash
+// ($XDG_DATA_HOME/Trash): the name is reserved by creating info/NAME.trashinfo exclusively,
+// the entry is then renamed to files/NAME, or copied and deleted when it lies on another file
+// system. A failure undoes what was made and leaves the entry where it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "framework/system/linux/NativeFiles.h"
+
+namespace morvel::native {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Tries per name before giving up; a trash holding this many items of one name is unusual.
+constexpr int kMaxNameAttempts = 10000;
+
+std::string homeTrashFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        std::string home = homeFolder();
+        if (home.empty()) return {};
+        base = home + "/.local/share";
+    }
+    if (base.back() != '/') base += '/';
+    return base + "Trash";
+}
+
+// Creates every missing folder of the path with mode 0700; true when it is a folder now.
+bool makePrivateFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder && !makePrivateFolder(folder.parent_path()))
+        return false;
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return fs::is_directory(folder, error);
+}
+
+std::string deletionDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(size_t(written));
+    }
+    return true;
+}
+
+// "name", then "stem.2.ext", "stem.3.ext", ...
+std::string candidateName(const fs::path& name, int attempt) {
+    if (attempt == 1) return name.string();
+    return name.stem().string() + "." + std::to_string(attempt) + name.extension().string();
+}
+
+// Reserves a name by creating its info file exclusively and writes the record into it.
+// Returns the name, or empty when no name could be reserved or the record not written.
+std::string reserveTrashName(const fs::path& trash, const std::string& original) {
+    const fs::path name = fs::path(original).filename();
+    const std::string record =
+        "[Trash Info]\nPath=" + percentEncodePath(original) + "\nDeletionDate=" + deletionDate() + "\n";
+    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+        std::string candidate = candidateName(name, attempt);
+        fs::path info = trash / "info" / (candidate + ".trashinfo");
+        int fd = open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        struct stat existing;
+        bool nameTaken = lstat((trash / "files" / candidate).c_str(), &existing) == 0;
+        bool written = !nameTaken && writeAll(fd, record);
+        bool closed = close(fd) == 0;
+        if (!nameTaken && written && closed) return candidate;
+        unlink(info.c_str());
+        if (!nameTaken) return {};
+    }
+    return {};
+}
+
+// A copy that keeps symbolic links as links, for moves across file systems.
+bool copyTree(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    return !error;
+}
+
+}  // namespace
+
+bool moveToTrash(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    fs::path item = fs::absolute(fs::path(path), error).lexically_normal();
+    if (error) return false;
+    if (!item.has_filename()) item = item.parent_path();  // a trailing separator
+    struct stat status;
+    if (!item.has_filename() || lstat(item.c_str(), &status) != 0) return false;
+
+    const std::string trashText = homeTrashFolder();
+    if (trashText.empty()) return false;
+    const fs::path trash(trashText);
+    // The trash itself, or a folder that holds it, cannot move into it.
+    auto relative = fs::path(trash).lexically_normal().lexically_relative(item);
+    if (!relative.empty() && *relative.begin() != "..") return false;
+    if (!makePrivateFolder(trash / "files") || !makePrivateFolder(trash / "info")) return false;
+
+    const std::string name = reserveTrashName(trash, item.string());
+    if (name.empty()) return false;
+    const fs::path info = trash / "info" / (name + ".trashinfo");
+    const fs::path destination = trash / "files" / name;
+
+    if (rename(item.c_str(), destination.c_str()) == 0) return true;
+    if (errno == EXDEV && copyTree(item, destination)) {
+        fs::remove_all(item, error);
+        return !error;
+    }
+    fs::remove_all(destination, error);
+    unlink(info.c_str());
+    return false;
+}
+
+}  // namespace morvel::native

@@ -1,0 +1,214 @@
+// Child processes: exit codes, signals, time-outs, pipes, environment, working folder and the
+// program lookup in PATH.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "framework/system/ChildProcess.h"
+#include "tests/framework/system/FileTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvel {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool processExists(int pid) { return ::kill(pid, 0) == 0; }
+
+void writeScript(const fs::path& path, const std::string& body) {
+    ardel::test::putFile(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms(0755));
+}
+
+TEST(ChildProcesses, ExitCodesAndSignals) {
+    struct Case {
+        const char* script;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -KILL $$", 137},
+        {"kill -TERM $$", 143},
+        {"kill -SEGV $$", 139},
+    };
+    for (const auto& c : cases) {
+        int exitCode = -2;
+        ChildProcess::run({"/bin/sh", "-c", c.script}, &exitCode);
+        EXPECT_EQ(exitCode, c.exitCode) << c.script;
+    }
+}
+
+TEST(ChildProcesses, StartFailures) {
+    ChildProcess process;
+    EXPECT_FALSE(process.start({}));
+    EXPECT_FALSE(process.isRunning());
+    EXPECT_FALSE(process.start({"no-such-program-anywhere"}));
+    EXPECT_EQ(process.getExitCode(), -1);
+    EXPECT_FALSE(process.start({"/no/such/program"}));
+    EXPECT_FALSE(process.kill());
+    EXPECT_TRUE(process.waitForProcessToFinish(0));
+    EXPECT_EQ(process.readAvailableOutput(), "");
+
+    int exitCode = 5;
+    EXPECT_EQ(ChildProcess::run({"no-such-program-anywhere"}, &exitCode), "");
+    EXPECT_EQ(exitCode, -1);
+}
+
+TEST(ChildProcesses, StreamsIntoThePipe) {
+    const StringArray both{"/bin/sh", "-c", "echo out; echo err >&2"};
+    for (auto [streams, expected] : {std::pair{int(ChildProcess::stdOut), "out\n"},
+                                     std::pair{int(ChildProcess::stdErr), "err\n"},
+                                     std::pair{int(ChildProcess::stdOutAndErr), "out\nerr\n"}}) {
+        ChildProcess process;
+        ASSERT_TRUE(process.start(both, streams));
+        EXPECT_EQ(process.readAllProcessOutput(), expected) << streams;
+        EXPECT_EQ(process.getExitCode(), 0);
+    }
+
+    // Output in pieces, until the end.
+    ChildProcess process;
+    ASSERT_TRUE(process.start({"/bin/sh", "-c", "head -c 10000 /dev/zero | tr '\\0' x"}));
+    size_t total = 0;
+    for (String piece; (piece = process.readAvailableOutput()).isNotEmpty();) {
+        EXPECT_LE(piece.sizeInBytes(), size_t(ChildProcess::kReadChunk));
+        total += piece.sizeInBytes();
+    }
+    EXPECT_EQ(total, 10000u);
+    EXPECT_TRUE(process.waitForProcessToFinish(-1));
+}
+
+TEST(ChildProcesses, EnvironmentWorkingFolderAndInput) {
+    ardel::test::TempDir dir;
+    ardel::test::ScopedEnvironment env;
+    env.set("MORVEL_TEST_INHERITED", "parent");
+    env.set("MORVEL_TEST_REPLACED", "parent");
+
+    ChildProcess process;
+    process.environment = {{"MORVEL_TEST_REPLACED", "child"}, {"MORVEL_TEST_ADDED", "new"}};
+    process.workingDirectory = String(dir.path().string());
+    process.stdinFromDevNull = true;
+    ASSERT_TRUE(process.start({"/bin/sh", "-c", "env | grep '^MORVEL_TEST_' | sort; pwd; cat; echo end"}));
+    EXPECT_EQ(process.readAllProcessOutput(),
+              "MORVEL_TEST_ADDED=new\nMORVEL_TEST_INHERITED=parent\nMORVEL_TEST_REPLACED=child\n"
+                  + fs::canonical(dir.path()).string() + "\nend\n");
+
+    // Without overrides the environment is passed unchanged.
+    EXPECT_EQ(ChildProcess::run({"/bin/sh", "-c", "echo $MORVEL_TEST_INHERITED"}), "parent\n");
+    // run never lets the child read this program's input.
+    EXPECT_EQ(ChildProcess::run({"/bin/sh", "-c", "cat; echo done"}, nullptr, 5000), "done\n");
+}
+
+TEST(ChildProcesses, ProgramLookupUsesTheChildsPath) {
+    ardel::test::TempDir dir;
+    writeScript(dir / "bin" / "morvel-probe", "echo found in bin\n");
+    writeScript(dir / "cwd" / "morvel-probe", "echo found in the current folder\n");
+    writeScript(dir / "cwd" / "morvel-local", "echo local\n");
+
+    ChildProcess process;
+    process.environment = {{"PATH", ":.:relative:" + (dir / "bin").string() + ":/bin:/usr/bin"}};
+    process.workingDirectory = String((dir / "cwd").string());
+    ASSERT_TRUE(process.start({"morvel-probe"}));
+    EXPECT_EQ(process.readAllProcessOutput(), "found in bin\n");
+
+    // Empty and relative entries are skipped, so a program in the current folder is not found.
+    ardel::test::ScopedEnvironment env;
+    env.set("PATH", ".:" + (dir / "cwd").string().substr(1));
+    const fs::path old = fs::current_path();
+    fs::current_path(dir / "cwd");
+    ChildProcess local;
+    EXPECT_FALSE(local.start({"morvel-local"}));
+    fs::current_path(old);
+
+    // A folder named like the program, or a file without execute permission, is passed over.
+    fs::create_directories(dir / "first" / "morvel-probe");
+    ardel::test::putFile(dir / "second" / "morvel-probe", "#!/bin/sh\necho not executable\n");
+    ChildProcess skipping;
+    skipping.environment = {{"PATH", (dir / "first").string() + ":" + (dir / "second").string() + ":"
+                                         + (dir / "bin").string()}};
+    ASSERT_TRUE(skipping.start({"morvel-probe"}));
+    EXPECT_EQ(skipping.readAllProcessOutput(), "found in bin\n");
+}
+
+TEST(ChildProcesses, WaitingAndKilling) {
+    ChildProcess process;
+    ASSERT_TRUE(process.start({"sleep", "10"}));
+    EXPECT_TRUE(process.isRunning());
+    EXPECT_FALSE(process.waitForProcessToFinish(0));
+    EXPECT_FALSE(process.waitForProcessToFinish(30));
+    EXPECT_EQ(process.getExitCode(), -1);
+    EXPECT_TRUE(process.kill());
+    EXPECT_TRUE(process.waitForProcessToFinish(-1));
+    EXPECT_EQ(process.getExitCode(), 137);
+    EXPECT_FALSE(process.isRunning());
+    EXPECT_FALSE(process.kill());
+
+    // A kill from another thread ends a blocked read.
+    ChildProcess reader;
+    ASSERT_TRUE(reader.start({"/bin/sh", "-c", "echo ready; exec sleep 10"}));
+    EXPECT_EQ(reader.readAvailableOutput(), "ready\n");
+    std::thread killer([&reader] {
+        while (!reader.isRunning()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        reader.kill();
+    });
+    EXPECT_EQ(reader.readAvailableOutput(), "");
+    killer.join();
+    EXPECT_TRUE(reader.waitForProcessToFinish(5000));
+    EXPECT_EQ(reader.getExitCode(), 137);
+}
+
+TEST(ChildProcesses, RunWithATimeOutKills) {
+    const auto started = Clock::now();
+    int exitCode = 0;
+    String output = ChildProcess::run({"/bin/sh", "-c", "echo before; exec sleep 10"}, &exitCode, 100);
+    const auto elapsed = Clock::now() - started;
+    EXPECT_EQ(output, "before\n");
+    EXPECT_EQ(exitCode, 137);
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+
+    String all = ChildProcess::run({"/bin/sh", "-c", "seq 1 20000; exit 4"}, &exitCode, -1);
+    EXPECT_EQ(exitCode, 4);
+    EXPECT_EQ(all.sizeInBytes(), ardel::test::run({"seq", "1", "20000"}).output.size());
+    EXPECT_EQ(ChildProcess::run({"/bin/sh", "-c", "seq 1 20000"}, &exitCode, 10000), all);
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST(ChildProcesses, DestroyingKillsAndReaps) {
+    int pid = 0;
+    {
+        ChildProcess process;
+        ASSERT_TRUE(process.start({"/bin/sh", "-c", "echo $$; exec sleep 10"}));
+        pid = process.readAvailableOutput().getIntValue();
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(processExists(pid));
+    }
+    EXPECT_FALSE(processExists(pid));  // neither running nor left as a zombie
+
+    // closeAll leaves a running child running.
+    ChildProcess keeper;
+    ASSERT_TRUE(keeper.start({"sleep", "10"}));
+    keeper.closeAll();
+    EXPECT_TRUE(keeper.isRunning());
+    EXPECT_TRUE(keeper.kill());
+    EXPECT_TRUE(keeper.waitForProcessToFinish(5000));
+}
+
+TEST(ChildProcesses, SignalsBlockedHereAreNotInherited) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old), 0);
+    int exitCode = 0;
+    ChildProcess::run({"/bin/sh", "-c", "kill -TERM $$; sleep 5"}, &exitCode, 4000);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(exitCode, 143);
+}
+
+}  // namespace
+}  // namespace morvel
