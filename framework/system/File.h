@@ -170,7 +170,7 @@ public:
     bool revealToUser() const;
 
     // ---- Whole-file input and output ----
-    // Absent when the file cannot be opened or read.
+    // Absent when the file cannot be opened or read, or is not a regular file.
     std::optional<std::vector<uint8_t>> loadFileAsData() const;
     // As loadFileAsData, with a leading UTF-8 byte-order mark removed.
     std::optional<String> loadFileAsString() const;
@@ -217,6 +217,13 @@ private:
 };
 
 }  // namespace morvel
+
+template <>
+struct std::hash<morvel::File> {
+    std::size_t operator()(const morvel::File& file) const noexcept {
+        return std::hash<morvel::String>()(file.getFullPathName());
+    }
+};
 
 // createInputStream and createOutputStream hand out these; one include gives all three.
 #include "framework/system/FileInputStream.h"

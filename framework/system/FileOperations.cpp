@@ -243,12 +243,17 @@ bool File::revealToUser() const { return path_.isNotEmpty() && native::revealToU
 
 std::optional<std::vector<uint8_t>> File::loadFileAsData() const {
     if (path_.isEmpty()) return std::nullopt;
-    int fd = ::open(path_.data(), O_RDONLY | O_CLOEXEC);
+    // Not blocking at the open, and regular files only: a pipe or a device (a named pipe in a
+    // media folder, /dev/zero) would otherwise hang the reader or fill the memory.
+    int fd = ::open(path_.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    std::vector<uint8_t> bytes;
     struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        bytes.reserve(size_t(status.st_size));
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    if (status.st_size > 0) bytes.reserve(size_t(status.st_size));
     uint8_t buffer[65536];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 
 // Tries per name before giving up; a trash holding this many items of one name is unusual.
 constexpr int kMaxNameAttempts = 10000;
+// The longest name most Linux file systems hold, and what an info file adds to it.
+constexpr size_t kMaxNameBytes = 255;
+constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 std::string homeTrashFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -66,10 +69,18 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// "name", then "stem.2.ext", "stem.3.ext", ...
+// "name", then "stem.2.ext", "stem.3.ext", ...; the stem is shortened (at a character
+// boundary) where the info file's name would grow past the file system's limit.
 std::string candidateName(const fs::path& name, int attempt) {
-    if (attempt == 1) return name.string();
-    return name.stem().string() + "." + std::to_string(attempt) + name.extension().string();
+    std::string stem = attempt == 1 ? name.string() : name.stem().string();
+    const std::string tail = attempt == 1 ? std::string() : "." + std::to_string(attempt) + name.extension().string();
+    const size_t room = kMaxNameBytes - kInfoSuffix.size();
+    if (stem.size() + tail.size() > room) {
+        size_t keep = tail.size() < room ? room - tail.size() : 0;
+        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+        stem.resize(keep);
+    }
+    return stem + tail;
 }
 
 // Reserves a name by creating its info file exclusively and writes the record into it.
@@ -80,7 +91,7 @@ std::string reserveTrashName(const fs::path& trash, const std::string& original)
         "[Trash Info]\nPath=" + percentEncodePath(original) + "\nDeletionDate=" + deletionDate() + "\n";
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         std::string candidate = candidateName(name, attempt);
-        fs::path info = trash / "info" / (candidate + ".trashinfo");
+        fs::path info = trash / "info" / (candidate + std::string(kInfoSuffix));
         int fd = open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -125,7 +136,7 @@ bool moveToTrash(const std::string& path) {
 
     const std::string name = reserveTrashName(trash, item.string());
     if (name.empty()) return false;
-    const fs::path info = trash / "info" / (name + ".trashinfo");
+    const fs::path info = trash / "info" / (name + std::string(kInfoSuffix));
     const fs::path destination = trash / "files" / name;
 
     if (rename(item.c_str(), destination.c_str()) == 0) return true;

@@ -191,6 +191,13 @@ TEST_F(TrashTest, TrashedItemsAreListedWithTheirOriginalPaths) {
     EXPECT_EQ(readFile(trash / "files" / "album" / "t.wav"), "t");
     EXPECT_EQ(fs::status(trash / "info").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(fileAt(work / "never-there").moveToTrash());
+
+    // A name of 255 bytes still fits once its info file's suffix is added.
+    const fs::path longName = work / (std::string(250, 'n') + ".wav");
+    putFile(longName, "long");
+    ASSERT_TRUE(fileAt(longName).moveToTrash());
+    EXPECT_NE(gioList().find("\t" + longName.string() + "\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(trash / "files" / std::string(245, 'n')));
 }
 
 TEST_F(TrashTest, AcrossFileSystemsTheItemIsCopiedIn) {

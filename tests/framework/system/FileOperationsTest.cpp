@@ -156,6 +156,10 @@ TEST(FileOperations, WholeFileInputAndOutput) {
     EXPECT_EQ(fileAt(dir / "bom.txt").loadFileAsData()->size(), 4u);
     EXPECT_FALSE(fileAt(dir / "missing").loadFileAsString().has_value());
     EXPECT_FALSE(fileAt(dir.path()).loadFileAsData().has_value());
+    // Neither a named pipe without a writer nor an endless device hangs the reader.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(fileAt(dir / "pipe").loadFileAsData().has_value());
+    EXPECT_FALSE(File("/dev/zero").loadFileAsData().has_value());
     auto empty = fileAt(dir / "empty.txt").loadFileAsString();
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->isEmpty());
