@@ -1,0 +1,390 @@
+#include "framework/core/XmlDocument.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/Unicode.h"
+
+namespace morvel {
+
+namespace {
+
+using ParseResult = Result<std::unique_ptr<XmlElement>>;
+
+// Start tags with more attributes than this find repeated names through a hash index, so a
+// hostile tag with many thousands of attributes stays linear.
+constexpr size_t kLinearAttributeSearch = 16;
+// A ";" that ends an entity or character reference lies at most this many bytes after "&".
+constexpr size_t kMaxReferenceSpan = 12;
+
+constexpr bool isWhitespace(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr std::array<bool, 256> kNameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
+                   c == '-' || c == '.' || c == '_' || c >= 0x80;
+    return table;
+}();
+
+bool isAllWhitespace(std::string_view text) noexcept {
+    for (char c : text)
+        if (!isWhitespace(c))
+            return false;
+    return true;
+}
+
+int hexDigit(char c) noexcept {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The five predefined entities and character references; false for any other name.
+bool appendReference(std::string_view name, std::string& out) {
+    if (name == "lt") {
+        out += '<';
+    } else if (name == "gt") {
+        out += '>';
+    } else if (name == "amp") {
+        out += '&';
+    } else if (name == "quot") {
+        out += '"';
+    } else if (name == "apos") {
+        out += '\'';
+    } else if (!name.empty() && name[0] == '#') {
+        // Digits up to the first non-digit; the rest is ignored; overflow wraps.
+        uint32_t value = 0;
+        if (name.size() > 1 && (name[1] == 'x' || name[1] == 'X')) {
+            for (size_t i = 2; i < name.size() && hexDigit(name[i]) >= 0; ++i)
+                value = value * 16u + static_cast<uint32_t>(hexDigit(name[i]));
+        } else {
+            for (size_t i = 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+                value = value * 10u + static_cast<uint32_t>(name[i] - '0');
+        }
+        unicode::appendUTF8(out, value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+class XmlParser {
+public:
+    XmlParser(std::string_view text, bool ignoreWhitespaceText) noexcept
+        : text_(text), ignoreWhitespaceText_(ignoreWhitespaceText) {}
+
+    ParseResult document() {
+        if (text_.size() > 2 && text_.starts_with("\xEF\xBB\xBF"))
+            pos_ = 3;
+        std::unique_ptr<XmlElement> root;
+        if (!skipMisc() || !element(root) || !skipMisc())
+            return ParseResult::fail(String(std::move(error_)));
+        if (pos_ != text_.size())
+            return ParseResult::fail("content after the root element");
+        return ParseResult::ok(std::move(root));
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    bool ignoreWhitespaceText_;
+    std::string error_;
+
+    // An element whose content is being read; its children so far are pending_[firstChild...].
+    struct OpenElement {
+        XmlElement* element;
+        size_t firstChild;
+    };
+    std::vector<OpenElement> open_;                      // root first
+    // Finished children wait here until their parent closes and takes them in one exact
+    // allocation: no child list grows, and parsing frees nothing.
+    std::vector<std::unique_ptr<XmlElement>> pending_;
+    std::string textRun_;                                // the open element's text accumulator
+    std::vector<std::string_view> names_;                // the start tag's attribute names, in text_
+
+    bool atEnd() const noexcept { return pos_ >= text_.size(); }
+    bool lookingAt(std::string_view bytes) const noexcept { return text_.substr(pos_).starts_with(bytes); }
+
+    bool fail(std::string_view message) {
+        if (error_.empty()) {
+            error_.append(message).append(" at offset ");
+            error_ += std::to_string(pos_);
+        }
+        return false;
+    }
+
+    void skipWhitespace() noexcept {
+        while (pos_ < text_.size() && isWhitespace(text_[pos_]))
+            ++pos_;
+    }
+
+    std::string_view name() noexcept {
+        const size_t start = pos_;
+        while (pos_ < text_.size() && kNameCharacters[static_cast<unsigned char>(text_[pos_])])
+            ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+    // Skips a comment or processing instruction; the search starts at its opening "<".
+    bool skipUntil(std::string_view terminator) {
+        const size_t found = text_.find(terminator, pos_);
+        if (found == std::string_view::npos)
+            return fail("unterminated construct");
+        pos_ = found + terminator.size();
+        return true;
+    }
+
+    // Prolog and epilogue: whitespace, comments, processing instructions, a DOCTYPE.
+    bool skipMisc() {
+        for (;;) {
+            skipWhitespace();
+            const size_t remaining = text_.size() - pos_;
+            if (remaining < 2)
+                return true;
+            if (remaining >= 4 && lookingAt("<!--")) {
+                if (!skipUntil("-->"))
+                    return false;
+            } else if (lookingAt("<?")) {
+                if (!skipUntil("?>"))
+                    return false;
+            } else if (remaining >= 9 && (lookingAt("<!DOCTYPE") || lookingAt("<!doctype"))) {
+                skipDoctype();
+            } else {
+                return true;
+            }
+        }
+    }
+
+    // Up to the first ">" outside brackets; quotes are not considered; the end stops it.
+    void skipDoctype() noexcept {
+        long brackets = 0;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_++];
+            if (c == '[')
+                ++brackets;
+            else if (c == ']')
+                --brackets;
+            else if (c == '>' && brackets <= 0)
+                return;
+        }
+    }
+
+    // Text runs and attribute values: "&" references decoded, every other byte kept.
+    static void decode(std::string_view run, std::string& out) {
+        size_t i = 0;
+        while (i < run.size()) {
+            const auto* amp = static_cast<const char*>(std::memchr(run.data() + i, '&', run.size() - i));
+            if (amp == nullptr) {
+                out.append(run, i, run.size() - i);
+                return;
+            }
+            const size_t ampAt = static_cast<size_t>(amp - run.data());
+            out.append(run, i, ampAt - i);
+            const size_t window = std::min(run.size() - ampAt - 1, kMaxReferenceSpan);
+            const auto* semi = static_cast<const char*>(std::memchr(amp + 1, ';', window));
+            if (semi == nullptr) {
+                out += '&';
+                i = ampAt + 1;
+                continue;
+            }
+            const size_t semiAt = static_cast<size_t>(semi - run.data());
+            if (!appendReference(run.substr(ampAt + 1, semiAt - ampAt - 1), out))
+                out.append(run, ampAt, semiAt - ampAt + 1);
+            i = semiAt + 1;
+        }
+    }
+
+    // Ends the open element's text run: a text node, unless it is empty or ignorable.
+    void flushText() {
+        if (textRun_.empty())
+            return;
+        if (!(ignoreWhitespaceText_ && isAllWhitespace(textRun_)))
+            pending_.push_back(XmlElement::createTextElement(String(std::move(textRun_))));
+        textRun_.clear();
+    }
+
+    void adoptChildren(const OpenElement& open) {
+        if (open.firstChild == pending_.size())
+            return;
+        const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
+        open.element->children.assign(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
+        pending_.erase(first, pending_.end());
+    }
+
+    // "<", the tag and the attributes. Returns the element, or null on failure; selfClosed
+    // tells an empty-element tag.
+    std::unique_ptr<XmlElement> startTag(bool& selfClosed) {
+        if (atEnd() || text_[pos_] != '<') {
+            fail("expected '<'");
+            return nullptr;
+        }
+        ++pos_;
+        const std::string_view tag = name();
+        if (tag.empty()) {
+            fail("expected tag name");
+            return nullptr;
+        }
+        auto element = std::make_unique<XmlElement>(String(tag));
+        names_.clear();
+        std::unordered_map<std::string_view, size_t> index;
+
+        for (;;) {
+            skipWhitespace();
+            if (atEnd()) {
+                fail("unexpected end in tag");
+                return nullptr;
+            }
+            if (lookingAt("/>")) {
+                pos_ += 2;
+                selfClosed = true;
+                return element;
+            }
+            if (text_[pos_] == '>') {
+                ++pos_;
+                selfClosed = false;
+                return element;
+            }
+            const std::string_view attributeName = name();
+            if (attributeName.empty()) {
+                fail("bad attribute");
+                return nullptr;
+            }
+            skipWhitespace();
+            if (atEnd() || text_[pos_] != '=') {
+                fail("expected '='");
+                return nullptr;
+            }
+            ++pos_;
+            skipWhitespace();
+            if (atEnd() || (text_[pos_] != '"' && text_[pos_] != '\'')) {
+                fail("expected quote");
+                return nullptr;
+            }
+            const char quote = text_[pos_++];
+            const size_t close = text_.find(quote, pos_);
+            if (close == std::string_view::npos) {
+                fail("unterminated attribute");
+                return nullptr;
+            }
+            std::string value;
+            decode(text_.substr(pos_, close - pos_), value);
+            pos_ = close + 1;
+            setAttribute(*element, attributeName, std::move(value), index);
+        }
+    }
+
+    // A repeated name keeps its first place and takes the new value.
+    void setAttribute(XmlElement& element, std::string_view attributeName, std::string value,
+                      std::unordered_map<std::string_view, size_t>& index) {
+        size_t found = names_.size();
+        if (names_.size() < kLinearAttributeSearch) {
+            for (size_t i = 0; i < names_.size(); ++i)
+                if (names_[i] == attributeName) {
+                    found = i;
+                    break;
+                }
+        } else {
+            if (index.empty())
+                for (size_t i = 0; i < names_.size(); ++i)
+                    index.emplace(names_[i], i);
+            found = index.emplace(attributeName, names_.size()).first->second;
+        }
+        if (found < names_.size()) {
+            element.attributes[found].value = String(std::move(value));
+            return;
+        }
+        names_.push_back(attributeName);
+        element.attributes.push_back({String(attributeName), String(std::move(value))});
+    }
+
+    bool closingTag(const XmlElement& element) {
+        flushText();
+        pos_ += 2;
+        const std::string_view closing = name();
+        if (closing != element.tagName.toStringView()) {
+            std::string message = "mismatched closing tag </";
+            message.append(closing).append("> for <").append(element.tagName.toStringView()).append(">");
+            return fail(message);
+        }
+        skipWhitespace();
+        if (atEnd() || text_[pos_] != '>')
+            return fail("expected '>'");
+        ++pos_;
+        return true;
+    }
+
+    // The root element and everything inside it. Nesting is walked with a stack of open
+    // elements, not by recursion, so any thread's stack will do.
+    bool element(std::unique_ptr<XmlElement>& root) {
+        bool selfClosed = false;
+        root = startTag(selfClosed);
+        if (root == nullptr)
+            return false;
+        if (!selfClosed)
+            open_.push_back({root.get(), 0});
+
+        while (!open_.empty()) {
+            if (atEnd())
+                return fail("unexpected end of document");
+            if (text_[pos_] != '<') {
+                const auto* next = static_cast<const char*>(std::memchr(text_.data() + pos_, '<', text_.size() - pos_));
+                const size_t end = next != nullptr ? static_cast<size_t>(next - text_.data()) : text_.size();
+                decode(text_.substr(pos_, end - pos_), textRun_);
+                pos_ = end;
+            } else if (lookingAt("</")) {
+                if (!closingTag(*open_.back().element))
+                    return false;
+                adoptChildren(open_.back());
+                open_.pop_back();
+            } else if (lookingAt("<!--")) {
+                if (!skipUntil("-->"))
+                    return false;
+            } else if (lookingAt("<![CDATA[")) {
+                pos_ += 9;
+                const size_t end = text_.find("]]>", pos_);
+                if (end == std::string_view::npos)
+                    return fail("unterminated CDATA");
+                textRun_.append(text_, pos_, end - pos_);
+                pos_ = end + 3;
+            } else if (lookingAt("<?")) {
+                if (!skipUntil("?>"))
+                    return false;
+            } else {
+                flushText();
+                if (open_.size() >= static_cast<size_t>(XmlDocument::kMaxNestingLevels))
+                    return fail("nesting too deep");
+                auto child = startTag(selfClosed);
+                if (child == nullptr)
+                    return false;
+                XmlElement* opened = child.get();
+                pending_.push_back(std::move(child));
+                if (!selfClosed)
+                    open_.push_back({opened, pending_.size()});
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+ParseResult XmlDocument::parse(std::string_view text, const Options& options) {
+    return XmlParser(text, options.ignoreWhitespaceText).document();
+}
+
+ParseResult XmlDocument::parse(std::string_view text) {
+    return parse(text, Options());
+}
+
+}  // namespace morvel
