@@ -6,9 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/core/Unicode.h"
 #include "framework/system/File.h"
-#include "framework/system/linux/NativeFiles.h"
 
 namespace morvel {
 namespace fs = std::filesystem;
