@@ -42,7 +42,9 @@ Thread::~Thread() {
 }
 
 bool Thread::start(std::function<void()> prologue) {
-    if (isThreadRunning())
+    // Held until the handle is stored: a body may ask stopThread about itself at once.
+    std::lock_guard lock(handleMutex);
+    if (runState->running.load(std::memory_order_acquire))
         return false;
     if (handle.joinable())
         handle.join();
@@ -78,6 +80,7 @@ bool Thread::startRealtimeThread(const ThreadRealtimeOptions& options) {
 }
 
 bool Thread::stopThread(int timeoutMilliseconds) {
+    std::unique_lock lock(handleMutex);
     if (!handle.joinable())
         return true;
     stopRequested.store(true, std::memory_order_release);
@@ -87,14 +90,28 @@ bool Thread::stopThread(int timeoutMilliseconds) {
         handle.detach();
         return true;
     }
-    if (isThreadRunning() && !runState->exitEvent.wait(timeoutMilliseconds))
+    const auto state = runState;
+    lock.unlock();
+    if (state->running.load(std::memory_order_acquire) && !state->exitEvent.wait(timeoutMilliseconds))
         return false;
-    handle.join();
+    // The body has returned from run(), so it can no longer be the one asking for the lock.
+    lock.lock();
+    if (handle.joinable())
+        handle.join();
     return true;
 }
 
+std::shared_ptr<Thread::RunState> Thread::currentRunState() const {
+    std::lock_guard lock(handleMutex);
+    return runState;
+}
+
+bool Thread::isThreadRunning() const {
+    return currentRunState()->running.load(std::memory_order_acquire);
+}
+
 bool Thread::waitForThreadToExit(int timeoutMilliseconds) const {
-    const auto state = runState;
+    const auto state = currentRunState();
     if (!state->running.load(std::memory_order_acquire))
         return true;
     return state->exitEvent.wait(timeoutMilliseconds);

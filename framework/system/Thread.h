@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace morvel {
@@ -52,7 +53,7 @@ public:
     bool waitForThreadToExit(int timeoutMilliseconds) const;
 
     bool threadShouldExit() const { return stopRequested.load(std::memory_order_acquire); }
-    bool isThreadRunning() const { return runState->running.load(std::memory_order_acquire); }
+    bool isThreadRunning() const;
     const String& getThreadName() const { return name; }
     // Wakes a body waiting in wait(); the signal is kept for the next wait if none is waiting.
     void notify() { wakeEvent.signal(); }
@@ -82,10 +83,13 @@ private:
     };
 
     const String name;
+    mutable std::mutex handleMutex;  // guards handle and runState
     std::thread handle;
     std::atomic<bool> stopRequested{false};
     WaitableEvent wakeEvent{false};
     std::shared_ptr<RunState> runState = std::make_shared<RunState>();
+
+    std::shared_ptr<RunState> currentRunState() const;
 };
 
 }  // namespace morvel
