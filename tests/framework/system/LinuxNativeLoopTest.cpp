@@ -50,7 +50,8 @@ void runSomePasses() {
             loop.stop();
     };
     loop.callAsync(again);
-    loop.run();
+    while (passes < 5)  // a callback may stop the loop before the chain has ended
+        loop.run();
 }
 
 TEST(LinuxNativeLoop, WatchedDescriptorCallsBackOnTheMessageThread) {
@@ -100,6 +101,37 @@ TEST(LinuxNativeLoop, WatchedDescriptorCallsBackOnTheMessageThread) {
     runSomePasses();
     EXPECT_EQ(calls, 1);
     close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(LinuxNativeLoop, AWatchAddedWhileTheLoopWaitsTakesEffect) {
+    auto& loop = MessageLoop::getInstance();
+    auto& native = LinuxNativeLoop::getInstance();
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);  // ready before anyone watches
+
+    int calls = 0;
+    std::thread adder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the loop is in poll by now
+        native.addWatch(fds[0], POLLIN, [&](short events) {
+            ++calls;
+            if (events & POLLIN) {
+                char c;
+                (void)read(fds[0], &c, 1);
+                loop.stop();
+            }
+        });
+    });
+    {
+        RunGuard guard;
+        loop.run();
+    }
+    adder.join();
+    EXPECT_EQ(calls, 1);
+    close(fds[0]);  // the watch now reports POLLNVAL once and is dropped
+    runSomePasses();
+    EXPECT_EQ(calls, 2);
     close(fds[1]);
 }
 
