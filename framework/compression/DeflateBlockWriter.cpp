@@ -1,0 +1,451 @@
+// Block writing of the deflate encoder: code lengths, the stored/fixed/dynamic choice by exact
+// bit counts, and the bit writer.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "framework/compression/DeflateEncoder.h"
+#include "framework/compression/DeflateTables.h"
+#include "framework/system/OutputStream.h"
+
+namespace morvel {
+
+namespace {
+
+using namespace detail::deflate;
+
+constexpr int kNumLitLenCodes = 288;  // codes made for a block; 286 and 287 stay unused
+
+uint32_t reverseBits(uint32_t code, int length) {
+    uint32_t reversed = 0;
+    for (int i = 0; i < length; ++i, code >>= 1)
+        reversed = (reversed << 1) | (code & 1);
+    return reversed;
+}
+
+// Canonical codes of RFC 1951 3.2.2, bit-reversed so that they go out least significant bit first.
+void makeCodes(const uint8_t* lengths, int count, uint16_t* codes) {
+    int perLength[kMaxCodeLength + 1] = {};
+    for (int s = 0; s < count; ++s)
+        ++perLength[lengths[s]];
+    perLength[0] = 0;
+    uint32_t next[kMaxCodeLength + 1] = {};
+    uint32_t code = 0;
+    for (int bits = 1; bits <= kMaxCodeLength; ++bits) {
+        code = (code + uint32_t(perLength[bits - 1])) << 1;
+        next[bits] = code;
+    }
+    for (int s = 0; s < count; ++s)
+        codes[s] = lengths[s] ? uint16_t(reverseBits(next[lengths[s]]++, lengths[s])) : 0;
+}
+
+struct FixedCodes {
+    uint8_t litLengths[kNumLitLenCodes];
+    uint16_t litCodes[kNumLitLenCodes];
+    uint8_t distLengths[kNumDistCodes];
+    uint16_t distCodes[kNumDistCodes];
+};
+
+const FixedCodes& fixedCodes() {
+    static const FixedCodes built = [] {
+        FixedCodes f;
+        for (int s = 0; s < kNumLitLenCodes; ++s)
+            f.litLengths[s] = uint8_t(fixedLitLenLength(s));
+        std::fill(std::begin(f.distLengths), std::end(f.distLengths), uint8_t(kFixedDistLength));
+        makeCodes(f.litLengths, kNumLitLenCodes, f.litCodes);
+        makeCodes(f.distLengths, kNumDistCodes, f.distCodes);
+        return f;
+    }();
+    return built;
+}
+
+// Writes least significant bit first straight into reserved memory.
+struct BitSink {
+    uint8_t* p;
+    uint64_t buffer;
+    int count;
+
+    void put(uint32_t value, int bits) {
+        buffer |= uint64_t(value) << count;
+        count += bits;
+        if (count >= 32) {
+            uint32_t word = uint32_t(buffer);
+            std::memcpy(p, &word, 4);  // little-endian target
+            p += 4;
+            buffer >>= 32;
+            count -= 32;
+        }
+    }
+    void drainBytes() {
+        while (count >= 8) {
+            *p++ = uint8_t(buffer);
+            buffer >>= 8;
+            count -= 8;
+        }
+    }
+    void align() {
+        count = (count + 7) & ~7;
+        drainBytes();
+    }
+};
+
+// One code-length code of a dynamic header and the value of its extra bits.
+struct Cl {
+    uint8_t code;
+    uint8_t extra;
+};
+
+int clExtraBits(int code) {
+    return code == 16 ? 2 : code == 17 ? 3 : code == 18 ? 7 : 0;
+}
+
+// Run-length codes the code lengths of a dynamic header.
+int runLengthCode(const uint8_t* lengths, int n, Cl* items) {
+    int count = 0;
+    int i = 0;
+    while (i < n) {
+        uint8_t value = lengths[i];
+        int run = 1;
+        while (i + run < n && lengths[i + run] == value)
+            ++run;
+        if (value == 0 && run >= 3) {
+            int rest = run;
+            if (rest < 11) {
+                items[count++] = {17, uint8_t(rest - 3)};
+            } else {
+                while (rest > 10) {
+                    int take = std::min(rest, 138);
+                    items[count++] = {18, uint8_t(take - 11)};
+                    rest -= take;
+                }
+                if (rest >= 3)
+                    items[count++] = {17, uint8_t(rest - 3)};
+                else
+                    for (int k = 0; k < rest; ++k)
+                        items[count++] = {0, 0};
+            }
+            i += run;
+        } else if (value != 0 && run >= 4) {
+            items[count++] = {value, 0};
+            int rest = run - 1;
+            while (rest > 2) {
+                int take = std::min(rest, 6);
+                items[count++] = {16, uint8_t(take - 3)};
+                rest -= take;
+            }
+            for (int k = 0; k < rest; ++k)
+                items[count++] = {value, 0};
+            i += run;
+        } else {
+            items[count++] = {value, 0};
+            ++i;
+        }
+    }
+    return count;
+}
+
+// Gives a second symbol a count when fewer than two are used, so every code has two leaves.
+template <size_t N>
+void ensureTwoSymbols(std::array<uint32_t, N>& counts) {
+    if (std::count_if(counts.begin(), counts.end(), [](uint32_t c) { return c != 0; }) < 2)
+        ++counts[counts[0] != 0 ? 1 : 0];
+}
+
+}  // namespace
+
+void DeflateEncoder::buildLengths(const uint32_t* counts, int symbolCount, int maxLength, uint8_t* lengths) {
+    std::fill(lengths, lengths + symbolCount, uint8_t(0));
+    int listed[kNumLitLenSymbols];
+    int n = 0;
+    for (int s = 0; s < symbolCount; ++s)
+        if (counts[s] != 0)
+            listed[n++] = s;
+    if (n == 0)
+        return;
+    if (n == 1) {
+        lengths[listed[0]] = 1;
+        return;
+    }
+
+    struct Node {
+        uint64_t weight;
+        int left;  // a leaf holds ~symbol
+        int right;
+    };
+    Node nodes[2 * kNumLitLenSymbols];
+    // Heap keys: weight above, node index below, so equal weights come out by index. Weights are
+    // block symbol counts and fit easily.
+    constexpr int kIndexBits = 16;
+    uint64_t heap[kNumLitLenSymbols];
+    int heapSize = 0;
+    int nodeCount = 0;
+    auto push = [&](uint64_t weight, int index) {
+        heap[heapSize++] = weight << kIndexBits | uint64_t(index);
+        std::push_heap(heap, heap + heapSize, std::greater<>());
+    };
+    auto pop = [&]() {
+        std::pop_heap(heap, heap + heapSize, std::greater<>());
+        return heap[--heapSize];
+    };
+    for (int i = 0; i < n; ++i) {
+        nodes[nodeCount] = {counts[listed[i]], ~listed[i], -1};
+        push(counts[listed[i]], nodeCount++);
+    }
+    while (heapSize > 1) {
+        uint64_t a = pop();
+        uint64_t b = pop();
+        uint64_t weight = (a >> kIndexBits) + (b >> kIndexBits);
+        nodes[nodeCount] = {weight, int(a & 0xFFFF), int(b & 0xFFFF)};
+        push(weight, nodeCount++);
+    }
+
+    int depth[kNumLitLenSymbols] = {};
+    std::pair<int, int> stack[2 * kNumLitLenSymbols];
+    int top = 0;
+    stack[top++] = {int(heap[0] & 0xFFFF), 0};
+    while (top > 0) {
+        auto [index, d] = stack[--top];
+        const Node& node = nodes[index];
+        if (node.left < 0) {
+            depth[~node.left] = std::min(d, 255);
+        } else {
+            stack[top++] = {node.left, d + 1};
+            stack[top++] = {node.right, d + 1};
+        }
+    }
+
+    // Clamp to the limit, then repair the Kraft sum K against T = 2^maxLength.
+    int64_t kraft = 0;
+    const int64_t total = int64_t(1) << maxLength;
+    for (int i = 0; i < n; ++i) {
+        int s = listed[i];
+        depth[s] = std::min(depth[s], maxLength);
+        kraft += int64_t(1) << (maxLength - depth[s]);
+    }
+    while (kraft > total) {
+        int pick = -1;
+        for (int i = 0; i < n; ++i) {
+            int s = listed[i];
+            if (depth[s] >= maxLength)
+                continue;
+            if (pick < 0 || depth[s] > depth[pick] || (depth[s] == depth[pick] && counts[s] < counts[pick]))
+                pick = s;
+        }
+        if (pick < 0)
+            break;
+        kraft -= int64_t(1) << (maxLength - depth[pick] - 1);
+        ++depth[pick];
+    }
+    while (kraft < total) {
+        int pick = -1;
+        for (int i = 0; i < n; ++i) {
+            int s = listed[i];
+            if (depth[s] < 2 || (int64_t(1) << (maxLength - depth[s])) > total - kraft)
+                continue;
+            if (pick < 0 || depth[s] > depth[pick] || (depth[s] == depth[pick] && counts[s] > counts[pick]))
+                pick = s;
+        }
+        if (pick < 0)
+            break;
+        kraft += int64_t(1) << (maxLength - depth[pick]);
+        --depth[pick];
+    }
+    for (int i = 0; i < n; ++i)
+        lengths[listed[i]] = uint8_t(depth[listed[i]]);
+}
+
+void DeflateEncoder::copyPendingBlockBytes() {
+    blockBytes_.insert(blockBytes_.end(), window_.get() + copied_, window_.get() + emitted_);
+    copied_ = emitted_;
+}
+
+void DeflateEncoder::resetBlock() {
+    tokens_.clear();
+    blockBytes_.clear();
+    copied_ = emitted_;
+    litCounts_.fill(0);
+    distCounts_.fill(0);
+}
+
+void DeflateEncoder::writeStoredBlocks(bool last) {
+    copyPendingBlockBytes();
+    const size_t size = blockBytes_.size();
+    const size_t pieces = std::max<size_t>(1, (size + kMaxStoredPiece - 1) / kMaxStoredPiece);
+    const size_t base = out_.size();
+    out_.resize(base + size + pieces * 6 + 8);
+    BitSink sink{out_.data() + base, bitBuffer_, bitCount_};
+    const uint8_t* data = blockBytes_.data();
+    size_t left = size;
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        size_t length = std::min(left, kMaxStoredPiece);
+        sink.put(last && piece + 1 == pieces ? 1 : 0, 3);
+        sink.align();
+        sink.put(uint32_t(length | ((length ^ 0xFFFF) << 16)), 32);
+        sink.drainBytes();
+        if (length > 0)
+            std::memcpy(sink.p, data, length);
+        sink.p += length;
+        data += length;
+        left -= length;
+    }
+    out_.resize(size_t(sink.p - out_.data()));
+    bitBuffer_ = sink.buffer;
+    bitCount_ = sink.count;
+}
+
+void DeflateEncoder::emitBlock(bool last) {
+    if (level_ == 0) {
+        writeStoredBlocks(last);
+        resetBlock();
+        flushOutput(false);
+        return;
+    }
+    litCounts_[kEndOfBlock] = 1;
+
+    // Code lengths from adjusted copies of the counts; costs from the real counts.
+    std::array<uint32_t, kNumLitLenSymbols> litCounts = litCounts_;
+    std::array<uint32_t, kNumDistCodes> distCounts = distCounts_;
+    ensureTwoSymbols(litCounts);
+    ensureTwoSymbols(distCounts);
+    uint8_t litLengths[kNumLitLenCodes] = {};
+    uint8_t distLengths[kNumDistCodes] = {};
+    buildLengths(litCounts.data(), kNumLitLenSymbols, kMaxCodeLength, litLengths);
+    buildLengths(distCounts.data(), kNumDistCodes, kMaxCodeLength, distLengths);
+    int hlit = kNumLitLenSymbols;
+    while (hlit > 257 && litLengths[hlit - 1] == 0)
+        --hlit;
+    int hdist = kNumDistCodes;
+    while (hdist > 1 && distLengths[hdist - 1] == 0)
+        --hdist;
+
+    uint8_t sequence[kNumLitLenSymbols + kNumDistCodes];
+    std::memcpy(sequence, litLengths, size_t(hlit));
+    std::memcpy(sequence + hlit, distLengths, size_t(hdist));
+    Cl items[kNumLitLenSymbols + kNumDistCodes];
+    const int itemCount = runLengthCode(sequence, hlit + hdist, items);
+    std::array<uint32_t, kNumClCodes> clCounts{};
+    for (int i = 0; i < itemCount; ++i)
+        ++clCounts[items[i].code];
+    ensureTwoSymbols(clCounts);
+    uint8_t clLengths[kNumClCodes] = {};
+    buildLengths(clCounts.data(), kNumClCodes, kMaxClCodeLength, clLengths);
+    int hclen = kNumClCodes;
+    while (hclen > 4 && clLengths[kClOrder[hclen - 1]] == 0)
+        --hclen;
+
+    uint64_t extra = 0;
+    uint64_t fixedBits = 3;
+    uint64_t dynamicBits = 3 + 14 + 3 * uint64_t(hclen);
+    for (int i = 0; i < kNumLengthCodes; ++i)
+        extra += uint64_t(litCounts_[kEndOfBlock + 1 + i]) * kLenExtra[i];
+    for (int i = 0; i < kNumDistCodes; ++i)
+        extra += uint64_t(distCounts_[i]) * kDistExtra[i];
+    for (int s = 0; s < kNumLitLenSymbols; ++s) {
+        fixedBits += uint64_t(litCounts_[s]) * uint64_t(fixedLitLenLength(s));
+        dynamicBits += uint64_t(litCounts_[s]) * litLengths[s];
+    }
+    for (int d = 0; d < kNumDistCodes; ++d) {
+        fixedBits += uint64_t(distCounts_[d]) * kFixedDistLength;
+        dynamicBits += uint64_t(distCounts_[d]) * distLengths[d];
+    }
+    for (int i = 0; i < itemCount; ++i)
+        dynamicBits += uint64_t(clLengths[items[i].code]) + uint64_t(clExtraBits(items[i].code));
+    fixedBits += extra;
+    dynamicBits += extra;
+    const uint64_t bytes = blockByteCount();
+    const uint64_t storedBits = 42 * std::max<uint64_t>(1, (bytes + kMaxStoredPiece - 1) / kMaxStoredPiece) + 8 * bytes;
+
+    if (storedBits <= fixedBits && storedBits <= dynamicBits) {
+        writeStoredBlocks(last);
+    } else {
+        const bool dynamic = dynamicBits < fixedBits;
+        uint16_t dynLitCodes[kNumLitLenCodes];
+        uint16_t dynDistCodes[kNumDistCodes];
+        const FixedCodes& fixed = fixedCodes();
+        const uint8_t* litLen = fixed.litLengths;
+        const uint16_t* litCode = fixed.litCodes;
+        const uint8_t* distLen = fixed.distLengths;
+        const uint16_t* distCode = fixed.distCodes;
+        if (dynamic) {
+            makeCodes(litLengths, kNumLitLenCodes, dynLitCodes);
+            makeCodes(distLengths, kNumDistCodes, dynDistCodes);
+            litLen = litLengths;
+            litCode = dynLitCodes;
+            distLen = distLengths;
+            distCode = dynDistCodes;
+        }
+        // Each match length's code and extra bits as one field.
+        const SymbolTables& t = tables();
+        uint32_t lengthBits[kMaxMatch + 1];
+        uint8_t lengthCount[kMaxMatch + 1];
+        for (int length = kMinMatch; length <= kMaxMatch; ++length) {
+            int index = t.lengthCode[length];
+            int symbol = kEndOfBlock + 1 + index;
+            lengthBits[length] = litCode[symbol] | (uint32_t(length - kLenBase[index]) << litLen[symbol]);
+            lengthCount[length] = uint8_t(litLen[symbol] + kLenExtra[index]);
+        }
+
+        const size_t base = out_.size();
+        out_.resize(base + 8 + 640 + tokens_.size() * 6 + 16);
+        BitSink sink{out_.data() + base, bitBuffer_, bitCount_};
+        sink.put((last ? 1 : 0) | (dynamic ? 4 : 2), 3);
+        if (dynamic) {
+            uint16_t clCodes[kNumClCodes];
+            makeCodes(clLengths, kNumClCodes, clCodes);
+            sink.put(uint32_t(hlit - 257) | uint32_t(hdist - 1) << 5 | uint32_t(hclen - 4) << 10, 14);
+            for (int i = 0; i < hclen; ++i)
+                sink.put(clLengths[kClOrder[i]], 3);
+            for (int i = 0; i < itemCount; ++i) {
+                int code = items[i].code;
+                sink.put(clCodes[code] | uint32_t(items[i].extra) << clLengths[code], clLengths[code] + clExtraBits(code));
+            }
+        }
+        for (const Token& token : tokens_) {
+            if (token.distance == 0) {
+                sink.put(litCode[token.value], litLen[token.value]);
+            } else {
+                sink.put(lengthBits[token.value], lengthCount[token.value]);
+                int code = t.distanceCode[token.distance];
+                sink.put(distCode[code] | uint32_t(token.distance - kDistBase[code]) << distLen[code],
+                         distLen[code] + kDistExtra[code]);
+            }
+        }
+        sink.put(litCode[kEndOfBlock], litLen[kEndOfBlock]);
+        sink.drainBytes();
+        out_.resize(size_t(sink.p - out_.data()));
+        bitBuffer_ = sink.buffer;
+        bitCount_ = sink.count;
+    }
+    resetBlock();
+    flushOutput(false);
+}
+
+void DeflateEncoder::putBits(uint32_t value, int count) {
+    bitBuffer_ |= uint64_t(value) << bitCount_;
+    bitCount_ += count;
+    while (bitCount_ >= 8) {
+        out_.push_back(uint8_t(bitBuffer_));
+        bitBuffer_ >>= 8;
+        bitCount_ -= 8;
+    }
+}
+
+void DeflateEncoder::alignToByte() {
+    if (bitCount_ > 0)
+        putBits(0, 8 - bitCount_);
+}
+
+bool DeflateEncoder::flushOutput(bool force) {
+    if (failed_) {
+        out_.clear();
+        return false;
+    }
+    if (out_.size() >= kOutputChunk || (force && !out_.empty())) {
+        bool written = output_.write(out_.data(), int64_t(out_.size()));
+        out_.clear();
+        failed_ = !written;
+    }
+    return !failed_;
+}
+
+}  // namespace morvel

@@ -1,0 +1,312 @@
+// Input, checksums, window and LZ77 parsing of the deflate encoder. Block writing is in
+// DeflateBlockWriter.cpp.
+#include "framework/compression/DeflateEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/compression/DeflateTables.h"
+#include "framework/core/Adler32.h"
+#include "framework/core/Crc32.h"
+#include "framework/system/OutputStream.h"
+
+namespace morvel {
+
+namespace {
+
+using namespace detail::deflate;
+
+// Search limits by level: chain length, nice length, lazy limit.
+constexpr int chains[10] = {0, 4, 8, 16, 16, 32, 64, 128, 256, 4096};
+constexpr int nice[10] = {0, 8, 16, 32, 16, 32, 128, 128, 258, 258};
+constexpr int lazies[10] = {0, 0, 0, 0, 4, 16, 16, 32, 128, 258};
+
+constexpr size_t kHalfWindow = DeflateEncoder::kWindowSize / 2;
+// Word compares may read this far past the fill.
+constexpr size_t kWindowPadding = 16;
+// A slide is due once the scan passes this point: 33,029, the half plus the lookahead less one.
+constexpr size_t kSlidePoint = kHalfWindow + DeflateEncoder::kLookahead - 1;
+
+inline uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline uint32_t hashAt(const uint8_t* p) {
+    return ((uint32_t(p[0]) & 0x1F) << 10) ^ (uint32_t(p[1]) << 5) ^ p[2];
+}
+
+// Bytes equal at a and b, at most max; may read up to 7 bytes past max.
+inline int commonLength(const uint8_t* a, const uint8_t* b, int max) {
+    int n = 0;
+    while (n < max) {
+        uint64_t diff = load64(a + n) ^ load64(b + n);
+        if (diff != 0) {
+            n += __builtin_ctzll(diff) >> 3;
+            return std::min(n, max);
+        }
+        n += 8;
+    }
+    return max;
+}
+
+}  // namespace
+
+DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionFormat format)
+    : output_(output),
+      level_(level < 0 ? 6 : std::min(level, 9)),
+      format_(format == CompressionFormat::detect ? CompressionFormat::zlib : format),
+      window_(new uint8_t[kWindowSize + kWindowPadding]()),
+      head_(new uint16_t[kHashSize]()),
+      prev_(new uint16_t[kHashSize]()),
+      maxChain_(chains[level_]),
+      niceLength_(nice[level_]),
+      lazyLimit_(lazies[level_]),
+      lazy_(level_ >= 4) {
+    tokens_.reserve(kMaxTokens + 2);
+}
+
+DeflateEncoder::~DeflateEncoder() {
+    finish();
+}
+
+void DeflateEncoder::writeHeader() {
+    headerWritten_ = true;
+    if (format_ == CompressionFormat::zlib) {
+        uint8_t flags = level_ <= 1 ? 0x01 : level_ <= 5 ? 0x5E : level_ == 6 ? 0x9C : 0xDA;
+        out_.insert(out_.end(), {0x78, flags});
+    } else if (format_ == CompressionFormat::gzip) {
+        uint8_t xfl = level_ == 9 ? 2 : level_ <= 1 ? 4 : 0;
+        out_.insert(out_.end(), {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, xfl, 0xFF});
+    }
+}
+
+bool DeflateEncoder::write(const void* data, size_t size) {
+    if (finished_ || failed_)
+        return false;
+    if (!headerWritten_)
+        writeHeader();
+    if (format_ == CompressionFormat::gzip)
+        crc_ = ~Crc32::updateRaw(~crc_, data, size);
+    else if (format_ == CompressionFormat::zlib)
+        adler_ = adler32(adler_, data, size);
+    totalIn_ += size;
+
+    auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        size_t take = std::min(size, kWindowSize - fill_);
+        std::memcpy(window_.get() + fill_, bytes, take);
+        fill_ += take;
+        bytes += take;
+        size -= take;
+        if (fill_ == kWindowSize) {
+            process(false);
+            slide();
+            if (failed_)
+                return false;
+        }
+    }
+    return flushOutput(false);
+}
+
+bool DeflateEncoder::finish() {
+    if (finished_)
+        return !failed_;
+    finished_ = true;
+    if (!headerWritten_)
+        writeHeader();
+    process(true);
+    emitBlock(true);
+    alignToByte();
+    auto put32 = [this](uint32_t v, bool bigEndian) {
+        for (int i = 0; i < 4; ++i)
+            out_.push_back(uint8_t(v >> (bigEndian ? 24 - 8 * i : 8 * i)));
+    };
+    if (format_ == CompressionFormat::zlib) {
+        put32(adler_, true);
+    } else if (format_ == CompressionFormat::gzip) {
+        put32(crc_, false);
+        put32(uint32_t(totalIn_), false);
+    }
+    flushOutput(true);
+    output_.flush();
+    return !failed_;
+}
+
+void DeflateEncoder::slide() {
+    if (!(scan_ > kSlidePoint || (fill_ == kWindowSize && scan_ >= kHalfWindow)))
+        return;
+    copyPendingBlockBytes();
+    std::memcpy(window_.get(), window_.get() + kHalfWindow, kHalfWindow);
+    fill_ -= kHalfWindow;
+    scan_ -= kHalfWindow;
+    emitted_ -= kHalfWindow;
+    copied_ -= kHalfWindow;
+    // Positions are stored plus one: entries for positions below the half become empty.
+    auto rebase = [](uint16_t* table) {
+        for (size_t i = 0; i < kHashSize; ++i)
+            table[i] = uint16_t(table[i] > kHalfWindow ? table[i] - kHalfWindow : 0);
+    };
+    rebase(head_.get());
+    rebase(prev_.get());
+}
+
+void DeflateEncoder::process(bool flush) {
+    if (level_ == 0) {
+        processStored();
+        return;
+    }
+    size_t bound = flush ? fill_ : (fill_ >= kLookahead ? fill_ - kLookahead : 0);
+    if (lazy_)
+        processLazy(bound);
+    else
+        processGreedy(bound);
+    if (flush && matchAvailable_) {
+        emitLiteral(window_[scan_ - 1]);
+        matchAvailable_ = false;
+        prevLength_ = 0;
+        cutBlockIfFull();
+    }
+}
+
+void DeflateEncoder::processStored() {
+    while (scan_ < fill_) {
+        size_t take = std::min(fill_ - scan_, kMaxStoredPiece - blockByteCount());
+        scan_ += take;
+        emitted_ += take;
+        if (blockByteCount() >= kMaxStoredPiece)
+            emitBlock(false);
+    }
+}
+
+inline void DeflateEncoder::insertHashed(size_t position, uint32_t hash) {
+    prev_[position & (kHashSize - 1)] = head_[hash];
+    head_[hash] = uint16_t(position + 1);
+}
+
+inline void DeflateEncoder::insert(size_t position) {
+    if (position + 2 < fill_)
+        insertHashed(position, hashAt(window_.get() + position));
+}
+
+inline uint32_t DeflateEncoder::prepare(size_t position) const {
+    // The padding after the window makes the read safe; a stale hash only wastes the prefetch.
+    __builtin_prefetch(&head_[hashAt(window_.get() + position + 1)]);
+    return hashAt(window_.get() + position);
+}
+
+inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int& distance) const {
+    size_t avail = fill_ - position;
+    if (avail < kMinMatch)
+        return 0;
+    const int limit = int(std::min<size_t>(avail, kMaxMatch));
+    const uint8_t* window = window_.get();
+    const uint8_t* current = window + position;
+    const uint16_t start = load16(current);
+    int best = 2;
+    // The two bytes ending at the best length: a candidate that differs there cannot be longer.
+    uint16_t end = load16(current + best - 1);
+    int budget = maxChain_;
+    uint32_t candidate = head_[hash];
+    while (candidate != 0 && budget > 0) {
+        size_t at = candidate - 1;
+        if (at >= position || position - at > size_t(kMaxDistance))
+            break;
+        // Issued before the compares so that the two loads overlap.
+        uint32_t next = prev_[at & (kHashSize - 1)];
+        const uint8_t* match = window + at;
+        if (load16(match + best - 1) == end && load16(match) == start) {
+            int length = 2 + commonLength(match + 2, current + 2, limit - 2);
+            if (length > best) {
+                best = length;
+                distance = int(position - at);
+                if (length >= limit || length >= niceLength_)
+                    break;
+                end = load16(current + best - 1);
+            }
+        }
+        candidate = next;
+        --budget;
+    }
+    return best >= kMinMatch ? best : 0;
+}
+
+inline void DeflateEncoder::emitLiteral(uint8_t byte) {
+    tokens_.push_back({byte, 0});
+    ++emitted_;
+    ++litCounts_[byte];
+}
+
+inline void DeflateEncoder::emitMatch(int length, int distance) {
+    const SymbolTables& t = tables();
+    tokens_.push_back({uint16_t(length), uint16_t(distance)});
+    emitted_ += size_t(length);
+    ++litCounts_[kEndOfBlock + 1 + t.lengthCode[length]];
+    ++distCounts_[t.distanceCode[distance]];
+}
+
+inline void DeflateEncoder::cutBlockIfFull() {
+    if (tokens_.size() > kMaxTokens || blockByteCount() >= kMaxBlockBytes)
+        emitBlock(false);
+}
+
+void DeflateEncoder::processGreedy(size_t bound) {
+    size_t pos = scan_;
+    while (pos < bound) {
+        int distance = 0;
+        const uint32_t hash = prepare(pos);
+        int length = longestMatch(pos, hash, distance);
+        if (pos + 2 < fill_)
+            insertHashed(pos, hash);
+        if (length < kMinMatch) {
+            emitLiteral(window_[pos]);
+            ++pos;
+        } else {
+            emitMatch(length, distance);
+            for (size_t p = pos + 1; p < pos + size_t(length); ++p)
+                insert(p);
+            pos += size_t(length);
+        }
+        cutBlockIfFull();
+    }
+    scan_ = pos;
+}
+
+void DeflateEncoder::processLazy(size_t bound) {
+    size_t pos = scan_;
+    while (pos < bound) {
+        int distance = 0;
+        const uint32_t hash = prepare(pos);
+        int length = prevLength_ < lazyLimit_ ? longestMatch(pos, hash, distance) : 0;
+        if (pos + 2 < fill_)
+            insertHashed(pos, hash);
+        if (prevLength_ >= kMinMatch && length <= prevLength_) {
+            // The match found at pos - 1 stands.
+            emitMatch(prevLength_, prevDistance_);
+            size_t end = pos - 1 + size_t(prevLength_);
+            for (size_t p = pos + 1; p < end; ++p)
+                insert(p);
+            pos = end;
+            matchAvailable_ = false;
+            prevLength_ = 0;
+        } else {
+            if (matchAvailable_)
+                emitLiteral(window_[pos - 1]);
+            prevLength_ = length;
+            prevDistance_ = distance;
+            matchAvailable_ = true;
+            ++pos;
+        }
+        cutBlockIfFull();
+    }
+    scan_ = pos;
+}
+
+}  // namespace morvel

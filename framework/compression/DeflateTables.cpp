@@ -1,0 +1,23 @@
+#include "framework/compression/DeflateTables.h"
+
+namespace morvel::detail::deflate {
+
+const SymbolTables& tables() {
+    static const SymbolTables built = [] {
+        SymbolTables t;
+        for (int code = 0; code < kNumLengthCodes; ++code) {
+            int end = code + 1 < kNumLengthCodes ? kLenBase[code + 1] : kMaxMatch + 1;
+            for (int length = kLenBase[code]; length < end; ++length)
+                t.lengthCode[length] = uint8_t(code);
+        }
+        for (int code = 0; code < kNumDistCodes; ++code) {
+            int end = code + 1 < kNumDistCodes ? kDistBase[code + 1] : kMaxDistance + 1;
+            for (int distance = kDistBase[code]; distance < end; ++distance)
+                t.distanceCode[distance] = uint8_t(code);
+        }
+        return t;
+    }();
+    return built;
+}
+
+}  // namespace morvel::detail::deflate

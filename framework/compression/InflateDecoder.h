@@ -1,0 +1,105 @@
+#pragma once
+// Streaming inflate (RFC 1951), bare or as zlib (RFC 1950) or one or more gzip members
+// (RFC 1952), read from an InputStream. Decodes at most 32 KiB ahead of the reader into a
+// 64 KiB ring, verifies checksums and lengths, and stops at the first error with a short
+// lower-case message. Never throws.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "framework/compression/CompressionFormat.h"
+
+namespace morvel {
+
+class InputStream;
+
+class InflateDecoder {
+public:
+    enum class State { header = 0, blockHeader, storedBlock, huffmanBlock, trailer, done, failed };
+
+    // Reads nothing yet. The stream is not owned and must outlive the decoder.
+    InflateDecoder(InputStream& input, CompressionFormat format);
+    ~InflateDecoder();
+    InflateDecoder(const InflateDecoder&) = delete;
+    InflateDecoder& operator=(const InflateDecoder&) = delete;
+
+    // Copies up to size decoded bytes; fewer, or 0, only at the end of the data or after a failure.
+    // Bytes decoded before a failure are still delivered.
+    unsigned long read(unsigned char* destination, unsigned long size);
+
+    State getState() const noexcept { return state_; }
+    bool hasFailed() const noexcept { return state_ == State::failed; }
+    // The first failure's message; empty while none happened.
+    std::string_view getErrorMessage() const noexcept { return error_; }
+    // The format in use: after the header, `detect` has become what was found.
+    CompressionFormat getFormat() const noexcept { return format_; }
+
+    static constexpr size_t kInputChunk = 16384;
+    static constexpr size_t kRingSize = 65536;
+    static constexpr uint64_t kDecodeAhead = 32768;
+    static constexpr int kFastBits = 10;
+
+    // One canonical Huffman decoding table.
+    struct Huff {
+        // length | symbol << 4 for the next kFastBits bits; 0 when the code is longer or unassigned.
+        uint16_t fast[1 << kFastBits];
+        uint16_t counts[16];    // codes per length; counts[0] stays 0
+        uint16_t symbols[320];  // by length, then by value
+        // False for an over-subscribed set; incomplete and empty sets are accepted.
+        bool build(const uint8_t* lengths, int count);
+    };
+
+private:
+    bool decodeSome();
+    bool readHeader();
+    bool readBlockHeader();
+    bool readDynamicTables();
+    bool copyStored(uint64_t target);
+    bool decodeHuffman(uint64_t target);
+    bool readTrailer();
+    int decodeSymbol(const Huff& table);
+    uint32_t getBits(int count);
+    uint32_t peekBits(int count);
+    void ensure(int count);
+    void dropToByteBoundary();
+    int nextByteRaw();
+    bool refillInput();
+    bool truncated() const noexcept { return uint64_t(bitCount_) < 8 * uint64_t(overrun_); }
+    void updateChecksum();
+    void copyMatch(uint32_t distance, uint32_t length);
+    bool fail(const char* message);
+    static const Huff& fixedLit();
+    static const Huff& fixedDist();
+
+    InputStream& input_;
+    CompressionFormat format_;
+    State state_ = State::header;
+    std::string_view error_;
+
+    std::unique_ptr<uint8_t[]> inBuffer_;
+    size_t inPos_ = 0;
+    size_t inCount_ = 0;
+    bool inputEnded_ = false;
+
+    uint64_t bitBuffer_ = 0;
+    int bitCount_ = 0;
+    uint32_t overrun_ = 0;  // zero bytes supplied after the input ran out
+
+    std::unique_ptr<uint8_t[]> ring_;
+    uint64_t decoded_ = 0;
+    uint64_t delivered_ = 0;
+    uint64_t checksummed_ = 0;
+
+    bool finalBlock_ = false;
+    uint32_t storedLeft_ = 0;
+    std::unique_ptr<Huff> lit_;
+    std::unique_ptr<Huff> dist_;
+    bool fixedTables_ = false;
+
+    uint32_t adler_ = 1;
+    uint32_t crc_ = 0;
+    uint64_t memberStart_ = 0;
+};
+
+}  // namespace morvel

@@ -1,0 +1,111 @@
+#include "framework/compression/OneShotDeflate.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <span>
+
+#include "framework/compression/InflateDecoder.h"
+#include "framework/compression/Zlib.h"
+#include "framework/core/Adler32.h"
+#include "framework/core/Crc32.h"
+#include "framework/system/MemoryInputStream.h"
+
+namespace morvel::detail {
+
+namespace {
+
+constexpr size_t kReadPiece = 65536;
+constexpr size_t kMaxStoredPiece = 65535;
+
+uint64_t saturatingMultiply(uint64_t a, uint64_t b) {
+    uint64_t product;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+}  // namespace
+
+uint32_t crc32(const void* data, size_t length, uint32_t crc) noexcept {
+    return Crc32::update(crc, data, length);
+}
+
+uint32_t adler32(const void* data, size_t length, uint32_t adler) noexcept {
+    return ::morvel::adler32(adler, data, length);
+}
+
+std::vector<uint8_t> deflateRaw(const void* data, size_t length, int level) {
+    std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data), length);
+    if (length == 0 || level <= 0)
+        return zlib::compress(bytes, 0, CompressionFormat::raw);
+    std::vector<uint8_t> packed = zlib::compress(bytes, level, CompressionFormat::raw);
+    // Blocks are chosen one at a time; the whole may still not beat storing everything.
+    size_t storedSize = length + 5 * ((length + kMaxStoredPiece - 1) / kMaxStoredPiece);
+    if (!packed.empty() && packed.size() >= storedSize)
+        return zlib::compress(bytes, 0, CompressionFormat::raw);
+    return packed;
+}
+
+std::vector<uint8_t> zlibCompress(const void* data, size_t length, int level) {
+    try {
+        std::vector<uint8_t> body = deflateRaw(data, length, level);
+        if (body.empty())
+            return {};
+        std::vector<uint8_t> out;
+        out.reserve(body.size() + 6);
+        out.insert(out.end(), {0x78, 0x9C});
+        out.insert(out.end(), body.begin(), body.end());
+        uint32_t check = adler32(data, length, 1);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(check >> shift));
+        return out;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::optional<std::vector<uint8_t>> inflateRaw(const void* data, size_t length, uint64_t expectedSize,
+                                               uint64_t maxSize) {
+    try {
+        MemoryInputStream stream(data, length, false);
+        InflateDecoder decoder(stream, CompressionFormat::raw);
+        std::vector<uint8_t> out;
+        // The announced size is a hint from outside: never reserve more than the input can give.
+        uint64_t first = expectedSize != 0 ? expectedSize : saturatingMultiply(length, 4);
+        first = std::min({first, maxSize, saturatingMultiply(length, kMaxInflateRatio)});
+        out.reserve(size_t(first));
+        auto piece = std::make_unique<unsigned char[]>(kReadPiece);
+        for (;;) {
+            uint64_t room = maxSize - out.size();
+            // One byte beyond the limit is asked for, to tell "exactly maxSize" from "more".
+            size_t want = room >= kReadPiece ? kReadPiece : size_t(room) + 1;
+            unsigned long got = decoder.read(piece.get(), want);
+            if (got > room)
+                return std::nullopt;
+            if (got == 0)
+                break;
+            out.insert(out.end(), piece.get(), piece.get() + got);
+        }
+        if (decoder.hasFailed())
+            return std::nullopt;
+        return out;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint8_t>> zlibDecompress(const void* data, size_t length, uint64_t expectedSize,
+                                                   uint64_t maxSize) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (length < 6 || (bytes[0] & 0x0F) != 8 || (bytes[0] * 256 + bytes[1]) % 31 != 0 || (bytes[1] & 0x20))
+        return std::nullopt;
+    auto out = inflateRaw(bytes + 2, length - 6, expectedSize, maxSize);
+    if (!out)
+        return std::nullopt;
+    const uint8_t* trailer = bytes + length - 4;
+    uint32_t stored = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
+    if (adler32(out->data(), out->size(), 1) != stored)
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace morvel::detail
