@@ -40,22 +40,16 @@ std::size_t writeSpecial(double value, char* out) noexcept {
 // Re-lays a shortest scientific text ("-d.ddde+XX", as std::to_chars writes it) in plain form
 // when that is not longer; the exponent form is kept only when strictly shorter.
 std::size_t layoutShortest(char* text, std::size_t length) noexcept {
-    const bool negative = text[0] == '-';
-    const char* p = text + (negative ? 1 : 0);
-    char digits[24];
-    std::size_t count = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    ++p;  // 'e'
-    const bool negativeExponent = *p == '-';
+    const std::size_t sign = text[0] == '-' ? 1 : 0;
+    const char* e = static_cast<const char*>(std::memchr(text, 'e', length));
+    const std::size_t mantissa = static_cast<std::size_t>(e - text) - sign;  // "d" or "d.ddd"
+    const std::size_t count = mantissa > 1 ? mantissa - 1 : 1;
     int exponent = 0;
-    for (++p; p < text + length; ++p)
+    for (const char* p = e + 2; p < text + length; ++p)
         exponent = exponent * 10 + (*p - '0');
-    if (negativeExponent)
+    if (e[1] == '-')
         exponent = -exponent;
 
-    const std::size_t sign = negative ? 1 : 0;
     std::size_t plainLength;
     if (exponent < 0)
         plainLength = sign + 2 + static_cast<std::size_t>(-exponent - 1) + count;
@@ -66,13 +60,15 @@ std::size_t layoutShortest(char* text, std::size_t length) noexcept {
     if (length < plainLength)
         return length;
 
+    char digits[24];
+    digits[0] = text[sign];
+    std::memcpy(digits + 1, text + sign + 2, count - 1);
     char* out = text + sign;
     if (exponent < 0) {
         *out++ = '0';
         *out++ = '.';
-        for (int i = 0; i < -exponent - 1; ++i)
-            *out++ = '0';
-        std::memcpy(out, digits, count);
+        std::memset(out, '0', static_cast<std::size_t>(-exponent - 1));
+        std::memcpy(out + (-exponent - 1), digits, count);
     } else if (static_cast<std::size_t>(exponent) + 1 < count) {
         const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
         std::memcpy(out, digits, whole);
@@ -85,14 +81,24 @@ std::size_t layoutShortest(char* text, std::size_t length) noexcept {
     return plainLength;
 }
 
-// Scientific texts are at most "-d.dddddddddddddddde-308" long; the plain form of any value
-// the layout picks is never longer than that, so one buffer serves both.
+// Below 2^53 (2^24 for floats) std::to_chars without a format makes the same choice with
+// the same digits: fixed unless scientific is strictly shorter. Above it, its fixed form of an
+// integer is the exact value rather than the shortest digits padded with zeros, so the layout
+// is done here; from 1e22 up the exponent form is always the shorter one, and std::to_chars
+// picks it too. Scientific texts
+// are at most "-d.dddddddddddddddde-308" long and the plain form the layout picks is never
+// longer, so one buffer serves both.
 template <typename Float>
 std::size_t writeShortestOf(Float value, char* out) noexcept {
     if (!std::isfinite(value))
         return writeSpecial(static_cast<double>(value), out);
-    auto result = std::to_chars(out, out + kMaxShortestLength, value, std::chars_format::scientific);
-    return layoutShortest(out, static_cast<std::size_t>(result.ptr - out));
+    char* const end = out + kMaxShortestLength;
+    const Float magnitude = std::fabs(value);
+    constexpr Float exactIntegers = static_cast<Float>(std::uint64_t(1) << std::numeric_limits<Float>::digits);
+    if (magnitude < exactIntegers || magnitude >= static_cast<Float>(1e22))
+        return static_cast<std::size_t>(std::to_chars(out, end, value).ptr - out);
+    const auto length = static_cast<std::size_t>(std::to_chars(out, end, value, std::chars_format::scientific).ptr - out);
+    return layoutShortest(out, length);
 }
 
 bool isAsciiSpace(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }

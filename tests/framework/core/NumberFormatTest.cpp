@@ -126,6 +126,10 @@ std::vector<double> sampleDoubles() {
     // Powers of two, where the gap below a value is half the gap above it.
     for (int e = -1074; e <= 1023; e += 7)
         values.push_back(std::ldexp(1.0, e));
+    // Around 2^53, where exact integers end.
+    for (double v : {9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 9007199254740996.0,
+                     1.2345678901234567e20, 99999999999999991611392.0})
+        values.push_back(v);
     values.push_back(std::numeric_limits<double>::min());
     values.push_back(std::numeric_limits<double>::denorm_min());
     values.push_back(-0.0);
