@@ -467,7 +467,7 @@ bool wildcardMatch(std::u32string_view text, std::u32string_view pattern) noexce
 
 String String::substring(int startByte, int endByte) const {
     const std::size_t start = startOffset(startByte);
-    if (endByte <= startByte || start >= bytes_.size())
+    if (endByte <= 0 || static_cast<std::size_t>(endByte) <= start || start >= bytes_.size())
         return String();
     const std::size_t end = std::min(static_cast<std::size_t>(endByte), bytes_.size());
     return String(bytes_.substr(start, end - start));

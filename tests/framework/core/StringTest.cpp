@@ -9,9 +9,11 @@
 #include <random>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/core/String.h"
 #include "framework/core/StringArray.h"
+#include "framework/core/Unicode.h"
 #include "tests/framework/core/StringPrinting.h"
 
 namespace {
@@ -237,6 +239,61 @@ TEST(StringSearch, Wildcards) {
     EXPECT_FALSE(longText.matchesWildcard("*a*a*a*a*a*a*a*a*a*a*b", false));
 }
 
+// The streaming case-insensitive search and the one-star-backtracking wildcard matcher against
+// their plain definitions (a decoded, lowered copy with offsets; recursive star expansion) on
+// random short texts over an alphabet with case pairs, multi-byte and malformed bytes.
+int referenceIndexOfIgnoreCase(const std::string& text, const std::string& needle, std::size_t start) {
+    if (needle.empty())
+        return start <= text.size() ? static_cast<int>(start) : -1;
+    std::u32string lowered;
+    std::vector<std::size_t> offsets;
+    for (std::size_t offset = start; offset < text.size();) {
+        offsets.push_back(offset);
+        lowered.push_back(morvel::unicode::toLower(morvel::unicode::decodeUTF8(text, offset)));
+    }
+    const std::u32string n = morvel::unicode::utf8ToUTF32(morvel::unicode::toLowerUTF8(needle));
+    const std::size_t found = lowered.find(n);
+    return found == std::u32string::npos ? -1 : static_cast<int>(offsets[found]);
+}
+
+bool referenceWildcard(std::u32string_view t, std::u32string_view p) {
+    if (p.empty())
+        return t.empty();
+    if (p[0] == U'*') {
+        while (!p.empty() && p[0] == U'*')
+            p.remove_prefix(1);
+        if (p.empty())
+            return true;
+        for (std::size_t i = 0; i <= t.size(); ++i)
+            if (referenceWildcard(t.substr(i), p))
+                return true;
+        return false;
+    }
+    return !t.empty() && (p[0] == U'?' || p[0] == t[0]) && referenceWildcard(t.substr(1), p.substr(1));
+}
+
+TEST(StringSearch, MatchesReferenceOnRandomText) {
+    const char* pieces[] = {"a", "A", "b", "\xC3\xA4", "\xC3\x84", "\xC4\xB0", "i", "\x80", "\xC3", "\xFF", "*", "?"};
+    std::mt19937 rng(2024);
+    auto randomText = [&](int maxPieces) {
+        std::string s;
+        for (int i = 0, n = static_cast<int>(rng() % (maxPieces + 1)); i < n; ++i)
+            s += pieces[rng() % std::size(pieces)];
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = randomText(10), needle = randomText(3);
+        const std::size_t start = rng() % (text.size() + 2);
+        EXPECT_EQ(String(text).indexOfIgnoreCase(needle, static_cast<int>(start)),
+                  referenceIndexOfIgnoreCase(text, needle, start))
+            << text << " / " << needle << " @" << start;
+        const std::string pattern = randomText(5);
+        EXPECT_EQ(morvel::wildcardMatch(morvel::unicode::utf8ToUTF32(text), morvel::unicode::utf8ToUTF32(pattern)),
+                  referenceWildcard(morvel::unicode::utf8ToUTF32(text), morvel::unicode::utf8ToUTF32(pattern)))
+            << text << " ~ " << pattern;
+    }
+}
+
 TEST(StringCut, SubstringsAndOccurrences) {
     const String s("hello");
     EXPECT_EQ(s.substring(1, 3), "el");
@@ -245,6 +302,8 @@ TEST(StringCut, SubstringsAndOccurrences) {
     EXPECT_EQ(s.substring(4, 2), "");
     EXPECT_EQ(s.substring(5), "");
     EXPECT_EQ(s.substring(-2, 2), "he");
+    EXPECT_EQ(s.substring(-5, -1), "");
+    EXPECT_EQ(s.substring(0, std::numeric_limits<int>::max()), "hello");
 
     const String dots("a.b.c");
     struct Case {
