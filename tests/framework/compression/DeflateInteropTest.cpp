@@ -1,0 +1,113 @@
+// Every level and format on a mixed corpus, judged by Python's zlib and by gzip -t, and decoded
+// back by our own decoder.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/framework/compression/CompressionTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace ardel::test;
+using namespace ardel::test::compression;
+using morvel::CompressionFormat;
+
+struct Output {
+    std::string inputName;
+    std::string outputName;
+    CompressionFormat format;
+};
+
+// Checks every listed output against its input; prints one line per failure, then "checked N".
+constexpr const char* kCheckScript = R"(
+import sys, zlib
+folder = sys.argv[1]
+count = 0
+for line in open(folder + '/manifest'):
+    out, inp, wbits = line.split()
+    packed = open(folder + '/' + out, 'rb').read()
+    expected = open(folder + '/' + inp, 'rb').read()
+    d = zlib.decompressobj(int(wbits))
+    try:
+        got = d.decompress(packed) + d.flush()
+        if got != expected or not d.eof or d.unused_data:
+            print('FAIL', out, len(got), len(expected), d.eof, len(d.unused_data))
+    except zlib.error as e:
+        print('FAIL', out, e)
+    count += 1
+print('checked', count)
+)";
+
+int wbitsOf(CompressionFormat format) {
+    return format == CompressionFormat::raw ? -15 : format == CompressionFormat::zlib ? 15 : 31;
+}
+
+TEST(DeflateInterop, PythonZlibAndGzipAcceptEveryOutput) {
+    TempDir dir;
+    std::map<std::string, Bytes> inputs;
+    std::vector<Output> outputs;
+    std::vector<std::string> gzipFiles;
+    auto add = [&](const std::string& name, const Bytes& input, int level, CompressionFormat format, size_t writeSize) {
+        if (!inputs.count(name)) {
+            inputs[name] = input;
+            writeFile(dir / (name + ".in"), std::string(input.begin(), input.end()));
+        }
+        std::string outName = name + "." + std::to_string(level) + "." + std::to_string(int(format)) +
+                              (format == CompressionFormat::gzip ? ".gz" : ".out");
+        Bytes packed = encode(input, level, format, writeSize);
+        writeFile(dir / outName, std::string(packed.begin(), packed.end()));
+        outputs.push_back({name, outName, format});
+        if (format == CompressionFormat::gzip)
+            gzipFiles.push_back((dir / outName).string());
+
+        Decoded back = decode(packed, format);
+        EXPECT_FALSE(back.failed) << outName << ": " << back.error;
+        EXPECT_TRUE(back.bytes == input) << outName;
+    };
+
+    const CompressionFormat formats[] = {CompressionFormat::raw, CompressionFormat::zlib, CompressionFormat::gzip};
+    struct Kind {
+        const char* name;
+        Bytes (*make)(size_t);
+    };
+    const Kind kinds[] = {
+        {"random", [](size_t n) { return randomBytes(n, n); }},
+        {"zeros", zeros},
+        {"text", [](size_t n) { return text(n, 7); }},
+        {"image", imageRows},
+    };
+    // The deflate data does not depend on the format, so only small inputs take every pairing;
+    // larger ones go through every level with the formats taking turns.
+    const size_t megabyte = 1 << 20;
+    for (const Kind& kind : kinds) {
+        for (size_t size : {size_t(1), size_t(300)})
+            for (int level = 0; level <= 9; ++level)
+                for (CompressionFormat format : formats)
+                    add(std::string(kind.name) + std::to_string(size), kind.make(size), level, format, megabyte);
+        // Past the 64 KiB window; every third level fed one byte at a time.
+        for (int level = 0; level <= 9; ++level)
+            add(std::string(kind.name) + "-70000", kind.make(70000), level, formats[level % 3],
+                level % 3 == 0 ? 1 : megabyte);
+        // Several window slides and block cuts.
+        for (int level : {1, 6, 9})
+            add(std::string(kind.name) + "-300000", kind.make(300000), level, formats[level % 3], megabyte);
+    }
+    // The largest case, in 1 MB writes.
+    add("zeros-huge", zeros(20 << 20), 1, CompressionFormat::gzip, megabyte);
+
+    std::string manifest;
+    for (const Output& o : outputs)
+        manifest += o.outputName + " " + o.inputName + ".in " + std::to_string(wbitsOf(o.format)) + "\n";
+    writeFile(dir / "manifest", manifest);
+    CommandResult checked = runPython(kCheckScript, {dir.path().string()});
+    EXPECT_EQ(checked.exitCode, 0);
+    EXPECT_EQ(checked.output, "checked " + std::to_string(outputs.size()) + "\n");
+
+    std::vector<std::string> gzipTest = {"gzip", "-t"};
+    gzipTest.insert(gzipTest.end(), gzipFiles.begin(), gzipFiles.end());
+    CommandResult gz = run(gzipTest, {}, true);
+    EXPECT_EQ(gz.exitCode, 0) << gz.output;
+}
+
+}  // namespace
