@@ -1,11 +1,12 @@
 // JSON::parse: one pass of recursive descent over the bytes, with no look-back other than the
-// surrogate-pair check. The elements of open arrays wait on one shared stack, so each array
-// is allocated once at its final size.
+// surrogate-pair check. The elements and pairs of open containers wait on shared stacks, so
+// each array and object is allocated once at its final size.
 #include <emmintrin.h>
 
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,47 @@ inline const char* findStringSpecial(const char* p, const char* end) noexcept {
     return p;
 }
 
-class Reader {
+// A stack whose elements never move while it grows, so a value can be read straight into
+// its slot while the values nested in it are pushed above it. Chunks are kept for reuse.
+template <typename T>
+class StableStack {
 public:
-    explicit Reader(std::string_view text) noexcept
+    size_t size() const noexcept { return size_; }
+    T& operator[](size_t i) noexcept { return chunks_[i / kChunk][i % kChunk]; }
+
+    T& push() {
+        if (size_ == chunks_.size() * kChunk)
+            chunks_.push_back(std::make_unique<T[]>(kChunk));
+        T& slot = (*this)[size_++];
+        return slot;
+    }
+
+    // Moves the elements from `base` up into a vector and drops them from the stack.
+    std::vector<T> popFrom(size_t base) {
+        std::vector<T> out;
+        out.reserve(size_ - base);
+        for (size_t i = base; i < size_; ++i)
+            out.push_back(std::move((*this)[i]));
+        size_ = base;
+        return out;
+    }
+
+    // Drops the elements from `base` up (moved-from elements stay for reuse).
+    void truncate(size_t base) noexcept { size_ = base; }
+
+private:
+    static constexpr size_t kChunk = 256;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
+namespace detail {
+
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) noexcept
         : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
     Result<Var> run() {
@@ -91,6 +130,22 @@ private:
     }
 
     void skipWhitespace() noexcept {
+        if (p_ == end_ || !isWhitespace(*p_))
+            return;
+        // Indented text: a line break and a run of spaces, sixteen bytes at a time.
+        const __m128i space = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+        while (end_ - p_ >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, lf)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+            const unsigned other = ~unsigned(_mm_movemask_epi8(ws)) & 0xFFFF;
+            if (other != 0) {
+                p_ += __builtin_ctz(other);
+                return;
+            }
+            p_ += 16;
+        }
         while (p_ < end_ && isWhitespace(*p_))
             ++p_;
     }
@@ -104,13 +159,7 @@ private:
         ++depth_;
         bool ok;
         switch (*p_) {
-            case '"': {
-                std::string text;
-                ok = readString(text);
-                if (ok)
-                    out = Var(String(std::move(text)));
-                break;
-            }
+            case '"': ok = readString(out); break;
             case '[': ok = readArray(out); break;
             case '{': ok = readObject(out); break;
             case 't': ok = readLiteral("true", 4, out, Var(true)); break;
@@ -138,12 +187,10 @@ private:
             out = Var::array();
             return true;
         }
-        const size_t base = stack_.size();
+        const size_t base = elements_.size();
         for (;;) {
-            Var element;
-            if (!readValue(element))
+            if (!readValue(elements_.push()))
                 return false;
-            stack_.push_back(std::move(element));
             skipWhitespace();
             if (p_ == end_)
                 return fail(p_, "expected ',' or ']'");
@@ -154,38 +201,32 @@ private:
                 break;
             return fail(p_ - 1, "expected ',' or ']'");
         }
-        Var::Array elements(std::make_move_iterator(stack_.begin() + ptrdiff_t(base)),
-                            std::make_move_iterator(stack_.end()));
-        stack_.resize(base);
-        out = Var(std::move(elements));
+        out = Var(elements_.popFrom(base));
         return true;
     }
 
     bool readObject(Var& out) {
         ++p_;
         skipWhitespace();
-        Var::Object object;
         if (p_ < end_ && *p_ == '}') {
             ++p_;
-            out = Var(std::move(object));
+            out = Var::object();
             return true;
         }
+        const size_t base = pairs_.size();
         for (;;) {
             skipWhitespace();
             if (p_ == end_ || *p_ != '"')
                 return fail(p_, "expected key");
-            std::string key;
-            if (!readString(key))
+            Var::Object::Pair& pair = pairs_.push();
+            if (!readString(pair.key))
                 return false;
             skipWhitespace();
             if (p_ == end_ || *p_ != ':')
                 return fail(p_, "expected ':'");
             ++p_;
-            Var value;
-            if (!readValue(value))
+            if (!readValue(pair.value))
                 return false;
-            // A repeated key keeps its first place and takes the last value.
-            object.set(String(std::move(key)), std::move(value));
             skipWhitespace();
             if (p_ == end_)
                 return fail(p_, "expected ',' or '}'");
@@ -196,7 +237,15 @@ private:
                 break;
             return fail(p_ - 1, "expected ',' or '}'");
         }
-        out = Var(std::move(object));
+        // One allocation for the object and its pairs; a repeated key keeps its first place
+        // and takes the last value.
+        Var object = Var::objectWithCapacity(pairs_.size() - base);
+        Var::Object& pairs = *object.getObject();
+        for (size_t i = base; i < pairs_.size(); ++i)
+            pairs.appendUnchecked(std::move(pairs_[i].key), std::move(pairs_[i].value));
+        pairs.keepFirstOfRepeats();
+        pairs_.truncate(base);
+        out = std::move(object);
         return true;
     }
 
@@ -215,12 +264,27 @@ private:
         return true;
     }
 
-    // A string at p_ (on its opening quote); the bytes are not validated as UTF-8.
-    bool readString(std::string& out) {
-        const char* p = p_ + 1;
-        const char* run = p;
+    // A string at p_ (on its opening quote) into a key or a value; the bytes are not
+    // validated as UTF-8. A string without escapes is made in one piece from the input.
+    template <typename Target>
+    bool readString(Target& target) {
+        const char* start = p_ + 1;
+        const char* p = findStringSpecial(start, end_);
+        if (p < end_ && *p == '"') {
+            target = String(start, size_t(p - start));
+            p_ = p + 1;
+            return true;
+        }
+        std::string text;
+        if (!readEscapedString(start, p, text))
+            return false;
+        target = String(std::move(text));
+        return true;
+    }
+
+    // The rest of a string whose plain run [run, p) ends at a byte other than the closing quote.
+    bool readEscapedString(const char* run, const char* p, std::string& out) {
         for (;;) {
-            p = findStringSpecial(p, end_);
             if (p == end_)
                 return fail(end_, "unterminated string");
             const char c = *p;
@@ -267,6 +331,7 @@ private:
                 default: return fail(p, "bad escape");
             }
             run = p;
+            p = findStringSpecial(p, end_);
         }
     }
 
@@ -330,12 +395,13 @@ private:
     int depth_ = 0;
     const char* errorAt_ = nullptr;
     const char* message_ = "";
-    std::vector<Var> stack_;
+    StableStack<Var> elements_;             // elements of the open arrays
+    StableStack<Var::Object::Pair> pairs_;  // pairs of the open objects
 };
 
-}  // namespace
+}  // namespace detail
 
-Result<Var> JSON::parse(std::string_view text) { return Reader(text).run(); }
+Result<Var> JSON::parse(std::string_view text) { return detail::JsonReader(text).run(); }
 
 Var JSON::fromString(std::string_view text) {
     auto result = parse(text);

@@ -37,11 +37,15 @@ Var::Var(const std::string& text) : Var(String(std::string_view(text))) {}
 Var::Var(std::string&& text) : Var(String(std::move(text))) {}
 
 Var::Var(Array elements) : kind_(Kind::array) {
-    new (&u_.array) std::shared_ptr<Array>(std::make_shared<Array>(std::move(elements)));
+    u_.array = new detail::ArrayBox(std::move(elements));
 }
 
 Var::Var(Object pairs) : kind_(Kind::object) {
-    new (&u_.object) std::shared_ptr<Object>(std::make_shared<Object>(std::move(pairs)));
+    u_.object = detail::ObjectBox::create(pairs.size());
+    Object& object = u_.object->object;
+    for (size_t i = 0; i < pairs.size_; ++i)
+        object.appendUnchecked(std::move(pairs.data_[i].key), std::move(pairs.data_[i].value));
+    object.slots_ = std::move(pairs.slots_);
 }
 
 Var::Var(MemoryBlock block) : kind_(Kind::binary) {
@@ -49,7 +53,6 @@ Var::Var(MemoryBlock block) : kind_(Kind::binary) {
 }
 
 Var::Var(const Var& other) : kind_(Kind::null) { copyFrom(other); }
-Var::Var(Var&& other) noexcept : kind_(Kind::null) { moveFrom(other); }
 
 Var& Var::operator=(const Var& other) {
     if (this != &other) {
@@ -60,47 +63,21 @@ Var& Var::operator=(const Var& other) {
     return *this;
 }
 
-Var& Var::operator=(Var&& other) noexcept {
-    if (this != &other) {
-        Var taken(std::move(other));
-        release();
-        moveFrom(taken);
-    }
-    return *this;
-}
-
-void Var::release() noexcept {
-    switch (kind_) {
-        case Kind::string: u_.string.~String(); break;
-        case Kind::array: u_.array.~shared_ptr(); break;
-        case Kind::object: u_.object.~shared_ptr(); break;
-        case Kind::binary: u_.binary.~shared_ptr(); break;
-        default: break;
-    }
-    kind_ = Kind::null;
-}
-
 void Var::copyFrom(const Var& other) {
     switch (other.kind_) {
         case Kind::string: new (&u_.string) String(other.u_.string); break;
-        case Kind::array: new (&u_.array) std::shared_ptr<Array>(other.u_.array); break;
-        case Kind::object: new (&u_.object) std::shared_ptr<Object>(other.u_.object); break;
+        case Kind::array:
+            u_.array = other.u_.array;
+            u_.array->retain();
+            break;
+        case Kind::object:
+            u_.object = other.u_.object;
+            u_.object->retain();
+            break;
         case Kind::binary: new (&u_.binary) std::shared_ptr<MemoryBlock>(other.u_.binary); break;
-        default: std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(int64_t)); break;
+        default: std::memcpy(static_cast<void*>(&u_), &other.u_, 8); break;  // a bool, integer or double
     }
     kind_ = other.kind_;
-}
-
-void Var::moveFrom(Var& other) noexcept {
-    switch (other.kind_) {
-        case Kind::string: new (&u_.string) String(std::move(other.u_.string)); break;
-        case Kind::array: new (&u_.array) std::shared_ptr<Array>(std::move(other.u_.array)); break;
-        case Kind::object: new (&u_.object) std::shared_ptr<Object>(std::move(other.u_.object)); break;
-        case Kind::binary: new (&u_.binary) std::shared_ptr<MemoryBlock>(std::move(other.u_.binary)); break;
-        default: std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(int64_t)); break;
-    }
-    kind_ = other.kind_;
-    other.release();
 }
 
 const Var& Var::null() noexcept {
@@ -110,22 +87,29 @@ const Var& Var::null() noexcept {
 
 Var Var::array(Array elements) { return Var(std::move(elements)); }
 
-Var Var::object() { return Var(Object()); }
+Var Var::object() { return objectWithCapacity(0); }
+
+Var Var::objectWithCapacity(size_t capacity) {
+    Var result;
+    result.u_.object = detail::ObjectBox::create(capacity);
+    result.kind_ = Kind::object;
+    return result;
+}
 
 Var Var::object(std::initializer_list<std::pair<std::string_view, Var>> pairs) {
     Var result = object();
     for (const auto& [key, value] : pairs)
-        result.u_.object->set(key, value);
+        result.u_.object->object.set(key, value);
     return result;
 }
 
 void Var::becomeArray() {
-    new (&u_.array) std::shared_ptr<Array>(std::make_shared<Array>());
+    u_.array = new detail::ArrayBox(Array());
     kind_ = Kind::array;
 }
 
 void Var::becomeObject() {
-    new (&u_.object) std::shared_ptr<Object>(std::make_shared<Object>());
+    u_.object = detail::ObjectBox::create(0);
     kind_ = Kind::object;
 }
 
@@ -134,8 +118,8 @@ void Var::becomeObject() {
 
 size_t Var::size() const noexcept {
     switch (kind_) {
-        case Kind::array: return u_.array->size();
-        case Kind::object: return u_.object->size();
+        case Kind::array: return u_.array->elements.size();
+        case Kind::object: return u_.object->object.size();
         default: return 0;
     }
 }
@@ -148,7 +132,7 @@ bool Var::toBool() const {
         case Kind::string:
             return u_.string.compareIgnoreCase("true") == 0 || u_.string.compareIgnoreCase("yes") == 0 ||
                    u_.string.getDoubleValue() != 0.0;
-        case Kind::array: return !u_.array->empty();
+        case Kind::array: return !u_.array->elements.empty();
         case Kind::object: return true;
         case Kind::binary: return !u_.binary->isEmpty();
         default: return false;
@@ -192,14 +176,14 @@ String Var::toString() const {
 // Reading and changing
 
 const Var& Var::operator[](size_t index) const noexcept {
-    if (kind_ == Kind::array && index < u_.array->size())
-        return (*u_.array)[index];
+    if (kind_ == Kind::array && index < u_.array->elements.size())
+        return (u_.array->elements)[index];
     return null();
 }
 
 const Var& Var::operator[](std::string_view key) const noexcept {
     if (kind_ == Kind::object)
-        if (const Var* v = u_.object->find(key))
+        if (const Var* v = u_.object->object.find(key))
             return *v;
     return null();
 }
@@ -212,7 +196,7 @@ Var& Var::operator[](size_t index) {
         scratch = Var();
         return scratch;
     }
-    Array& elements = *u_.array;
+    Array& elements = u_.array->elements;
     if (index >= elements.size())
         elements.resize(index + 1);
     return elements[index];
@@ -220,32 +204,32 @@ Var& Var::operator[](size_t index) {
 
 Var Var::getProperty(std::string_view key, const Var& defaultValue) const {
     if (kind_ == Kind::object)
-        if (const Var* v = u_.object->find(key))
+        if (const Var* v = u_.object->object.find(key))
             return *v;
     return defaultValue;
 }
 
 bool Var::hasProperty(std::string_view key) const noexcept {
-    return kind_ == Kind::object && u_.object->find(key) != nullptr;
+    return kind_ == Kind::object && u_.object->object.find(key) != nullptr;
 }
 
 Var& Var::setProperty(std::string_view key, Var value) {
     if (kind_ == Kind::null)
         becomeObject();
     if (kind_ == Kind::object)
-        u_.object->set(key, std::move(value));
+        u_.object->object.set(key, std::move(value));
     return *this;
 }
 
 bool Var::removeProperty(std::string_view key) {
-    return kind_ == Kind::object && u_.object->remove(key);
+    return kind_ == Kind::object && u_.object->object.remove(key);
 }
 
 void Var::append(Var value) {
     if (kind_ == Kind::null)
         becomeArray();
     if (kind_ == Kind::array)
-        u_.array->push_back(std::move(value));
+        u_.array->elements.push_back(std::move(value));
 }
 
 void Var::insert(size_t index, Var value) {
@@ -253,13 +237,13 @@ void Var::insert(size_t index, Var value) {
         becomeArray();
     if (kind_ != Kind::array)
         return;
-    Array& elements = *u_.array;
+    Array& elements = u_.array->elements;
     elements.insert(elements.begin() + ptrdiff_t(std::min(index, elements.size())), std::move(value));
 }
 
 void Var::removeAt(size_t index) {
-    if (kind_ == Kind::array && index < u_.array->size())
-        u_.array->erase(u_.array->begin() + ptrdiff_t(index));
+    if (kind_ == Kind::array && index < u_.array->elements.size())
+        u_.array->elements.erase(u_.array->elements.begin() + ptrdiff_t(index));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,8 +263,8 @@ bool Var::equals(const Var& other) const noexcept {
         case Kind::string: return bytesOf(u_.string) == bytesOf(other.u_.string);
         case Kind::binary: return *u_.binary == *other.u_.binary;
         case Kind::array: {
-            const Array& a = *u_.array;
-            const Array& b = *other.u_.array;
+            const Array& a = u_.array->elements;
+            const Array& b = other.u_.array->elements;
             if (a.size() != b.size())
                 return false;
             for (size_t i = 0; i < a.size(); ++i)
@@ -289,8 +273,8 @@ bool Var::equals(const Var& other) const noexcept {
             return true;
         }
         case Kind::object: {
-            const Object& a = *u_.object;
-            const Object& b = *other.u_.object;
+            const Object& a = u_.object->object;
+            const Object& b = other.u_.object->object;
             if (a.size() != b.size())
                 return false;
             for (const auto& pair : a) {
@@ -308,19 +292,20 @@ Var Var::clone() const {
     switch (kind_) {
         case Kind::array: {
             Array copy;
-            copy.reserve(u_.array->size());
-            for (const Var& v : *u_.array)
+            copy.reserve(u_.array->elements.size());
+            for (const Var& v : u_.array->elements)
                 copy.push_back(v.clone());
             return Var(std::move(copy));
         }
         case Kind::object: {
             // Pair by pair, keeping whatever is there; the index is copied as it is.
-            Object copy;
-            copy.pairs_.reserve(u_.object->pairs_.size());
-            for (const auto& pair : u_.object->pairs_)
-                copy.pairs_.push_back({pair.key, pair.value.clone()});
-            copy.slots_ = u_.object->slots_;
-            return Var(std::move(copy));
+            const Object& source = u_.object->object;
+            Var copy = objectWithCapacity(source.size());
+            Object& target = copy.u_.object->object;
+            for (const auto& pair : source)
+                target.appendUnchecked(String(pair.key), pair.value.clone());
+            target.slots_ = source.slots_;
+            return copy;
         }
         case Kind::binary: return Var(MemoryBlock(*u_.binary));
         default: return *this;
@@ -336,10 +321,140 @@ inline size_t hashKey(std::string_view key) noexcept { return std::hash<std::str
 
 }  // namespace
 
+
+void Var::prefetchStorage() const noexcept {
+    switch (kind_) {
+        case Kind::string: __builtin_prefetch(u_.string.data()); break;
+        case Kind::array: __builtin_prefetch(u_.array); break;
+        case Kind::object: __builtin_prefetch(u_.object); break;
+        default: break;
+    }
+}
+
+void Var::releaseAll(Var* values, size_t count, size_t stride) noexcept {
+    constexpr size_t kAhead = 4;
+    auto* base = reinterpret_cast<char*>(values);
+    auto at = [&](size_t i) -> Var& { return *reinterpret_cast<Var*>(base + i * stride); };
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            at(i + kAhead).prefetchStorage();
+        at(i).release();
+    }
+}
+
+namespace detail {
+
+void ArrayBox::destroy() noexcept {
+    Var::releaseAll(elements.data(), elements.size(), sizeof(Var));
+    delete this;
+}
+
+ObjectBox::ObjectBox(size_t capacity) noexcept
+    : object(reinterpret_cast<Var::Object::Pair*>(this + 1), capacity) {}
+
+ObjectBox* ObjectBox::create(size_t capacity) {
+    static_assert(sizeof(ObjectBox) % alignof(Var::Object::Pair) == 0, "the pairs follow the box");
+    void* memory = ::operator new(sizeof(ObjectBox) + capacity * sizeof(Var::Object::Pair));
+    return new (memory) ObjectBox(capacity);
+}
+
+void ObjectBox::destroy() noexcept {
+    this->~ObjectBox();
+    ::operator delete(this);
+}
+
+}  // namespace detail
+
+Var::Object::Object(std::vector<Pair> pairs) {
+    grow(pairs.size());
+    for (auto& pair : pairs)
+        appendUnchecked(std::move(pair.key), std::move(pair.value));
+    keepFirstOfRepeats();
+}
+
+Var::Object::Object(const Object& other) : slots_(other.slots_) {
+    grow(other.size_);
+    for (const auto& pair : other)
+        new (data_ + size_++) Pair(pair);
+}
+
+Var::Object::Object(Object&& other) noexcept { *this = std::move(other); }
+
+Var::Object& Var::Object::operator=(const Object& other) {
+    if (this != &other) {
+        Object copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Var::Object& Var::Object::operator=(Object&& other) noexcept {
+    if (this == &other)
+        return *this;
+    destroyPairs();
+    if (other.ownsData()) {
+        // Heap storage changes hands.
+        freeData();
+        data_ = std::exchange(other.data_, other.inline_);
+        capacity_ = std::exchange(other.capacity_, other.inlineCapacity_);
+        size_ = std::exchange(other.size_, 0);
+    } else if (other.size_ > 0) {
+        // Pairs in the other's box storage cannot; they move one by one.
+        if (capacity_ < other.size_) {
+            freeData();
+            data_ = static_cast<Pair*>(::operator new(other.size_ * sizeof(Pair)));
+            capacity_ = other.size_;
+        }
+        for (uint32_t i = 0; i < other.size_; ++i)
+            new (data_ + i) Pair(std::move(other.data_[i]));
+        size_ = other.size_;
+        other.destroyPairs();
+    }
+    slots_ = std::move(other.slots_);
+    other.slots_.clear();
+    return *this;
+}
+
+Var::Object::~Object() {
+    destroyPairs();
+    freeData();
+}
+
+void Var::Object::destroyPairs() noexcept {
+    if (size_ > 1)  // the values first, looking ahead; then the pairs, keys and all
+        Var::releaseAll(&data_[0].value, size_, sizeof(Pair));
+    for (uint32_t i = 0; i < size_; ++i)
+        data_[i].~Pair();
+    size_ = 0;
+}
+
+void Var::Object::freeData() noexcept {
+    if (ownsData())
+        ::operator delete(data_);
+    data_ = inline_;
+    capacity_ = inlineCapacity_;
+}
+
+void Var::Object::grow(size_t capacity) {
+    if (capacity <= capacity_)
+        return;
+    auto* bigger = static_cast<Pair*>(::operator new(capacity * sizeof(Pair)));
+    for (uint32_t i = 0; i < size_; ++i) {
+        new (bigger + i) Pair(std::move(data_[i]));
+        data_[i].~Pair();
+    }
+    if (ownsData())
+        ::operator delete(data_);
+    data_ = bigger;
+    capacity_ = uint32_t(capacity);
+}
+
+void Var::Object::reserve(size_t count) { grow(count); }
+
 ptrdiff_t Var::Object::indexOf(std::string_view key) const noexcept {
     if (slots_.empty()) {
-        for (size_t i = 0; i < pairs_.size(); ++i) {
-            const std::string_view k = bytesOf(pairs_[i].key);
+        for (uint32_t i = 0; i < size_; ++i) {
+            const std::string_view k = bytesOf(data_[i].key);
             if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0)
                 return ptrdiff_t(i);
         }
@@ -350,19 +465,19 @@ ptrdiff_t Var::Object::indexOf(std::string_view key) const noexcept {
         const uint32_t slot = slots_[s];
         if (slot == 0)
             return -1;
-        if (bytesOf(pairs_[slot - 1].key) == key)
+        if (bytesOf(data_[slot - 1].key) == key)
             return ptrdiff_t(slot - 1);
     }
 }
 
 Var* Var::Object::find(std::string_view key) noexcept {
     const ptrdiff_t i = indexOf(key);
-    return i < 0 ? nullptr : &pairs_[size_t(i)].value;
+    return i < 0 ? nullptr : &data_[i].value;
 }
 
 const Var* Var::Object::find(std::string_view key) const noexcept {
     const ptrdiff_t i = indexOf(key);
-    return i < 0 ? nullptr : &pairs_[size_t(i)].value;
+    return i < 0 ? nullptr : &data_[i].value;
 }
 
 void Var::Object::set(std::string_view key, Var value) {
@@ -380,43 +495,83 @@ void Var::Object::set(String&& key, Var value) {
 }
 
 bool Var::Object::remove(std::string_view key) {
-    const ptrdiff_t i = indexOf(key);
-    if (i < 0)
+    const ptrdiff_t found = indexOf(key);
+    if (found < 0)
         return false;
-    pairs_.erase(pairs_.begin() + i);
+    for (uint32_t i = uint32_t(found); i + 1 < size_; ++i)
+        data_[i] = std::move(data_[i + 1]);
+    data_[--size_].~Pair();
     rebuildIndex();
     return true;
 }
 
+void Var::Object::appendUnchecked(String&& key, Var&& value) {
+    if (size_ == capacity_)
+        grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
+    new (data_ + size_) Pair{std::move(key), std::move(value)};
+    ++size_;
+}
+
+void Var::Object::keepFirstOfRepeats() {
+    bool repeated = false;
+    if (size_ < kIndexFrom) {
+        // Small objects: compare with the earlier keys; most objects have no repeat.
+        for (uint32_t i = 1; i < size_ && !repeated; ++i)
+            for (uint32_t j = 0; j < i && !repeated; ++j)
+                repeated = data_[i].key == data_[j].key;
+    } else {
+        slots_.clear();
+        rebuildIndex();
+        repeated = slots_.empty();
+    }
+    if (!repeated)
+        return;
+    // Otherwise set them again one by one.
+    std::vector<Pair> given;
+    given.reserve(size_);
+    for (uint32_t i = 0; i < size_; ++i)
+        given.push_back(std::move(data_[i]));
+    destroyPairs();
+    slots_.clear();
+    for (auto& pair : given)
+        set(std::move(pair.key), std::move(pair.value));
+}
+
 void Var::Object::appendPair(String&& key, Var&& value) {
-    pairs_.push_back({std::move(key), std::move(value)});
-    if (pairs_.size() < kIndexFrom)
+    appendUnchecked(std::move(key), std::move(value));
+    if (size_ < kIndexFrom)
         return;
     // Keep the table at most half full.
-    if (slots_.size() < pairs_.size() * 2)
+    if (slots_.size() < size_t(size_) * 2)
         rebuildIndex();
     else
-        addToIndex(pairs_.size() - 1);
+        addToIndex(size_ - 1);
 }
 
 void Var::Object::rebuildIndex() {
     slots_.clear();
-    if (pairs_.size() < kIndexFrom)
+    if (size_ < kIndexFrom)
         return;
     size_t capacity = 64;
-    while (capacity < pairs_.size() * 4)
+    while (capacity < size_t(size_) * 4)
         capacity *= 2;
     slots_.assign(capacity, 0);
-    for (size_t i = 0; i < pairs_.size(); ++i)
-        addToIndex(i);
+    for (uint32_t i = 0; i < size_; ++i)
+        if (!addToIndex(i)) {
+            slots_.clear();  // a repeated key: the caller sorts it out
+            return;
+        }
 }
 
-void Var::Object::addToIndex(size_t position) noexcept {
+bool Var::Object::addToIndex(size_t position) noexcept {
     const size_t mask = slots_.size() - 1;
-    size_t s = hashKey(bytesOf(pairs_[position].key)) & mask;
-    while (slots_[s] != 0)
-        s = (s + 1) & mask;
+    const std::string_view key = bytesOf(data_[position].key);
+    size_t s = hashKey(key) & mask;
+    for (; slots_[s] != 0; s = (s + 1) & mask)
+        if (bytesOf(data_[slots_[s] - 1].key) == key)
+            return false;
     slots_[s] = uint32_t(position + 1);
+    return true;
 }
 
 }  // namespace morvel

@@ -5,8 +5,11 @@
 // the wrong kind reads as a neutral value, a change on the wrong kind does nothing.
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +20,12 @@
 #include "framework/core/String.h"
 
 namespace morvel {
+
+namespace detail {
+struct ArrayBox;
+struct ObjectBox;
+class JsonReader;
+}  // namespace detail
 
 class Var {
 public:
@@ -47,7 +56,7 @@ public:
     Var(MemoryBlock block);
 
     Var(const Var& other);
-    Var(Var&& other) noexcept;
+    Var(Var&& other) noexcept : kind_(Kind::null) { moveFrom(other); }
     Var& operator=(const Var& other);
     Var& operator=(Var&& other) noexcept;
     ~Var() { release(); }
@@ -74,10 +83,10 @@ public:
     bool isBinary() const noexcept { return kind_ == Kind::binary; }
 
     // The shared list, object or block, or nullptr for any other kind.
-    Array* getArray() noexcept { return kind_ == Kind::array ? u_.array.get() : nullptr; }
-    const Array* getArray() const noexcept { return kind_ == Kind::array ? u_.array.get() : nullptr; }
-    Object* getObject() noexcept { return kind_ == Kind::object ? u_.object.get() : nullptr; }
-    const Object* getObject() const noexcept { return kind_ == Kind::object ? u_.object.get() : nullptr; }
+    Array* getArray() noexcept;
+    const Array* getArray() const noexcept;
+    Object* getObject() noexcept;
+    const Object* getObject() const noexcept;
     MemoryBlock* getBinary() noexcept { return kind_ == Kind::binary ? u_.binary.get() : nullptr; }
     const MemoryBlock* getBinary() const noexcept { return kind_ == Kind::binary ? u_.binary.get() : nullptr; }
     // The text of a string value in place, or nullptr for any other kind.
@@ -130,11 +139,20 @@ public:
     Var clone() const;
 
 private:
+    bool holdsResource() const noexcept { return kind_ > Kind::floating; }
     void release() noexcept;
     void copyFrom(const Var& other);
     void moveFrom(Var& other) noexcept;
     void becomeArray();
     void becomeObject();
+    // A new, empty object with room for `capacity` pairs in its own allocation.
+    static Var objectWithCapacity(size_t capacity);
+    // Releases the values, looking ahead to bring the next ones' storage into the cache:
+    // taking a large tree apart is bound by memory latency.
+    static void releaseAll(Var* values, size_t count, size_t stride) noexcept;
+    void prefetchStorage() const noexcept;
+    friend class detail::JsonReader;
+    friend struct detail::ArrayBox;
 
     Kind kind_;
     union Storage {
@@ -144,8 +162,8 @@ private:
         int64_t i;
         double d;
         String string;
-        std::shared_ptr<Array> array;
-        std::shared_ptr<Object> object;
+        detail::ArrayBox* array;    // reference-counted boxes; see ArrayBox and ObjectBox
+        detail::ObjectBox* object;
         std::shared_ptr<MemoryBlock> binary;
     } u_;
 };
@@ -159,20 +177,24 @@ public:
         String key;
         Var value;
     };
-    using const_iterator = std::vector<Pair>::const_iterator;
+    using const_iterator = const Pair*;
 
-    Object() = default;
-    Object(const Object& other) = default;
-    Object(Object&& other) noexcept = default;
-    Object& operator=(const Object& other) = default;
-    Object& operator=(Object&& other) noexcept = default;
+    Object() noexcept = default;
+    // The pairs in order, as if each were given to set: a repeated key keeps its first place
+    // and takes its last value.
+    explicit Object(std::vector<Pair> pairs);
+    Object(const Object& other);
+    Object(Object&& other) noexcept;
+    Object& operator=(const Object& other);
+    Object& operator=(Object&& other) noexcept;
+    ~Object();
 
-    size_t size() const noexcept { return pairs_.size(); }
-    bool isEmpty() const noexcept { return pairs_.empty(); }
-    const_iterator begin() const noexcept { return pairs_.begin(); }
-    const_iterator end() const noexcept { return pairs_.end(); }
+    size_t size() const noexcept { return size_; }
+    bool isEmpty() const noexcept { return size_ == 0; }
+    const_iterator begin() const noexcept { return data_; }
+    const_iterator end() const noexcept { return data_ + size_; }
     // The pair at a position in insertion order.
-    const Pair& operator[](size_t index) const noexcept { return pairs_[index]; }
+    const Pair& operator[](size_t index) const noexcept { return data_[index]; }
 
     // The value of the first pair with the key, or nullptr.
     Var* find(std::string_view key) noexcept;
@@ -182,22 +204,132 @@ public:
     void set(String&& key, Var value);
     // Erases the first pair with the key; true when one was erased.
     bool remove(std::string_view key);
-    void reserve(size_t count) { pairs_.reserve(count); }
+    void reserve(size_t count);
 
 private:
     friend class Var;
+    friend struct detail::ObjectBox;
+    friend class detail::JsonReader;
 
     // Objects up to this size are scanned; larger ones keep the index.
     static constexpr size_t kIndexFrom = 32;
 
+    // An object whose first pairs live in storage that its box owns.
+    Object(Pair* storage, size_t capacity) noexcept
+        : data_(storage), inline_(storage), capacity_(uint32_t(capacity)), inlineCapacity_(uint32_t(capacity)) {}
+
+    bool ownsData() const noexcept { return data_ != inline_; }
+    void destroyPairs() noexcept;
+    void freeData() noexcept;
+    void grow(size_t capacity);
     ptrdiff_t indexOf(std::string_view key) const noexcept;
+    // Appends without looking for the key; keepFirstOfRepeats then makes the keys unique.
+    void appendUnchecked(String&& key, Var&& value);
+    void keepFirstOfRepeats();
     void appendPair(String&& key, Var&& value);
     void rebuildIndex();
-    void addToIndex(size_t position) noexcept;
+    // False, and nothing added, when the key at the position is already in the index.
+    bool addToIndex(size_t position) noexcept;
 
-    std::vector<Pair> pairs_;
-    // Open addressing: each slot holds a position + 1 in pairs_, or 0 when empty.
+    Pair* data_ = nullptr;    // the pairs: in inline_, or on the heap when data_ != inline_
+    Pair* inline_ = nullptr;  // the box's own storage, if any
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+    uint32_t inlineCapacity_ = 0;
+    // Open addressing: each slot holds a position + 1 in the pairs, or 0 when empty.
     std::vector<uint32_t> slots_;
 };
+
+namespace detail {
+
+// An array with its reference count.
+struct ArrayBox {
+    std::atomic<size_t> references{1};
+    Var::Array elements;
+
+    explicit ArrayBox(Var::Array values) noexcept : elements(std::move(values)) {}
+    void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            destroy();
+    }
+
+private:
+    void destroy() noexcept;
+};
+
+// An object with its reference count and, behind it in the same allocation, room for the
+// pairs it was made with: one allocation per object read from a document.
+struct ObjectBox {
+    std::atomic<size_t> references{1};
+    Var::Object object;
+
+    static ObjectBox* create(size_t capacity);
+    void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            destroy();
+    }
+
+private:
+    explicit ObjectBox(size_t capacity) noexcept;
+    void destroy() noexcept;
+};
+
+}  // namespace detail
+
+inline Var::Array* Var::getArray() noexcept { return kind_ == Kind::array ? &u_.array->elements : nullptr; }
+inline const Var::Array* Var::getArray() const noexcept {
+    return kind_ == Kind::array ? &u_.array->elements : nullptr;
+}
+inline Var::Object* Var::getObject() noexcept { return kind_ == Kind::object ? &u_.object->object : nullptr; }
+inline const Var::Object* Var::getObject() const noexcept {
+    return kind_ == Kind::object ? &u_.object->object : nullptr;
+}
+
+// Moves and destruction are on every hot path (parsing, containers), so they are inline.
+
+inline void Var::release() noexcept {
+    if (!holdsResource())
+        return;
+    switch (kind_) {
+        case Kind::string: u_.string.~String(); break;
+        case Kind::array: u_.array->release(); break;
+        case Kind::object: u_.object->release(); break;
+        default: u_.binary.~shared_ptr(); break;
+    }
+    kind_ = Kind::null;
+}
+
+inline void Var::moveFrom(Var& other) noexcept {
+    const Kind kind = other.kind_;
+    switch (kind) {
+        case Kind::string: new (&u_.string) String(std::move(other.u_.string)); break;
+        case Kind::array:  // the reference moves with the pointer
+            u_.array = other.u_.array;
+            other.kind_ = Kind::null;
+            break;
+        case Kind::object:
+            u_.object = other.u_.object;
+            other.kind_ = Kind::null;
+            break;
+        case Kind::binary: new (&u_.binary) std::shared_ptr<MemoryBlock>(std::move(other.u_.binary)); break;
+        default: std::memcpy(static_cast<void*>(&u_), &other.u_, 8); break;  // a bool, integer or double
+    }
+    kind_ = kind;
+    other.release();
+}
+
+inline Var& Var::operator=(Var&& other) noexcept {
+    if (!holdsResource()) {
+        // Holding nothing, this value cannot contain the source.
+        moveFrom(other);
+    } else if (this != &other) {
+        Var taken(std::move(other));  // the source may live inside this value
+        release();
+        moveFrom(taken);
+    }
+    return *this;
+}
 
 }  // namespace morvel
