@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "framework/compression/DeflateTables.h"
 #include "framework/core/Adler32.h"
@@ -77,6 +78,7 @@ DeflateEncoder::~DeflateEncoder() {
     finish();
 }
 
+
 void DeflateEncoder::writeHeader() {
     headerWritten_ = true;
     if (format_ == CompressionFormat::zlib) {
@@ -88,18 +90,42 @@ void DeflateEncoder::writeHeader() {
     }
 }
 
+// Running out of memory counts as a failed stream write: the output is lost, nothing throws.
 bool DeflateEncoder::write(const void* data, size_t size) {
     if (finished_ || failed_)
         return false;
+    try {
+        return append(static_cast<const uint8_t*>(data), size);
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        out_.clear();
+        return false;
+    }
+}
+
+bool DeflateEncoder::finish() {
+    if (finished_)
+        return !failed_;
+    finished_ = true;
+    try {
+        end();
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        out_.clear();
+    }
+    output_.flush();
+    return !failed_;
+}
+
+bool DeflateEncoder::append(const uint8_t* bytes, size_t size) {
     if (!headerWritten_)
         writeHeader();
     if (format_ == CompressionFormat::gzip)
-        crc_ = ~Crc32::updateRaw(~crc_, data, size);
+        crc_ = ~Crc32::updateRaw(~crc_, bytes, size);
     else if (format_ == CompressionFormat::zlib)
-        adler_ = adler32(adler_, data, size);
+        adler_ = adler32(adler_, bytes, size);
     totalIn_ += size;
 
-    auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
         size_t take = std::min(size, kWindowSize - fill_);
         std::memcpy(window_.get() + fill_, bytes, take);
@@ -116,10 +142,7 @@ bool DeflateEncoder::write(const void* data, size_t size) {
     return flushOutput(false);
 }
 
-bool DeflateEncoder::finish() {
-    if (finished_)
-        return !failed_;
-    finished_ = true;
+void DeflateEncoder::end() {
     if (!headerWritten_)
         writeHeader();
     process(true);
@@ -136,8 +159,6 @@ bool DeflateEncoder::finish() {
         put32(uint32_t(totalIn_), false);
     }
     flushOutput(true);
-    output_.flush();
-    return !failed_;
 }
 
 void DeflateEncoder::slide() {

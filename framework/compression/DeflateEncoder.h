@@ -45,6 +45,8 @@ public:
     static constexpr size_t kOutputChunk = 65536;    // output is written in pieces of this or more
 
 private:
+    bool append(const uint8_t* bytes, size_t size);
+    void end();
     void writeHeader();
     void process(bool flush);
     void processStored();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/compression/CompressionFormat.h"
@@ -62,7 +63,7 @@ struct BitBuilder {
 // An InputStream over bytes that hands out at most `piece` bytes per read.
 class TrickleInputStream : public morvel::InputStream {
 public:
-    TrickleInputStream(const Bytes& bytes, size_t piece) : bytes_(bytes), piece_(piece) {}
+    TrickleInputStream(Bytes bytes, size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
     int64_t getTotalLength() override { return int64_t(bytes_.size()); }
     bool isExhausted() override { return position_ >= bytes_.size(); }
     int64_t read(void* destination, int64_t maxBytes) override;
@@ -70,7 +71,7 @@ public:
     bool setPosition(int64_t position) override;
 
 private:
-    const Bytes& bytes_;
+    Bytes bytes_;
     size_t piece_;
     size_t position_ = 0;
 };

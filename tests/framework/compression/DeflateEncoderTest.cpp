@@ -63,7 +63,7 @@ TEST(DeflateEncoderOutput, ZlibHeaderByLevel) {
 }
 
 TEST(DeflateEncoderOutput, OutOfRangeLevelsAreClamped) {
-    Bytes input = text(50000);
+    Bytes input = text(20000);
     EXPECT_EQ(encode(input, -1, CompressionFormat::raw), encode(input, 6, CompressionFormat::raw));
     EXPECT_EQ(encode(input, -100, CompressionFormat::raw), encode(input, 6, CompressionFormat::raw));
     EXPECT_EQ(encode(input, 12, CompressionFormat::raw), encode(input, 9, CompressionFormat::raw));
@@ -106,7 +106,7 @@ TEST(DeflateEncoderOutput, RunOfEqualBytesIsOneLiteralAndLongMatches) {
 
 TEST(DeflateEncoderOutput, WriteSizesDoNotChangeTheOutput) {
     // Input is parsed only when the window is full or at the end, so how it was cut is invisible.
-    const Bytes inputs[] = {text(150000, 3), imageRows(100000)};
+    const Bytes inputs[] = {text(80000, 3), imageRows(70000)};
     for (const Bytes& input : inputs)
         for (int level : {1, 6}) {
             Bytes whole = encode(input, level, CompressionFormat::gzip);

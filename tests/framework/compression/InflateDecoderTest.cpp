@@ -1,0 +1,420 @@
+// The inflate decoder on streams from other encoders (Python's zlib at every level and strategy,
+// gzip, pigz, libdeflate), on crafted streams reaching every error message, and on damaged input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "framework/compression/InflateDecoder.h"
+#include "framework/core/Crc32.h"
+#include "tests/framework/compression/CompressionTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace ardel::test;
+using namespace ardel::test::compression;
+using morvel::CompressionFormat;
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string asString(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+// Starts a dynamic block: final bit, counts and the code-length code lengths in stream order.
+BitBuilder dynamicHeader(int hlit, int hdist, std::initializer_list<int> clLengthsInOrder) {
+    BitBuilder b;
+    b.put(1, 1);
+    b.put(2, 2);
+    b.put(uint32_t(hlit), 5);
+    b.put(uint32_t(hdist), 5);
+    b.put(uint32_t(clLengthsInOrder.size() - 4), 4);
+    for (int length : clLengthsInOrder)
+        b.put(uint32_t(length), 3);
+    return b;
+}
+
+// A code-length code where "0" is length 0, "10" length 1 and "11" a run of zeros (code 18).
+BitBuilder commonDynamicHeader(int hlit, int hdist) {
+    // Stream order: 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1 15
+    return dynamicHeader(hlit, hdist, {0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0});
+}
+void lengthOne(BitBuilder& b) {
+    b.putCode(0b10, 2);
+}
+void lengthZero(BitBuilder& b) {
+    b.putCode(0b0, 1);
+}
+void zeroRun(BitBuilder& b, int count) {
+    b.putCode(0b11, 2);
+    b.put(uint32_t(count - 11), 7);
+}
+
+Bytes fixedBlock(std::initializer_list<int> symbols, bool distanceZeroAfterLengths = true) {
+    BitBuilder b;
+    b.put(1, 1);
+    b.put(1, 2);
+    for (int symbol : symbols) {
+        if (symbol >= 1000) {
+            b.putCode(uint32_t(symbol - 1000), 5);  // a distance code
+            continue;
+        }
+        b.putFixedSymbol(symbol);
+        if (symbol > 256 && distanceZeroAfterLengths)
+            b.putCode(0, 5);
+    }
+    return b.finish();
+}
+
+Bytes gzipMember(const Bytes& payload) {
+    return encode(payload, 6, CompressionFormat::gzip);
+}
+
+TEST(InflateDecoderFormats, EmptyZlibStreamEndsDone) {
+    TrickleInputStream in(fromHex("78 9c 03 00 00 00 00 01"), SIZE_MAX);
+    morvel::InflateDecoder decoder(in, CompressionFormat::zlib);
+    unsigned char byte;
+    EXPECT_EQ(decoder.read(&byte, 1), 0u);
+    EXPECT_EQ(decoder.getState(), morvel::InflateDecoder::State::done);
+    EXPECT_EQ(decoder.read(&byte, 1), 0u);
+}
+
+TEST(InflateDecoderFormats, DetectChoosesByTheFirstTwoBytes) {
+    Bytes payload = text(5000);
+    struct Case {
+        CompressionFormat written;
+        CompressionFormat detected;
+    };
+    for (Case c : {Case{CompressionFormat::gzip, CompressionFormat::gzip}, Case{CompressionFormat::zlib, CompressionFormat::zlib},
+                   Case{CompressionFormat::raw, CompressionFormat::raw}}) {
+        Bytes packed = encode(payload, 6, c.written);
+        TrickleInputStream in(packed, SIZE_MAX);
+        morvel::InflateDecoder decoder(in, CompressionFormat::detect);
+        Bytes out(payload.size() + 1);
+        EXPECT_EQ(decoder.read(out.data(), (unsigned long)out.size()), payload.size());
+        EXPECT_EQ(decoder.getFormat(), c.detected);
+        EXPECT_EQ(decoder.getState(), morvel::InflateDecoder::State::done);
+        out.pop_back();
+        EXPECT_EQ(out, payload);
+    }
+}
+
+TEST(InflateDecoderFormats, GzipMembersJoinAndTrailingBytesAreIgnored) {
+    Bytes two = concat(gzipMember(toBytes("first member, ")), gzipMember(toBytes("second member")));
+    Decoded joined = decode(two, CompressionFormat::gzip);
+    EXPECT_FALSE(joined.failed) << joined.error;
+    EXPECT_EQ(asString(joined.bytes), "first member, second member");
+
+    Bytes zlibThenJunk = concat(encode(toBytes("payload"), 6, CompressionFormat::zlib), toBytes("junk after the end"));
+    Decoded z = decode(zlibThenJunk, CompressionFormat::zlib);
+    EXPECT_FALSE(z.failed) << z.error;
+    EXPECT_EQ(asString(z.bytes), "payload");
+
+    Bytes gzipThenZeros = concat(gzipMember(toBytes("padded")), Bytes(512, 0));
+    EXPECT_EQ(asString(decode(gzipThenZeros, CompressionFormat::gzip).bytes), "padded");
+}
+
+TEST(InflateDecoderFormats, GzipHeaderFieldsAreSkipped) {
+    Bytes payload = toBytes("header fields are skipped");
+    Bytes body = encode(payload, 6, CompressionFormat::raw);
+    // FHCRC, FEXTRA, FNAME, FCOMMENT, and a reserved bit that is ignored.
+    Bytes member = fromHex("1f 8b 08 1e 01 02 03 04 00 03  03 00 aa bb cc");
+    member = concat(member, toBytes(std::string("name.txt") + '\0' + "a comment" + '\0'));
+    member = concat(member, fromHex("12 34"));
+    member = concat(member, body);
+    uint32_t crc = morvel::Crc32::update(0, payload.data(), payload.size());
+    uint32_t size = uint32_t(payload.size());
+    for (int i = 0; i < 4; ++i)
+        member.push_back(uint8_t(crc >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        member.push_back(uint8_t(size >> (8 * i)));
+    Decoded d = decode(member, CompressionFormat::gzip);
+    EXPECT_FALSE(d.failed) << d.error;
+    EXPECT_EQ(d.bytes, payload);
+}
+
+TEST(InflateDecoderFormats, OverlappingMatchRepeatsTheLastByte) {
+    Decoded d = decode(fixedBlock({'z', 285, 256}), CompressionFormat::raw);
+    EXPECT_FALSE(d.failed) << d.error;
+    EXPECT_EQ(d.bytes, Bytes(259, 'z'));
+}
+
+TEST(InflateDecoderErrors, EveryMessageFromACraftedStream) {
+    Bytes zlibStream = encode(text(3000), 6, CompressionFormat::zlib);
+    Bytes gzipStream = encode(text(3000), 6, CompressionFormat::gzip);
+    auto changed = [](Bytes b, size_t fromEnd) {
+        b[b.size() - fromEnd] ^= 0x40;
+        return b;
+    };
+
+    auto build = [](auto&& write) {
+        BitBuilder b = commonDynamicHeader(0, 0);
+        write(b);
+        return b.finish();
+    };
+    Bytes tooManyLengths = build([](BitBuilder& b) {
+        zeroRun(b, 138);
+        zeroRun(b, 138);
+    });
+    Bytes noEndOfBlock = build([](BitBuilder& b) {
+        zeroRun(b, 138);
+        zeroRun(b, 120);
+    });
+    Bytes badLitLen = build([](BitBuilder& b) {
+        lengthOne(b);
+        lengthOne(b);
+        lengthOne(b);
+        zeroRun(b, 138);
+        zeroRun(b, 115);
+        lengthOne(b);  // 256
+        lengthZero(b);
+    });
+    Bytes badDistance = [] {
+        BitBuilder b = commonDynamicHeader(0, 2);
+        lengthOne(b);
+        zeroRun(b, 138);
+        zeroRun(b, 117);
+        lengthOne(b);  // 256
+        lengthOne(b);
+        lengthOne(b);
+        lengthOne(b);
+        return b.finish();
+    }();
+    // Lengths for 0 and 256 arrive; the distance length would come from beyond the input's end.
+    Bytes truncatedHeader = build([](BitBuilder& b) {
+        lengthOne(b);
+        zeroRun(b, 138);
+        zeroRun(b, 117);
+        lengthOne(b);
+    });
+    ASSERT_EQ(truncatedHeader.size(), 12u);  // the last real bit ends a byte
+    Bytes badLitLenSymbol = build([](BitBuilder& b) {
+        zeroRun(b, 138);
+        zeroRun(b, 118);
+        lengthOne(b);  // 256 alone: code "0"; "1" decodes to nothing
+        lengthZero(b);
+        b.put(0xFFFF, 16);
+    });
+    Bytes overSubscribedCl = dynamicHeader(0, 0, {1, 1, 1, 1}).finish();
+    Bytes undecodableCl = [] {
+        BitBuilder b = dynamicHeader(0, 0, {0, 0, 0, 1});  // only code-length symbol 0
+        b.put(0xFF, 8);
+        return b.finish();
+    }();
+    Bytes repeatFirst = [] {
+        BitBuilder b = dynamicHeader(0, 0, {1, 0, 0, 1});  // 0: "0", 16: "1"
+        b.putCode(1, 1);
+        b.put(0, 2);
+        return b.finish();
+    }();
+    Bytes badCounts = [] {
+        BitBuilder b;
+        b.put(1, 1);
+        b.put(2, 2);
+        b.put(30, 5);
+        b.put(0, 5);
+        b.put(0, 4);
+        return b.finish();
+    }();
+
+    struct Case {
+        const char* message;
+        Bytes input;
+        CompressionFormat format;
+    };
+    const Case cases[] = {
+        {"empty input", {}, CompressionFormat::detect},
+        {"bad zlib header", {}, CompressionFormat::zlib},
+        {"bad zlib header", fromHex("78 9d 03 00 00 00 00 01"), CompressionFormat::zlib},
+        {"bad zlib header", fromHex("79 9c 03 00 00 00 00 01"), CompressionFormat::zlib},
+        {"zlib preset dictionaries are not supported", fromHex("78 bb 00 00 00 01 03 00 00 00 00 01"), CompressionFormat::zlib},
+        {"bad gzip header", {}, CompressionFormat::gzip},
+        {"bad gzip header", fromHex("1f 8c 08 00"), CompressionFormat::gzip},
+        {"unsupported gzip compression method", fromHex("1f 8b 07 00 00 00 00 00 00 ff"), CompressionFormat::gzip},
+        {"truncated header", fromHex("1f 8b 08 00 00 00"), CompressionFormat::gzip},
+        {"truncated header", fromHex("1f 8b 08 08 00 00 00 00 00 ff 6e 61 6d 65"), CompressionFormat::gzip},
+        {"invalid block type", fromHex("07"), CompressionFormat::raw},
+        {"stored block length mismatch", {}, CompressionFormat::raw},
+        {"stored block length mismatch", fromHex("01 05 00 fa fe 61 62 63 64 65"), CompressionFormat::raw},
+        {"unexpected end of data", fromHex("02"), CompressionFormat::raw},
+        {"unexpected end of data", Bytes(zlibStream.begin(), zlibStream.begin() + 400), CompressionFormat::zlib},
+        {"unexpected end of stored block", fromHex("01 05 00 fa ff 61 62"), CompressionFormat::raw},
+        {"bad dynamic block counts", badCounts, CompressionFormat::raw},
+        {"bad code length code", overSubscribedCl, CompressionFormat::raw},
+        {"bad code length symbol", undecodableCl, CompressionFormat::raw},
+        {"repeat with no previous length", repeatFirst, CompressionFormat::raw},
+        {"too many code lengths", tooManyLengths, CompressionFormat::raw},
+        {"no end-of-block code", noEndOfBlock, CompressionFormat::raw},
+        {"bad literal/length code", badLitLen, CompressionFormat::raw},
+        {"bad distance code", badDistance, CompressionFormat::raw},
+        {"truncated block header", truncatedHeader, CompressionFormat::raw},
+        {"bad literal/length symbol", badLitLenSymbol, CompressionFormat::raw},
+        {"bad length symbol", fixedBlock({'a', 286}), CompressionFormat::raw},
+        {"bad distance symbol", fixedBlock({'a', 'b', 'c', 257, 1030}, false), CompressionFormat::raw},
+        {"distance too far back", fixedBlock({257, 256}), CompressionFormat::raw},
+        {"distance too far back", fixedBlock({'a', 'b', 258, 1002, 256}, false), CompressionFormat::raw},
+        {"truncated gzip trailer", Bytes(gzipStream.begin(), gzipStream.end() - 1), CompressionFormat::gzip},
+        {"gzip CRC mismatch", changed(gzipStream, 8), CompressionFormat::gzip},
+        {"gzip length mismatch", changed(gzipStream, 1), CompressionFormat::gzip},
+        {"truncated zlib trailer", Bytes(zlibStream.begin(), zlibStream.end() - 1), CompressionFormat::zlib},
+        {"zlib checksum mismatch", changed(zlibStream, 1), CompressionFormat::zlib},
+    };
+    for (const Case& c : cases) {
+        Decoded d = decode(c.input, c.format);
+        EXPECT_TRUE(d.failed) << c.message;
+        EXPECT_EQ(d.error, c.message) << toHex(c.input);
+    }
+}
+
+TEST(InflateDecoderErrors, BytesBeforeAFailureAreStillDelivered) {
+    // Two literals, then a match reaching before the start.
+    Bytes stream = fixedBlock({'o', 'k', 258, 1004, 256}, false);
+    TrickleInputStream in(stream, SIZE_MAX);
+    morvel::InflateDecoder decoder(in, CompressionFormat::raw);
+    unsigned char out[16];
+    EXPECT_EQ(decoder.read(out, sizeof out), 2u);
+    EXPECT_EQ(std::memcmp(out, "ok", 2), 0);
+    EXPECT_TRUE(decoder.hasFailed());
+    EXPECT_EQ(decoder.getErrorMessage(), "distance too far back");
+    EXPECT_EQ(decoder.read(out, sizeof out), 0u);
+}
+
+TEST(InflateDecoderErrors, NothingIsDecodedFromBitsPastTheEnd) {
+    // A literal cut after five of its eight code bits must not turn into a byte.
+    BitBuilder b;
+    b.put(1, 1);
+    b.put(1, 2);
+    b.putFixedSymbol('A');
+    b.putFixedSymbol('B');
+    Bytes stream = b.finish();
+    stream.resize(2);  // 'A' whole, 5 bits of 'B'
+    Decoded d = decode(stream, CompressionFormat::raw);
+    EXPECT_TRUE(d.failed);
+    EXPECT_EQ(d.error, "unexpected end of data");
+    EXPECT_EQ(asString(d.bytes), "A");
+}
+
+TEST(InflateDecoderRobustness, TruncationsAndMutationsNeverCrash) {
+    const Bytes streams[] = {
+        encode(text(1500), 6, CompressionFormat::zlib),
+        encode(imageRows(1200), 1, CompressionFormat::gzip),
+        encode(randomBytes(200, 3), 0, CompressionFormat::raw),
+        encode(Bytes(700, 'q'), 9, CompressionFormat::gzip),
+    };
+    for (const Bytes& stream : streams) {
+        for (size_t cut = 0; cut < stream.size(); ++cut) {
+            Decoded d = decode(Bytes(stream.begin(), stream.begin() + cut), CompressionFormat::detect);
+            EXPECT_TRUE(d.failed) << cut;
+            EXPECT_FALSE(d.error.empty());
+        }
+        for (size_t at = 0; at < stream.size(); ++at)
+            for (uint8_t flip : {uint8_t(1u << (at % 8)), uint8_t(0xFF)}) {
+                Bytes damaged = stream;
+                damaged[at] ^= flip;
+                Decoded d = decode(damaged, CompressionFormat::detect);
+                EXPECT_EQ(d.failed, !d.error.empty());
+            }
+    }
+}
+
+TEST(InflateDecoderReading, PieceSizesOnEitherSideDoNotMatter) {
+    Bytes payload = concat(text(200000, 5), randomBytes(70000, 9));
+    const Bytes streams[] = {encode(payload, 6, CompressionFormat::gzip), encode(payload, 0, CompressionFormat::zlib)};
+    for (const Bytes& stream : streams) {
+        for (auto [readSize, inputPiece] : {std::pair<size_t, size_t>{65536, 0}, {1, 0}, {7, 3}, {40000, 1}, {100000, 16383}}) {
+            Decoded d = decode(stream, CompressionFormat::detect, readSize, inputPiece);
+            EXPECT_FALSE(d.failed) << d.error;
+            EXPECT_TRUE(d.bytes == payload) << readSize << " " << inputPiece;
+        }
+    }
+}
+
+// Writes one stream per level, strategy, window size and memory level from Python's zlib,
+// and a manifest of "file format input".
+constexpr const char* kPythonStreams = R"(
+import sys, zlib, random
+folder = sys.argv[1]
+rng = random.Random(5)
+words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(1, 9))) for _ in range(400)]
+corpus = {
+    'text': ' '.join(rng.choice(words[:rng.choice([20, 400])]) for _ in range(8000)).encode(),
+    'random': bytes(rng.getrandbits(8) for _ in range(20000)),
+    'runs': b''.join(bytes([rng.randrange(4)]) * rng.randint(1, 300) for _ in range(600)),
+    'image': bytes((x * 3 + y + rng.randint(0, 3)) & 255 for y in range(120) for x in range(400)),
+}
+for name, data in corpus.items():
+    open(folder + '/' + name + '.in', 'wb').write(data)
+strategies = [zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED, zlib.Z_HUFFMAN_ONLY, zlib.Z_RLE, zlib.Z_FIXED]
+manifest = []
+n = 0
+for name, data in corpus.items():
+    for level in range(10):
+        for strategy in strategies:
+            window = [15, 9, 12, -15, -10, 31, 25][n % 7]
+            fmt = 'raw' if window < 0 else 'gzip' if window > 15 else 'zlib'
+            c = zlib.compressobj(level, zlib.DEFLATED, window, 1 + n % 9, strategy)
+            packed = c.compress(data) + c.flush()
+            out = '%s-%d-%d.z' % (name, level, strategy)
+            open(folder + '/' + out, 'wb').write(packed)
+            manifest.append('%s %s %s.in' % (out, fmt, name))
+            n += 1
+open(folder + '/manifest', 'w').write('\n'.join(manifest) + '\n')
+print(n)
+)";
+
+TEST(InflateDecoderInterop, PythonZlibAtEveryLevelStrategyAndWindow) {
+    TempDir dir;
+    CommandResult made = runPython(kPythonStreams, {dir.path().string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_EQ(made.output, "200\n");
+    std::istringstream manifest(readFile(dir / "manifest"));
+    std::string file, format, input;
+    int checked = 0;
+    while (manifest >> file >> format >> input) {
+        std::string packed = readFile(dir / file);
+        std::string expected = readFile(dir / input);
+        CompressionFormat f = format == "raw" ? CompressionFormat::raw : format == "gzip" ? CompressionFormat::gzip : CompressionFormat::zlib;
+        for (CompressionFormat as : {f, CompressionFormat::detect}) {
+            if (f == CompressionFormat::raw && as == CompressionFormat::detect)
+                continue;  // raw data may begin like a header
+            Decoded d = decode(Bytes(packed.begin(), packed.end()), as);
+            EXPECT_FALSE(d.failed) << file << ": " << d.error;
+            EXPECT_TRUE(asString(d.bytes) == expected) << file;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 200);
+}
+
+TEST(InflateDecoderInterop, GzipPigzAndLibdeflateOutput) {
+    TempDir dir;
+    Bytes payload = concat(text(300000, 2), imageRows(100000));
+    writeFile(dir / "data", asString(payload));
+    const std::vector<std::vector<std::string>> commands = {
+        {"gzip", "-9", "-c"}, {"gzip", "-1", "-c"}, {"pigz", "-c", "-p", "4", "-b", "32"}, {"pigz", "-11", "-c"},
+        {"pigz", "-z", "-c"}, {"libdeflate-gzip", "-12", "-c"}, {"libdeflate-gzip", "-1", "-c"},
+    };
+    Bytes members;
+    for (auto command : commands) {
+        command.push_back((dir / "data").string());
+        CommandResult r = run(command);
+        ASSERT_EQ(r.exitCode, 0) << command[0];
+        Bytes packed(r.output.begin(), r.output.end());
+        bool zlibFormat = command[1] == "-z";
+        Decoded d = decode(packed, zlibFormat ? CompressionFormat::zlib : CompressionFormat::gzip);
+        EXPECT_FALSE(d.failed) << command[0] << " " << command[1] << ": " << d.error;
+        EXPECT_TRUE(d.bytes == payload) << command[0] << " " << command[1];
+        if (!zlibFormat)
+            members = concat(members, packed);
+    }
+    // All the gzip outputs one after the other are one stream of several members.
+    Decoded all = decode(members, CompressionFormat::detect);
+    EXPECT_FALSE(all.failed) << all.error;
+    EXPECT_EQ(all.bytes.size(), payload.size() * 6);
+}
+
+}  // namespace
