@@ -29,10 +29,6 @@ public:
         // move, line: [0] the point; quadratic: [0] control, [1] end; cubic: [0], [1]
         // controls, [2] end. Unused slots hold 0.
         Point<float> points[3];
-
-        Point<float> endPoint() const {
-            return kind == cubic ? points[2] : kind == quadratic ? points[1] : points[0];
-        }
     };
 
     // Limits of the builders, so hostile angles cannot make unbounded paths.

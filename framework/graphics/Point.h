@@ -2,6 +2,8 @@
 // A 2D point (or vector) value; T is int, float or double. y grows downwards.
 #include <cmath>
 
+#include "framework/graphics/SafeCasts.h"
+
 namespace morvel {
 
 template <typename T>
@@ -35,10 +37,12 @@ struct Point {
         return (x - o.x) * (x - o.x) + (y - o.y) * (y - o.y);
     }
 
-    // The same point with coordinates converted to another type (plain casts: callers of
-    // integer conversions of outside values clamp first).
+    // The same point in another coordinate type; floating values going to integers are
+    // truncated and saturate (NaN becomes 0).
     template <typename U>
-    constexpr Point<U> toType() const { return {U(x), U(y)}; }
+    constexpr Point<U> toType() const {
+        return {detail::convertSaturating<U>(x), detail::convertSaturating<U>(y)};
+    }
     constexpr Point<float> toFloat() const { return toType<float>(); }
     constexpr Point<double> toDouble() const { return toType<double>(); }
 };

@@ -84,8 +84,12 @@ struct Rectangle {
     }
     constexpr Rectangle reduced(T dx, T dy) const { return expanded(T(-dx), T(-dy)); }
 
+    // The same rectangle in another coordinate type, each value converted as Point::toType.
     template <typename U>
-    constexpr Rectangle<U> toType() const { return {U(x), U(y), U(width), U(height)}; }
+    constexpr Rectangle<U> toType() const {
+        return {detail::convertSaturating<U>(x), detail::convertSaturating<U>(y), detail::convertSaturating<U>(width),
+                detail::convertSaturating<U>(height)};
+    }
     constexpr Rectangle<float> toFloat() const { return toType<float>(); }
     constexpr Rectangle<double> toDouble() const { return toType<double>(); }
 

@@ -4,6 +4,7 @@
 // behaviour, so every such conversion clamps in floating point first.
 #include <climits>
 #include <limits>
+#include <type_traits>
 
 namespace morvel::detail {
 
@@ -24,6 +25,23 @@ constexpr float toFloatSaturating(double v) {
     if (v < -limit)
         return -std::numeric_limits<float>::infinity();
     return float(v);
+}
+
+// A numeric conversion that saturates (NaN to 0) when a floating value goes to an integer
+// type, and is a plain conversion otherwise.
+template <typename To, typename From>
+constexpr To convertSaturating(From v) {
+    if constexpr (std::is_integral_v<To> && std::is_floating_point_v<From>) {
+        if (!(v == v))
+            return To(0);
+        if (double(v) <= double(std::numeric_limits<To>::lowest()))
+            return std::numeric_limits<To>::lowest();
+        if (double(v) >= double(std::numeric_limits<To>::max()))
+            return std::numeric_limits<To>::max();
+        return To(v);
+    } else {
+        return To(v);
+    }
 }
 
 }  // namespace morvel::detail

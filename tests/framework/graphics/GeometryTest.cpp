@@ -79,6 +79,9 @@ TEST(Rectangle, SmallestIntegerContainerClampsHostileValues) {
     EXPECT_EQ(huge.height, INT_MAX);
     const auto nan = Rectangle<float>(NAN, NAN, 1, 1).getSmallestIntegerContainer();
     EXPECT_EQ(nan.x, INT_MIN);
+    EXPECT_EQ(Rectangle<float>(1e20f, -INFINITY, NAN, 2.9f).toType<int>(), Rectangle<int>(INT_MAX, INT_MIN, 0, 2));
+    EXPECT_EQ((Point<double>(-1e300, 3.5).toType<int>()), (Point<int>(INT_MIN, 3)));
+    EXPECT_EQ((Point<int>(7, -8).toDouble()), (Point<double>(7, -8)));
 }
 
 TEST(Justification, PlacementPrecedence) {
