@@ -1,0 +1,184 @@
+#include "ModelChecks.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "app/model/ClipFactory.h"
+
+namespace ardel::test {
+
+namespace {
+
+std::string trackName(TrackRef ref) { return fmt::format("{}{}", ref.isVideo() ? "V" : "A", ref.index + 1); }
+
+template <typename Visit>
+void forEachTrack(const Sequence& s, Visit&& visit) {
+    for (TrackType type : {TrackType::video, TrackType::audio})
+        for (std::size_t i = 0; i < s.tracks(type).size(); ++i)
+            visit(TrackRef{type, std::int32_t(i)}, s.tracks(type)[i]);
+}
+
+std::map<std::int32_t, const Clip*> clipsById(const Sequence& s) {
+    std::map<std::int32_t, const Clip*> byId;
+    forEachTrack(s, [&](TrackRef, const Track& t) {
+        for (const auto& c : t.clips)
+            byId.emplace(c.id, &c);
+    });
+    return byId;
+}
+
+}  // namespace
+
+std::string checkSequence(const Sequence& s) {
+    std::string fault;
+    std::set<std::int32_t> ids;
+    auto claim = [&](std::int32_t id, const std::string& what) {
+        if (!fault.empty())
+            return;
+        if (id <= 0 || id >= s.nextId)
+            fault = fmt::format("{} has id {} outside 1 .. nextId {}", what, id, s.nextId);
+        else if (!ids.insert(id).second)
+            fault = fmt::format("{} repeats id {}", what, id);
+    };
+    forEachTrack(s, [&](TrackRef ref, const Track& t) {
+        claim(t.id, "track " + trackName(ref));
+        for (std::size_t i = 0; i < t.clips.size() && fault.empty(); ++i) {
+            const Clip& c = t.clips[i];
+            const std::string where = fmt::format("clip {} on {}", c.id, trackName(ref));
+            claim(c.id, where);
+            if (!fault.empty())
+                break;
+            if (c.dur < 0)
+                fault = fmt::format("{} has length {}", where, c.dur);
+            else if (c.tin.exists() && c.tin.dur > c.dur)
+                fault = fmt::format("{} has a start transition of {} frames over {}", where, c.tin.dur, c.dur);
+            else if (c.tout.exists() && c.tout.dur > c.dur)
+                fault = fmt::format("{} has an end transition of {} frames over {}", where, c.tout.dur, c.dur);
+            else if (i > 0 && t.clips[i - 1].start > c.start)
+                fault = fmt::format("{} starts at {}, before the clip ahead of it ({})", where, c.start, t.clips[i - 1].start);
+            else if (i > 0 && t.clips[i - 1].end() > c.start)
+                fault = fmt::format("{} at {} overlaps clip {} ending at {}", where, c.start, t.clips[i - 1].id,
+                                    t.clips[i - 1].end());
+        }
+    });
+    return fault;
+}
+
+std::string checkLockedUntouched(const Sequence& before, const Sequence& after) {
+    std::string fault;
+    forEachTrack(before, [&](TrackRef ref, const Track& t) {
+        if (!t.locked || !fault.empty())
+            return;
+        const Track* now = nullptr;
+        forEachTrack(after, [&](TrackRef, const Track& other) {
+            if (other.id == t.id)
+                now = &other;
+        });
+        if (now == nullptr)
+            fault = fmt::format("locked track {} is gone", trackName(ref));
+        else if (now->clips != t.clips)
+            fault = fmt::format("locked track {} changed", trackName(ref));
+    });
+    return fault;
+}
+
+std::string checkAlignedLinkGroups(const Sequence& before, const Sequence& after) {
+    std::map<std::int32_t, std::vector<const Clip*>> groups;
+    forEachTrack(before, [&](TrackRef, const Track& t) {
+        for (const auto& c : t.clips)
+            if (c.link != 0)
+                groups[c.link].push_back(&c);
+    });
+    const auto now = clipsById(after);
+    for (const auto& [link, members] : groups) {
+        const bool aligned = std::all_of(members.begin(), members.end(),
+                                         [&](const Clip* c) { return c->start == members.front()->start; });
+        if (!aligned)
+            continue;
+        std::set<std::int64_t> starts;
+        for (const Clip* c : members)
+            if (auto it = now.find(c->id); it != now.end())
+                starts.insert(it->second->start);
+        if (starts.size() > 1)
+            return fmt::format("link group {} no longer starts on one frame ({} starts)", link, starts.size());
+    }
+    return {};
+}
+
+std::string checkShifted(const Sequence& before, const Sequence& after, const std::vector<TrackRef>& tracks,
+                         std::int64_t from, std::int64_t delta) {
+    const auto now = clipsById(after);
+    for (TrackRef ref : tracks) {
+        const Track* t = before.track(ref);
+        if (t == nullptr)
+            continue;
+        for (const auto& c : t->clips) {
+            auto it = now.find(c.id);
+            if (it == now.end())
+                return fmt::format("clip {} on {} is gone", c.id, trackName(ref));
+            const std::int64_t expected = c.start >= from ? c.start + delta : c.start;
+            if (it->second->start != expected)
+                return fmt::format("clip {} on {} starts at {}, expected {}", c.id, trackName(ref), it->second->start,
+                                   expected);
+        }
+    }
+    return {};
+}
+
+std::string describe(const Sequence& s) {
+    std::string text;
+    forEachTrack(s, [&](TrackRef ref, const Track& t) {
+        text += trackName(ref) + (t.locked ? " (locked)" : "") + (t.syncLock ? "" : " (no sync)") + ":";
+        for (const auto& c : t.clips)
+            text += fmt::format(" {}[{},{}){}", c.id, c.start, c.end(), c.link != 0 ? fmt::format("L{}", c.link) : "");
+        text += "\n";
+    });
+    return text;
+}
+
+Clip makeTestClip(Sequence& s, ClipKind kind, std::int64_t start, std::int64_t dur) {
+    Clip c = makeClip(s, kind);
+    c.start = start;
+    c.dur = dur;
+    c.media = kind == ClipKind::audio ? 2 : 1;
+    c.srcLen = 600.0;
+    return c;
+}
+
+Sequence makeRandomSequence(morvel::Random& random, int clips) {
+    Sequence s = Sequence::makeDefault();
+    std::vector<std::int64_t> ends(6, 0);  // where each track's material ends so far
+    int made = 0;
+    std::int32_t nextLink = 1, nextGroup = 1;
+    while (made < clips) {
+        const int track = random.nextInt(3);
+        const bool linked = random.nextInt(3) != 0;
+        const std::int64_t start =
+            std::max(ends[std::size_t(track)], linked ? ends[std::size_t(track + 3)] : 0) + random.nextInt(4) * 7;
+        const std::int64_t dur = 1 + random.nextInt(90);
+        Clip v = makeTestClip(s, ClipKind::video, start, dur);
+        v.in = random.nextInt(100) * 0.5;
+        if (random.nextInt(4) == 0) {
+            v.tin = Transition{TransitionType::crossDissolve, 1 + random.nextInt(int(dur)), 0, 0};
+        }
+        if (random.nextInt(6) == 0)
+            v.group = nextGroup++;
+        if (linked) {
+            Clip a = makeTestClip(s, ClipKind::audio, start, std::max<std::int64_t>(1, dur - random.nextInt(10)));
+            a.in = v.in;
+            a.link = v.link = nextLink++;
+            ends[std::size_t(track + 3)] = a.end();
+            s.audio[std::size_t(track)].clips.push_back(std::move(a));
+            ++made;
+        }
+        ends[std::size_t(track)] = v.end();
+        s.video[std::size_t(track)].clips.push_back(std::move(v));
+        ++made;
+    }
+    return s;
+}
+
+}  // namespace ardel::test

@@ -1,0 +1,46 @@
+#pragma once
+// Checks and builders shared by the model's tests, above all by the random edit tests: each
+// check returns an empty text when the invariant holds, else what broke, so a test can write
+// EXPECT_EQ(checkSequence(s), "") and see the first fault.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/model/Sequence.h"
+#include "framework/core/Random.h"
+#include "framework/core/String.h"
+
+namespace morvel {
+inline void PrintTo(const String& s, std::ostream* os) { *os << '"' << s.toStringView() << '"'; }
+}  // namespace morvel
+
+namespace ardel::test {
+
+// The clips of every track sorted by start and not overlapping, no negative length, clip and
+// track ids positive, unique and below nextId, no transition longer than its clip.
+std::string checkSequence(const Sequence& s);
+
+// Every track locked in `before` (matched by track id) still exists with the same clips.
+std::string checkLockedUntouched(const Sequence& before, const Sequence& after);
+
+// A link group whose clips all started on one frame before still starts on one frame, counting
+// the clips that are still there (same ids).
+std::string checkAlignedLinkGroups(const Sequence& before, const Sequence& after);
+
+// On the given tracks, every clip (by id) that started at or after `from` moved by delta and
+// every earlier one kept its start.
+std::string checkShifted(const Sequence& before, const Sequence& after, const std::vector<TrackRef>& tracks,
+                         std::int64_t from, std::int64_t delta);
+
+// One line per track: "V1: 3[0,50) 7[50,90)L2 ..." (id, range, link).
+std::string describe(const Sequence& s);
+
+// A default sequence (V1-V3, A1-A3) holding about `clips` clips laid out with random gaps,
+// lengths, links between aligned video and audio clips, groups, transitions and in points.
+Sequence makeRandomSequence(morvel::Random& random, int clips);
+
+// A video or audio clip of the sequence's next id with Motion/Opacity or Volume, at [start, start + dur).
+Clip makeTestClip(Sequence& s, ClipKind kind, std::int64_t start, std::int64_t dur);
+
+}  // namespace ardel::test
