@@ -61,6 +61,8 @@ DosDateTime toDos(Time t) {
 
 ZipBuilder::ZipBuilder() = default;
 ZipBuilder::~ZipBuilder() = default;
+ZipBuilder::ZipBuilder(ZipBuilder&&) noexcept = default;
+ZipBuilder& ZipBuilder::operator=(ZipBuilder&&) noexcept = default;
 
 void ZipBuilder::addFile(const File& file, int level, std::string_view storedPath) {
     Item item;

@@ -22,6 +22,8 @@ public:
     ~ZipBuilder();
     ZipBuilder(const ZipBuilder&) = delete;
     ZipBuilder& operator=(const ZipBuilder&) = delete;
+    ZipBuilder(ZipBuilder&&) noexcept;
+    ZipBuilder& operator=(ZipBuilder&&) noexcept;
 
     // Queues a file: its bytes are read when the archive is written, its modification time now.
     // Level 0 stores; a negative level means 6. Backslashes in the path become slashes.
