@@ -1,0 +1,283 @@
+#include "framework/system/HttpRequestParser.h"
+
+#include <limits>
+
+#include "framework/system/Url.h"
+
+namespace morvel {
+
+namespace detail {
+
+bool asciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
+
+bool isCSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// An unsigned number read the way strtoull / strtoul read one: leading white space, one sign,
+// (for base 16) an optional 0x, digits up to the first other byte. A negative number wraps
+// like theirs, and one beyond 64 bits saturates; both then lie above any body limit. False
+// when no digit was read.
+bool parseUnsigned(std::string_view text, int base, std::uint64_t& value) {
+    size_t i = 0;
+    while (i < text.size() && isCSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        hexDigit(text[i + 2]) >= 0)
+        i += 2;
+    value = 0;
+    bool anyDigit = false;
+    for (; i < text.size(); ++i) {
+        const int digit = base == 16 ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0)
+            break;
+        anyDigit = true;
+        if (value > (kSaturated - std::uint64_t(digit)) / std::uint64_t(base))
+            value = kSaturated;
+        else if (value != kSaturated)
+            value = value * std::uint64_t(base) + std::uint64_t(digit);
+    }
+    if (negative && value != 0)
+        value = kSaturated;
+    return anyDigit;
+}
+
+std::string_view trimSpacesAndTabs(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool headerIs(const HttpServerRequest& request, std::string_view name, std::string_view value) {
+    for (const auto& [key, text] : request.headers)
+        if (detail::asciiEqualsIgnoreCase(key, name))
+            return detail::asciiEqualsIgnoreCase(text, value);
+    return false;
+}
+
+}  // namespace
+
+HttpRequestParser::HttpRequestParser(std::uint64_t maxBody, std::uint64_t maxHeader)
+    : maxBodyBytes(maxBody), maxHeaderBytes(maxHeader) {}
+
+void HttpRequestParser::append(const char* data, std::size_t size) {
+    // Drop what was consumed before growing, so a long keep-alive connection stays small.
+    if (begin == buffer.size()) {
+        buffer.clear();
+        begin = 0;
+    } else if (begin > 0 && begin >= buffer.size() / 2) {
+        buffer.erase(0, begin);
+        begin = 0;
+    }
+    buffer.append(data, size);
+}
+
+void HttpRequestParser::consume(std::size_t count) {
+    begin += count;
+    scanned = 0;
+    if (begin == buffer.size()) {
+        buffer.clear();
+        begin = 0;
+    }
+}
+
+std::size_t HttpRequestParser::find(std::string_view terminator) {
+    const std::string_view bytes = pending();
+    const size_t at = bytes.find(terminator, scanned);
+    if (at == std::string_view::npos)
+        scanned = bytes.size() >= terminator.size() ? bytes.size() - terminator.size() + 1 : 0;
+    return at;
+}
+
+HttpRequestParser::Step HttpRequestParser::failWith(int status, const char* message) {
+    errorStatus = status;
+    errorMessage = message;
+    return Step::fail;
+}
+
+HttpRequestParser::Step HttpRequestParser::next() {
+    for (;;) {
+        switch (state) {
+        case State::header: {
+            const size_t end = find("\r\n\r\n");
+            if (end == std::string_view::npos) {
+                if (buffered() > maxHeaderBytes)
+                    return failWith(431, "request header too large");
+                return Step::needBytes;
+            }
+            current = HttpServerRequest();
+            const bool parsed = parseHeaderBlock(pending().substr(0, end));
+            consume(end + 4);
+            if (!parsed)
+                return Step::fail;
+            state = State::bodyStart;
+            if (headerIs(current, "Expect", "100-continue") && buffered() == 0)
+                return Step::sendContinue;
+            break;
+        }
+        case State::bodyStart:
+            if (!startBody())
+                return Step::fail;
+            break;
+        case State::fixedBody: {
+            if (buffered() < remaining)
+                return Step::needBytes;
+            const char* data = pending().data();
+            current.body.assign(data, data + remaining);
+            consume(static_cast<size_t>(remaining));
+            state = State::header;
+            return Step::request;
+        }
+        case State::chunkSize: {
+            const size_t end = find("\r\n");
+            if (end == std::string_view::npos) {
+                if (buffered() > maxHeaderBytes)
+                    return failWith(431, "request header too large");
+                return Step::needBytes;
+            }
+            std::uint64_t size = 0;
+            const bool readable = parseUnsigned(pending().substr(0, end), 16, size);
+            consume(end + 2);
+            if (!readable)
+                return failWith(400, "bad chunk size");
+            if (size == 0) {
+                state = State::trailers;
+                trailerBytes = 0;
+            } else if (size > maxBodyBytes - current.body.size()) {
+                return failWith(413, "request body too large");
+            } else {
+                remaining = size;
+                state = State::chunkData;
+            }
+            break;
+        }
+        case State::chunkData: {
+            // The data and the two bytes after it, which are skipped unread.
+            if (buffered() < remaining || buffered() - remaining < 2)
+                return Step::needBytes;
+            const char* data = pending().data();
+            current.body.insert(current.body.end(), data, data + remaining);
+            consume(static_cast<size_t>(remaining) + 2);
+            state = State::chunkSize;
+            break;
+        }
+        case State::trailers: {
+            const size_t end = find("\r\n");
+            if (end == std::string_view::npos) {
+                if (trailerBytes + buffered() > maxHeaderBytes)
+                    return failWith(431, "request header too large");
+                return Step::needBytes;
+            }
+            trailerBytes += end + 2;
+            consume(end + 2);
+            if (end == 0) {
+                state = State::header;
+                return Step::request;
+            }
+            if (trailerBytes > maxHeaderBytes)
+                return failWith(431, "request header too large");
+            break;
+        }
+        }
+    }
+}
+
+bool HttpRequestParser::parseHeaderBlock(std::string_view block) {
+    const size_t lineEnd = block.find("\r\n");
+    const std::string_view requestLine = block.substr(0, lineEnd);
+    const size_t firstSpace = requestLine.find(' ');
+    const size_t lastSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string_view::npos || firstSpace == lastSpace) {
+        failWith(400, "malformed request line");
+        return false;
+    }
+    current.method = String(requestLine.substr(0, firstSpace));
+    current.target = String(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1));
+    current.version = String(requestLine.substr(lastSpace + 1));
+    if (current.version.sizeInBytes() < 7 || !current.version.startsWith("HTTP/1.")) {
+        failWith(505, "HTTP/1.x only");
+        return false;
+    }
+
+    const std::string_view target = current.target;
+    const size_t question = target.find('?');
+    current.path = Url::decode(target.substr(0, question), false);
+    if (question != std::string_view::npos)
+        current.query = String(target.substr(question + 1));
+
+    std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : block.substr(lineEnd + 2);
+    while (lineEnd != std::string_view::npos) {
+        const size_t end = rest.find("\r\n");
+        const std::string_view line = rest.substr(0, end);
+        if (const size_t colon = line.find(':'); colon != std::string_view::npos)
+            current.headers.emplace_back(String(trimSpacesAndTabs(line.substr(0, colon))),
+                                         String(trimSpacesAndTabs(line.substr(colon + 1))));
+        if (end == std::string_view::npos)
+            break;
+        rest = rest.substr(end + 2);
+    }
+
+    headRequest = current.method == "HEAD";
+    if (current.version == "HTTP/1.0")
+        keepAliveAfter = headerIs(current, "Connection", "keep-alive");
+    else
+        keepAliveAfter = !headerIs(current, "Connection", "close");
+    return true;
+}
+
+bool HttpRequestParser::startBody() {
+    remaining = 0;
+    state = State::fixedBody;
+    if (headerIs(current, "Transfer-Encoding", "chunked")) {
+        state = State::chunkSize;
+        return true;
+    }
+    const String length = current.getHeader("Content-Length");
+    if (length.isEmpty())
+        return true;
+    if (!parseUnsigned(length, 10, remaining)) {
+        failWith(400, "bad Content-Length");
+        return false;
+    }
+    if (remaining > maxBodyBytes) {
+        failWith(413, "request body too large");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace morvel

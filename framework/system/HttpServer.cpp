@@ -1,0 +1,370 @@
+#include "framework/system/HttpServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <system_error>
+
+#include "framework/system/HttpRequestParser.h"
+#include "framework/system/Thread.h"
+
+namespace morvel {
+
+namespace {
+
+constexpr std::string_view kTextPlain = "text/plain; charset=utf-8";
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool isNamed(const String& name, std::string_view wanted) {
+    return detail::asciiEqualsIgnoreCase(name, wanted);
+}
+
+HttpServerResponse plainText(int status, String text) {
+    return HttpServerResponse(status, std::move(text), kTextPlain);
+}
+
+}  // namespace
+
+// ---- Request and response ----
+
+String HttpServerRequest::getHeader(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (isNamed(key, name))
+            return value;
+    return {};
+}
+
+bool HttpServerRequest::hasHeader(std::string_view name) const {
+    for (const auto& header : headers)
+        if (isNamed(header.first, name))
+            return true;
+    return false;
+}
+
+String HttpServerRequest::bodyAsString() const {
+    return String(reinterpret_cast<const char*>(body.data()), body.size());
+}
+
+HttpServerResponse::HttpServerResponse(int statusCode, String bodyText, std::string_view contentType)
+    : status(statusCode), body(std::move(bodyText)) {
+    if (!contentType.empty())
+        headers.emplace_back("Content-Type", String(contentType));
+}
+
+HttpServerResponse& HttpServerResponse::setHeader(String name, String value) {
+    for (auto& header : headers)
+        if (isNamed(header.first, name)) {
+            header.second = std::move(value);
+            return *this;
+        }
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+const char* HttpServerResponse::reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: break;
+    }
+    if (status < 300)
+        return "OK";
+    if (status < 400)
+        return "Redirect";
+    if (status < 500)
+        return "Client Error";
+    return "Server Error";
+}
+
+std::string HttpServerResponse::toWire(bool keepAlive, bool headOnly) const {
+    std::string out;
+    size_t headerSize = 64;
+    for (const auto& [name, value] : headers)
+        headerSize += name.sizeInBytes() + value.sizeInBytes() + 4;
+    out.reserve(headerSize + (headOnly ? 0 : body.sizeInBytes()));
+
+    out.append("HTTP/1.1 ").append(String::fromNumber(status).toStringView()).append(" ");
+    out.append(reasonPhrase(status)).append("\r\n");
+    bool hasLength = false;
+    for (const auto& [name, value] : headers) {
+        if (isNamed(name, "Connection") || isNamed(name, "Transfer-Encoding"))
+            continue;
+        hasLength = hasLength || isNamed(name, "Content-Length");
+        out.append(name.toStringView()).append(": ").append(value.toStringView()).append("\r\n");
+    }
+    if (!hasLength)
+        out.append("Content-Length: ").append(String::fromNumber(body.sizeInBytes()).toStringView()).append("\r\n");
+    out.append(keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n");
+    if (!headOnly)
+        out.append(body.toStringView());
+    return out;
+}
+
+// ---- Server ----
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+bool HttpServer::start(int port, std::string_view host, Handler newHandler) {
+    stop();
+    auto socket = std::make_unique<TcpSocket>();
+    if (!socket->createListener(port, host))
+        return false;
+    listener = std::move(socket);
+    handler = std::move(newHandler);
+    stopping = false;
+    boundPort = listener->getBoundPort();
+    running = true;
+    try {
+        acceptThread = std::thread([this] {
+            Thread::setCurrentThreadName("http accept");
+            acceptLoop();
+        });
+    } catch (const std::system_error&) {
+        running = false;
+        listener.reset();
+        boundPort = -1;
+        return false;
+    }
+    return true;
+}
+
+void HttpServer::stop() {
+    if (!running.exchange(false))
+        return;
+    stopping = true;
+    if (acceptThread.joinable())
+        acceptThread.join();
+    listener.reset();
+    drainRejected(true);
+
+    std::vector<std::shared_ptr<Connection>> all;
+    {
+        std::lock_guard lock(connectionsLock);
+        all.swap(connections);
+    }
+    for (auto& connection : all)
+        if (connection->thread.joinable())
+            connection->thread.join();
+    boundPort = -1;
+}
+
+void HttpServer::acceptLoop() {
+    while (!stopping) {
+        auto socket = listener->waitForNextConnection(kPollSliceMs);
+        reapFinished();
+        drainRejected(false);
+        if (socket != nullptr)
+            admit(std::move(socket));
+    }
+}
+
+void HttpServer::admit(std::unique_ptr<TcpSocket> socket) {
+    socket->setNoDelay(true);
+    auto connection = std::make_shared<Connection>();
+    connection->socket = std::move(socket);
+    bool admitted = false;
+    {
+        std::lock_guard lock(connectionsLock);
+        if (connections.size() < static_cast<size_t>(std::max(maxConnections, 0))) {
+            connections.push_back(connection);
+            admitted = true;
+        }
+    }
+    if (!admitted) {
+        reject(std::move(connection->socket));
+        return;
+    }
+    Connection* raw = connection.get();
+    try {
+        // The record outlives the thread: it is dropped only after a join.
+        raw->thread = std::thread([this, raw] {
+            Thread::setCurrentThreadName("http connection");
+            try {
+                serve(*raw->socket);
+            } catch (...) {
+                // Out of memory while serving: the connection ends, the server goes on.
+            }
+            raw->socket->close();
+            raw->finished = true;
+        });
+    } catch (const std::system_error&) {
+        {
+            std::lock_guard lock(connectionsLock);
+            std::erase(connections, connection);
+        }
+        reject(std::move(connection->socket));
+    }
+}
+
+void HttpServer::reject(std::unique_ptr<TcpSocket> socket) {
+    const std::string answer = plainText(503, "too many connections").toWire(false, false);
+    socket->writeAvailable(answer.data(), static_cast<int>(answer.size()));
+    socket->shutdownOutput();
+    // Kept open a little, so that the peer reads the answer before our close can reset it.
+    if (rejected.size() < static_cast<size_t>(std::max(maxConnections, 1)))
+        rejected.push_back({std::move(socket), nowMs() + kLingerMs});
+}
+
+void HttpServer::drainRejected(bool closeAll) {
+    const std::int64_t now = nowMs();
+    char scratch[4096];
+    std::erase_if(rejected, [&](Rejected& entry) {
+        if (closeAll || now >= entry.deadlineMs)
+            return true;
+        for (int reads = 0; reads < 16; ++reads) {
+            const int ready = entry.socket->waitUntilReady(true, 0);
+            if (ready == 0)
+                return false;
+            if (ready < 0 || entry.socket->read(scratch, sizeof(scratch), false) <= 0)
+                return true;
+        }
+        return false;
+    });
+}
+
+void HttpServer::reapFinished() {
+    std::vector<std::shared_ptr<Connection>> done;
+    {
+        std::lock_guard lock(connectionsLock);
+        for (size_t i = 0; i < connections.size();) {
+            if (connections[i]->finished) {
+                done.push_back(std::move(connections[i]));
+                connections[i] = std::move(connections.back());
+                connections.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (auto& connection : done)
+        connection->thread.join();
+}
+
+void HttpServer::serve(TcpSocket& socket) {
+    HttpRequestParser parser(maxBodyBytes, maxHeaderBytes);
+    while (!stopping) {
+        switch (parser.next()) {
+        case HttpRequestParser::Step::needBytes:
+            if (!receive(socket, parser, parser.isIdle() ? idleTimeoutMs : requestTimeoutMs))
+                return;
+            break;
+        case HttpRequestParser::Step::sendContinue:
+            if (!send(socket, HttpRequestParser::kContinueLine))
+                return;
+            break;
+        case HttpRequestParser::Step::fail:
+            send(socket, plainText(parser.failureStatus(), parser.failureMessage()).toWire(false, false));
+            lingeringClose(socket);
+            return;
+        case HttpRequestParser::Step::request: {
+            HttpServerRequest request = parser.takeRequest();
+            request.remoteAddress = socket.getHost();
+            HttpServerResponse response;
+            if (!handler) {
+                response = plainText(404, "no handler");
+            } else {
+                try {
+                    response = handler(request);
+                } catch (const std::exception& e) {
+                    response = plainText(500, String("handler error: ") + e.what());
+                } catch (...) {
+                    response = plainText(500, "handler error");
+                }
+            }
+            const bool keepAlive = parser.keepAlive() && !stopping;
+            if (!send(socket, response.toWire(keepAlive, parser.headOnly())))
+                return;
+            if (!keepAlive) {
+                lingeringClose(socket);
+                return;
+            }
+            break;
+        }
+        }
+    }
+}
+
+bool HttpServer::receive(TcpSocket& socket, HttpRequestParser& parser, int allowedSilenceMs) {
+    for (int silentMs = 0; silentMs < allowedSilenceMs; silentMs += kPollSliceMs) {
+        if (stopping)
+            return false;
+        const int ready = socket.waitUntilReady(true, kPollSliceMs);
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            continue;
+        char chunk[kReadChunk];
+        const int count = socket.read(chunk, sizeof(chunk), false);
+        if (count <= 0)
+            return false;
+        parser.append(chunk, static_cast<size_t>(count));
+        return true;
+    }
+    return false;
+}
+
+bool HttpServer::send(TcpSocket& socket, std::string_view bytes) {
+    int silentMs = 0;
+    while (!bytes.empty()) {
+        const int chunk = static_cast<int>(std::min<size_t>(bytes.size(), 1u << 30));
+        const int sent = socket.writeAvailable(bytes.data(), chunk);
+        if (sent < 0)
+            return false;
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<size_t>(sent));
+            silentMs = 0;
+            continue;
+        }
+        // A peer that stops reading holds a thread only for the in-request silence, and a
+        // stopping server not at all once the writes stall.
+        if (stopping || silentMs >= requestTimeoutMs)
+            return false;
+        if (socket.waitUntilReady(false, kPollSliceMs) < 0)
+            return false;
+        silentMs += kPollSliceMs;
+    }
+    return true;
+}
+
+void HttpServer::lingeringClose(TcpSocket& socket) {
+    // Closing with unread bytes queued would reset the connection and could destroy the answer
+    // before the peer reads it; so end our side and drain until the peer closes.
+    if (!socket.shutdownOutput())
+        return;
+    char scratch[4096];
+    for (const std::int64_t deadline = nowMs() + kLingerMs; !stopping && nowMs() < deadline;) {
+        const int ready = socket.waitUntilReady(true, kPollSliceMs);
+        if (ready < 0 || (ready > 0 && socket.read(scratch, sizeof(scratch), false) <= 0))
+            return;
+    }
+}
+
+}  // namespace morvel

@@ -1,0 +1,241 @@
+#include "framework/system/TcpSocket.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <string>
+
+#include "framework/system/linux/SocketSupport.h"
+
+namespace morvel {
+
+namespace {
+
+struct AddressList {
+    addrinfo* head = nullptr;
+    ~AddressList() {
+        if (head != nullptr)
+            ::freeaddrinfo(head);
+    }
+};
+
+bool isValidPort(int port) {
+    return port >= 0 && port <= 65535;
+}
+
+// Host texts with a NUL would be cut short by the resolver and reach another host.
+bool isResolvable(std::string_view host) {
+    return host.find('\0') == std::string_view::npos;
+}
+
+bool setFlag(int handle, int level, int option, bool on) {
+    const int value = on ? 1 : 0;
+    return ::setsockopt(handle, level, option, &value, sizeof(value)) == 0;
+}
+
+// A new non-blocking socket for the address, connected within the time-out; -1 otherwise.
+int connectOne(const addrinfo& address, int timeoutMs) {
+    const int handle = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                address.ai_protocol);
+    if (handle < 0)
+        return -1;
+    if (::connect(handle, address.ai_addr, address.ai_addrlen) == 0)
+        return handle;
+    if (errno == EINPROGRESS || errno == EINTR) {
+        int pending = -1;
+        socklen_t length = sizeof(pending);
+        if (native::pollHandle(handle, false, timeoutMs) == 1 &&
+            ::getsockopt(handle, SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending == 0)
+            return handle;
+    }
+    native::closeHandle(handle);
+    return -1;
+}
+
+// A listening socket bound to the address, or -1. Non-blocking, so that an accept after a
+// ready poll never blocks on a connection that the peer abandoned in between.
+int listenOn(const addrinfo& address) {
+    const int handle = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                address.ai_protocol);
+    if (handle < 0)
+        return -1;
+    setFlag(handle, SOL_SOCKET, SO_REUSEADDR, true);
+    if (address.ai_family == AF_INET6)
+        setFlag(handle, IPPROTO_IPV6, IPV6_V6ONLY, false);
+    if (::bind(handle, address.ai_addr, address.ai_addrlen) == 0 && ::listen(handle, TcpSocket::kListenBacklog) == 0)
+        return handle;
+    native::closeHandle(handle);
+    return -1;
+}
+
+}  // namespace
+
+TcpSocket::~TcpSocket() {
+    close();
+}
+
+bool TcpSocket::connect(std::string_view hostText, int port, int timeoutMs) {
+    close();
+    host = String(hostText);
+    if (!isValidPort(port) || !isResolvable(hostText))
+        return false;
+    if (timeoutMs < 0)
+        timeoutMs = kDefaultConnectTimeoutMs;
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    AddressList addresses;
+    const std::string portText = std::to_string(port);
+    if (::getaddrinfo(host.data(), portText.c_str(), &hints, &addresses.head) != 0)
+        return false;
+
+    int connectedHandle = -1;
+    for (const addrinfo* a = addresses.head; a != nullptr && connectedHandle < 0; a = a->ai_next)
+        connectedHandle = connectOne(*a, timeoutMs);
+    if (connectedHandle < 0)
+        return false;
+    if (!native::setNonBlocking(connectedHandle, false)) {
+        native::closeHandle(connectedHandle);
+        return false;
+    }
+    handle = connectedHandle;
+    connected = true;
+    return true;
+}
+
+bool TcpSocket::createListener(int port, std::string_view hostText) {
+    close();
+    if (!isValidPort(port) || !isResolvable(hostText))
+        return false;
+
+    const std::string hostCopy(hostText);
+    const char* node = hostText.empty() ? nullptr : hostCopy.c_str();
+    const std::string portText = std::to_string(port);
+    // The wildcard listens on IPv6 with IPv4 mapped in; IPv4 alone where IPv6 is missing.
+    const int families[] = {hostText.empty() ? AF_INET6 : AF_UNSPEC, AF_INET};
+    for (int family : families) {
+        addrinfo hints{};
+        hints.ai_flags = AI_PASSIVE;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_family = family;
+        AddressList addresses;
+        if (::getaddrinfo(node, portText.c_str(), &hints, &addresses.head) != 0)
+            continue;
+        for (const addrinfo* a = addresses.head; a != nullptr && handle < 0; a = a->ai_next)
+            handle = listenOn(*a);
+        listening = handle >= 0;
+        if (listening || family == AF_UNSPEC)
+            break;
+    }
+    return listening;
+}
+
+std::unique_ptr<TcpSocket> TcpSocket::waitForNextConnection(int timeoutMs) {
+    if (!listening)
+        return nullptr;
+    for (;;) {
+        if (native::pollHandle(handle, true, timeoutMs) != 1)
+            return nullptr;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof(peer);
+        const int accepted = ::accept4(handle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (accepted >= 0) {
+            auto socket = std::make_unique<TcpSocket>();
+            socket->handle = accepted;
+            socket->connected = true;
+            socket->host = native::numericAddress(reinterpret_cast<const sockaddr*>(&peer), length);
+            return socket;
+        }
+        // Without a time-out, a connection abandoned between the poll and the accept is no
+        // reason to stop waiting.
+        const bool transient = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED;
+        if (timeoutMs >= 0 || !transient)
+            return nullptr;
+    }
+}
+
+int TcpSocket::getBoundPort() const {
+    return native::localPort(handle);
+}
+
+int TcpSocket::waitUntilReady(bool forReading, int timeoutMs) const {
+    return native::pollHandle(handle, forReading, timeoutMs);
+}
+
+int TcpSocket::read(void* buffer, int size, bool waitForAll) {
+    if (!connected)
+        return -1;
+    if (size < 1)
+        return 0;
+    auto* bytes = static_cast<char*>(buffer);
+    int received = 0;
+    while (received < size) {
+        const ssize_t count = ::recv(handle, bytes + received, static_cast<size_t>(size - received), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            if (count == 0)
+                connected = false;
+            if (received > 0)
+                return received;
+            return count == 0 ? 0 : -1;
+        }
+        received += static_cast<int>(count);
+        if (!waitForAll)
+            break;
+    }
+    return received;
+}
+
+int TcpSocket::write(const void* data, int size) {
+    if (!connected)
+        return -1;
+    const auto* bytes = static_cast<const char*>(data);
+    int sent = 0;
+    while (sent < size) {
+        const ssize_t count = ::send(handle, bytes + sent, static_cast<size_t>(size - sent), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return sent > 0 ? sent : -1;
+        sent += static_cast<int>(count);
+    }
+    return size < 0 ? -1 : sent;
+}
+
+int TcpSocket::writeAvailable(const void* data, int size) {
+    if (!connected || size < 0)
+        return -1;
+    for (;;) {
+        const ssize_t count = ::send(handle, data, static_cast<size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0)
+            return static_cast<int>(count);
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+bool TcpSocket::shutdownOutput() {
+    return handle >= 0 && ::shutdown(handle, SHUT_WR) == 0;
+}
+
+bool TcpSocket::setNoDelay(bool on) {
+    return handle >= 0 && setFlag(handle, IPPROTO_TCP, TCP_NODELAY, on);
+}
+
+int TcpSocket::close() {
+    connected = false;
+    listening = false;
+    if (handle < 0)
+        return -1;
+    const int result = native::closeHandle(handle);
+    handle = -1;
+    return result;
+}
+
+}  // namespace morvel

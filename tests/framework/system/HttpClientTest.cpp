@@ -1,0 +1,289 @@
+// The HTTP client against Python's http.server on 127.0.0.1: statuses and bodies, headers in
+// and out, redirects (http only), content decoding, time-outs, and TLS with a self-signed
+// certificate made by openssl, which must be refused.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "framework/core/JSON.h"
+#include "framework/system/ChildProcess.h"
+#include "framework/system/HttpClient.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kServer = R"(
+import gzip, http.server, json, ssl, sys, time
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def log_message(self, *args): pass
+    def reply(self, status, body=b'', headers=()):
+        self.send_response(status)
+        for name, value in headers: self.send_header(name, value)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        if self.command != 'HEAD': self.wfile.write(body)
+    def any(self):
+        path = self.path
+        if path.startswith('/status/'):
+            code = int(path.split('/')[2])
+            self.reply(code, json.dumps({'error': {'message': 'status %d' % code}}).encode(),
+                       [('Content-Type', 'application/json')])
+        elif path == '/headers':
+            self.reply(200, b'h', [('X-Multi', 'one'), ('X-Multi', 'two'), ('Content-Type', 'text/plain')])
+        elif path.startswith('/echo'):
+            length = int(self.headers.get('Content-Length') or 0)
+            body = self.rfile.read(length)
+            self.reply(200, json.dumps({'method': self.command, 'path': self.path,
+                                        'headers': [[k, v] for k, v in self.headers.items()],
+                                        'body': body.decode('latin-1')}).encode(),
+                       [('Content-Type', 'application/json')])
+        elif path == '/redirect':
+            self.reply(302, b'', [('Location', '/echo/after'), ('X-Redirect-Only', '1')])
+        elif path == '/redirect-file':
+            self.reply(302, b'', [('Location', 'file:///etc/passwd')])
+        elif path == '/gzip':
+            self.reply(200, gzip.compress(b'decoded text ' * 100), [('Content-Encoding', 'gzip')])
+        elif path == '/silent':
+            time.sleep(60)
+    do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_PATCH = any
+
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+if len(sys.argv) > 2:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[1], sys.argv[2])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+// Python's server for the lifetime of the object; killed at the end.
+class PythonServer {
+public:
+    explicit PythonServer(StringArray extraArgs = {}) {
+        StringArray args{ardel::test::kPython, "-c", kServer};
+        for (const auto& arg : extraArgs)
+            args.add(arg);
+        EXPECT_TRUE(process.start(args, ChildProcess::stdOut));
+        port = process.readAvailableOutput().trim().getIntValue();
+        EXPECT_GT(port, 0);
+    }
+    Url url(std::string_view scheme, std::string_view path) const {
+        return Url(std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + std::string(path));
+    }
+    Url url(std::string_view path) const { return url("http", path); }
+
+private:
+    ChildProcess process;
+    int port = 0;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new PythonServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static PythonServer* server;
+};
+PythonServer* HttpClientTest::server = nullptr;
+
+HttpRequest requestFor(Url url, String method = "GET") {
+    HttpRequest request;
+    request.url = std::move(url);
+    request.method = std::move(method);
+    return request;
+}
+
+Var echoed(const HttpResponse& response) {
+    EXPECT_EQ(response.status, 200) << response.error.toStdString();
+    return JSON::fromString(response.bodyAsString());
+}
+
+TEST_F(HttpClientTest, StatusesComeBackWithTheirBodies) {
+    for (int status : {200, 201, 204, 404, 418, 500, 503}) {
+        const auto response = HttpClient::get(server->url("/status/" + std::to_string(status)), 5000);
+        EXPECT_EQ(response.status, status);
+        EXPECT_EQ(response.error, "");
+        if (status != 204) {
+            EXPECT_EQ(JSON::fromString(response.bodyAsString())["error"]["message"].toString(),
+                      "status " + std::to_string(status));
+            EXPECT_EQ(response.getHeader("content-type"), "application/json");
+            EXPECT_EQ(response.getHeader("CONTENT-LENGTH").getIntValue(), int(response.body.getSize()));
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ResponseHeaders) {
+    const auto response = HttpClient::get(server->url("/headers"), 5000);
+    EXPECT_EQ(response.status, 200);
+    std::vector<String> multi;
+    for (const auto& [name, value] : response.headers)
+        if (name == "X-Multi")
+            multi.push_back(value);
+    EXPECT_EQ(multi, (std::vector<String>{"one", "two"}));
+    EXPECT_EQ(response.getHeader("x-multi"), "one");
+    EXPECT_EQ(response.getHeader("Server").startsWith("BaseHTTP"), true);
+    EXPECT_EQ(response.getHeader("X-Missing"), "");
+
+    // After a redirect only the final answer's headers remain.
+    const auto redirected = HttpClient::get(server->url("/redirect"), 5000);
+    EXPECT_EQ(echoed(redirected)["path"].toString(), "/echo/after");
+    EXPECT_EQ(redirected.getHeader("X-Redirect-Only"), "");
+    EXPECT_EQ(redirected.getHeader("Content-Type"), "application/json");
+
+    // A coded body arrives decoded.
+    const auto coded = HttpClient::get(server->url("/gzip"), 5000);
+    EXPECT_EQ(coded.status, 200);
+    EXPECT_EQ(coded.bodyAsString(), String::repeatedString("decoded text ", 100));
+}
+
+TEST_F(HttpClientTest, RequestsAsSent) {
+    HttpRequest request;
+    request.url = server->url("/echo?q=a%20b");
+    request.method = "PUT";
+    request.headers = {{"X-One", "first"}, {"Content-Type", "application/json"}, {"x-one", "second"}, {"X-Empty", ""}};
+    request.body = MemoryBlock("{\"k\":1}", 7);
+    int calls = 0;
+    std::int64_t seen[2] = {-1, -1};
+    request.progress = [&](std::int64_t received, std::int64_t total) {
+        ++calls;
+        seen[0] = received;
+        seen[1] = total;
+        return false;  // ignored
+    };
+    const auto response = HttpClient::perform(request);
+    const Var json = echoed(response);
+    EXPECT_EQ(json["method"].toString(), "PUT");
+    EXPECT_EQ(json["path"].toString(), "/echo?q=a%20b");
+    EXPECT_EQ(json["body"].toString(), "{\"k\":1}");
+    std::vector<std::pair<String, String>> headers;
+    for (size_t i = 0; i < json["headers"].size(); ++i)
+        headers.emplace_back(json["headers"][i][size_t(0)].toString(), json["headers"][i][size_t(1)].toString());
+    auto count = [&](std::string_view name) {
+        return std::count_if(headers.begin(), headers.end(), [&](auto& h) { return h.first.compareIgnoreCase(name) == 0; });
+    };
+    auto value = [&](std::string_view name) {
+        for (auto& h : headers)
+            if (h.first.compareIgnoreCase(name) == 0)
+                return h.second;
+        return String();
+    };
+    EXPECT_EQ(count("X-One"), 1);
+    EXPECT_EQ(value("X-One"), "second");
+    EXPECT_EQ(count("X-Empty"), 1);
+    EXPECT_EQ(value("X-Empty"), "");
+    EXPECT_EQ(value("Content-Type"), "application/json");
+    EXPECT_EQ(count("Expect"), 0);
+    EXPECT_EQ(count("Cookie"), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen[0], std::int64_t(response.body.getSize()));
+    EXPECT_EQ(seen[1], std::int64_t(response.body.getSize()));
+
+    // POST with an empty body sends no body; post() sets the one content type.
+    const Var empty = echoed(HttpClient::post(server->url("/echo"), "", "text/plain", 5000));
+    EXPECT_EQ(empty["method"].toString(), "POST");
+    EXPECT_EQ(empty["body"].toString(), "");
+    const Var posted = echoed(HttpClient::post(server->url("/echo"), "a=1", "application/x-test", 5000));
+    EXPECT_EQ(posted["body"].toString(), "a=1");
+    EXPECT_NE(JSON::toString(posted["headers"]).indexOf("[\"Content-Type\",\"application/x-test\"]"), -1);
+    EXPECT_EQ(echoed(HttpClient::perform(requestFor(server->url("/echo"), "DELETE")))["method"].toString(), "DELETE");
+    const auto head = HttpClient::perform(requestFor(server->url("/echo"), "HEAD"));
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.body.getSize(), 0u);
+}
+
+TEST_F(HttpClientTest, FailuresHaveStatusZeroAndAReason) {
+    int calls = 0;
+    auto counting = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+    struct Case {
+        const char* url;
+        const char* error;  // the exact text, or a part of the transport's own
+        bool exact;
+    };
+    const Case cases[] = {
+        {"just/a/path", "malformed URL", true},
+        {"http:///nohost", "malformed URL", true},
+        {"http://127.0.0.1:99999/", "malformed URL", true},
+        {"http://exa mple.com/", "bad URL", true},
+        {"ftp://127.0.0.1/", "not supported", false},
+        {"file://localhost/etc/passwd", "not supported", false},
+        {"http://no-such-host.invalid/", "resolve", false},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = requestFor(Url(c.url));
+        request.timeoutMs = 5000;
+        request.progress = counting;
+        const auto response = HttpClient::perform(request);
+        EXPECT_EQ(response.status, 0) << c.url;
+        if (c.exact)
+            EXPECT_EQ(response.error, c.error) << c.url;
+        else
+            EXPECT_TRUE(response.error.contains(c.error)) << c.url << ": " << response.error.toStdString();
+    }
+    // A redirect to another protocol is not followed.
+    HttpRequest toFile = requestFor(server->url("/redirect-file"));
+    toFile.progress = counting;
+    const auto redirected = HttpClient::perform(toFile);
+    EXPECT_EQ(redirected.status, 0);
+    EXPECT_TRUE(redirected.error.contains("not supported")) << redirected.error.toStdString();
+    EXPECT_EQ(calls, 0);
+
+    // Headers that would change the request's framing are refused, not sent.
+    HttpRequest injected = requestFor(server->url("/echo"));
+    injected.headers = {{"X-A", "1\r\nX-B: 2"}};
+    EXPECT_EQ(HttpClient::perform(injected).error, "malformed request");
+    HttpRequest badMethod = requestFor(server->url("/echo"), "GET / HTTP/1.1\r\n");
+    EXPECT_EQ(HttpClient::perform(badMethod).error, "malformed request");
+}
+
+TEST_F(HttpClientTest, SilentServerTimesOut) {
+    const auto began = Clock::now();
+    const auto response = HttpClient::get(server->url("/silent"), 1000);
+    const auto waited = Clock::now() - began;
+    EXPECT_EQ(response.status, 0);
+    EXPECT_NE(response.error, "");
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::milliseconds(1000 + HttpClient::kGraceMs));
+}
+
+TEST_F(HttpClientTest, ConcurrentCalls) {
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                const auto text = std::to_string(t) + ":" + std::to_string(i);
+                const auto response = HttpClient::post(server->url("/echo"), text, "text/plain", 5000);
+                if (JSON::fromString(response.bodyAsString())["body"].toString() == text)
+                    ++good;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 40);
+}
+
+TEST(HttpClientTls, SelfSignedCertificateIsRefused) {
+    ardel::test::TempDir dir;
+    const auto key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+    const auto made = ardel::test::run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                                        cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                                       {}, true);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    PythonServer tls({String(cert), String(key)});
+    const auto response = HttpClient::get(tls.url("https", "/echo"), 5000);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_TRUE(response.error.containsIgnoreCase("certificate")) << response.error.toStdString();
+    EXPECT_TRUE(response.body.isEmpty());
+}
+
+}  // namespace
+}  // namespace morvel

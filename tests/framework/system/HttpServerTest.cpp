@@ -1,0 +1,383 @@
+// The HTTP server against real clients: curl (keep-alive, HTTP/1.0, HEAD, chunked uploads,
+// 100-continue), raw Python sockets (pipelining, limits, slow, half-sent and garbage requests),
+// ApacheBench for load; the connection cap, stop with idle clients, and no leaked threads or
+// descriptors.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "framework/core/MemoryBlock.h"
+#include "framework/system/HttpServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using ardel::test::run;
+
+int countEntries(const char* folder) {
+    int count = 0;
+    if (DIR* dir = opendir(folder)) {
+        while (readdir(dir) != nullptr)
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+std::string hex(std::string_view bytes) {
+    return String::toHexString(bytes.data(), bytes.size()).toStdString();
+}
+
+// The test's handler: /echo returns the body with the request's facts in headers, /throw and
+// /throw-other throw, /status/N answers N, /framing sets headers the server must rework,
+// /slow sleeps before answering.
+HttpServerResponse handle(const HttpServerRequest& request) {
+    if (request.path == "/throw")
+        throw std::runtime_error("boom");
+    if (request.path == "/throw-other")
+        throw 42;
+    if (request.path.startsWith("/status/"))
+        return HttpServerResponse(request.path.substring(8).getIntValue(), "", "");
+    if (request.path == "/framing") {
+        HttpServerResponse response(200, "abcdef", "text/plain");
+        response.setHeader("content-length", "3").setHeader("Connection", "upgrade").setHeader("Transfer-Encoding", "chunked");
+        response.setHeader("Content-Type", "text/x-replaced");
+        return response;
+    }
+    if (request.path == "/slow")
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    HttpServerResponse response(200, request.bodyAsString(), "application/octet-stream");
+    response.setHeader("X-Method", request.method).setHeader("X-Remote", request.remoteAddress);
+    return response;
+}
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start(0, "127.0.0.1", handle)); }
+
+    std::string url(std::string_view path) const {
+        return "http://127.0.0.1:" + std::to_string(server.getPort()) + std::string(path);
+    }
+
+    struct Raw {
+        std::string bytes;  // everything received
+        std::string end;    // "eof", "reset" or "timeout"
+        double seconds = 0;
+    };
+    // A raw Python socket that runs the steps ("send:HEX", "sleep:MS", "shut"; given on its
+    // standard input, as they can be longer than one argument may be) and then reads
+    // until the server closes (or 5 s pass).
+    Raw raw(const std::vector<std::string>& steps) const {
+        std::string input;
+        for (const auto& step : steps)
+            input += step + "\n";
+        const auto result = ardel::test::runPython(R"(
+import socket, sys, time
+s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+s.settimeout(5)
+t0 = time.monotonic()
+for step in sys.stdin.read().split():
+    kind, _, arg = step.partition(':')
+    try:
+        if kind == 'send': s.sendall(bytes.fromhex(arg))
+        elif kind == 'sleep': time.sleep(int(arg) / 1000)
+        elif kind == 'shut': s.shutdown(socket.SHUT_WR)
+    except (BrokenPipeError, ConnectionResetError):
+        break
+data, end = b'', 'eof'
+try:
+    while True:
+        chunk = s.recv(65536)
+        if not chunk: break
+        data += chunk
+except socket.timeout: end = 'timeout'
+except ConnectionResetError: end = 'reset'
+print(data.hex()); print(end); print('%.3f' % (time.monotonic() - t0))
+)", {std::to_string(server.getPort())}, input);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        const StringArray lines = String(result.output).splitLines();
+        Raw out;
+        if (lines.size() >= 3) {
+            MemoryBlock block;
+            block.loadFromHexString(lines[0]);
+            out.bytes.assign(reinterpret_cast<const char*>(block.getData()), block.getSize());
+            out.end = lines[1].toStdString();
+            out.seconds = lines[2].getDoubleValue();
+        }
+        return out;
+    }
+
+    static std::string send(std::string_view bytes) { return "send:" + hex(bytes); }
+
+    HttpServer server;
+};
+
+std::string plainAnswer(int status, const char* phrase, std::string_view body, bool keepAlive) {
+    return "HTTP/1.1 " + std::to_string(status) + " " + phrase + "\r\nContent-Type: text/plain; charset=utf-8\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") +
+           "\r\n\r\n" + std::string(body);
+}
+
+TEST(HttpServerResponses, WireForm) {
+    HttpServerResponse framing(200, "abcdef", "text/plain");
+    framing.setHeader("content-length", "3").setHeader("CONNECTION", "upgrade").setHeader("transfer-encoding", "chunked");
+    framing.setHeader("Content-Type", "text/html");
+    EXPECT_EQ(framing.toWire(true, false),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\ncontent-length: 3\r\nConnection: keep-alive\r\n\r\nabcdef");
+
+    const HttpServerResponse empty(202, "", "");
+    EXPECT_EQ(empty.toWire(false, false), "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    const HttpServerResponse head(200, "12345", "text/plain");
+    EXPECT_EQ(head.toWire(true, true),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(HttpServerResponse().status, 200);
+
+    const std::pair<int, const char*> phrases[] = {
+        {200, "OK"},           {299, "OK"},           {100, "OK"},          {-7, "OK"},
+        {302, "Found"},        {399, "Redirect"},     {413, "Content Too Large"},
+        {431, "Request Header Fields Too Large"},     {418, "Client Error"}, {502, "Server Error"},
+        {503, "Service Unavailable"},                 {505, "HTTP Version Not Supported"}, {999, "Server Error"},
+    };
+    for (const auto& [status, phrase] : phrases)
+        EXPECT_STREQ(HttpServerResponse::reasonPhrase(status), phrase) << status;
+}
+
+TEST(HttpServerLifecycle, StartStopAndPorts) {
+    HttpServer server;
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_EQ(server.getPort(), -1);
+    server.stop();
+    ASSERT_TRUE(server.start(0, "127.0.0.1", nullptr));
+    const int port = server.getPort();
+    EXPECT_GT(port, 0);
+    EXPECT_TRUE(server.isRunning());
+
+    // No handler: 404 "no handler", and the connection stays open.
+    const auto out = run({"curl", "-s", "-w", " %{http_code} %{num_connects}",
+                          "http://127.0.0.1:" + std::to_string(port) + "/", "http://127.0.0.1:" + std::to_string(port) + "/"});
+    EXPECT_EQ(out.output, "no handler 404 1no handler 404 0");
+
+    HttpServer second;
+    EXPECT_FALSE(second.start(port, "127.0.0.1", nullptr));  // the port is taken
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_EQ(second.getPort(), -1);
+
+    server.stop();
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_EQ(server.getPort(), -1);
+    EXPECT_TRUE(second.start(port, "127.0.0.1", nullptr));
+}
+
+TEST_F(HttpServerTest, CurlKeepAliveHttp10AndHead) {
+    // Two requests on one connection; the status, the handler's headers and the peer address.
+    auto out = run({"curl", "-s", "-w", " %{http_code} %{num_connects}\n", "--data-binary", "hello", url("/echo?x=1"),
+                    url("/status/299")});
+    EXPECT_EQ(out.output, "hello 200 1\n 299 0\n");
+
+    // HTTP/1.0 without keep-alive: every request on its own connection, each closed.
+    out = run({"curl", "-s", "--http1.0", "-D", "-", "-o", "/dev/null", "-w", "%{num_connects}\n", url("/echo"), url("/echo")});
+    EXPECT_NE(out.output.find("HTTP/1.1 200 OK\r\n"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find("Connection: close\r\n"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find("\r\n\r\n1\n"), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("\r\n\r\n0\n"), std::string::npos) << out.output;
+    out = run({"curl", "-s", "--http1.0", "-H", "Connection: keep-alive", "-o", "/dev/null", "-w", "%{num_connects}",
+               url("/echo"), url("/echo")});
+    EXPECT_EQ(out.output, "10");
+
+    // HEAD: the GET answer's headers, its length, no body (curl would complain of extra bytes).
+    out = run({"curl", "-s", "-I", "-H", "X-Any: 1", url("/framing")});
+    EXPECT_EQ(out.output, "HTTP/1.1 200 OK\r\nContent-Type: text/x-replaced\r\ncontent-length: 3\r\n"
+                          "Connection: keep-alive\r\n\r\n");
+    out = run({"curl", "-s", "-D", "-", url("/echo"), "-H", "X-A: b"});
+    EXPECT_NE(out.output.find("X-Method: GET\r\nX-Remote: 127.0.0.1\r\n"), std::string::npos) << out.output;
+}
+
+TEST_F(HttpServerTest, CurlUploadsChunkedAndWithExpectContinue) {
+    ardel::test::TempDir dir;
+    std::mt19937 random(7);
+    std::string payload(300'000, '\0');
+    for (auto& b : payload)
+        b = static_cast<char>(random());
+    ardel::test::writeFile(dir / "payload", payload);
+
+    auto out = run({"curl", "-s", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + (dir / "payload").string(),
+                    "-o", (dir / "chunked").string(), "-w", "%{http_code}", url("/echo")});
+    EXPECT_EQ(out.output, "200");
+    EXPECT_TRUE(ardel::test::readFile(dir / "chunked") == payload);
+
+    out = run({"curl", "-sv", "-H", "Expect: 100-continue", "--data-binary", "@" + (dir / "payload").string(), "-o",
+               (dir / "continued").string(), url("/echo")},
+              {}, true);
+    EXPECT_NE(out.output.find("HTTP/1.1 100 Continue"), std::string::npos) << out.output;
+    EXPECT_TRUE(ardel::test::readFile(dir / "continued") == payload);
+}
+
+TEST_F(HttpServerTest, HandlerExceptionsKeepTheConnection) {
+    const auto out = run({"curl", "-s", "-w", " %{http_code} %{num_connects}\n", url("/throw"), url("/throw-other"), url("/echo")});
+    EXPECT_EQ(out.output, "handler error: boom 500 1\nhandler error 500 0\n 200 0\n");
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsAnsweredInOrder) {
+    const auto out = raw({send("HEAD /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi"
+                               "POST /echo HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
+                               "GET /status/204 HTTP/1.1\r\nConnection: close\r\n\r\n"
+                               "GET /never HTTP/1.1\r\n\r\n")});
+    const std::string echoHead = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nX-Method: ";
+    EXPECT_EQ(out.bytes, echoHead + "HEAD\r\nX-Remote: 127.0.0.1\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\n" +
+                             echoHead + "POST\r\nX-Remote: 127.0.0.1\r\nContent-Length: 5\r\nConnection: keep-alive\r\n\r\nhello" +
+                             "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(out.end, "eof");
+}
+
+TEST_F(HttpServerTest, MalformedAndOversizedRequestsAreAnsweredThenClosed) {
+    const std::string bigHeader = "GET / HTTP/1.1\r\nX: " + std::string(70'000, 'a');
+    struct Case {
+        std::string wire;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"\r\nGET / HTTP/1.1\r\n\r\n", plainAnswer(400, "Bad Request", "malformed request line", false)},
+        {"\x16\x03\x01\x02 garbage\r\n\r\n", plainAnswer(400, "Bad Request", "malformed request line", false)},
+        {"GET / HTTP/2.0\r\n\r\n", plainAnswer(505, "HTTP Version Not Supported", "HTTP/1.x only", false)},
+        {bigHeader, plainAnswer(431, "Request Header Fields Too Large", "request header too large", false)},
+        {"POST / HTTP/1.1\r\nContent-Length: 67108865\r\n\r\n" + std::string(100'000, 'b'),
+         plainAnswer(413, "Content Too Large", "request body too large", false)},
+        {"POST / HTTP/1.1\r\nContent-Length: ten\r\n\r\n", plainAnswer(400, "Bad Request", "bad Content-Length", false)},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFFFF\r\n",
+         plainAnswer(413, "Content Too Large", "request body too large", false)},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nnope\r\n", plainAnswer(400, "Bad Request", "bad chunk size", false)},
+    };
+    for (const auto& c : cases) {
+        const auto out = raw({send(c.wire)});
+        EXPECT_EQ(out.bytes, c.answer) << c.wire.substr(0, 60);
+        EXPECT_EQ(out.end, "eof") << c.wire.substr(0, 60);  // closed cleanly, not reset
+    }
+}
+
+TEST(HttpServerTimeouts, SlowHalfSentAndIdleRequests) {
+    HttpServer server;
+    server.requestTimeoutMs = 600;
+    server.idleTimeoutMs = 400;
+    ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
+    const std::string port = std::to_string(server.getPort());
+    auto python = [&](const std::string& body) {
+        return ardel::test::runPython(
+            "import socket, sys, time\n"
+            "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+            "s.settimeout(5)\n"
+            "t0 = time.monotonic()\n" + body +
+                "data = b''\n"
+                "while True:\n"
+                "    chunk = s.recv(65536)\n"
+                "    if not chunk: break\n"
+                "    data += chunk\n"
+                "print(repr(data), round(time.monotonic() - t0, 1) >= 0.3, time.monotonic() - t0 < 3)\n",
+            {port});
+    };
+    // Pieces arriving with pauses shorter than the allowed silence are one request.
+    auto out = python("for piece in [b'POST /echo HT', b'TP/1.1\\r\\nContent-', b'Length: 4\\r\\n\\r\\nab', b'cd']:\n"
+                      "    s.sendall(piece); time.sleep(0.2)\n"
+                      "s.shutdown(socket.SHUT_WR)\n");
+    EXPECT_NE(out.output.find("\\r\\n\\r\\nabcd'"), std::string::npos) << out.output;
+    // A request cut short, and a connection that never sends: closed without an answer.
+    out = python("s.sendall(b'GET / HTTP/1.1\\r\\nHost: x')\n");
+    EXPECT_EQ(out.output, "b'' True True\n");
+    out = python("");
+    EXPECT_EQ(out.output, "b'' True True\n");
+}
+
+TEST(HttpServerLimits, ConnectionsBeyondTheCapAreTurnedAway) {
+    HttpServer server;
+    server.maxConnections = 3;
+    ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
+    const std::string target = "http://127.0.0.1:" + std::to_string(server.getPort()) + "/echo";
+    const std::string request = "GET /echo HTTP/1.1\r\n\r\n";
+
+    std::vector<std::unique_ptr<TcpSocket>> idle;
+    for (int i = 0; i < 3; ++i) {
+        auto socket = std::make_unique<TcpSocket>();
+        ASSERT_TRUE(socket->connect("127.0.0.1", server.getPort(), 2000));
+        ASSERT_EQ(socket->write(request.data(), int(request.size())), int(request.size()));
+        char answer[512];
+        ASSERT_GT(socket->read(answer, sizeof(answer), false), 0);  // admitted and served
+        idle.push_back(std::move(socket));
+    }
+    auto out = run({"curl", "-s", "-w", " %{http_code}", target});
+    EXPECT_EQ(out.output, "too many connections 503");
+
+    idle.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the reaper runs every 100 ms
+    out = run({"curl", "-s", "-w", "%{http_code}", target});
+    EXPECT_EQ(out.output, "200");
+}
+
+TEST(HttpServerStop, PromptWithIdleClientsAndWaitsForARunningHandler) {
+    HttpServer server;
+    ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
+    const std::string request = "GET /echo HTTP/1.1\r\n\r\n";
+    std::vector<std::unique_ptr<TcpSocket>> clients;
+    for (int i = 0; i < 8; ++i) {
+        auto socket = std::make_unique<TcpSocket>();
+        ASSERT_TRUE(socket->connect("127.0.0.1", server.getPort(), 2000));
+        ASSERT_EQ(socket->write(request.data(), int(request.size())), int(request.size()));
+        char answer[512];
+        ASSERT_GT(socket->read(answer, sizeof(answer), false), 0);
+        clients.push_back(std::move(socket));
+    }
+    auto began = Clock::now();
+    server.stop();
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1000));
+    for (auto& client : clients) {
+        char byte;
+        EXPECT_EQ(client->waitUntilReady(true, 1000), 1);
+        EXPECT_EQ(client->read(&byte, 1, false), 0);  // closed by the server
+    }
+
+    // A handler in progress finishes; its answer says the connection closes.
+    ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
+    TcpSocket slow;
+    ASSERT_TRUE(slow.connect("127.0.0.1", server.getPort(), 2000));
+    const std::string slowRequest = "GET /slow HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(slow.write(slowRequest.data(), int(slowRequest.size())), int(slowRequest.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    began = Clock::now();
+    server.stop();
+    EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(100));
+    char answer[512] = {};
+    ASSERT_GT(slow.read(answer, sizeof(answer) - 1, false), 0);
+    EXPECT_NE(std::string(answer).find("Connection: close\r\n"), std::string::npos) << answer;
+}
+
+TEST(HttpServerLoad, ApacheBenchKeepAliveWithoutErrorsOrLeaks) {
+    ardel::test::TempDir dir;
+    ardel::test::writeFile(dir / "body", std::string(128, 'x'));
+    const int fdsBefore = countEntries("/proc/self/fd");
+    const int threadsBefore = countEntries("/proc/self/task");
+    {
+        HttpServer server;
+        ASSERT_TRUE(server.start(0, "127.0.0.1", [](const HttpServerRequest& request) {
+            return HttpServerResponse(200, request.bodyAsString(), "text/plain");
+        }));
+        const auto out = run({"ab", "-q", "-k", "-n", "20000", "-c", "16", "-p", (dir / "body").string(), "-T",
+                              "text/plain", "http://127.0.0.1:" + std::to_string(server.getPort()) + "/echo"});
+        EXPECT_EQ(out.exitCode, 0) << out.output;
+        EXPECT_NE(out.output.find("Complete requests:      20000"), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find("Failed requests:        0"), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find("Keep-Alive requests:    20000"), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find("Total transferred:"), std::string::npos) << out.output;
+        EXPECT_EQ(out.output.find("Non-2xx"), std::string::npos) << out.output;
+        server.stop();
+    }
+    EXPECT_EQ(countEntries("/proc/self/fd"), fdsBefore);
+    EXPECT_EQ(countEntries("/proc/self/task"), threadsBefore);
+}
+
+}  // namespace
+}  // namespace morvel
