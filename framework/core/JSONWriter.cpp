@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,12 +19,6 @@ namespace morvel {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-void appendUnitEscape(std::string& out, uint32_t unit) {
-    const char text[6] = {'\\', 'u', kHexDigits[(unit >> 12) & 15], kHexDigits[(unit >> 8) & 15],
-                          kHexDigits[(unit >> 4) & 15], kHexDigits[unit & 15]};
-    out.append(text, 6);
-}
 
 // The first byte at or after p that is written other than as itself: a double quote, a
 // backslash, a control byte, and with `nonAscii` every byte of 80 hex or more.
@@ -47,28 +44,92 @@ inline const char* findEscapeNeeded(const char* p, const char* end, bool nonAsci
     return p;
 }
 
-void appendEscaped(std::string& out, std::string_view text, bool escapeNonAscii) {
+// The text being written: a cursor into a buffer that grows ahead of it, so that small pieces
+// are stored without a call per piece. The buffer grows with realloc, which moves large
+// blocks by remapping their pages instead of copying and touching them again.
+class Output {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { std::free(begin_); }
+
+    // Room for n more bytes at the returned position.
+    char* reserve(size_t n) {
+        if (size_t(end_ - cursor_) < n)
+            grow(n);
+        return cursor_;
+    }
+    void advance(size_t n) noexcept { cursor_ += n; }
+
+    void put(char c) {
+        *reserve(1) = c;
+        ++cursor_;
+    }
+    void put(const char* bytes, size_t n) {
+        if (n == 0)
+            return;
+        std::memcpy(reserve(n), bytes, n);
+        cursor_ += n;
+    }
+    template <size_t N>
+    void literal(const char (&text)[N]) { put(text, N - 1); }
+    // Indentation: whole blocks of sixteen spaces, stored past n into the room reserved.
+    void spaces(size_t n) {
+        char* at = reserve(n + 16);
+        const __m128i blanks = _mm_set1_epi8(' ');
+        for (size_t i = 0; i < n; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), blanks);
+        cursor_ += n;
+    }
+
+    String take() const { return String(begin_ ? std::string(begin_, size_t(cursor_ - begin_)) : std::string()); }
+
+private:
+    void grow(size_t n) {
+        const size_t used = size_t(cursor_ - begin_);
+        const size_t capacity = std::max({size_t(end_ - begin_) * 2, used + n, size_t(256)});
+        auto* bigger = static_cast<char*>(std::realloc(begin_, capacity));
+        if (!bigger)
+            throw std::bad_alloc();
+        begin_ = bigger;
+        cursor_ = bigger + used;
+        end_ = bigger + capacity;
+    }
+
+    char* begin_ = nullptr;
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
+};
+
+void putUnitEscape(Output& out, uint32_t unit) {
+    const char text[6] = {'\\', 'u', kHexDigits[(unit >> 12) & 15], kHexDigits[(unit >> 8) & 15],
+                          kHexDigits[(unit >> 4) & 15], kHexDigits[unit & 15]};
+    out.put(text, 6);
+}
+
+void putEscaped(Output& out, std::string_view text, bool escapeNonAscii) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* p = begin;
     for (;;) {
         const char* special = findEscapeNeeded(p, end, escapeNonAscii);
-        out.append(p, size_t(special - p));
+        out.put(p, size_t(special - p));
         if (special == end)
             return;
         const uint8_t c = uint8_t(*special);
         p = special + 1;
         switch (c) {
-            case '"': out.append("\\\"", 2); break;
-            case '\\': out.append("\\\\", 2); break;
-            case '\b': out.append("\\b", 2); break;
-            case '\t': out.append("\\t", 2); break;
-            case '\n': out.append("\\n", 2); break;
-            case '\f': out.append("\\f", 2); break;
-            case '\r': out.append("\\r", 2); break;
+            case '"': out.literal("\\\""); break;
+            case '\\': out.literal("\\\\"); break;
+            case '\b': out.literal("\\b"); break;
+            case '\t': out.literal("\\t"); break;
+            case '\n': out.literal("\\n"); break;
+            case '\f': out.literal("\\f"); break;
+            case '\r': out.literal("\\r"); break;
             default:
                 if (c < 0x20) {
-                    appendUnitEscape(out, c);
+                    putUnitEscape(out, c);
                 } else {
                     // Non-ASCII with escaping asked for: one sequence (a malformed byte reads
                     // as U+FFFD), as one unit or as a surrogate pair.
@@ -76,10 +137,10 @@ void appendEscaped(std::string& out, std::string_view text, bool escapeNonAscii)
                     const char32_t codePoint = unicode::decodeUTF8(text, offset);
                     p = begin + offset;
                     if (codePoint < 0x10000) {
-                        appendUnitEscape(out, codePoint);
+                        putUnitEscape(out, codePoint);
                     } else {
-                        appendUnitEscape(out, 0xD800 + ((codePoint - 0x10000) >> 10));
-                        appendUnitEscape(out, 0xDC00 + (codePoint & 0x3FF));
+                        putUnitEscape(out, 0xD800 + ((codePoint - 0x10000) >> 10));
+                        putUnitEscape(out, 0xDC00 + (codePoint & 0x3FF));
                     }
                 }
                 break;
@@ -89,27 +150,32 @@ void appendEscaped(std::string& out, std::string_view text, bool escapeNonAscii)
 
 class Writer {
 public:
-    Writer(std::string& out, const JSON::FormatOptions& options)
+    // How many elements ahead a container's storage is fetched.
+    static constexpr size_t kLookAhead = 4;
+
+    Writer(Output& out, const JSON::FormatOptions& options)
         : out_(out), options_(options), indented_(options.layout == JSON::Layout::indented),
-          indent_(std::max(0, options.indent)) {}
+          indent_(size_t(std::max(0, options.indent))) {}
 
     void write(const Var& value, int level) {
         switch (value.getKind()) {
-            case Var::Kind::null: out_.append("null", 4); break;
+            case Var::Kind::null: out_.literal("null"); break;
             case Var::Kind::boolean:
                 if (value.toBool())
-                    out_.append("true", 4);
+                    out_.literal("true");
                 else
-                    out_.append("false", 5);
+                    out_.literal("false");
                 break;
             case Var::Kind::integer: writeInteger(value.toInt64()); break;
             case Var::Kind::floating: writeDouble(value.toDouble()); break;
             case Var::Kind::string: writeString(value.getStringPointer()->toStringView()); break;
-            case Var::Kind::binary:
-                out_ += '"';
-                out_ += value.getBinary()->toBase64Encoding().toStringView();
-                out_ += '"';
+            case Var::Kind::binary: {
+                const String base64 = value.getBinary()->toBase64Encoding();
+                out_.put('"');
+                out_.put(base64.data(), base64.sizeInBytes());
+                out_.put('"');
                 break;
+            }
             case Var::Kind::array: writeArray(*value.getArray(), level); break;
             case Var::Kind::object: writeObject(*value.getObject(), level); break;
         }
@@ -117,79 +183,79 @@ public:
 
 private:
     void lineBreak(int level) {
-        out_ += '\n';
-        out_.append(size_t(level) * size_t(indent_), ' ');
+        out_.put('\n');
+        out_.spaces(size_t(level) * indent_);
     }
 
     void writeInteger(int64_t v) {
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-        out_.append(buffer, size_t(result.ptr - buffer));
+        char* at = out_.reserve(20);
+        out_.advance(size_t(std::to_chars(at, at + 20, v).ptr - at));
     }
 
     void writeDouble(double v) {
         if (!std::isfinite(v)) {
-            out_.append("null", 4);
+            out_.literal("null");
             return;
         }
         if (options_.decimals >= 0) {
-            out_ += numfmt::formatDoubleTrimmed(v, options_.decimals);
+            const std::string text = numfmt::formatDoubleTrimmed(v, options_.decimals);
+            out_.put(text.data(), text.size());
             return;
         }
-        char buffer[numfmt::kMaxShortestLength];
-        const size_t length = numfmt::writeShortest(v, buffer);
-        out_.append(buffer, length);
+        char* at = out_.reserve(numfmt::kMaxShortestLength + 2);
+        const size_t length = numfmt::writeShortest(v, at);
+        out_.advance(length);
         // Keep it a double when read back.
-        if (std::find_if(buffer, buffer + length, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) ==
-            buffer + length)
-            out_.append(".0", 2);
+        if (std::none_of(at, at + length, [](char c) { return c == '.' || c == 'e' || c == 'E'; }))
+            out_.literal(".0");
     }
 
     void writeString(std::string_view text) {
-        out_ += '"';
-        appendEscaped(out_, text, options_.escapeNonAscii);
-        out_ += '"';
+        out_.put('"');
+        putEscaped(out_, text, options_.escapeNonAscii);
+        out_.put('"');
     }
 
     void writeArray(const Var::Array& elements, int level) {
         if (elements.empty()) {
-            out_.append("[]", 2);
+            out_.literal("[]");
             return;
         }
-        out_ += '[';
-        bool first = true;
-        for (const Var& element : elements) {
-            if (!first)
-                out_ += ',';
-            first = false;
+        out_.put('[');
+        const size_t count = elements.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kLookAhead < count)
+                elements[i + kLookAhead].prefetchStorage();
+            if (i > 0)
+                out_.put(',');
             if (indented_)
                 lineBreak(level + 1);
-            write(element, level + 1);
+            write(elements[i], level + 1);
         }
         if (indented_)
             lineBreak(level);
-        out_ += ']';
+        out_.put(']');
     }
 
     void writePair(const Var::Object::Pair& pair, int level, bool first) {
         if (!first)
-            out_ += ',';
+            out_.put(',');
         if (indented_)
             lineBreak(level + 1);
         writeString(pair.key.toStringView());
         if (indented_)
-            out_.append(": ", 2);
+            out_.literal(": ");
         else
-            out_ += ':';
+            out_.put(':');
         write(pair.value, level + 1);
     }
 
     void writeObject(const Var::Object& object, int level) {
         if (object.isEmpty()) {
-            out_.append("{}", 2);
+            out_.literal("{}");
             return;
         }
-        out_ += '{';
+        out_.put('{');
         if (options_.sortKeys) {
             std::vector<const Var::Object::Pair*> sorted;
             sorted.reserve(object.size());
@@ -202,38 +268,38 @@ private:
             for (size_t i = 0; i < sorted.size(); ++i)
                 writePair(*sorted[i], level, i == 0);
         } else {
-            bool first = true;
-            for (const auto& pair : object) {
-                writePair(pair, level, first);
-                first = false;
+            const size_t count = object.size();
+            for (size_t i = 0; i < count; ++i) {
+                if (i + kLookAhead < count)
+                    object[i + kLookAhead].value.prefetchStorage();
+                writePair(object[i], level, i == 0);
             }
         }
         if (indented_)
             lineBreak(level);
-        out_ += '}';
+        out_.put('}');
     }
 
-    std::string& out_;
+    Output& out_;
     const JSON::FormatOptions& options_;
     const bool indented_;
-    const int indent_;
+    const size_t indent_;
 };
 
 }  // namespace
 
 String JSON::toString(const Var& value, const FormatOptions& options) {
-    std::string out;
+    Output out;
     Writer(out, options).write(value, 0);
-    return String(std::move(out));
+    return out.take();
 }
 
 String JSON::toString(const Var& value) { return toString(value, FormatOptions()); }
 
 String JSON::escapeString(std::string_view text, bool escapeNonAscii) {
-    std::string out;
-    out.reserve(text.size());
-    appendEscaped(out, text, escapeNonAscii);
-    return String(std::move(out));
+    Output out;
+    putEscaped(out, text, escapeNonAscii);
+    return out.take();
 }
 
 }  // namespace morvel

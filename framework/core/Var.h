@@ -138,6 +138,11 @@ public:
     // A deep copy: new arrays, objects and blocks at every depth.
     Var clone() const;
 
+    // Asks the processor to fetch the storage behind this value (a container, a long text):
+    // walks over large trees are bound by memory latency, and they call this a few values
+    // ahead of the one they work on.
+    void prefetchStorage() const noexcept;
+
 private:
     bool holdsResource() const noexcept { return kind_ > Kind::floating; }
     void release() noexcept;
@@ -150,7 +155,6 @@ private:
     // Releases the values, looking ahead to bring the next ones' storage into the cache:
     // taking a large tree apart is bound by memory latency.
     static void releaseAll(Var* values, size_t count, size_t stride) noexcept;
-    void prefetchStorage() const noexcept;
     friend class detail::JsonReader;
     friend struct detail::ArrayBox;
 
