@@ -1,0 +1,76 @@
+#include "framework/system/FileLogger.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/system/SystemStats.h"
+#include "framework/system/Time.h"
+
+namespace morvel {
+namespace {
+
+constexpr int kHeaderAsterisks = 58;
+
+}  // namespace
+
+FileLogger::FileLogger(const File& file, const String& welcomeMessage, std::int64_t maxFileSizeBytes)
+    : logFile(file), maxFileSize(maxFileSizeBytes) {
+    std::lock_guard lock(writeMutex);
+    trimLocked();
+    std::string header = "\n";
+    header.append(kHeaderAsterisks, '*');
+    header += '\n';
+    header += Time::getCurrentTime().toISO8601(false, true).toStringView();
+    header += '\n';
+    if (welcomeMessage.isNotEmpty()) {
+        header += welcomeMessage.toStringView();
+        header += '\n';
+    }
+    logFile.appendText(header);
+}
+
+void FileLogger::logMessage(const String& message) {
+    // Build the whole line first: one append of one buffer keeps it in one piece.
+    std::string line = Time::getCurrentTime().formatted("%Y-%m-%d %H:%M:%S").toStdString();
+    line += "  ";
+    line += message.toStringView();
+    line += '\n';
+    std::lock_guard lock(writeMutex);
+    trimLocked();
+    logFile.appendText(line);
+}
+
+void FileLogger::trim() {
+    std::lock_guard lock(writeMutex);
+    trimLocked();
+}
+
+void FileLogger::trimLocked() {
+    if (maxFileSize <= 0 || logFile.getSize() <= maxFileSize) return;
+    const auto data = logFile.loadFileAsData();
+    if (!data) return;
+    const auto length = std::int64_t(data->size());
+    const std::int64_t keep = maxFileSize / 2;
+    const std::int64_t from = std::max<std::int64_t>(0, length - keep);
+    const std::int64_t to = std::min(length, from + keep);
+    const auto* begin = data->data() + from;
+    const void* lineFeed = std::memchr(begin, '\n', size_t(to - from));
+    if (lineFeed == nullptr) {
+        logFile.replaceWithText({});
+        return;
+    }
+    const auto* tail = static_cast<const std::uint8_t*>(lineFeed);
+    logFile.replaceWithData(tail, size_t(data->data() + length - tail));
+}
+
+File FileLogger::getSystemLogFileFolder() {
+    if (const auto state = SystemStats::getEnvironmentVariable("XDG_STATE_HOME");
+        state && state->isNotEmpty() && state->toStringView().front() == '/')
+        return File(*state);
+    const File home = File::getSpecialLocation(File::home);
+    if (home.getFullPathName().isEmpty()) return {};
+    return home.getChildFile(".local/state");
+}
+
+}  // namespace morvel
