@@ -190,7 +190,7 @@ PixelARGB Colour::getPixelARGB() const {
     return makePixelARGB(a, mulByte(getRed(), a), mulByte(getGreen(), a), mulByte(getBlue(), a));
 }
 
-std::string Colour::toString() const {
+String Colour::toString() const {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text(9, '#');
     for (int i = 0; i < 8; ++i)

@@ -7,9 +7,9 @@
 // Every float-to-byte conversion is round(clamp(x, 0, 1) × 255), halves away from zero, a
 // NaN giving 0.
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "framework/core/String.h"
 #include "framework/graphics/PixelARGB.h"
 
 namespace morvel {
@@ -62,7 +62,7 @@ public:
     // The premultiplied pixel (each colour byte c becomes mul(c, alpha)).
     PixelARGB getPixelARGB() const;
     // "#" and eight lower-case hexadecimal digits.
-    std::string toString() const;
+    String toString() const;
 
     // Derived colours; the receiver is unchanged.
     Colour withAlpha(float alpha) const;

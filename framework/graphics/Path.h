@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/core/String.h"
 #include "framework/graphics/AffineTransform.h"
 #include "framework/graphics/Justification.h"
 #include "framework/graphics/Line.h"
@@ -106,7 +106,7 @@ public:
     // The path of an SVG "d" attribute; no value on any syntax error (no partial result).
     static std::optional<Path> fromSvgPathData(std::string_view text);
     // A compact text that fromSvgPathData reads back: "M 10 20 L 30.5 40 Z".
-    std::string toSvgPathData() const;
+    String toSvgPathData() const;
 
     // --- Flattening ---
     // Lines only, curves cut by the segment counts of PathFlattener; same fill rule.
@@ -141,9 +141,5 @@ private:
     bool subPathOpen_ = false;
     bool nonZeroWinding_ = true;
 };
-
-// Appends one number as printf's "%g" would in the C locale (six significant digits),
-// preceded by one blank unless the text is empty or already ends in one.
-void appendNum(std::string& text, double value);
 
 }  // namespace morvel

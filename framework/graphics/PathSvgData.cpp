@@ -335,6 +335,10 @@ std::optional<Path> Path::fromSvgPathData(std::string_view text) {
     return SvgPathReader(text).read();
 }
 
+namespace {
+
+// Appends one number as printf's "%g" would in the C locale (six significant digits),
+// preceded by one blank unless the text is empty or already ends in one.
 void appendNum(std::string& text, double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
@@ -343,7 +347,9 @@ void appendNum(std::string& text, double value) {
     text.append(buffer, result.ptr);
 }
 
-std::string Path::toSvgPathData() const {
+}  // namespace
+
+String Path::toSvgPathData() const {
     std::string text;
     for (const auto& e : elements_) {
         switch (e.kind) {

@@ -115,10 +115,9 @@ TEST(SvgPathWrite, CompactText) {
     r.addRectangle(0, 0, 10.5f, -2);
     r.cubicTo(1, 2, 3, 4, 5, 6);
     EXPECT_EQ(r.toSvgPathData(), "M 0 0 L 10.5 0 L 10.5 -2 L 0 -2 Z M 0 0 C 1 2 3 4 5 6");
-    std::string text = "x ";
-    morvel::appendNum(text, 1e-7);
-    morvel::appendNum(text, -0.5);
-    EXPECT_EQ(text, "x 1e-07 -0.5");
+    Path tiny;
+    tiny.startNewSubPath(1e-7f, -0.5f);
+    EXPECT_EQ(tiny.toSvgPathData(), "M 1e-07 -0.5");
 }
 
 TEST(SvgPathWrite, RoundTripsRandomPaths) {
@@ -140,7 +139,7 @@ TEST(SvgPathWrite, RoundTripsRandomPaths) {
                 default: p.lineTo(v(), v()); break;
             }
         }
-        const std::string text = p.toSvgPathData();
+        const std::string text = p.toSvgPathData().toStdString();
         const auto back = Path::fromSvgPathData(text);
         ASSERT_TRUE(back.has_value()) << text;
         if (exactValues) {
@@ -171,7 +170,7 @@ TEST(SvgPathLocale, CommaDecimalLocaleChangesNothing) {
     const auto read = Path::fromSvgPathData("M 1.5 2.25 L 3e-1,4.75");
     Path p;
     p.startNewSubPath(0.5f, 1234.5f);
-    const std::string written = p.toSvgPathData();
+    const std::string written = p.toSvgPathData().toStdString();
     std::setlocale(LC_ALL, "C");
     ::unsetenv("LOCPATH");
     ASSERT_EQ(cLibrary, "1,5");  // the locale did take effect
