@@ -277,6 +277,19 @@ TEST(Split, AllTracksKeepsLinkGroupsTogetherWhereAllowed) {
     EXPECT_EQ(checkSequence(s), "");
 }
 
+TEST(Split, AllTracksGivesEachGroupItsOwnFreshLink) {
+    Sequence s = Sequence::makeDefault();
+    add(s, V1, 0, 100, 1);
+    add(s, A1, 0, 100, 1);
+    add(s, V2, 0, 100, 2);
+    add(s, A2, 0, 100, 2);
+    splitAllTracks(s, 50, false);
+    EXPECT_EQ(s.video[0].clips[1].link, 3);
+    EXPECT_EQ(s.audio[0].clips[1].link, 3);
+    EXPECT_EQ(s.video[1].clips[1].link, 4);
+    EXPECT_EQ(s.audio[1].clips[1].link, 4);
+}
+
 TEST(Split, AllTracksTargetedOnly) {
     Sequence s = Sequence::makeDefault();
     add(s, V1, 0, 100, 1);
