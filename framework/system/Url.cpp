@@ -171,7 +171,7 @@ String Url::getPathAndQuery() const {
             appendEncoded(out, std::string_view(&c, 1), false);
     }
     if (out.empty())
-        out = "/";
+        out.push_back('/');
     for (size_t i = 0; i < parameters.size(); ++i) {
         out += i == 0 ? '?' : '&';
         appendEncoded(out, parameters[i].first, false);
