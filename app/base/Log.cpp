@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 
 #include "app/base/AppFolders.h"
@@ -26,9 +25,10 @@ constexpr const char* kFileVariable = "ARDEL_LOG_FILE";
 struct State {
     // Covers start, stop, the paths and the rate-limit table.
     std::mutex mutex;
-    // Held shared by every line being written, exclusively while the logger is replaced, so a
-    // logger is never destroyed under a writer and nothing is written after stop.
-    std::shared_mutex writers;
+    // Held by every line being written and while the logger is replaced, so a logger is never
+    // destroyed under a writer and nothing is written after stop. The file logger serialises
+    // its lines anyway, so holding it costs no parallelism.
+    std::mutex writeMutex;
     std::atomic<bool> isActive{false};
     std::unique_ptr<morvel::FileLogger> logger;
     File path;
@@ -63,7 +63,7 @@ File defaultLogFile() {
 void replaceLogger(State& s, std::unique_ptr<morvel::FileLogger> logger) {
     std::unique_ptr<morvel::FileLogger> old;
     {
-        std::unique_lock gate(s.writers);
+        std::lock_guard writing(s.writeMutex);
         morvel::Logger* current = morvel::Logger::getCurrentLogger();
         if (logger != nullptr)
             morvel::Logger::setCurrentLogger(logger.get());
@@ -117,9 +117,10 @@ bool active() { return state().isActive.load(); }
 
 void write(std::string_view message) {
     State& s = state();
-    std::shared_lock gate(s.writers);
     if (!s.isActive.load()) return;
-    morvel::Logger::writeToLog(fmt::format("[t{}] {}", threadNumber(), message));
+    const morvel::String line(fmt::format("[t{}] {}", threadNumber(), message));
+    std::lock_guard writing(s.writeMutex);
+    if (s.isActive.load()) morvel::Logger::writeToLog(line);
 }
 
 bool limited(std::string_view key, std::int64_t first, std::int64_t every) {

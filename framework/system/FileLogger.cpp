@@ -31,12 +31,13 @@ FileLogger::FileLogger(const File& file, const String& welcomeMessage, std::int6
 }
 
 void FileLogger::logMessage(const String& message) {
-    // Build the whole line first: one append of one buffer keeps it in one piece.
+    std::lock_guard lock(writeMutex);
+    // Stamped under the lock, so the times in the file never run backwards; one append of
+    // the whole line keeps it in one piece.
     std::string line = Time::getCurrentTime().formatted("%Y-%m-%d %H:%M:%S").toStdString();
     line += "  ";
     line += message.toStringView();
     line += '\n';
-    std::lock_guard lock(writeMutex);
     trimLocked();
     logFile.appendText(line);
 }

@@ -1,20 +1,57 @@
 #include "framework/system/Logger.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <shared_mutex>
 
 namespace morvel {
 namespace {
 
 std::atomic<Logger*> currentLogger{nullptr};
 
-// Writers hold it shared while they are inside a logger; replacing the logger takes it
-// exclusively, which is what lets the caller destroy the old one afterwards. Never destroyed,
-// so that threads still logging while the process exits find it intact.
-std::shared_mutex& writerGate() {
-    static auto* gate = new std::shared_mutex;
+// Lets writers into the current logger while no replacement waits; a replacement holds new
+// writers back and waits for those inside, so a steady stream of lines cannot starve it, and
+// once it returns nobody is left inside the old logger. A thread already inside (a logger
+// that logs) passes straight through.
+class WriterGate {
+public:
+    void enter() {
+        if (depth++ > 0) return;
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return replacing == 0; });
+        ++inside;
+    }
+
+    void leave() {
+        if (--depth > 0) return;
+        std::lock_guard lock(mutex);
+        if (--inside == 0 && replacing > 0) changed.notify_all();
+    }
+
+    void replace(Logger* logger) {
+        std::unique_lock lock(mutex);
+        ++replacing;
+        const int self = depth > 0 ? 1 : 0;
+        changed.wait(lock, [this, self] { return inside == self; });
+        currentLogger.store(logger, std::memory_order_release);
+        --replacing;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inside = 0;
+    int replacing = 0;
+    static thread_local int depth;
+};
+
+thread_local int WriterGate::depth = 0;
+
+// Never destroyed, so that threads still logging while the process exits find them intact.
+WriterGate& writerGate() {
+    static auto* gate = new WriterGate;
     return *gate;
 }
 
@@ -23,19 +60,21 @@ std::mutex& standardErrorMutex() {
     return *mutex;
 }
 
+struct InsideGate {
+    InsideGate() { writerGate().enter(); }
+    ~InsideGate() { writerGate().leave(); }
+    InsideGate(const InsideGate&) = delete;
+    InsideGate& operator=(const InsideGate&) = delete;
+};
+
 }  // namespace
 
-void Logger::setCurrentLogger(Logger* logger) noexcept {
-    std::unique_lock lock(writerGate());
-    currentLogger.store(logger, std::memory_order_release);
-}
+void Logger::setCurrentLogger(Logger* logger) noexcept { writerGate().replace(logger); }
 
-Logger* Logger::getCurrentLogger() noexcept {
-    return currentLogger.load(std::memory_order_acquire);
-}
+Logger* Logger::getCurrentLogger() noexcept { return currentLogger.load(std::memory_order_acquire); }
 
 void Logger::writeToLog(const String& message) {
-    std::shared_lock lock(writerGate());
+    InsideGate inside;
     if (Logger* logger = currentLogger.load(std::memory_order_acquire)) {
         logger->logMessage(message);
         return;

@@ -210,5 +210,34 @@ TEST(Logger, ReplacingWaitsForWritersInsideTheOldLogger) {
     EXPECT_EQ(Logger::getCurrentLogger(), nullptr);
 }
 
+// A logger that logs from inside logMessage once, after a replacement has begun waiting.
+class NestingLogger : public Logger {
+public:
+    void logMessage(const String& message) override {
+        messages.push_back(message.toStdString());
+        if (messages.size() != 1) return;
+        entered = true;
+        while (!replacementWaiting.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Logger::writeToLog("nested");
+    }
+    std::vector<std::string> messages;
+    std::atomic<bool> entered{false}, replacementWaiting{false};
+};
+
+TEST(Logger, ALoggerThatLogsPassesAWaitingReplacement) {
+    NestingLogger nesting;
+    Logger::setCurrentLogger(&nesting);
+    std::thread writer([] { Logger::writeToLog("outer"); });
+    while (!nesting.entered.load()) std::this_thread::yield();
+    std::thread replacer([&] {
+        nesting.replacementWaiting = true;
+        Logger::setCurrentLogger(nullptr);
+    });
+    writer.join();
+    replacer.join();
+    EXPECT_EQ(nesting.messages, (std::vector<std::string>{"outer", "nested"}));
+}
+
 }  // namespace
 }  // namespace morvel
