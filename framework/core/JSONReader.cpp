@@ -266,19 +266,38 @@ private:
 
     // A string at p_ (on its opening quote) into a key or a value; the bytes are not
     // validated as UTF-8. A string without escapes is made in one piece from the input.
-    template <typename Target>
-    bool readString(Target& target) {
+    // A string at p_ (on its opening quote), as a key or as a value; the bytes are not
+    // validated as UTF-8. A string without escapes is copied from the input in one piece,
+    // straight into its place.
+    bool readString(String& key) {
+        // Key slots on the pair stack are always empty (their text was moved out).
+        return readStringInto([&](std::string_view plain) { key += plain; },
+                              [&](std::string&& text) { key = String(std::move(text)); });
+    }
+
+    bool readString(Var& value) {
+        // Value slots are null, so the text is made in the union's place.
+        return readStringInto(
+            [&](std::string_view plain) {
+                new (&value.u_.string) String(plain);
+                value.kind_ = Var::Kind::string;
+            },
+            [&](std::string&& text) { value = Var(String(std::move(text))); });
+    }
+
+    template <typename TakePlain, typename TakeEscaped>
+    bool readStringInto(TakePlain takePlain, TakeEscaped takeEscaped) {
         const char* start = p_ + 1;
         const char* p = findStringSpecial(start, end_);
         if (p < end_ && *p == '"') {
-            target = String(start, size_t(p - start));
+            takePlain(std::string_view(start, size_t(p - start)));
             p_ = p + 1;
             return true;
         }
         std::string text;
         if (!readEscapedString(start, p, text))
             return false;
-        target = String(std::move(text));
+        takeEscaped(std::move(text));
         return true;
     }
 

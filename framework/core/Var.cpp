@@ -487,7 +487,7 @@ void Var::Object::set(std::string_view key, Var value) {
         appendPair(String(key), std::move(value));
 }
 
-void Var::Object::set(String&& key, Var value) {
+void Var::Object::setMoved(String&& key, Var&& value) {
     if (Var* existing = find(bytesOf(key)))
         *existing = std::move(value);
     else
@@ -503,13 +503,6 @@ bool Var::Object::remove(std::string_view key) {
     data_[--size_].~Pair();
     rebuildIndex();
     return true;
-}
-
-void Var::Object::appendUnchecked(String&& key, Var&& value) {
-    if (size_ == capacity_)
-        grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
-    new (data_ + size_) Pair{std::move(key), std::move(value)};
-    ++size_;
 }
 
 void Var::Object::keepFirstOfRepeats() {
@@ -534,7 +527,7 @@ void Var::Object::keepFirstOfRepeats() {
     destroyPairs();
     slots_.clear();
     for (auto& pair : given)
-        set(std::move(pair.key), std::move(pair.value));
+        setMoved(std::move(pair.key), std::move(pair.value));
 }
 
 void Var::Object::appendPair(String&& key, Var&& value) {

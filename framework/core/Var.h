@@ -205,7 +205,6 @@ public:
     const Var* find(std::string_view key) const noexcept;
     // Replaces the value of an existing key in place, or appends a new pair.
     void set(std::string_view key, Var value);
-    void set(String&& key, Var value);
     // Erases the first pair with the key; true when one was erased.
     bool remove(std::string_view key);
     void reserve(size_t count);
@@ -230,6 +229,7 @@ private:
     // Appends without looking for the key; keepFirstOfRepeats then makes the keys unique.
     void appendUnchecked(String&& key, Var&& value);
     void keepFirstOfRepeats();
+    void setMoved(String&& key, Var&& value);
     void appendPair(String&& key, Var&& value);
     void rebuildIndex();
     // False, and nothing added, when the key at the position is already in the index.
@@ -281,6 +281,13 @@ private:
 };
 
 }  // namespace detail
+
+inline void Var::Object::appendUnchecked(String&& key, Var&& value) {
+    if (size_ == capacity_)
+        grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
+    new (data_ + size_) Pair{std::move(key), std::move(value)};
+    ++size_;
+}
 
 inline Var::Array* Var::getArray() noexcept { return kind_ == Kind::array ? &u_.array->elements : nullptr; }
 inline const Var::Array* Var::getArray() const noexcept {

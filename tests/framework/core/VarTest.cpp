@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/Result.h"
 #include "framework/core/Var.h"
@@ -213,6 +214,49 @@ TEST(Var, LargeObjects) {
     EXPECT_EQ(copy["more99"].toInt64(), 99);
     EXPECT_EQ(v.size(), 20u);
     EXPECT_EQ(copy.clone(), copy);
+}
+
+// Objects read from text keep their pairs in their own allocation; copying, moving and
+// growing them must behave as for any other object.
+TEST(Var, ObjectValuesAndStorage) {
+    Var parsed = Var::object({{"a", 1}, {"b", "two"}});
+    Var::Object copy = *parsed.getObject();
+    copy.set("c", 3);
+    EXPECT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(copy.size(), 3u);
+
+    Var::Object moved = std::move(*parsed.getObject());
+    EXPECT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved.find("b")->toString(), "two");
+    EXPECT_EQ(parsed.size(), 0u);
+    parsed.setProperty("again", true);  // the emptied object is still usable
+    EXPECT_TRUE(parsed["again"].toBool());
+
+    *parsed.getObject() = copy;  // copy into an object that owns its storage inline
+    EXPECT_EQ(parsed.size(), 3u);
+    EXPECT_EQ(parsed["c"].toInt64(), 3);
+    for (int i = 0; i < 100; ++i)  // grows out of its first storage, then past the index threshold
+        parsed.setProperty("k" + std::to_string(i), i);
+    EXPECT_EQ(parsed.size(), 103u);
+    EXPECT_EQ(parsed["k99"].toInt64(), 99);
+    EXPECT_EQ((*parsed.getObject())[0].key, "a");
+    *parsed.getObject() = std::move(moved);
+    EXPECT_EQ(parsed.size(), 2u);
+    EXPECT_TRUE(parsed["k99"].isNull());
+    EXPECT_EQ(parsed["a"].toInt64(), 1);
+
+    const Var fromPairs(Var::Object({{"x", 1}, {"y", 2}, {"x", 3}}));
+    ASSERT_EQ(fromPairs.size(), 2u);
+    EXPECT_EQ((*fromPairs.getObject())[0].key, "x");
+    EXPECT_EQ(fromPairs["x"].toInt64(), 3);
+    std::vector<Var::Object::Pair> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back({String("k" + std::to_string(i % 60)), i});
+    const Var big(Var::Object(std::move(many)));
+    ASSERT_EQ(big.size(), 60u);
+    EXPECT_EQ((*big.getObject())[5].key, "k5");
+    EXPECT_EQ(big["k5"].toInt64(), 65);
+    EXPECT_EQ(big["k59"].toInt64(), 59);
 }
 
 TEST(Var, Equality) {
