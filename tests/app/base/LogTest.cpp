@@ -89,6 +89,7 @@ TEST(LogPaths, PreviousFileKeepsTheExtension) {
         {"/l/run.2.txt", "/l/run.2-previous.txt"},
         {"/l/plain", "/l/plain-previous"},
         {"/l/.hidden", "/l/.hidden-previous"},
+        {"relative.log", "relative-previous.log"},
     };
     for (const auto& [file, previous] : cases)
         EXPECT_EQ(log::previousLogFileFor(File(file)).getFullPathName(), morvel::String(previous)) << file;
