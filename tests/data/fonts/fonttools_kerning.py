@@ -1,0 +1,69 @@
+# GPOS pair adjustments of every "kern" feature (whatever script refers to it), then the kern
+# table, for all pairs of the glyphs given on the command line, as fontTools reads the tables:
+# the first pair subtable that covers the left glyph answers; its first value record's
+# XAdvance is the kerning. Prints JSON: {"pairs": [[left, right, value], ...], "gpos": bool}.
+import json
+import sys
+
+from fontTools.ttLib import TTFont
+
+font = TTFont(sys.argv[1])
+glyphs = [int(g) for g in sys.argv[2].split(",")]
+order = font.getGlyphOrder()
+names = [order[g] for g in glyphs]
+
+subtables = []
+if "GPOS" in font:
+    table = font["GPOS"].table
+    indices = sorted({i for rec in table.FeatureList.FeatureRecord if rec.FeatureTag == "kern"
+                      for i in rec.Feature.LookupListIndex})
+    for i in indices:
+        lookup = table.LookupList.Lookup[i]
+        for sub in lookup.SubTable:
+            if lookup.LookupType == 9:
+                if sub.ExtensionLookupType != 2:
+                    continue
+                sub = sub.ExtSubTable
+            elif lookup.LookupType != 2:
+                continue
+            subtables.append(sub)
+
+kern = {}
+if "kern" in font and font["kern"].version == 0:
+    for sub in font["kern"].kernTables:
+        if sub.format == 0 and sub.coverage & 1:
+            kern.update(sub.kernTable)
+
+
+def gpos_pair(sub, left, right):
+    if left not in sub.Coverage.glyphs:
+        return None
+    if not (sub.ValueFormat1 & 4):
+        return 0
+    if sub.Format == 1:
+        pair_set = sub.PairSet[sub.Coverage.glyphs.index(left)]
+        for record in pair_set.PairValueRecord:
+            if record.SecondGlyph == right:
+                return getattr(record.Value1, "XAdvance", 0) or 0
+        return None
+    if sub.Format == 2:
+        c1 = sub.ClassDef1.classDefs.get(left, 0)
+        c2 = sub.ClassDef2.classDefs.get(right, 0)
+        if c1 >= sub.Class1Count or c2 >= sub.Class2Count:
+            return None
+        return getattr(sub.Class1Record[c1].Class2Record[c2].Value1, "XAdvance", 0) or 0
+    return None
+
+
+pairs = []
+for left, ln in zip(glyphs, names):
+    for right, rn in zip(glyphs, names):
+        value = None
+        for sub in subtables:
+            value = gpos_pair(sub, ln, rn)
+            if value is not None:
+                break
+        if value is None:
+            value = kern.get((ln, rn), 0)
+        pairs.append([left, right, value])
+json.dump({"pairs": pairs, "gpos": bool(subtables)}, sys.stdout)
