@@ -26,6 +26,76 @@ uint32_t reverseBits(uint32_t code, int length) {
     return reversed;
 }
 
+// Codes longer than the fast table: canonical decoding one bit at a time (RFC 1951 3.2.2).
+int lookupLong(const InflateDecoder::Huff& table, uint64_t bits, int& length) {
+    int code = 0;
+    int first = 0;
+    int index = 0;
+    for (length = 1; length <= kMaxCodeLength; ++length, bits >>= 1) {
+        code |= int(bits & 1);
+        int count = table.counts[length];
+        if (code - first < count)
+            return table.symbols[index + code - first];
+        index += count;
+        first = (first + count) << 1;
+        code <<= 1;
+    }
+    return -1;
+}
+
+// The symbol whose code starts the bits (at least 15 of them), and its code length; -1 when
+// no code matches.
+inline int lookup(const InflateDecoder::Huff& table, uint64_t bits, int& length) {
+    uint32_t entry = table.fast[bits & kFastMask];
+    if (entry != 0) {
+        length = int(entry & 15);
+        return int(entry >> 4);
+    }
+    return lookupLong(table, bits, length);
+}
+
+inline uint32_t lowBits(uint64_t bits, int count) {
+    return uint32_t(bits & ((uint64_t(1) << count) - 1));
+}
+
+// Copies length bytes from distance back to the ring position of byte `at`, in order, so that
+// an overlapping copy repeats the pattern.
+inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t length) {
+    const size_t to = size_t(at & kRingMask);
+    const size_t from = size_t((at - distance) & kRingMask);
+    if (to + length > InflateDecoder::kRingSize || from > to) {
+        for (uint32_t i = 0; i < length; ++i)
+            ring[(to + i) & kRingMask] = ring[(from + i) & kRingMask];
+        return;
+    }
+    uint8_t* d = ring + to;
+    const uint8_t* s = ring + from;
+    uint8_t* const end = d + length;
+    if (distance == 1) {
+        std::memset(d, *s, length);
+        return;
+    }
+    if (distance < 8) {
+        // Once the first copies are out, the pattern also repeats at a multiple of the
+        // distance of at least 8, from which eight bytes can be taken at a time.
+        const uint32_t step = distance * ((8 + distance - 1) / distance);
+        const uint32_t head = std::min(length, step - distance);
+        for (uint32_t i = 0; i < head; ++i)
+            d[i] = s[i];
+        if (head == length)
+            return;
+        d += head;
+        s = d - step;
+    }
+    // The overshoot of up to seven bytes lands on bytes older than the window or in the
+    // padding, and is overwritten before it is ever read.
+    while (d < end) {
+        std::memcpy(d, s, 8);
+        d += 8;
+        s += 8;
+    }
+}
+
 }  // namespace
 
 bool InflateDecoder::Huff::build(const uint8_t* lengths, int count) {
@@ -150,31 +220,13 @@ void InflateDecoder::dropToByteBoundary() {
 
 inline int InflateDecoder::decodeSymbol(const Huff& table) {
     ensure(kMaxCodeLength);
-    uint32_t entry = table.fast[bitBuffer_ & kFastMask];
-    if (entry != 0) {
-        int length = int(entry & 15);
+    int length = 0;
+    int symbol = lookup(table, bitBuffer_, length);
+    if (symbol >= 0) {
         bitBuffer_ >>= length;
         bitCount_ -= length;
-        return int(entry >> 4);
     }
-    // Longer codes: canonical decoding one bit at a time (RFC 1951 3.2.2).
-    uint64_t bits = bitBuffer_;
-    int code = 0;
-    int first = 0;
-    int index = 0;
-    for (int length = 1; length <= kMaxCodeLength; ++length, bits >>= 1) {
-        code |= int(bits & 1);
-        int count = table.counts[length];
-        if (code - first < count) {
-            bitBuffer_ >>= length;
-            bitCount_ -= length;
-            return table.symbols[index + code - first];
-        }
-        index += count;
-        first = (first + count) << 1;
-        code <<= 1;
-    }
-    return -1;
+    return symbol;
 }
 
 // ---- states
@@ -330,12 +382,21 @@ bool InflateDecoder::copyStored(uint64_t target) {
             --storedLeft_;
             continue;
         }
-        if (inPos_ == inCount_ && (inputEnded_ || !refillInput()))
-            return fail("unexpected end of stored block");
         size_t slot = size_t(decoded_ & kRingMask);
-        size_t n = std::min<uint64_t>({storedLeft_, target - decoded_, inCount_ - inPos_, kRingSize - slot});
-        std::memcpy(ring + slot, inBuffer_.get() + inPos_, n);
-        inPos_ += n;
+        size_t n = size_t(std::min<uint64_t>({storedLeft_, target - decoded_, kRingSize - slot}));
+        if (inPos_ < inCount_) {
+            n = std::min(n, inCount_ - inPos_);
+            std::memcpy(ring + slot, inBuffer_.get() + inPos_, n);
+            inPos_ += n;
+        } else {
+            // Nothing buffered: the stored bytes go from the stream straight into the ring.
+            int64_t got = inputEnded_ ? 0 : input_.read(ring + slot, int64_t(n));
+            if (got <= 0) {
+                inputEnded_ = true;
+                return fail("unexpected end of stored block");
+            }
+            n = size_t(got);
+        }
         decoded_ += n;
         storedLeft_ -= uint32_t(n);
     }
@@ -344,50 +405,18 @@ bool InflateDecoder::copyStored(uint64_t target) {
     return true;
 }
 
-inline void InflateDecoder::copyMatch(uint32_t distance, uint32_t length) {
-    uint8_t* ring = ring_.get();
-    const size_t to = size_t(decoded_ & kRingMask);
-    const size_t from = size_t((decoded_ - distance) & kRingMask);
-    decoded_ += length;
-    if (to + length <= kRingSize && from < to) {
-        uint8_t* d = ring + to;
-        const uint8_t* s = ring + from;
-        if (distance >= 8) {
-            // Eight bytes at a time; the overshoot lands on bytes older than the window or in
-            // the padding, and is overwritten before it is ever read.
-            uint8_t* end = d + length;
-            do {
-                std::memcpy(d, s, 8);
-                d += 8;
-                s += 8;
-            } while (d < end);
-        } else if (distance == 1) {
-            std::memset(d, *s, length);
-        } else {
-            for (uint32_t i = 0; i < length; ++i)
-                d[i] = s[i];
-        }
-        return;
-    }
-    for (uint32_t i = 0; i < length; ++i)
-        ring[(to + i) & kRingMask] = ring[(from + i) & kRingMask];
-}
-
 bool InflateDecoder::decodeHuffman(uint64_t target) {
     const Huff& lit = fixedTables_ ? fixedLit() : *lit_;
     const Huff& dist = fixedTables_ ? fixedDist() : *dist_;
-    uint8_t* ring = ring_.get();
     while (decoded_ < target) {
         if (inCount_ - inPos_ >= 8) {
-            // Plenty of input: take whole bytes up to 56..63 bits at once, enough for a literal or
-            // a whole match (15 + 5 + 15 + 13 bits) without further refills.
-            uint64_t word;
-            std::memcpy(&word, inBuffer_.get() + inPos_, 8);
-            bitBuffer_ |= word << bitCount_;
-            inPos_ += size_t(63 - bitCount_) >> 3;
-            bitCount_ |= 56;
-            bitBuffer_ &= ~uint64_t(0) >> (64 - bitCount_);
+            if (!decodeFast(lit, dist, target))
+                return false;
+            if (state_ != State::huffmanBlock)
+                return true;
+            continue;
         }
+        // Near the end of the buffered input: one symbol at a time, refilling byte by byte.
         int symbol = decodeSymbol(lit);
         if (symbol < 0)
             return fail(truncated() || uint64_t(bitCount_) < kMaxCodeLength + 8 * uint64_t(overrun_)
@@ -398,7 +427,7 @@ bool InflateDecoder::decodeHuffman(uint64_t target) {
         if (truncated())
             return fail("unexpected end of data");
         if (symbol < 256) {
-            ring[decoded_++ & kRingMask] = uint8_t(symbol);
+            ring_[decoded_++ & kRingMask] = uint8_t(symbol);
             continue;
         }
         if (symbol == kEndOfBlock) {
@@ -417,8 +446,86 @@ bool InflateDecoder::decodeHuffman(uint64_t target) {
             return fail("unexpected end of data");
         if (distance > uint32_t(kMaxDistance) || distance > decoded_ - memberStart_)
             return fail("distance too far back");
-        copyMatch(distance, length);
+        copyMatch(ring_.get(), decoded_, distance, length);
+        decoded_ += length;
     }
+    return true;
+}
+
+bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t target) {
+    // Locals, so that the byte stores into the ring do not force every member to be reloaded.
+    uint64_t bits = bitBuffer_;
+    int count = bitCount_;
+    size_t pos = inPos_;
+    const uint8_t* const in = inBuffer_.get();
+    const size_t last = inCount_ - 8;
+    uint8_t* const ring = ring_.get();
+    uint64_t out = decoded_;
+    const char* error = nullptr;
+    bool blockEnded = false;
+    while (out < target && pos <= last) {
+        // Whole bytes up to 56..63 bits: enough for a literal and a peek at the next, or for a
+        // whole match (15 + 5 + 15 + 13 bits). All of them are real input.
+        uint64_t word;
+        std::memcpy(&word, in + pos, 8);
+        bits |= word << count;
+        pos += size_t(63 - count) >> 3;
+        count |= 56;
+        int length = 0;
+        int symbol = lookup(lit, bits, length);
+        if (symbol < 0) {
+            error = "bad literal/length symbol";
+            break;
+        }
+        bits >>= length;
+        count -= length;
+        if (symbol < 256) {
+            ring[out++ & kRingMask] = uint8_t(symbol);
+            symbol = lookup(lit, bits, length);
+            if (symbol >= 0 && symbol < 256) {
+                bits >>= length;
+                count -= length;
+                ring[out++ & kRingMask] = uint8_t(symbol);
+            }
+            continue;
+        }
+        if (symbol == kEndOfBlock) {
+            blockEnded = true;
+            break;
+        }
+        if (symbol > 285) {
+            error = "bad length symbol";
+            break;
+        }
+        const int lengthIndex = symbol - 257;
+        const uint32_t matchLength = kLenBase[lengthIndex] + lowBits(bits, kLenExtra[lengthIndex]);
+        bits >>= kLenExtra[lengthIndex];
+        count -= kLenExtra[lengthIndex];
+        const int distSymbol = lookup(dist, bits, length);
+        if (distSymbol < 0 || distSymbol > 29) {
+            error = "bad distance symbol";
+            break;
+        }
+        bits >>= length;
+        count -= length;
+        const uint32_t distance = kDistBase[distSymbol] + lowBits(bits, kDistExtra[distSymbol]);
+        bits >>= kDistExtra[distSymbol];
+        count -= kDistExtra[distSymbol];
+        if (distance > out - memberStart_) {
+            error = "distance too far back";
+            break;
+        }
+        copyMatch(ring, out, distance, matchLength);
+        out += matchLength;
+    }
+    bitBuffer_ = bits & ((uint64_t(1) << count) - 1);  // drop what was loaded but not counted
+    bitCount_ = count;
+    inPos_ = pos;
+    decoded_ = out;
+    if (error != nullptr)
+        return fail(error);
+    if (blockEnded)
+        state_ = State::blockHeader;
     return true;
 }
 

@@ -57,6 +57,8 @@ private:
     bool readDynamicTables();
     bool copyStored(uint64_t target);
     bool decodeHuffman(uint64_t target);
+    // Decodes while at least eight input bytes are buffered, with no per-bit checks.
+    bool decodeFast(const Huff& lit, const Huff& dist, uint64_t target);
     bool readTrailer();
     int decodeSymbol(const Huff& table);
     uint32_t getBits(int count);
@@ -67,7 +69,6 @@ private:
     bool refillInput();
     bool truncated() const noexcept { return uint64_t(bitCount_) < 8 * uint64_t(overrun_); }
     void updateChecksum();
-    void copyMatch(uint32_t distance, uint32_t length);
     bool fail(const char* message);
     static const Huff& fixedLit();
     static const Huff& fixedDist();
