@@ -238,7 +238,9 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int& dis
     uint32_t candidate = head_[hash];
     while (candidate != 0 && budget > 0) {
         size_t at = candidate - 1;
-        if (at >= position || position - at > size_t(kMaxDistance))
+        // One unsigned compare: stops at a candidate that is not before the position, or is
+        // more than 32,768 bytes back.
+        if (position - at - 1 >= size_t(kMaxDistance))
             break;
         // Issued before the compares so that the two loads overlap.
         uint32_t next = prev_[at & (kHashSize - 1)];
