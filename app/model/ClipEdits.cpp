@@ -213,12 +213,9 @@ std::vector<Member> splitGroup(Sequence& s, const std::vector<Member>& group, st
         const int i = indexOnTrack(track, m.id);
         if (i < 0)
             continue;
-        const std::int32_t right = splitAt(s, m.ref, std::size_t(i), frame);
-        if (right == 0)
-            continue;
-        if (group.size() >= 2)
-            track.clips[std::size_t(indexOnTrack(track, right))].link = freshLink;
-        rights.push_back(Member{m.ref, right});
+        const auto link = group.size() >= 2 ? std::optional<std::int32_t>(freshLink) : std::nullopt;
+        if (const std::int32_t right = splitAt(s, m.ref, std::size_t(i), frame, link))
+            rights.push_back(Member{m.ref, right});
     }
     return rights;
 }
@@ -291,8 +288,7 @@ void splitAllTracks(Sequence& s, std::int64_t frame, bool targetedOnly) {
             std::all_of(group.begin(), group.end(), [&](const Member& m) { return takesPart(m.ref); });
         if (!together) {
             handled.insert(clip.id);
-            if (const std::int32_t right = splitAt(s, ref, std::size_t(index), frame))
-                track.clips[std::size_t(indexOnTrack(track, right))].link = 0;
+            splitAt(s, ref, std::size_t(index), frame, 0);
             continue;
         }
         for (const Member& m : group)

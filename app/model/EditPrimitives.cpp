@@ -136,7 +136,8 @@ std::int32_t freshLinkId(const Sequence& s) {
     return candidate;
 }
 
-std::int32_t splitAt(Sequence& s, TrackRef ref, std::size_t index, std::int64_t frame) {
+std::int32_t splitAt(Sequence& s, TrackRef ref, std::size_t index, std::int64_t frame,
+                     std::optional<std::int32_t> rightLink) {
     Track& track = *s.track(ref);
     Clip& left = track.clips[index];
     if (!(left.start < frame && frame < left.end()))
@@ -144,11 +145,15 @@ std::int32_t splitAt(Sequence& s, TrackRef ref, std::size_t index, std::int64_t 
     Clip right = left;
     right.id = ardel::detail::takeId(s);
     right.tin.clear();
+    if (rightLink)
+        right.link = *rightLink;
     moveHead(right, frame, s.fps);
     cutTail(left, frame);
     const std::int32_t id = right.id;
-    track.clips.insert(track.clips.begin() + std::ptrdiff_t(index) + 1, std::move(right));
-    track.sortClips();
+    auto at = track.clips.insert(track.clips.begin() + std::ptrdiff_t(index) + 1, std::move(right));
+    // Only a clip overlapping the left part can now start before the right one.
+    if (at + 1 != track.clips.end() && (at + 1)->start < frame)
+        track.sortClips();
     return id;
 }
 

@@ -57,9 +57,11 @@ bool isFree(const Track& track, std::int64_t a, std::int64_t b) noexcept;
 std::int32_t freshLinkId(const Sequence& s);
 
 // Splits the clip at that index strictly inside it: the left part keeps the id and is cut at
-// the frame, the right part (inserted after it) gets the next id, no start transition, and the
-// end transition. Returns the right part's id, or 0 when the frame is not inside the clip.
-std::int32_t splitAt(Sequence& s, TrackRef ref, std::size_t index, std::int64_t frame);
+// the frame, the right part (inserted after it) gets the next id, no start transition, the end
+// transition, and the left part's link unless another is given. Returns the right part's id,
+// or 0 when the frame is not inside the clip.
+std::int32_t splitAt(Sequence& s, TrackRef ref, std::size_t index, std::int64_t frame,
+                     std::optional<std::int32_t> rightLink = std::nullopt);
 
 // The tracks an edit may create on demand: a destination index is allowed when it is not
 // negative and at most one past the last track its list had when the edit began, so one call

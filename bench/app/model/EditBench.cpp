@@ -1,0 +1,160 @@
+// The placing, removing and splitting edits on large sequences: N clips on 20 tracks (ten
+// video tracks with their linked audio), at N = 2,500, 10,000 and 40,000 to show how each
+// edit grows.
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "app/model/ClipEdits.h"
+#include "app/model/ClipFactory.h"
+#include "app/model/TrackEdits.h"
+
+namespace {
+
+using namespace ardel;
+
+constexpr int kTracksPerKind = 10;
+constexpr std::int64_t kClipLength = 100;
+constexpr std::int64_t kGapLength = 20;
+
+// N clips: on each of the ten video tracks N / 20 clips with gaps between them, each linked to
+// an audio clip of the same range on the audio track of the same number.
+const Sequence& sequenceOf(int clips) {
+    static std::map<int, Sequence> made;
+    auto [it, added] = made.try_emplace(clips);
+    if (!added)
+        return it->second;
+    Sequence& s = it->second;
+    s = Sequence::makeDefault();
+    while (s.video.size() < kTracksPerKind)
+        edit::addTrack(s, TrackType::video);
+    while (s.audio.size() < kTracksPerKind)
+        edit::addTrack(s, TrackType::audio);
+    const int perTrack = clips / (2 * kTracksPerKind);
+    std::int32_t link = 1;
+    for (int t = 0; t < kTracksPerKind; ++t)
+        for (int i = 0; i < perTrack; ++i) {
+            const std::int64_t start = i * (kClipLength + kGapLength) + t;
+            for (TrackType type : {TrackType::video, TrackType::audio}) {
+                Clip c = makeClip(s, type == TrackType::video ? ClipKind::video : ClipKind::audio);
+                c.start = start;
+                c.dur = kClipLength;
+                c.media = 1;
+                c.link = link;
+                c.srcLen = 3600.0;
+                s.tracks(type)[std::size_t(t)].clips.push_back(std::move(c));
+            }
+            ++link;
+        }
+    return s;
+}
+
+// The middle of the material, and the ids of the linked pair on V5/A5 there.
+std::int64_t middleFrame(const Sequence& s) { return s.duration() / 2; }
+std::int32_t middleClip(const Sequence& s, TrackType type) {
+    const auto& clips = s.tracks(type)[4].clips;
+    return clips[clips.size() / 2].id;
+}
+
+// Each iteration edits the original again. The sequence is restored by copy assignment, which
+// keeps the lists' capacity as a live sequence keeps it between edits; the first iteration,
+// which grows the lists, is left out of the timing.
+template <typename Edit>
+void runEdit(benchmark::State& state, Edit&& edit) {
+    const Sequence& original = sequenceOf(int(state.range(0)));
+    Sequence s = original;
+    edit(s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s = original;
+        state.ResumeTiming();
+        edit(s);
+        benchmark::DoNotOptimize(s.nextId);
+    }
+}
+
+std::vector<edit::Placement> linkedPair(Sequence& s, std::int64_t start) {
+    Clip v = makeClip(s, ClipKind::video), a = makeClip(s, ClipKind::audio);
+    for (Clip* c : {&v, &a}) {
+        c->start = start;
+        c->dur = 150;
+        c->link = 999999;
+    }
+    return {{{TrackType::video, 4}, std::move(v)}, {{TrackType::audio, 4}, std::move(a)}};
+}
+
+void overwrite(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) { edit::overwriteClips(s, linkedPair(s, middleFrame(s) + 37)); });
+}
+
+void insert(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) { edit::insertClips(s, linkedPair(s, middleFrame(s) + 37)); });
+}
+
+void removeRipple(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) {
+        edit::removeClips(s, {middleClip(s, TrackType::video), middleClip(s, TrackType::audio)}, true);
+    });
+}
+
+void removeLeavingSpace(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) {
+        edit::removeClips(s, {middleClip(s, TrackType::video), middleClip(s, TrackType::audio)}, false);
+    });
+}
+
+void clearRange(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) {
+        const std::int64_t at = middleFrame(s);
+        edit::clearRange(s, {TrackType::video, 4}, at, at + 1000);
+    });
+}
+
+void splitOne(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) {
+        const std::int32_t id = middleClip(s, TrackType::audio);
+        edit::splitClip(s, id, s.clip(id)->start + 40);
+    });
+}
+
+void splitLinked(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) {
+        const std::int32_t id = middleClip(s, TrackType::audio);
+        edit::splitLinked(s, id, s.clip(id)->start + 40);
+    });
+}
+
+void splitAllTracks(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) { edit::splitAllTracks(s, middleFrame(s) + 50, false); });
+}
+
+void duplicate(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) {
+        edit::duplicateClips(s, {middleClip(s, TrackType::video), middleClip(s, TrackType::audio)}, 500, 1, 1);
+    });
+}
+
+void closeGap(benchmark::State& state) {
+    runEdit(state, [](Sequence& s) {
+        const TrackRef v5{TrackType::video, 4};
+        if (auto gap = edit::gapAt(s, v5, s.clip(middleClip(s, TrackType::video))->end()))
+            edit::closeGap(s, v5, gap->start, gap->end);
+    });
+}
+
+void addArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(2500)->Arg(10000)->Arg(40000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(overwrite)->Name("Overwrite:ardel")->Apply(addArgs);
+BENCHMARK(insert)->Name("Insert:ardel")->Apply(addArgs);
+BENCHMARK(removeRipple)->Name("RippleDelete:ardel")->Apply(addArgs);
+BENCHMARK(removeLeavingSpace)->Name("Lift:ardel")->Apply(addArgs);
+BENCHMARK(clearRange)->Name("ClearRange:ardel")->Apply(addArgs);
+BENCHMARK(splitOne)->Name("Split:ardel")->Apply(addArgs);
+BENCHMARK(splitLinked)->Name("SplitLinked:ardel")->Apply(addArgs);
+BENCHMARK(splitAllTracks)->Name("SplitAllTracks:ardel")->Apply(addArgs);
+BENCHMARK(duplicate)->Name("Duplicate:ardel")->Apply(addArgs);
+BENCHMARK(closeGap)->Name("CloseGap:ardel")->Apply(addArgs);
+
+}  // namespace
