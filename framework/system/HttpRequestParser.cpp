@@ -1,5 +1,6 @@
 #include "framework/system/HttpRequestParser.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "framework/system/Url.h"
@@ -95,6 +96,16 @@ HttpRequestParser::HttpRequestParser(std::uint64_t maxBody, std::uint64_t maxHea
     : maxBodyBytes(maxBody), maxHeaderBytes(maxHeader) {}
 
 void HttpRequestParser::append(const char* data, std::size_t size) {
+    // Body bytes go straight into the body when nothing is buffered before them, so a large
+    // body is held once, not twice.
+    if ((state == State::fixedBody || state == State::chunkData) && begin == buffer.size()) {
+        const size_t direct = static_cast<size_t>(std::min<std::uint64_t>(size, remaining));
+        takeBody(data, direct);
+        data += direct;
+        size -= direct;
+        if (size == 0)
+            return;
+    }
     // Drop what was consumed before growing, so a long keep-alive connection stays small.
     if (begin == buffer.size()) {
         buffer.clear();
@@ -153,15 +164,11 @@ HttpRequestParser::Step HttpRequestParser::next() {
             if (!startBody())
                 return Step::fail;
             break;
-        case State::fixedBody: {
-            if (buffered() < remaining)
+        case State::fixedBody:
+            if (!takeBufferedBody())
                 return Step::needBytes;
-            const char* data = pending().data();
-            current.body.assign(data, data + remaining);
-            consume(static_cast<size_t>(remaining));
             state = State::header;
             return Step::request;
-        }
         case State::chunkSize: {
             const size_t end = find("\r\n");
             if (end == std::string_view::npos) {
@@ -181,20 +188,23 @@ HttpRequestParser::Step HttpRequestParser::next() {
                 return failWith(413, "request body too large");
             } else {
                 remaining = size;
+                bodyCeiling = maxBodyBytes;
                 state = State::chunkData;
             }
             break;
         }
-        case State::chunkData: {
-            // The data and the two bytes after it, which are skipped unread.
-            if (buffered() < remaining || buffered() - remaining < 2)
+        case State::chunkData:
+            if (!takeBufferedBody())
                 return Step::needBytes;
-            const char* data = pending().data();
-            current.body.insert(current.body.end(), data, data + remaining);
-            consume(static_cast<size_t>(remaining) + 2);
+            state = State::chunkEnd;
+            break;
+        case State::chunkEnd:
+            // The two bytes after a chunk's data are skipped unread.
+            if (buffered() < 2)
+                return Step::needBytes;
+            consume(2);
             state = State::chunkSize;
             break;
-        }
         case State::trailers: {
             const size_t end = find("\r\n");
             if (end == std::string_view::npos) {
@@ -277,7 +287,28 @@ bool HttpRequestParser::startBody() {
         failWith(413, "request body too large");
         return false;
     }
+    bodyCeiling = remaining;
     return true;
+}
+
+void HttpRequestParser::takeBody(const char* data, std::size_t count) {
+    auto& body = current.body;
+    // Grow by doubling, but never past what the body can still reach, so a declared length
+    // costs no more than itself.
+    if (body.capacity() - body.size() < count) {
+        const std::uint64_t needed = body.size() + count;
+        const std::uint64_t doubled = std::max<std::uint64_t>(needed, body.capacity() * 2);
+        body.reserve(static_cast<size_t>(std::max(needed, std::min(doubled, bodyCeiling))));
+    }
+    body.insert(body.end(), data, data + count);
+    remaining -= count;
+}
+
+bool HttpRequestParser::takeBufferedBody() {
+    const size_t take = static_cast<size_t>(std::min<std::uint64_t>(buffered(), remaining));
+    takeBody(pending().data(), take);
+    consume(take);
+    return remaining == 0;
 }
 
 }  // namespace morvel

@@ -45,7 +45,7 @@ public:
     const char* failureMessage() const { return errorMessage; }
 
 private:
-    enum class State { header, bodyStart, fixedBody, chunkSize, chunkData, trailers };
+    enum class State { header, bodyStart, fixedBody, chunkSize, chunkData, chunkEnd, trailers };
 
     std::size_t buffered() const { return buffer.size() - begin; }
     std::string_view pending() const { return std::string_view(buffer).substr(begin); }
@@ -56,6 +56,10 @@ private:
     // Fill `current` from the header block / choose how its body comes; false after failWith.
     bool parseHeaderBlock(std::string_view block);
     bool startBody();
+    // Moves body bytes in; takeBufferedBody moves what is buffered and says whether the body
+    // (or the chunk) is complete.
+    void takeBody(const char* data, std::size_t count);
+    bool takeBufferedBody();
 
     const std::uint64_t maxBodyBytes;
     const std::uint64_t maxHeaderBytes;
@@ -64,6 +68,7 @@ private:
     std::size_t scanned = 0;  // pending bytes known to hold no terminator start
     State state = State::header;
     std::uint64_t remaining = 0;     // of a fixed body or the current chunk
+    std::uint64_t bodyCeiling = 0;   // the most the body can reach: its length, or the limit
     std::uint64_t trailerBytes = 0;
     HttpServerRequest current;
     bool keepAliveAfter = false;

@@ -174,6 +174,21 @@ TEST(HttpRequestParsing, ContentLength) {
     EXPECT_EQ(parseBoth("POST / HTTP/1.1\r\nContent-Length: 11\r\n\r\n", 10).failure, 413);
     EXPECT_EQ(parse("POST / HTTP/1.1\r\nContent-Length: 67108864\r\n\r\n", 1 << 20).failure, 0);
 
+    // A large body, arriving in reads, is held once and costs no more than its length.
+    HttpRequestParser parser(kMaxBody, kMaxHeader);
+    const std::string head = "POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\n";
+    const std::string wire = head + std::string(100'000, 'z') + "GET /next HTTP/1.1\r\n\r\n";
+    std::vector<HttpServerRequest> got;
+    for (size_t fed = 0; fed < wire.size(); fed += 16384) {
+        parser.append(wire.data() + fed, std::min<size_t>(16384, wire.size() - fed));
+        for (auto step = parser.next(); step == HttpRequestParser::Step::request; step = parser.next())
+            got.push_back(parser.takeRequest());
+    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].body, std::vector<uint8_t>(100'000, 'z'));
+    EXPECT_LE(got[0].body.capacity(), 100'000u);
+    EXPECT_EQ(got[1].path, "/next");
+
     // Half a body waits for the rest.
     const auto half = parseBoth("POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab");
     EXPECT_TRUE(half.requests.empty());

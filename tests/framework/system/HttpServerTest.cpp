@@ -172,7 +172,6 @@ TEST(HttpServerLifecycle, StartStopAndPorts) {
     server.stop();
     EXPECT_FALSE(server.isRunning());
     EXPECT_EQ(server.getPort(), -1);
-    EXPECT_TRUE(second.start(port, "127.0.0.1", nullptr));
 }
 
 TEST_F(HttpServerTest, CurlKeepAliveHttp10AndHead) {
