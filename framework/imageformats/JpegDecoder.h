@@ -1,0 +1,85 @@
+#pragma once
+// The JPEG decoder's state for one decode call, shared by the marker and entropy decoding
+// (JpegDecoder.cpp) and the reconstruction into pixels (JpegReconstruction.cpp).
+//
+// Messages of JpegFormat::decode: "not a JPEG", "no JPEG frame",
+// "unsupported JPEG (lossless/arithmetic)", "truncated JPEG", "JPEG scan before frame",
+// "bad JPEG quant table", "bad JPEG Huffman table", "only 8-bit JPEG supported",
+// "multiple JPEG frames", "bad JPEG frame", "JPEG too large", "bad JPEG sampling factors",
+// "bad JPEG scan", "bad JPEG scan component", "bad JPEG table index",
+// "bad JPEG progressive scan parameters", "out of memory".
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "framework/graphics/Image.h"
+#include "framework/imageformats/ZeroedArray.h"
+
+namespace morvel::jpeg {
+
+inline constexpr int kLookupBits = 9;
+
+// A Huffman decoding table; one that no DHT defined is all zero and yields symbol 0.
+struct HuffTable {
+    std::uint8_t lookLen[1 << kLookupBits];  // code length (1..9) the next 9 bits begin with, or 0
+    std::uint8_t lookSym[1 << kLookupBits];
+    std::int32_t maxCode[17];  // by code length: the largest code, -1 when none
+    std::int32_t valPtr[17];
+    std::int32_t minCode[17];
+    std::uint8_t values[256];
+};
+
+struct Component {
+    std::int32_t id = 0;
+    std::int32_t h = 1, v = 1;
+    std::int32_t tq = 0;
+    std::int32_t td = 0, ta = 0;
+    std::int32_t blocksPerLine = 0, blocksPerColumn = 0;
+    std::int32_t width = 0, height = 0;  // in samples
+    detail::ZeroedArray<std::int16_t> coeffs;  // 64 per block, blocks row by row, natural order
+    std::int32_t dcPred = 0;
+    detail::ZeroedArray<std::uint8_t> pixels;  // blocksPerLine × 8 per row, blocksPerColumn × 8 rows
+
+    std::int16_t* block(std::int64_t row, std::int64_t column) const {
+        return coeffs.data() + (row * blocksPerLine + column) * 64;
+    }
+};
+
+struct Decoder {
+    const std::uint8_t* data = nullptr;
+    std::uint64_t size = 0;
+    std::uint64_t pos = 2;
+    std::uint16_t quant[4][64] = {};
+    HuffTable dcTables[4] = {};
+    HuffTable acTables[4] = {};
+    std::vector<Component> components;
+    std::int32_t width = 0, height = 0;
+    std::int32_t maxH = 1, maxV = 1;
+    std::int32_t mcusX = 0, mcusY = 0;
+    bool progressive = false;
+    std::int32_t restartInterval = 0;
+    std::int32_t adobeTransform = -1;
+    const char* error = nullptr;
+    std::uint32_t bitBuffer = 0;
+    std::int32_t bitCount = 0;
+    bool hitMarker = false;
+    std::int32_t eobRun = 0;
+
+    bool readSOF(std::uint64_t start, std::uint8_t marker);
+    bool readDHT(std::uint64_t start, std::uint64_t length);
+    bool readDQT(std::uint64_t start, std::uint64_t length);
+    bool readSOS(std::uint64_t start);
+    int decodeHuff(const HuffTable& table);
+
+    std::uint8_t byteAt(std::uint64_t i) const { return i < size ? data[i] : 0; }
+    bool fail(const char* message) {
+        error = message;
+        return false;
+    }
+};
+
+// Part two of decode: the coefficients of every component as an RGB image of the frame's size;
+// the null image only when memory runs out.
+Image reconstruct(Decoder& decoder);
+
+}  // namespace morvel::jpeg

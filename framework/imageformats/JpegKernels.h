@@ -1,0 +1,45 @@
+#pragma once
+// The arithmetic hot spots of the JPEG codec, in single precision with the fused multiply-adds
+// in the order the codec defines. Two builds give the same bits: a portable one on std::fma and
+// one for CPUs with AVX2 and FMA that works on eight lanes at a time; `kernels()` picks the
+// second after a run-time CPU check.
+#include <cstddef>
+#include <cstdint>
+
+namespace morvel::jpeg {
+
+// How reconstruction turns component samples c0..c3 into red, green and blue.
+struct ColourSpec {
+    int components = 3;      // 1 to 4
+    bool transform = false;  // YCbCr to RGB (inverted afterwards with four components)
+    bool adobe = false;      // four components: multiply by K (Adobe) or by 255 - K
+};
+
+struct Kernels {
+    // Dequantises one block (natural order), inverse-transforms it, adds 128, rounds halves away
+    // from zero, clamps to 0..255 and stores 8 rows of 8 bytes `stride` apart.
+    void (*inverseTransform)(const std::int16_t* coefficients, const std::uint16_t* quant, std::uint8_t* out,
+                             std::ptrdiff_t stride);
+    // The encoder's transform of 64 level-shifted samples (row-major) into F[v][u] (row-major).
+    void (*forwardTransform)(const float* samples, float* out);
+    // out[i] = float(bytes[i]).
+    void (*widen)(const std::uint8_t* bytes, int count, float* out);
+    // out[i] = p[x0[i]] + (p[x1[i]] - p[x0[i]]) × fx[i], one fused multiply-add.
+    void (*interpolateRow)(const float* p, const std::int32_t* x0, const std::int32_t* x1, const float* fx, int count,
+                           float* out);
+    // out[i] = top[i] + (bottom[i] - top[i]) × fy, one fused multiply-add.
+    void (*blendRows)(const float* top, const float* bottom, float fy, int count, float* out);
+    // One output row: the samples of each component (c[k][i], unused ones may be null) to RGB
+    // bytes, rounded halves away from zero and clamped.
+    void (*convertRow)(const ColourSpec& spec, const float* const c[4], int count, std::uint8_t* rgb);
+    // The encoder's colour: straight-over-white R', G', B' bytes (three a pixel) to Y, Cb, Cr
+    // floats, Cb and Cr offset by 128.
+    void (*rgbToYCbCr)(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr);
+};
+
+// The portable build, the AVX2/FMA build (null when the CPU lacks either), and the one to use.
+const Kernels& portableKernels();
+const Kernels* fmaKernels();
+const Kernels& kernels();
+
+}  // namespace morvel::jpeg

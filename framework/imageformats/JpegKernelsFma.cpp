@@ -1,0 +1,212 @@
+// The kernels on eight float lanes with AVX2 and FMA. Every lane performs exactly the
+// operations of the portable kernel for its element, in the same order, so both builds give
+// the same bits. Compiled with -mavx2 -mfma; reached only after the CPU check in JpegKernels.cpp.
+#include <immintrin.h>
+
+#include <cmath>
+
+#include "framework/imageformats/JpegKernels.h"
+#include "framework/imageformats/JpegPixelMath.h"
+#include "framework/imageformats/JpegTables.h"
+
+namespace morvel::jpeg {
+
+namespace {
+
+struct alignas(32) Basis {
+    float rows[8][8];     // rows[x][u] = T[x][u]: over u for a fixed x
+    float columns[8][8];  // columns[u][x] = T[x][u]: over x for a fixed u
+    Basis() {
+        const auto& t = dctBasis();
+        for (int x = 0; x < 8; ++x)
+            for (int u = 0; u < 8; ++u) {
+                rows[x][u] = t[x][u];
+                columns[u][x] = t[x][u];
+            }
+    }
+};
+
+const Basis& basis() {
+    static const Basis b;
+    return b;
+}
+
+// Halves away from zero, then clamped to 0..255; as the portable toByte for every input.
+__m256 roundToByteRange(__m256 v) {
+    const __m256 x = _mm256_max_ps(v, _mm256_setzero_ps());
+    const __m256 whole = _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 up = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(x, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ),
+                                    _mm256_set1_ps(1.0f));
+    return _mm256_min_ps(_mm256_add_ps(whole, up), _mm256_set1_ps(255.0f));
+}
+
+// Eight values already in 0..255 as eight bytes in the low half.
+__m128i packBytes(__m256 v) {
+    const __m256i i = _mm256_cvttps_epi32(v);
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1));
+    return _mm_packus_epi16(words, words);
+}
+
+void inverseTransform(const std::int16_t* c, const std::uint16_t* q, std::uint8_t* out, std::ptrdiff_t stride) {
+    const Basis& b = basis();
+    const auto& t = dctBasis();
+    __m256 tmp[8];
+    int used[8];
+    int rows = 0;
+    // A row of zero coefficients gives a row of +0; a +0 term never changes an fma sum (at most
+    // the sign of a zero, which the later + 128 removes), so such rows are left out.
+    for (int v = 0; v < 8; ++v) {
+        const __m128i coefficients = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + v * 8));
+        if (_mm_testz_si128(coefficients, coefficients))
+            continue;
+        const __m256 cf = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(coefficients));
+        const __m256 qf = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + v * 8))));
+        alignas(32) float f[8];
+        _mm256_store_ps(f, _mm256_mul_ps(cf, qf));
+        __m256 acc = _mm256_setzero_ps();
+        for (int u = 0; u < 8; ++u)
+            acc = _mm256_fmadd_ps(_mm256_set1_ps(f[u]), _mm256_load_ps(b.columns[u]), acc);
+        tmp[rows] = acc;
+        used[rows++] = v;
+    }
+    const __m256 bias = _mm256_set1_ps(128.0f);
+    for (int y = 0; y < 8; ++y) {
+        __m256 acc = _mm256_setzero_ps();
+        for (int i = 0; i < rows; ++i)
+            acc = _mm256_fmadd_ps(_mm256_set1_ps(t[y][used[i]]), tmp[i], acc);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), packBytes(roundToByteRange(_mm256_add_ps(acc, bias))));
+    }
+}
+
+void forwardTransform(const float* s, float* out) {
+    const Basis& b = basis();
+    const auto& t = dctBasis();
+    __m256 p[8];
+    for (int y = 0; y < 8; ++y) {
+        __m256 acc = _mm256_setzero_ps();
+        for (int x = 0; x < 8; ++x)
+            acc = _mm256_fmadd_ps(_mm256_set1_ps(s[y * 8 + x]), _mm256_load_ps(b.rows[x]), acc);
+        p[y] = acc;
+    }
+    for (int v = 0; v < 8; ++v) {
+        __m256 acc = _mm256_setzero_ps();
+        for (int y = 0; y < 8; ++y)
+            acc = _mm256_fmadd_ps(_mm256_set1_ps(t[y][v]), p[y], acc);
+        _mm256_storeu_ps(out + v * 8, acc);
+    }
+}
+
+void widen(const std::uint8_t* bytes, int count, float* out) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm256_storeu_ps(out + i, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(eight)));
+    }
+    for (; i < count; ++i)
+        out[i] = float(bytes[i]);
+}
+
+void interpolateRow(const float* p, const std::int32_t* x0, const std::int32_t* x1, const float* fx, int count,
+                    float* out) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 p0 = _mm256_i32gather_ps(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0 + i)), 4);
+        const __m256 p1 = _mm256_i32gather_ps(p, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1 + i)), 4);
+        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(_mm256_sub_ps(p1, p0), _mm256_loadu_ps(fx + i), p0));
+    }
+    for (; i < count; ++i)
+        out[i] = std::fma(p[x1[i]] - p[x0[i]], fx[i], p[x0[i]]);
+}
+
+void blendRows(const float* top, const float* bottom, float fy, int count, float* out) {
+    const __m256 f = _mm256_set1_ps(fy);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 t = _mm256_loadu_ps(top + i);
+        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(bottom + i), t), f, t));
+    }
+    for (; i < count; ++i)
+        out[i] = std::fma(bottom[i] - top[i], fy, top[i]);
+}
+
+void convertRow(const ColourSpec& spec, const float* const c[4], int count, std::uint8_t* rgb) {
+    const __m256 bias = _mm256_set1_ps(128.0f), full = _mm256_set1_ps(255.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 r, g, b;
+        const __m256 c0 = _mm256_loadu_ps(c[0] + i);
+        if (spec.components == 1) {
+            r = g = b = c0;
+        } else {
+            const __m256 c1 = _mm256_loadu_ps(c[1] + i);
+            const __m256 c2 = spec.components >= 3 ? _mm256_loadu_ps(c[2] + i) : _mm256_setzero_ps();
+            if (spec.transform) {
+                const __m256 cb = _mm256_sub_ps(c1, bias), cr = _mm256_sub_ps(c2, bias);
+                r = _mm256_fmadd_ps(_mm256_set1_ps(1.402f), cr, c0);
+                g = _mm256_fmadd_ps(_mm256_set1_ps(-0.714136f), cr, _mm256_fmadd_ps(_mm256_set1_ps(-0.344136f), cb, c0));
+                b = _mm256_fmadd_ps(_mm256_set1_ps(1.772f), cb, c0);
+            } else {
+                r = c0, g = c1, b = c2;
+            }
+            if (spec.components == 4) {
+                if (spec.transform)
+                    r = _mm256_sub_ps(full, r), g = _mm256_sub_ps(full, g), b = _mm256_sub_ps(full, b);
+                const __m256 k = _mm256_loadu_ps(c[3] + i);
+                if (spec.adobe) {
+                    r = _mm256_div_ps(_mm256_mul_ps(r, k), full);
+                    g = _mm256_div_ps(_mm256_mul_ps(g, k), full);
+                    b = _mm256_div_ps(_mm256_mul_ps(b, k), full);
+                } else {
+                    const __m256 inverseK = _mm256_sub_ps(full, k);
+                    r = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, r), inverseK), full);
+                    g = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, g), inverseK), full);
+                    b = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, b), inverseK), full);
+                }
+            }
+        }
+        alignas(16) std::uint8_t rb[16], gb[16], bb[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(rb), packBytes(roundToByteRange(r)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(gb), packBytes(roundToByteRange(g)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(bb), packBytes(roundToByteRange(b)));
+        for (int k = 0; k < 8; ++k, rgb += 3)
+            rgb[0] = rb[k], rgb[1] = gb[k], rgb[2] = bb[k];
+    }
+    for (; i < count; ++i, rgb += 3)
+        pixelmath::convertPixel(spec, c, i, rgb);
+}
+
+void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr) {
+    const __m256 half = _mm256_set1_ps(0.5f), bias = _mm256_set1_ps(128.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        alignas(32) float rf[8], gf[8], bf[8];
+        for (int k = 0; k < 8; ++k) {
+            rf[k] = rgb[3 * (i + k)];
+            gf[k] = rgb[3 * (i + k) + 1];
+            bf[k] = rgb[3 * (i + k) + 2];
+        }
+        const __m256 r = _mm256_load_ps(rf), g = _mm256_load_ps(gf), b = _mm256_load_ps(bf);
+        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(_mm256_set1_ps(0.114f), b,
+                                                _mm256_fmadd_ps(_mm256_set1_ps(0.299f), r, _mm256_mul_ps(_mm256_set1_ps(0.587f), g))));
+        _mm256_storeu_ps(cb + i, _mm256_add_ps(_mm256_fmadd_ps(half, b, _mm256_fmadd_ps(_mm256_set1_ps(-0.168736f), r,
+                                                                                        _mm256_mul_ps(_mm256_set1_ps(-0.331264f), g))),
+                                               bias));
+        _mm256_storeu_ps(cr + i, _mm256_add_ps(_mm256_fmadd_ps(_mm256_set1_ps(-0.081312f), b,
+                                                               _mm256_fmadd_ps(half, r, _mm256_mul_ps(_mm256_set1_ps(-0.418688f), g))),
+                                               bias));
+    }
+    for (; i < count; ++i)
+        pixelmath::toYCbCr(rgb + 3 * i, y[i], cb[i], cr[i]);
+}
+
+constexpr Kernels kFma{inverseTransform, forwardTransform, widen, interpolateRow, blendRows, convertRow, rgbToYCbCr};
+
+}  // namespace
+
+namespace detail {
+const Kernels& fmaKernelTable() {
+    return kFma;
+}
+}  // namespace detail
+
+}  // namespace morvel::jpeg

@@ -1,0 +1,57 @@
+#pragma once
+// The per-pixel arithmetic of the JPEG kernels, shared by the portable build and the tails of
+// the AVX2/FMA build. The functions are static: each build keeps its own copy, so code compiled
+// for AVX2 can never be picked for the portable path.
+#include <cmath>
+#include <cstdint>
+
+#include "framework/imageformats/JpegKernels.h"
+
+namespace morvel::jpeg::pixelmath {
+
+// Halves away from zero, clamped to 0..255.
+static inline std::uint8_t toByte(float v) {
+    const float r = std::round(v);
+    return r <= 0.0f ? 0 : r >= 255.0f ? 255 : std::uint8_t(r);
+}
+
+static inline void convertPixel(const ColourSpec& spec, const float* const c[4], int i, std::uint8_t* rgb) {
+    float r, g, b;
+    const float c0 = c[0][i];
+    if (spec.components == 1) {
+        r = g = b = c0;
+    } else {
+        const float c1 = c[1][i], c2 = spec.components >= 3 ? c[2][i] : 0.0f;
+        if (spec.transform) {
+            r = std::fma(1.402f, c2 - 128.0f, c0);
+            g = std::fma(-0.714136f, c2 - 128.0f, std::fma(-0.344136f, c1 - 128.0f, c0));
+            b = std::fma(1.772f, c1 - 128.0f, c0);
+        } else {
+            r = c0, g = c1, b = c2;
+        }
+        if (spec.components == 4) {
+            if (spec.transform)
+                r = 255.0f - r, g = 255.0f - g, b = 255.0f - b;
+            const float k = c[3][i];
+            if (spec.adobe) {
+                r = r * k / 255.0f, g = g * k / 255.0f, b = b * k / 255.0f;
+            } else {
+                const float inverseK = 255.0f - k;
+                r = (255.0f - r) * inverseK / 255.0f;
+                g = (255.0f - g) * inverseK / 255.0f;
+                b = (255.0f - b) * inverseK / 255.0f;
+            }
+        }
+    }
+    rgb[0] = toByte(r), rgb[1] = toByte(g), rgb[2] = toByte(b);
+}
+
+// Y, Cb, Cr of straight-over-white R', G', B' bytes; Cb and Cr offset by 128.
+static inline void toYCbCr(const std::uint8_t* rgb, float& y, float& cb, float& cr) {
+    const float r = rgb[0], g = rgb[1], b = rgb[2];
+    y = std::fma(0.114f, b, std::fma(0.299f, r, 0.587f * g));
+    cb = std::fma(0.5f, b, std::fma(-0.168736f, r, -0.331264f * g)) + 128.0f;
+    cr = std::fma(-0.081312f, b, std::fma(0.5f, r, -0.418688f * g)) + 128.0f;
+}
+
+}  // namespace morvel::jpeg::pixelmath

@@ -1,0 +1,327 @@
+// PNG reading against Pillow on a generated matrix of every colour type, depth, interlace and
+// transparency, the writer against pngcheck and Pillow, and the reader's own rules on small
+// hand-built files.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <sstream>
+#include <utility>
+
+#include "framework/compression/OneShotDeflate.h"
+#include "framework/imageformats/PngFormat.h"
+#include "tests/framework/imageformats/ImageTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace ardel::test;
+using namespace ardel::test::images;
+using morvel::Image;
+using morvel::PngFormat;
+using morvel::String;
+
+// Writes PNGs of random samples with a random filter type on every row (the filters done in
+// Python), then the RGBA that Pillow decodes from each. tRNS alpha for grey and RGB comes from
+// the raw samples, which Pillow does not apply for depths below 8.
+const char* kGenerator = R"PY(
+import sys, zlib, struct, random
+from PIL import Image
+out = sys.argv[1]
+ADAM7 = [(0,0,8,8),(4,0,8,8),(0,4,4,8),(2,0,4,4),(0,2,2,4),(1,0,2,2),(0,1,1,2)]
+def chunk(t, d):
+    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+def paeth(a, b, c):
+    p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    return a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+def filt(t, raw, prev, bpp):
+    o = bytearray(len(raw))
+    for i in range(len(raw)):
+        a = raw[i - bpp] if i >= bpp else 0
+        b = prev[i]; c = prev[i - bpp] if i >= bpp else 0
+        p = [0, a, b, (a + b) // 2, paeth(a, b, c)][t]
+        o[i] = (raw[i] - p) & 255
+    return bytes(o)
+def pack(values, depth):
+    if depth == 8: return bytes(values)
+    if depth == 16: return b''.join(struct.pack('>H', v) for v in values)
+    bits = ''.join(format(v, '0%db' % depth) for v in values)
+    bits += '0' * (-len(bits) % 8)
+    return bytes(int(bits[i:i+8], 2) for i in range(0, len(bits), 8))
+for n, spec in enumerate(sys.argv[2:]):
+    ct, depth, inter, trns, w, h = map(int, spec.split(','))
+    rnd = random.Random(n)
+    ch = {0:1, 2:3, 3:1, 4:2, 6:4}[ct]
+    top = (1 << depth) - 1
+    entries = min(top + 1, 200) if ct == 3 else 0
+    px = [[[rnd.randint(0, entries - 1 if ct == 3 else top) for _ in range(ch)] for x in range(w)] for y in range(h)]
+    key = px[0][0][:]
+    for row in px:
+        for x in range(w):
+            if rnd.random() < 0.25: row[x] = key[:]
+    bpp = max(1, depth * ch // 8)
+    stream = b''
+    for (xs, ys, dx, dy) in (ADAM7 if inter else [(0, 0, 1, 1)]):
+        cols = 0 if xs >= w else (w - xs + dx - 1) // dx
+        rows = 0 if ys >= h else (h - ys + dy - 1) // dy
+        if cols == 0 or rows == 0: continue
+        prev = bytes((cols * depth * ch + 7) // 8)
+        for r in range(rows):
+            raw = pack([v for k in range(cols) for v in px[ys + r * dy][xs + k * dx]], depth)
+            t = rnd.randint(0, 4)
+            stream += bytes([t]) + filt(t, raw, prev, bpp)
+            prev = raw
+    data = zlib.compress(stream, 9)
+    f = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, ct, 0, 0, inter))
+    if ct == 3:
+        f += chunk(b'PLTE', bytes(rnd.randint(0, 255) for _ in range(3 * entries)))
+    if trns and ct == 0: f += chunk(b'tRNS', struct.pack('>H', key[0]))
+    if trns and ct == 2: f += chunk(b'tRNS', struct.pack('>HHH', *key))
+    if trns and ct == 3: f += chunk(b'tRNS', bytes(rnd.randint(0, 255) for _ in range(entries // 2)))
+    half = len(data) // 2
+    f += chunk(b'tEXt', b'k\0v') + chunk(b'IDAT', data[:half]) + chunk(b'IDAT', data[half:]) + chunk(b'IEND', b'')
+    open('%s/%d.png' % (out, n), 'wb').write(f)
+    im = Image.open('%s/%d.png' % (out, n)); im.load()
+    if im.mode in ('I', 'I;16', 'I;16B'):
+        im = Image.frombytes('L', im.size, bytes(v >> 8 for v in im.getdata()))
+    rgba = bytearray(im.convert('RGBA').tobytes())
+    if trns and ct in (0, 2):
+        for y in range(h):
+            for x in range(w):
+                rgba[4 * (y * w + x) + 3] = 0 if px[y][x] == key else 255
+    open('%s/%d.rgba' % (out, n), 'wb').write(bytes(rgba))
+)PY";
+
+TEST(PngRead, MatchesPillowOnEveryColourTypeDepthAndInterlace) {
+    const std::vector<std::pair<int, std::vector<int>>> depths{{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    std::vector<std::string> specs;
+    for (const auto& [ct, list] : depths)
+        for (int depth : list)
+            for (int interlace : {0, 1})
+                for (int trns : {0, 1}) {
+                    if (trns && (ct == 4 || ct == 6))
+                        continue;
+                    specs.push_back(fmt::format("{},{},{},{},13,11", ct, depth, interlace, trns));
+                }
+    // Sizes where Adam7 passes start outside the image.
+    for (const char* small : {"2,8,1,0,1,1", "2,8,1,0,3,3", "0,1,1,1,9,2", "6,16,1,0,2,7"})
+        specs.push_back(small);
+    TempDir dir;
+    std::vector<std::string> args{dir.path().string()};
+    args.insert(args.end(), specs.begin(), specs.end());
+    const auto generated = runPython(kGenerator, args);
+    ASSERT_EQ(generated.exitCode, 0) << generated.output;
+
+    const PngFormat png;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        SCOPED_TRACE(specs[i]);
+        String error;
+        const Bytes file = readBytes(dir / fmt::format("{}.png", i));
+        const Image image = png.decode(file, &error);
+        ASSERT_FALSE(image.isNull()) << error.toStdString();
+        int ct = 0, depth = 0, interlace = 0, trns = 0;
+        char comma;
+        std::istringstream(specs[i]) >> ct >> comma >> depth >> comma >> interlace >> comma >> trns;
+        const bool hasAlpha = ct == 4 || ct == 6 || trns == 1;
+        EXPECT_EQ(image.getFormat(), hasAlpha ? Image::ARGB : Image::RGB);
+        Rgba expected{image.getWidth(), image.getHeight(), readBytes(dir / fmt::format("{}.rgba", i))};
+        EXPECT_EQ(maxPremultipliedDifference(image, expected), 0);
+    }
+}
+
+// A PNG built by hand: chunks in order, each with a correct CRC unless asked otherwise.
+struct PngBuilder {
+    Bytes bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    PngBuilder& chunk(const char* type, const Bytes& body, bool goodCrc = true) {
+        auto be32 = [&](std::uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.push_back(std::uint8_t(v >> shift));
+        };
+        be32(std::uint32_t(body.size()));
+        Bytes typed(type, type + 4);
+        typed.insert(typed.end(), body.begin(), body.end());
+        bytes.insert(bytes.end(), typed.begin(), typed.end());
+        be32(goodCrc ? morvel::detail::crc32(typed.data(), typed.size(), 0) : 0xDEADBEEF);
+        return *this;
+    }
+    PngBuilder& header(std::uint32_t w, std::uint32_t h, int depth, int colourType, int interlace = 0) {
+        Bytes b;
+        for (std::uint32_t v : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                b.push_back(std::uint8_t(v >> shift));
+        b.insert(b.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, std::uint8_t(interlace)});
+        return chunk("IHDR", b);
+    }
+    // Filtered rows, compressed.
+    PngBuilder& data(const Bytes& raw) { return chunk("IDAT", morvel::detail::zlibCompress(raw.data(), raw.size(), 6)); }
+    PngBuilder& end() { return chunk("IEND", {}); }
+};
+
+String decodeError(const Bytes& file) {
+    String error;
+    EXPECT_TRUE(PngFormat().decode(file, &error).isNull());
+    return error;
+}
+
+TEST(PngRead, RefusesWithTheRightMessage) {
+    const Bytes signature(PngBuilder().bytes);
+    EXPECT_EQ(decodeError(signature), "bad PNG header");
+    EXPECT_EQ(decodeError({'G', 'I', 'F', '8', '9', 'a'}), "not a PNG");
+    // A valid 2 x 2 grey file, cut inside its IDAT chunk: the chunk is dropped and the stream
+    // is missing.
+    Bytes whole = PngBuilder().header(2, 2, 8, 0).data({0, 1, 2, 0, 3, 4}).end().bytes;
+    Bytes cut(whole.begin(), whole.end() - 16);
+    EXPECT_EQ(decodeError(cut), "corrupt PNG data");
+    EXPECT_EQ(decodeError(PngBuilder().header(2, 2, 8, 0).data({0, 1, 2}).end().bytes), "truncated PNG");
+    EXPECT_EQ(decodeError(PngBuilder().header(2, 2, 8, 0).data({0, 1, 2, 5, 3, 4}).end().bytes), "bad PNG filter");
+    EXPECT_EQ(decodeError(PngBuilder().header(2, 2, 8, 5).data({0, 1, 2, 0, 3, 4}).end().bytes), "unsupported PNG format");
+    EXPECT_EQ(decodeError(PngBuilder().header(2, 2, 3, 0).data({0, 1, 2, 0, 3, 4}).end().bytes), "unsupported PNG format");
+    EXPECT_EQ(decodeError(PngBuilder().header(0, 2, 8, 0).end().bytes), "bad PNG header");
+    EXPECT_EQ(decodeError(PngBuilder().header(0x80000000u, 2, 8, 0).end().bytes), "bad PNG header");
+    EXPECT_EQ(decodeError(PngBuilder().header(65536, 1, 8, 0).end().bytes), "PNG too large");
+    EXPECT_EQ(decodeError(PngBuilder().header(16385, 16385, 8, 0).end().bytes), "PNG too large");
+    // 65535 x 4096 passes the size checks; a hundred-byte file claiming it must not make the
+    // decoder reserve gigabytes before finding the data short.
+    EXPECT_EQ(decodeError(PngBuilder().header(65535, 4096, 16, 6).chunk("IDAT", {0x78, 0x9C, 1, 2, 3, 4, 5}).end().bytes),
+              "corrupt PNG data");
+    EXPECT_EQ(decodeError(PngBuilder().header(65535, 4096, 16, 6).data({0, 1, 2, 3}).end().bytes), "truncated PNG");
+    EXPECT_EQ(decodeError(PngBuilder().header(2, 2, 8, 0).end().bytes), "corrupt PNG data");
+}
+
+TEST(PngRead, IgnoresCrcsAndChunksAfterIend) {
+    Bytes file = PngBuilder().header(2, 1, 8, 0).chunk("IDAT", morvel::detail::zlibCompress("\0\x05\x09", 3, 6), false).end().bytes;
+    const Bytes garbage = PngBuilder().header(9, 9, 8, 6).bytes;
+    file.insert(file.end(), garbage.begin() + 8, garbage.end());
+    const Image image = PngFormat().decode(file, nullptr);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.getWidth(), 2);
+    EXPECT_EQ(image.getPixelAt(1, 0).getARGB(), 0xFF090909u);
+}
+
+TEST(PngRead, SampleConversions) {
+    // 16-bit RGBA 0x1234 0x5678 0x9ABC 0x8000: alpha 128, colour premultiplied from the high bytes.
+    const Image rgba16 = PngFormat().decode(PngBuilder().header(1, 1, 16, 6).data({0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x80, 0}).end().bytes, nullptr);
+    ASSERT_FALSE(rgba16.isNull());
+    EXPECT_EQ(rgba16.getBitmapDataForReading().getPixelARGB(0, 0), morvel::makePixelARGB(128, 9, 43, 77));
+
+    // 2-bit grey 0, 1, 2, 3 with tRNS 2.
+    const Bytes grey2 = PngBuilder().header(4, 1, 2, 0).chunk("tRNS", {0, 2}).data({0, 0b00011011}).end().bytes;
+    const Image g = PngFormat().decode(grey2, nullptr);
+    ASSERT_FALSE(g.isNull());
+    EXPECT_EQ(g.getPixelAt(0, 0).getARGB(), 0xFF000000u);
+    EXPECT_EQ(g.getPixelAt(1, 0).getARGB(), 0xFF555555u);
+    EXPECT_EQ(g.getPixelAt(2, 0).getAlpha(), 0);
+    EXPECT_EQ(g.getPixelAt(3, 0).getARGB(), 0xFFFFFFFFu);
+
+    // Palette: without tRNS an RGB image; an index past PLTE is black; without PLTE all black.
+    const Image p = PngFormat().decode(PngBuilder().header(2, 1, 8, 3).chunk("PLTE", {10, 20, 30}).data({0, 0, 7}).end().bytes, nullptr);
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p.getFormat(), Image::RGB);
+    EXPECT_EQ(p.getPixelAt(0, 0).getARGB(), 0xFF0A141Eu);
+    EXPECT_EQ(p.getPixelAt(1, 0).getARGB(), 0xFF000000u);
+    const Image noPalette = PngFormat().decode(PngBuilder().header(1, 1, 8, 3).data({0, 3}).end().bytes, nullptr);
+    ASSERT_FALSE(noPalette.isNull());
+    EXPECT_EQ(noPalette.getPixelAt(0, 0).getARGB(), 0xFF000000u);
+    const Image paletteAlpha = PngFormat().decode(PngBuilder().header(2, 1, 8, 3).chunk("PLTE", {10, 20, 30}).chunk("tRNS", {255, 0x40}).data({0, 0, 1}).end().bytes, nullptr);
+    EXPECT_EQ(paletteAlpha.getFormat(), Image::ARGB);
+    EXPECT_EQ(paletteAlpha.getPixelAt(1, 0).getARGB(), 0x40000000u);
+
+    // Pairings the standard forbids are decoded: RGB at 4 bits reads one packed sample a pixel
+    // as grey; a palette at 16 bits indexes with the high byte.
+    const Image rgb4 = PngFormat().decode(PngBuilder().header(2, 1, 4, 2).data({0, 0xF0, 0x00, 0x00}).end().bytes, nullptr);
+    ASSERT_FALSE(rgb4.isNull());
+    EXPECT_EQ(rgb4.getPixelAt(0, 0).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(rgb4.getPixelAt(1, 0).getARGB(), 0xFF000000u);
+    const Image palette16 = PngFormat().decode(PngBuilder().header(1, 1, 16, 3).chunk("PLTE", {1, 2, 3, 4, 5, 6}).data({0, 1, 0}).end().bytes, nullptr);
+    ASSERT_FALSE(palette16.isNull());
+    EXPECT_EQ(palette16.getPixelAt(0, 0).getARGB(), 0xFF040506u);
+}
+
+TEST(PngRead, Adam7ThreeByThreeExpectsExactlyItsPasses) {
+    // Passes 1, 4, 5, 6 and 7 hold 1 x 1, 1 x 1, 1 row of 2, 2 rows of 1 and 1 row of 3 pixels:
+    // 4 + 4 + 7 + 8 + 10 = 33 bytes with their filter bytes; passes 2 and 3 start outside.
+    Bytes raw;
+    const int rowsAndColumns[][2] = {{1, 1}, {1, 1}, {1, 2}, {2, 1}, {1, 3}};  // passes 1, 4, 5, 6, 7
+    for (const auto& [rows, columns] : rowsAndColumns)
+        for (int r = 0; r < rows; ++r) {
+            raw.push_back(0);
+            for (int c = 0; c < columns * 3; ++c)
+                raw.push_back(std::uint8_t(40 + raw.size()));
+        }
+    ASSERT_EQ(raw.size(), 33u);
+    const Bytes exact = PngBuilder().header(3, 3, 8, 2, 1).data(raw).end().bytes;
+    EXPECT_FALSE(PngFormat().decode(exact, nullptr).isNull());
+    Bytes longer = raw;
+    longer.push_back(0);
+    EXPECT_EQ(decodeError(PngBuilder().header(3, 3, 8, 2, 1).data(longer).end().bytes), "corrupt PNG data");
+}
+
+TEST(PngWrite, AcceptedByPngcheckAndReadBackByPillow) {
+    TempDir dir;
+    const Image images[] = {
+        makeImage(Image::RGB, 37, 23, [](int x, int y) { return photoPixel(x, y, 37, 23); }),
+        makeImage(Image::ARGB, 31, 17, [](int x, int y) { return (std::uint32_t(x * 8 + y) & 0xFF) << 24 | (photoPixel(x, y, 31, 17) & 0xFFFFFF); }),
+        makeImage(Image::SingleChannel, 19, 5, [](int x, int y) { return std::uint32_t(x * 13 + y * 7) << 24; }),
+    };
+    for (size_t i = 0; i < std::size(images); ++i) {
+        SCOPED_TRACE(i);
+        const Bytes file = PngFormat().encode(images[i]);
+        const auto path = dir / fmt::format("{}.png", i);
+        writeBytes(path, file);
+        const auto check = run({"pngcheck", "-v", path.string()}, {}, true);
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        EXPECT_NE(check.output.find("No errors detected"), std::string::npos) << check.output;
+        EXPECT_EQ(check.output.find("gAMA"), std::string::npos);
+        // The writer stores straight colour, so Pillow must see exactly what we store; a
+        // single-channel image is written as grey.
+        Rgba expected = rgbaOf(images[i]);
+        if (images[i].isSingleChannel())
+            for (size_t p = 0; p < expected.pixels.size(); p += 4)
+                expected.pixels[p] = expected.pixels[p + 1] = expected.pixels[p + 2] = std::exchange(expected.pixels[p + 3], 255);
+        EXPECT_EQ(maxDifference(pillowRgba(path), expected), 0);
+    }
+}
+
+TEST(PngWrite, RoundTrips) {
+    const Image rgb = makeImage(Image::RGB, 40, 9, [](int x, int y) { return photoPixel(x, y, 40, 9); });
+    const Image back = PngFormat().decode(PngFormat().encode(rgb), nullptr);
+    ASSERT_EQ(back.getFormat(), Image::RGB);
+    EXPECT_EQ(maxDifference(rgbaOf(back), rgbaOf(rgb)), 0);
+
+    const Image argb = makeImage(Image::ARGB, 16, 16, [](int x, int y) { return std::uint32_t(x * 16 + y) << 24 | 0x80FF40; });
+    const Image argbBack = PngFormat().decode(PngFormat().encode(argb), nullptr);
+    ASSERT_EQ(argbBack.getFormat(), Image::ARGB);
+    const auto a = argb.getBitmapDataForReading(), b = argbBack.getBitmapDataForReading();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(a.getPixelARGB(x, y), b.getPixelARGB(x, y));
+
+    const Image single = makeImage(Image::SingleChannel, 5, 2, [](int x, int) { return std::uint32_t(x * 50) << 24; });
+    const Image greyBack = PngFormat().decode(PngFormat().encode(single), nullptr);
+    EXPECT_EQ(greyBack.getFormat(), Image::RGB);
+    EXPECT_EQ(greyBack.getPixelAt(3, 1).getARGB(), 0xFF969696u);
+    EXPECT_TRUE(PngFormat().encode(Image()).empty());
+}
+
+// The filter type byte of each written row, from the inflated IDAT data.
+Bytes writtenFilters(const Image& image) {
+    const Bytes file = PngFormat().encode(image);
+    const size_t idatLength = size_t(file[33]) << 24 | size_t(file[34]) << 16 | size_t(file[35]) << 8 | file[36];
+    const auto raw = morvel::detail::zlibDecompress(file.data() + 41, idatLength, 0, 1 << 20);
+    Bytes types;
+    const size_t stride = 1 + size_t(image.getWidth()) * (image.isARGB() ? 4 : image.isRGB() ? 3 : 1);
+    for (size_t at = 0; raw && at < raw->size(); at += stride)
+        types.push_back((*raw)[at]);
+    return types;
+}
+
+TEST(PngWrite, PicksTheCheapestFilterAndKeepsTheLowerOnTies) {
+    // Row 10 10 10 10: none 40, sub 10, up 40, average 25, Paeth 10: sub wins the tie.
+    EXPECT_EQ(writtenFilters(makeImage(Image::SingleChannel, 4, 1, [](int, int) { return 10u << 24; })), Bytes{1});
+    EXPECT_EQ(writtenFilters(makeImage(Image::SingleChannel, 4, 1, [](int, int) { return 0u; })), Bytes{0});
+    // A second row equal to the first is cheapest as up.
+    EXPECT_EQ(writtenFilters(makeImage(Image::SingleChannel, 4, 2, [](int x, int) { return std::uint32_t(x * 60 + 3) << 24; })),
+              (Bytes{1, 2}));
+}
+
+}  // namespace
