@@ -73,7 +73,7 @@ ids = {name: i for i, name in enumerate(order)}
 cmap = sorted((cp, ids[name]) for cp, name in best.cmap.items()) if best else []
 
 hmtx = font["hmtx"].metrics
-json.dump({
+sys.stdout.write(json.dumps({
     "family": family,
     "style": style,
     "unitsPerEm": max(font["head"].unitsPerEm, 16),
@@ -88,4 +88,4 @@ json.dump({
     "cmap": cmap,
     "advances": [hmtx[name][0] for name in order],
     "bearings": [hmtx[name][1] for name in order],
-}, sys.stdout)
+}, separators=(",", ":")))

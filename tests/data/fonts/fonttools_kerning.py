@@ -66,4 +66,4 @@ for left, ln in zip(glyphs, names):
         if value is None:
             value = kern.get((ln, rn), 0)
         pairs.append([left, right, value])
-json.dump({"pairs": pairs, "gpos": bool(subtables)}, sys.stdout)
+sys.stdout.write(json.dumps({"pairs": pairs, "gpos": bool(subtables)}, separators=(",", ":")))

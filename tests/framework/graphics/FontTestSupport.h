@@ -3,7 +3,9 @@
 // JSON, and a small builder of crafted TrueType/OpenType/CFF bytes for the edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include "framework/core/JSON.h"
 #include "framework/graphics/OpenTypeFont.h"
+#include "framework/graphics/Path.h"
 #include "tests/support/TestSupport.h"
 
 namespace fonttest {
@@ -48,6 +51,147 @@ inline morvel::Var runFontTools(const std::string& script, const std::vector<std
     morvel::Result<morvel::Var> parsed = morvel::JSON::parse(result.output);
     EXPECT_TRUE(parsed.succeeded()) << parsed.getError().toStdString();
     return parsed.succeeded() ? parsed.takeValue() : morvel::Var();
+}
+
+// ---- Outlines compared whatever their start point ----
+
+// One contour as segments (kind 'L', 'Q' or 'C', control points, end point), starting at the
+// end of its last segment, closed by a line where needed, zero-length lines dropped, rotated
+// to start at its smallest point: the form in which two outlines of the same shape agree.
+struct Segment {
+    using P = std::array<double, 2>;
+    Segment(char k, std::initializer_list<P> list) : kind(k), count(int(list.size())) {
+        std::copy(list.begin(), list.end(), points.begin());
+    }
+    const P& end() const { return points[size_t(count - 1)]; }
+
+    char kind;
+    int count;
+    std::array<P, 3> points{};
+};
+using CanonicalContour = std::vector<Segment>;
+
+inline void finishContour(std::array<double, 2> start, CanonicalContour& contour,
+                          std::vector<CanonicalContour>& out) {
+    if (!contour.empty() && contour.back().end() != start)
+        contour.push_back({'L', {start}});
+    CanonicalContour kept;
+    std::array<double, 2> at = start;
+    for (Segment& s : contour) {
+        if (!(s.kind == 'L' && s.end() == at))
+            kept.push_back(s);
+        at = s.end();
+    }
+    contour.clear();
+    if (kept.empty())
+        return;
+    size_t best = 0;
+    const auto startOf = [&kept](size_t i) { return kept[(i + kept.size() - 1) % kept.size()].end(); };
+    for (size_t i = 1; i < kept.size(); ++i)
+        if (startOf(i) < startOf(best))
+            best = i;
+    std::rotate(kept.begin(), kept.begin() + std::ptrdiff_t(best), kept.end());
+    out.push_back(std::move(kept));
+}
+
+inline std::vector<CanonicalContour> canonical(const morvel::Path& path) {
+    std::vector<CanonicalContour> out;
+    CanonicalContour contour;
+    std::array<double, 2> start{};
+    const auto pt = [](morvel::Point<float> p) { return std::array<double, 2>{p.x, p.y}; };
+    for (const auto& e : path.getElements()) {
+        switch (e.kind) {
+            case morvel::Path::Element::move:
+                finishContour(start, contour, out);
+                start = pt(e.points[0]);
+                break;
+            case morvel::Path::Element::line: contour.push_back({'L', {pt(e.points[0])}}); break;
+            case morvel::Path::Element::quadratic: contour.push_back({'Q', {pt(e.points[0]), pt(e.points[1])}}); break;
+            case morvel::Path::Element::cubic:
+                contour.push_back({'C', {pt(e.points[0]), pt(e.points[1]), pt(e.points[2])}});
+                break;
+            case morvel::Path::Element::close: finishContour(start, contour, out); break;
+        }
+    }
+    finishContour(start, contour, out);
+    return out;
+}
+
+// The same from fontTools' pen records, implied on-curve points made explicit.
+inline std::vector<CanonicalContour> canonical(const morvel::Var& records) {
+    std::vector<CanonicalContour> out;
+    CanonicalContour contour;
+    std::array<double, 2> start{};
+    const auto pt = [](const morvel::Var& p) { return std::array<double, 2>{p[0].toDouble(), p[1].toDouble()}; };
+    const auto mid = [](std::array<double, 2> a, std::array<double, 2> b) {
+        return std::array<double, 2>{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2};
+    };
+    for (const morvel::Var& record : *records.getArray()) {
+        const std::string op = record[0].toString().toStdString();
+        const morvel::Var::Array& args = *record[1].getArray();
+        if (op == "moveTo") {
+            finishContour(start, contour, out);
+            start = pt(args[0]);
+        } else if (op == "lineTo") {
+            contour.push_back({'L', {pt(args[0])}});
+        } else if (op == "curveTo") {
+            contour.push_back({'C', {pt(args[0]), pt(args[1]), pt(args[2])}});
+        } else if (op == "qCurveTo") {
+            std::vector<std::array<double, 2>> controls;
+            for (const morvel::Var& a : args)
+                if (!a.isNull())
+                    controls.push_back(pt(a));
+            if (args.back().isNull()) {  // a closed contour of off-curve points only
+                finishContour(start, contour, out);
+                start = mid(controls.back(), controls.front());
+                for (size_t i = 0; i < controls.size(); ++i)
+                    contour.push_back({'Q', {controls[i], mid(controls[i], controls[(i + 1) % controls.size()])}});
+            } else {
+                const std::array<double, 2> end = controls.back();
+                controls.pop_back();
+                for (size_t i = 0; i < controls.size(); ++i)
+                    contour.push_back(
+                        {'Q', {controls[i], i + 1 < controls.size() ? mid(controls[i], controls[i + 1]) : end}});
+            }
+        } else if (op == "closePath" || op == "endPath") {
+            finishContour(start, contour, out);
+        }
+    }
+    finishContour(start, contour, out);
+    return out;
+}
+
+inline std::string describe(const std::vector<CanonicalContour>& contours) {
+    std::string s;
+    for (const CanonicalContour& c : contours) {
+        for (const Segment& seg : c) {
+            s += seg.kind;
+            for (int p = 0; p < seg.count; ++p)
+                s += " " + std::to_string(seg.points[size_t(p)][0]) + "," + std::to_string(seg.points[size_t(p)][1]);
+            s += "; ";
+        }
+        s += "| ";
+    }
+    return s;
+}
+
+inline bool sameOutline(const std::vector<CanonicalContour>& a, const std::vector<CanonicalContour>& b,
+                        double tolerance) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t c = 0; c < a.size(); ++c) {
+        if (a[c].size() != b[c].size())
+            return false;
+        for (size_t s = 0; s < a[c].size(); ++s) {
+            if (a[c][s].kind != b[c][s].kind || a[c][s].count != b[c][s].count)
+                return false;
+            for (size_t p = 0; p < size_t(a[c][s].count); ++p)
+                for (int k = 0; k < 2; ++k)
+                    if (std::abs(a[c][s].points[p][k] - b[c][s].points[p][k]) > tolerance)
+                        return false;
+        }
+    }
+    return true;
 }
 
 // ---- Crafted font bytes ----
@@ -239,7 +383,7 @@ inline std::vector<uint8_t> simpleGlyph(const std::vector<Contour>& contours) {
 struct Component {
     int glyph;
     int dx = 0, dy = 0;
-    std::vector<int> scale;  // empty, one, two or four F2Dot14 values
+    std::vector<int> scale = {};  // empty, one, two or four F2Dot14 values
     bool xyValues = true;
 };
 
@@ -329,14 +473,14 @@ inline std::vector<uint8_t> cffIndex(const std::vector<std::vector<uint8_t>>& ob
 inline Bytes& dictInt(Bytes& b, int v) { return b.u8(29).u32(uint32_t(v)); }
 
 struct CffSpec {
-    std::vector<std::vector<uint8_t>> charStrings;
-    std::vector<std::vector<uint8_t>> globalSubrs;
-    std::vector<std::vector<uint8_t>> localSubrs;
+    std::vector<std::vector<uint8_t>> charStrings = {};
+    std::vector<std::vector<uint8_t>> globalSubrs = {};
+    std::vector<std::vector<uint8_t>> localSubrs = {};
     bool withPrivate = true;
     // CID-keyed: one font DICT per entry (true: with the local Subrs above as its Private),
     // and the FDSelect byte of each glyph (format 0).
-    std::vector<bool> fontDicts;
-    std::vector<uint8_t> fdSelect;
+    std::vector<bool> fontDicts = {};
+    std::vector<uint8_t> fdSelect = {};
 };
 
 inline std::vector<uint8_t> cff(const CffSpec& spec) {
