@@ -71,7 +71,8 @@ class HttpServer {
 public:
     using Handler = std::function<HttpServerResponse(const HttpServerRequest&)>;
 
-    // Limits, read when a connection starts. The defaults suit the MCP endpoint.
+    // Limits; set them before start (the server's threads read them). The defaults suit the
+    // MCP endpoint.
     std::uint64_t maxBodyBytes = 64 * 1024 * 1024;  // largest request body accepted (413 above)
     std::uint64_t maxHeaderBytes = 64 * 1024;       // bytes buffered without a header's end (431 above)
     int idleTimeoutMs = 30'000;       // silence allowed before the first byte of a request
