@@ -134,15 +134,15 @@ void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
     Track* track = s.track(ref);
     if (track == nullptr || from >= to)
         return;
+    // Rebuilt in place: dropped clips are squeezed out as the walk goes, and the right part of
+    // a clip that spans the range is put back directly after its left part at the end.
     auto& clips = track->clips;
-    if (std::any_of(clips.begin(), clips.end(), [&](const Clip& c) { return overlaps(c, from, to); })) {
-        std::vector<Clip> rebuilt;
-        rebuilt.reserve(clips.size() + 1);
-        for (auto& c : clips) {
-            if (!overlaps(c, from, to)) {
-                rebuilt.push_back(std::move(c));
-                continue;
-            }
+    std::vector<std::pair<std::size_t, Clip>> rights;  // (index of the left part, right part)
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < clips.size(); ++read) {
+        Clip& c = clips[read];
+        bool keep = true;
+        if (overlaps(c, from, to)) {
             const bool before = c.start < from;
             const bool after = c.end() > to;
             if (before && after) {
@@ -152,19 +152,25 @@ void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
                 right.tin.clear();
                 moveHead(right, to, s.fps);
                 cutTail(c, from);
-                rebuilt.push_back(std::move(c));
-                rebuilt.push_back(std::move(right));
+                rights.emplace_back(write, std::move(right));
             } else if (before) {
                 cutTail(c, from);
-                rebuilt.push_back(std::move(c));
             } else if (after) {
                 c.tin.clear();
                 moveHead(c, to, s.fps);
-                rebuilt.push_back(std::move(c));
+            } else {
+                keep = false;
             }
         }
-        clips = std::move(rebuilt);
+        if (keep) {
+            if (write != read)
+                clips[write] = std::move(c);
+            ++write;
+        }
     }
+    clips.erase(clips.begin() + std::ptrdiff_t(write), clips.end());
+    for (auto it = rights.rbegin(); it != rights.rend(); ++it)
+        clips.insert(clips.begin() + std::ptrdiff_t(it->first) + 1, std::move(it->second));
     track->sortClips();
 }
 

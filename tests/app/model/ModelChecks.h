@@ -3,17 +3,12 @@
 // check returns an empty text when the invariant holds, else what broke, so a test can write
 // EXPECT_EQ(checkSequence(s), "") and see the first fault.
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/model/Sequence.h"
 #include "framework/core/Random.h"
-#include "framework/core/String.h"
-
-namespace morvel {
-inline void PrintTo(const String& s, std::ostream* os) { *os << '"' << s.toStringView() << '"'; }
-}  // namespace morvel
+#include "tests/framework/core/StringPrinting.h"
 
 namespace ardel::test {
 
