@@ -35,17 +35,22 @@ if "kern" in font and font["kern"].version == 0:
             kern.update(sub.kernTable)
 
 
-def gpos_pair(sub, left, right):
-    if left not in sub.Coverage.glyphs:
+covered = [{name: i for i, name in enumerate(sub.Coverage.glyphs)} for sub in subtables]
+pair_sets = {}
+
+
+def gpos_pair(k, left, right):
+    sub = subtables[k]
+    index = covered[k].get(left)
+    if index is None:
         return None
     if not (sub.ValueFormat1 & 4):
         return 0
     if sub.Format == 1:
-        pair_set = sub.PairSet[sub.Coverage.glyphs.index(left)]
-        for record in pair_set.PairValueRecord:
-            if record.SecondGlyph == right:
-                return getattr(record.Value1, "XAdvance", 0) or 0
-        return None
+        if (k, index) not in pair_sets:
+            pair_sets[k, index] = {r.SecondGlyph: getattr(r.Value1, "XAdvance", 0) or 0
+                                   for r in reversed(sub.PairSet[index].PairValueRecord)}
+        return pair_sets[k, index].get(right)
     if sub.Format == 2:
         c1 = sub.ClassDef1.classDefs.get(left, 0)
         c2 = sub.ClassDef2.classDefs.get(right, 0)
@@ -59,8 +64,8 @@ pairs = []
 for left, ln in zip(glyphs, names):
     for right, rn in zip(glyphs, names):
         value = None
-        for sub in subtables:
-            value = gpos_pair(sub, ln, rn)
+        for k in range(len(subtables)):
+            value = gpos_pair(k, ln, rn)
             if value is not None:
                 break
         if value is None:
