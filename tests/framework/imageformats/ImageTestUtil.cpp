@@ -11,24 +11,25 @@ namespace ardel::test::images {
 
 namespace {
 
-// "P6\n<w> <h>\n255\n" followed by RGB bytes, as djpeg and ImageMagick write it.
+// "P6\n<w> <h>\n255\n" followed by RGB bytes (P5: grey bytes), as djpeg and ImageMagick write it.
 Rgba fromPpm(const std::string& ppm) {
     Rgba out;
     std::istringstream in(ppm);
     std::string magic;
     int maxValue = 0;
     in >> magic >> out.width >> out.height >> maxValue;
-    if (magic != "P6" || maxValue != 255)
+    if ((magic != "P6" && magic != "P5") || maxValue != 255)
         return {};
+    const size_t channels = magic == "P6" ? 3 : 1;
     in.get();
     const size_t start = size_t(in.tellg());
     const size_t n = size_t(out.width) * size_t(out.height);
-    if (ppm.size() < start + 3 * n)
+    if (ppm.size() < start + channels * n)
         return {};
     out.pixels.resize(4 * n);
     for (size_t i = 0; i < n; ++i) {
-        for (int c = 0; c < 3; ++c)
-            out.pixels[4 * i + size_t(c)] = std::uint8_t(ppm[start + 3 * i + size_t(c)]);
+        for (size_t c = 0; c < 3; ++c)
+            out.pixels[4 * i + c] = std::uint8_t(ppm[start + channels * i + (channels == 3 ? c : 0)]);
         out.pixels[4 * i + 3] = 255;
     }
     return out;
