@@ -62,8 +62,7 @@ public:
     T& push() {
         if (size_ == chunks_.size() * kChunk)
             chunks_.push_back(std::make_unique<T[]>(kChunk));
-        T& slot = (*this)[size_++];
-        return slot;
+        return (*this)[size_++];
     }
 
     // Moves the elements from `base` up into a vector and drops them from the stack.

@@ -1,13 +1,13 @@
-// JSON::toString and JSON::escapeString: everything is appended to one growing text, and
+// JSON::toString and JSON::escapeString: everything is appended to one growing buffer, and
 // plain runs of a string are copied in one piece.
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <cmath>
 #include <string>
 #include <vector>
 

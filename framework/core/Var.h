@@ -3,9 +3,9 @@
 // array, object or binary. Copies share arrays, objects and binaries (there is no
 // copy-on-write; `clone` is the deep copy). Conversions and lookups never fail: a value of
 // the wrong kind reads as a neutral value, a change on the wrong kind does nothing.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -95,7 +95,7 @@ public:
     // Elements of an array, pairs of an object, 0 for every other kind.
     size_t size() const noexcept;
 
-    // Lenient conversions (see the kind table in the documentation of each).
+    // Lenient conversions; they never fail and never change the value.
     // null false; number not 0 (NaN true); string "true"/"yes" in any case, else its number
     // not 0; array and binary when not empty; object always.
     bool toBool() const;
