@@ -165,17 +165,17 @@ std::vector<SystemFontScanner::FaceInfo> SystemFontScanner::readFaces(const File
 }
 
 void SystemFontScanner::scanFolders(const std::vector<String>& folders, const Visitor& visitor) {
+    // Files in natural order of their paths, not in the file system's hash order, so that
+    // faces which tie in the registry's style match (DejaVu Sans Bold and Condensed Bold)
+    // resolve the same way on every machine.
     for (const String& folder : folders) {
-        File(folder).forEachChild(
-            [&visitor](const File& file) {
-                if (!file.existsAsFile() || file.getSize() <= 11)
-                    return true;
-                std::vector<FaceInfo> faces = readFaces(file);
-                if (!faces.empty())
-                    visitor(file.getFullPathName(), faces);
-                return true;
-            },
-            File::files, true, kFontPatterns);
+        for (const File& file : File(folder).findChildFiles(File::files, true, kFontPatterns)) {
+            if (!file.existsAsFile() || file.getSize() <= 11)
+                continue;
+            std::vector<FaceInfo> faces = readFaces(file);
+            if (!faces.empty())
+                visitor(file.getFullPathName(), faces);
+        }
     }
 }
 

@@ -24,9 +24,9 @@ public:
     // Called once per file that has listed faces: its full path and the faces in file order.
     using Visitor = std::function<void(const String& path, std::vector<FaceInfo>& faces)>;
 
-    // Walks each folder recursively in the file system's order (folder links are not followed,
-    // unreadable subfolders skipped), taking regular files (or links to them) ending ".ttf",
-    // ".otf", ".ttc" or ".otc" in any letter case that are larger than 11 bytes.
+    // Walks each folder recursively (folder links are not followed, unreadable subfolders
+    // skipped), taking regular files (or links to them) ending ".ttf", ".otf", ".ttc" or
+    // ".otc" in any letter case that are larger than 11 bytes, in natural order of their paths.
     static void scanFolders(const std::vector<String>& folders, const Visitor& visitor);
 
     // The faces of one font file or collection (at most 256 of a collection).
