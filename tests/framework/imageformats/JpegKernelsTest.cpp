@@ -1,0 +1,108 @@
+// The AVX2/FMA kernels must give the bits of the portable ones on any input.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "framework/imageformats/JpegKernels.h"
+
+namespace {
+
+using namespace morvel::jpeg;
+
+TEST(JpegKernels, VectorBuildGivesThePortableBits) {
+    const Kernels* fast = fmaKernels();
+    if (fast == nullptr)
+        GTEST_SKIP() << "this CPU has no AVX2 and FMA";
+    const Kernels& portable = portableKernels();
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::int16_t coefficients[64];
+        std::uint16_t quant[64];
+        const int spread = round % 3 == 0 ? 2048 : 64;
+        for (int i = 0; i < 64; ++i) {
+            coefficients[i] = std::int16_t(int(random() % (2 * spread)) - spread);
+            if (random() % 3 == 0)
+                coefficients[i] = 0;
+            quant[i] = std::uint16_t(1 + random() % (round % 5 == 0 ? 65535 : 40));
+        }
+        if (round % 4 == 1)  // whole rows of zeros take the vector build's shortcut
+            for (int i = 8; i < 48; ++i)
+                coefficients[i] = 0;
+        std::uint8_t a[8 * 12], b[8 * 12];
+        portable.inverseTransform(coefficients, quant, a, 12);
+        fast->inverseTransform(coefficients, quant, b, 12);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(a[y * 12 + x], b[y * 12 + x]) << round;
+
+        float samples[64], fa[64], fb[64];
+        for (float& s : samples)
+            s = float(int(random() % 256) - 128) + (round % 2 ? 0.25f : 0.0f);
+        portable.forwardTransform(samples, fa);
+        fast->forwardTransform(samples, fb);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(fa[i], fb[i]) << round;
+    }
+
+    const int n = 45;
+    std::vector<float> planes[4];
+    for (auto& p : planes) {
+        p.resize(n);
+        for (float& v : p)
+            v = float(random() % 25600) / 100.0f;
+    }
+    const float* rows[4] = {planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data()};
+    for (int components = 1; components <= 4; ++components)
+        for (bool transform : {false, true})
+            for (bool adobe : {false, true}) {
+                const ColourSpec spec{components, transform, adobe};
+                std::vector<std::uint8_t> a(3 * n), b(3 * n);
+                portable.convertRow(spec, rows, n, a.data());
+                fast->convertRow(spec, rows, n, b.data());
+                EXPECT_EQ(a, b) << components << transform << adobe;
+            }
+
+    std::vector<std::int32_t> x0(n), x1(n);
+    std::vector<float> fx(n), ia(n), ib(n), ba(n), bb(n);
+    for (int i = 0; i < n; ++i) {
+        x0[i] = std::int32_t(random() % n);
+        x1[i] = std::min(n - 1, x0[i] + 1);
+        fx[i] = float(random() % 1000) / 1000.0f;
+    }
+    portable.interpolateRow(planes[0].data(), x0.data(), x1.data(), fx.data(), n, ia.data());
+    fast->interpolateRow(planes[0].data(), x0.data(), x1.data(), fx.data(), n, ib.data());
+    EXPECT_EQ(ia, ib);
+    portable.blendRows(planes[1].data(), planes[2].data(), 0.3f, n, ba.data());
+    fast->blendRows(planes[1].data(), planes[2].data(), 0.3f, n, bb.data());
+    EXPECT_EQ(ba, bb);
+
+    std::vector<std::uint8_t> rgb(3 * n);
+    for (auto& v : rgb)
+        v = std::uint8_t(random());
+    std::vector<float> ya(n), cba(n), cra(n), yb(n), cbb(n), crb(n);
+    portable.rgbToYCbCr(rgb.data(), n, ya.data(), cba.data(), cra.data());
+    fast->rgbToYCbCr(rgb.data(), n, yb.data(), cbb.data(), crb.data());
+    EXPECT_EQ(ya, yb);
+    EXPECT_EQ(cba, cbb);
+    EXPECT_EQ(cra, crb);
+}
+
+TEST(JpegKernels, RoundsHalvesAwayFromZeroAndClamps) {
+    const ColourSpec grey{1, false, false};
+    const float values[] = {127.5f, -0.6f, 255.5f, 0.49999997f, 254.5f, 1000.0f};
+    const float* rows[4] = {values, nullptr, nullptr, nullptr};
+    std::uint8_t rgb[18];
+    for (const Kernels* k : {&portableKernels(), fmaKernels()}) {
+        if (k == nullptr)
+            continue;
+        k->convertRow(grey, rows, 6, rgb);
+        EXPECT_EQ(rgb[0], 128);
+        EXPECT_EQ(rgb[3], 0);
+        EXPECT_EQ(rgb[6], 255);
+        EXPECT_EQ(rgb[9], 0);
+        EXPECT_EQ(rgb[12], 255);
+        EXPECT_EQ(rgb[15], 255);
+    }
+}
+
+}  // namespace
