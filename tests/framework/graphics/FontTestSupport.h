@@ -432,6 +432,43 @@ inline std::vector<uint8_t> trueTypeFont(const std::vector<std::vector<uint8_t>>
     return sfnt(tables);
 }
 
+// A face with Windows US English family and style names, the OS/2 weight and italic bit,
+// and a glyph (a triangle) for each code point.
+inline std::vector<uint8_t> namedFace(const std::string& family, const std::string& style, int weight, bool italic,
+                                      const std::vector<uint32_t>& codePoints = {'A'}) {
+    const auto utf16 = [](const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); };
+    std::vector<std::vector<uint8_t>> glyphs = {{}};
+    std::vector<std::array<uint32_t, 3>> groups;
+    for (uint32_t cp : codePoints) {
+        groups.push_back({cp, cp, uint32_t(glyphs.size())});
+        glyphs.push_back(simpleGlyph({{{0, 0}, {100, 0}, {50, 100}}}));
+    }
+    std::sort(groups.begin(), groups.end());
+    return trueTypeFont(glyphs, {{"OS/2", os2(78, weight, italic ? 1 : 0)},
+                                 {"name", name({{3, 1, 0x0409, 1, utf16(family)}, {3, 1, 0x0409, 2, utf16(style)}})},
+                                 {"cmap", cmap({{3, 10, cmapFormat12(groups)}})}});
+}
+
+// A collection of `count` members that all point at the same face.
+inline std::vector<uint8_t> collection(int count, const std::vector<uint8_t>& member) {
+    Bytes b;
+    b.tag("ttcf").u32(0x00010000).u32(uint32_t(count));
+    const uint32_t memberAt = uint32_t(12 + 4 * count);
+    for (int i = 0; i < count; ++i)
+        b.u32(memberAt);
+    // The member's table offsets are relative to the file, so shift them by its position.
+    std::vector<uint8_t> shifted = member;
+    const int tables = (shifted[4] << 8) | shifted[5];
+    for (int t = 0; t < tables; ++t) {
+        const size_t at = 12 + 16 * size_t(t) + 8;
+        const uint32_t offset = (uint32_t(shifted[at]) << 24 | uint32_t(shifted[at + 1]) << 16
+                                 | uint32_t(shifted[at + 2]) << 8 | shifted[at + 3]) + memberAt;
+        for (int k = 0; k < 4; ++k)
+            shifted[at + size_t(k)] = uint8_t(offset >> (24 - 8 * k));
+    }
+    return b.append(shifted).data;
+}
+
 // ---- CFF ----
 
 // A Type 2 charstring: numbers and operators in order (an operator above 1200 is 12 x).

@@ -45,25 +45,6 @@ std::string parseError(const std::vector<uint8_t>& bytes, int index = 0) {
     return parsed ? "ok" : error.toStdString();
 }
 
-std::vector<uint8_t> collection(int count, const std::vector<uint8_t>& member) {
-    Bytes b;
-    b.tag("ttcf").u32(0x00010000).u32(uint32_t(count));
-    const uint32_t memberAt = uint32_t(12 + 4 * count);
-    for (int i = 0; i < count; ++i)
-        b.u32(memberAt);
-    // The member's table offsets are relative to the file, so shift them by its position.
-    std::vector<uint8_t> shifted = member;
-    const int tables = (shifted[4] << 8) | shifted[5];
-    for (int t = 0; t < tables; ++t) {
-        const size_t at = 12 + 16 * size_t(t) + 8;
-        const uint32_t offset = (uint32_t(shifted[at]) << 24 | uint32_t(shifted[at + 1]) << 16
-                                 | uint32_t(shifted[at + 2]) << 8 | shifted[at + 3]) + memberAt;
-        for (int k = 0; k < 4; ++k)
-            shifted[at + size_t(k)] = uint8_t(offset >> (24 - 8 * k));
-    }
-    return b.append(shifted).data;
-}
-
 TEST(OpenTypeFontParse, FailuresNameTheirReason) {
     const std::vector<uint8_t> good = face({});
     Bytes headerOnly;
