@@ -322,15 +322,6 @@ inline size_t hashKey(std::string_view key) noexcept { return std::hash<std::str
 }  // namespace
 
 
-void Var::prefetchStorage() const noexcept {
-    switch (kind_) {
-        case Kind::string: __builtin_prefetch(u_.string.data()); break;
-        case Kind::array: __builtin_prefetch(u_.array); break;
-        case Kind::object: __builtin_prefetch(u_.object); break;
-        default: break;
-    }
-}
-
 void Var::releaseAll(Var* values, size_t count, size_t stride) noexcept {
     constexpr size_t kAhead = 4;
     auto* base = reinterpret_cast<char*>(values);

@@ -298,6 +298,22 @@ inline const Var::Object* Var::getObject() const noexcept {
     return kind_ == Kind::object ? &u_.object->object : nullptr;
 }
 
+inline void Var::prefetchStorage() const noexcept {
+    switch (kind_) {
+        case Kind::string: __builtin_prefetch(u_.string.data()); break;
+        case Kind::array: __builtin_prefetch(u_.array); break;
+        case Kind::object: {
+            // The box and the first pairs behind it.
+            const char* box = reinterpret_cast<const char*>(u_.object);
+            __builtin_prefetch(box);
+            __builtin_prefetch(box + 64);
+            __builtin_prefetch(box + 128);
+            break;
+        }
+        default: break;
+    }
+}
+
 // Moves and destruction are on every hot path (parsing, containers), so they are inline.
 
 inline void Var::release() noexcept {
