@@ -1,0 +1,58 @@
+#pragma once
+// Small numeric helpers shared by the software renderer's files: the opacity-to-byte rule,
+// rounding with halves away from zero, and floors that stay defined for any float.
+#include <cmath>
+#include <cstdint>
+
+#include "framework/graphics/AffineTransform.h"
+#include "framework/graphics/SafeCasts.h"
+
+namespace morvel::detail {
+
+// round(clamp(v, 0, 1) × 255), halves away from zero; NaN gives 0.
+inline std::uint8_t opacityToByte(float v) {
+    if (!(v > 0.0f))
+        return 0;
+    if (!(v < 1.0f))
+        return 255;
+    return std::uint8_t(std::floor(v * 255.0f + 0.5f));
+}
+
+// Nearest whole number as an int, halves away from zero, saturating (NaN gives INT_MIN).
+inline int roundToInt(double v) {
+    return clampToInt(std::round(v));
+}
+inline int floorToInt(double v) {
+    return clampToInt(std::floor(v));
+}
+inline int ceilToInt(double v) {
+    return clampToInt(std::ceil(v));
+}
+
+// floor(v) as a 64-bit integer, clamped to ±2^62 so that later sums cannot overflow; NaN gives 0.
+inline std::int64_t floorToInt64(double v) {
+    constexpr double limit = 4611686018427387904.0;
+    if (!(v == v))
+        return 0;
+    if (v <= -limit)
+        return -(std::int64_t(1) << 62);
+    if (v >= limit)
+        return std::int64_t(1) << 62;
+    return std::int64_t(std::floor(v));
+}
+
+// The positive remainder of v modulo n (n > 0).
+inline std::int64_t wrap(std::int64_t v, std::int64_t n) {
+    const std::int64_t r = v % n;
+    return r < 0 ? r + n : r;
+}
+
+// m00 = 1, m01 = 0, m10 = 0, m11 = 1 and whole-number offsets; offsets beyond ±2^30 do not
+// count, so that integer coordinates moved by them cannot overflow.
+inline bool isWholePixelTranslation(const AffineTransform& t) {
+    constexpr float limit = 1073741824.0f;
+    return t.isOnlyTranslation() && std::floor(t.m02) == t.m02 && std::floor(t.m12) == t.m12
+        && std::fabs(t.m02) < limit && std::fabs(t.m12) < limit;
+}
+
+}  // namespace morvel::detail

@@ -1,0 +1,256 @@
+// The path rasteriser: exact coverage of simple shapes, winding rules, ignored edges, edges
+// outside the area, and random self-intersecting polygons against exact areas from shapely.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Rasterizer.h"
+#include "tests/support/TestSupport.h"
+
+using morvel::AffineTransform;
+using morvel::Path;
+using morvel::Rasterizer;
+using morvel::Rectangle;
+
+namespace {
+
+// Coverage bytes of an area, row after row, as the renderer's coverage walk produces them.
+std::vector<int> rasterise(Rasterizer& r, const Rectangle<int>& area, bool nonZero) {
+    std::vector<int> out(std::size_t(area.width * area.height), 0);
+    const Rectangle<int> bounds = r.getBounds();
+    r.walkSpans(bounds, nonZero, [&](int x, int y, int length, const std::uint8_t* cover) {
+        for (int i = 0; i < length; ++i)
+            out[std::size_t((y - area.y) * area.width + x + i - area.x)] = cover != nullptr ? cover[i] : 255;
+    });
+    return out;
+}
+
+std::vector<int> rasterise(const Path& path, const Rectangle<int>& area, bool nonZero = true) {
+    Rasterizer r;
+    r.reset(area);
+    r.addPath(path, AffineTransform(), 0.2f);
+    return rasterise(r, area, nonZero);
+}
+
+Path square(float x0, float y0, float x1, float y1, bool clockwise = true) {
+    Path p;
+    p.startNewSubPath(x0, y0);
+    if (clockwise) {
+        p.lineTo(x1, y0);
+        p.lineTo(x1, y1);
+        p.lineTo(x0, y1);
+    } else {
+        p.lineTo(x0, y1);
+        p.lineTo(x1, y1);
+        p.lineTo(x1, y0);
+    }
+    p.closeSubPath();
+    return p;
+}
+
+std::vector<int> grid(std::initializer_list<int> values) {
+    return values;
+}
+
+}  // namespace
+
+TEST(RasterizerCoverage, SimpleShapesAreExact) {
+    EXPECT_EQ(rasterise(square(0, 0, 1, 1), {0, 0, 3, 3}), grid({255, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(rasterise(square(0.5f, 0, 1.5f, 1), {0, 0, 3, 1}), grid({128, 128, 0}));
+    // A square cut corner to corner: the pixel gets half, its neighbours nothing.
+    Path triangle;
+    triangle.addTriangle({1, 1}, {2, 1}, {1, 2});
+    EXPECT_EQ(rasterise(triangle, {0, 0, 3, 3}), grid({0, 0, 0, 0, 128, 0, 0, 0, 0}));
+    // A triangle across two pixels: areas 1/8 + 3/8 on the first row.
+    Path wide;
+    wide.addTriangle({0, 0}, {2, 0}, {0, 1});
+    EXPECT_EQ(rasterise(wide, {0, 0, 2, 1}), grid({191, 64}));
+}
+
+TEST(RasterizerCoverage, WindingRules) {
+    struct Case {
+        bool sameDirection, nonZero;
+        int inner;
+    } cases[] = {{true, true, 255}, {true, false, 0}, {false, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        Path p = square(0, 0, 4, 4);
+        p.addPath(square(1, 1, 3, 3, c.sameDirection));
+        const auto cover = rasterise(p, {0, 0, 4, 4}, c.nonZero);
+        EXPECT_EQ(cover[5], c.inner) << c.sameDirection << c.nonZero;
+        EXPECT_EQ(cover[0], 255);
+    }
+}
+
+TEST(RasterizerEdges, IgnoredLinesChangeNothing) {
+    Rasterizer r;
+    r.reset({0, 0, 10, 10});
+    const float nan = std::nanf("");
+    r.addLine(nan, 0, 5, 5);
+    r.addLine(0, nan, 5, 5);
+    r.addLine(1, 3, 8, 3);                       // horizontal
+    r.addLine(1, -5, 2, 0);                      // wholly above
+    r.addLine(1, 10, 2, 20);                     // wholly below
+    r.addLine(std::numeric_limits<float>::infinity(), 1, 2, 2);
+    EXPECT_FALSE(r.hasEdges());
+    EXPECT_TRUE(r.getBounds().isEmpty());
+    Path flat;
+    flat.startNewSubPath(1, 2);
+    flat.lineTo(6, 2);
+    flat.lineTo(3, 2);
+    r.addPath(flat, AffineTransform(), 0.2f);
+    EXPECT_TRUE(r.getBounds().isEmpty());
+}
+
+TEST(RasterizerEdges, OutlinesBeyondTheArea) {
+    // Partly above the top row: the rows inside are shaded as if the clip were not there.
+    Path tall;
+    tall.addTriangle({0, -8}, {4, 4}, {0, 4});
+    const auto clipped = rasterise(tall, {0, 0, 4, 4});
+    const auto whole = rasterise(tall, {0, -8, 4, 12});
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(clipped[std::size_t(i)], whole[std::size_t(32 + i)]) << i;
+    // Left of the area: its left pixels are fully covered.
+    const auto left = rasterise(square(-50, 0.5f, 2.5f, 1.5f), {0, 0, 4, 2});
+    EXPECT_EQ(left[0], 128);
+    EXPECT_EQ(left[1], 128);
+    EXPECT_EQ(left[2], 64);
+    EXPECT_EQ(left[3], 0);
+}
+
+// Edges that cross an area side inside one row: only the part inside spreads over columns.
+// The old rule spread a slanted edge from x = −4 to x = 4 as if it ran from 0 to 4.
+TEST(RasterizerEdges, RowSegmentsAreSplitAtTheSides) {
+    struct Case {
+        float x0, x1;  // the edge's x at the row's top and bottom; the shape lies right of it
+    };
+    // Each pixel of a 4 × 1 area holds the area right of x(y) = x0 + (x1 − x0) y; the shape ends
+    // at x = 8, right of the area.
+    const Case cases[] = {{-4, 4}, {6, -2}, {2, 6}, {-3, 3}, {-20, 30}};
+    for (const auto& c : cases) {
+        Path p;
+        p.startNewSubPath(c.x0, 0);
+        p.lineTo(8, 0);
+        p.lineTo(8, 1);
+        p.lineTo(c.x1, 1);
+        p.closeSubPath();
+        const auto cover = rasterise(p, {0, 0, 4, 1});
+        // Reference by fine numeric integration of the covered area of each pixel.
+        for (int k = 0; k < 4; ++k) {
+            double area = 0;
+            const int steps = 4000;
+            for (int s = 0; s < steps; ++s) {
+                const double y = (s + 0.5) / steps;
+                const double edge = c.x0 + (c.x1 - c.x0) * y;
+                area += std::clamp(k + 1 - edge, 0.0, 1.0) / steps;
+            }
+            EXPECT_NEAR(cover[std::size_t(k)], area * 255, 1.0) << c.x0 << " " << c.x1 << " pixel " << k;
+        }
+    }
+}
+
+// Random polygons (self-intersecting, either direction, reaching past every side) under both
+// rules. shapely nodes each outline into faces, finds every face's winding number and gives
+// the exact area of the filled faces in each pixel. Where a pixel holds faces of more than two
+// winding numbers, or two that are not neighbours, a signed-area rasteriser cannot be exact
+// by its nature (it sums winding × area); those pixels are left out, and they are few.
+TEST(RasterizerExact, RandomPolygonsMatchShapely) {
+    std::mt19937 rng(20240611);
+    std::uniform_real_distribution<float> xs(-14.0f, 46.0f), ys(-12.0f, 40.0f);
+    const Rectangle<int> area{3, 2, 29, 25};
+    std::ostringstream input;
+    input.precision(9);  // floats read back exactly
+    std::vector<std::vector<int>> ours;
+    const int polygons = 16;
+    for (int i = 0; i < polygons; ++i) {
+        const bool nonZero = i % 2 == 0;
+        const int points = 4 + i % 6;
+        Path p;
+        p.setUsingNonZeroWinding(nonZero);
+        input << (nonZero ? 1 : 0) << " " << points;
+        for (int k = 0; k < points; ++k) {
+            const float x = xs(rng), y = ys(rng);
+            if (k == 0)
+                p.startNewSubPath(x, y);
+            else
+                p.lineTo(x, y);
+            input << " " << x << " " << y;
+        }
+        p.closeSubPath();
+        input << "\n";
+        ours.push_back(rasterise(p, area, nonZero));
+    }
+    const auto result = ardel::test::runPython(R"(
+import sys
+from shapely.geometry import LineString, box
+from shapely.ops import unary_union, polygonize
+ax, ay, aw, ah = [int(v) for v in sys.argv[1:5]]
+def winding(pts, x, y):
+    w = 0
+    n = len(pts)
+    for i in range(n):
+        (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % n]
+        if y0 <= y < y1 or y1 <= y < y0:
+            t = (y - y0) / (y1 - y0)
+            if x < x0 + t * (x1 - x0):
+                w += 1 if y1 > y0 else -1
+    return w
+for line in sys.stdin.read().strip().split('\n'):
+    v = line.split()
+    nonzero, n = int(v[0]), int(v[1])
+    pts = [(float(v[2 + 2 * k]), float(v[3 + 2 * k])) for k in range(n)]
+    faces = list(polygonize(unary_union(LineString(pts + [pts[0]]))))
+    cover = [0.0] * (aw * ah)
+    windings = [set() for _ in range(aw * ah)]
+    for f in faces:
+        p = f.representative_point()
+        w = winding(pts, p.x, p.y)
+        filled = (w != 0) if nonzero else (w % 2 == 1)
+        minx, miny, maxx, maxy = f.bounds
+        for row in range(max(ay, int(miny) - 1), min(ay + ah, int(maxy) + 2)):
+            strip = f.intersection(box(ax, row, ax + aw, row + 1))
+            if strip.is_empty:
+                continue
+            sx0, _, sx1, _ = strip.bounds
+            for col in range(max(ax, int(sx0) - 1), min(ax + aw, int(sx1) + 2)):
+                a = strip.intersection(box(col, row, col + 1, row + 1)).area
+                if a > 1e-9:
+                    i = (row - ay) * aw + col - ax
+                    windings[i].add(w)
+                    if filled:
+                        cover[i] += a
+    out = []
+    for i in range(aw * ah):
+        ws = sorted(windings[i])
+        # Faces fill each pixel without gaps; a pixel no face reaches has winding 0.
+        if not ws:
+            ws = [0]
+        exact = len(ws) == 1 or (len(ws) == 2 and ws[1] == ws[0] + 1 and (ws[0] >= 0 or ws[1] <= 0))
+        out.append('%.6f' % cover[i] if exact else '-')
+    print(' '.join(out))
+)",
+                                               {std::to_string(area.x), std::to_string(area.y),
+                                                std::to_string(area.width), std::to_string(area.height)},
+                                               input.str());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::istringstream out(result.output);
+    int compared = 0, skipped = 0;
+    for (int i = 0; i < polygons; ++i) {
+        for (std::size_t k = 0; k < ours[std::size_t(i)].size(); ++k) {
+            std::string token;
+            ASSERT_TRUE(out >> token) << "polygon " << i;
+            if (token == "-") {
+                ++skipped;
+                continue;
+            }
+            ++compared;
+            const double exact = std::stod(token) * 255.0;
+            ASSERT_NEAR(ours[std::size_t(i)][k], exact, 1.0)
+                << "polygon " << i << " pixel " << k % std::size_t(area.width) << ", " << k / std::size_t(area.width);
+        }
+    }
+    EXPECT_GT(compared, 20 * skipped);
+}
