@@ -14,6 +14,7 @@
 #include "framework/core/JSON.h"
 #include "framework/core/NumberFormat.h"
 #include "framework/core/Unicode.h"
+#include "framework/core/linux/LargePages.h"
 
 namespace morvel {
 namespace {
@@ -44,20 +45,25 @@ inline const char* findEscapeNeeded(const char* p, const char* end, bool nonAsci
     return p;
 }
 
-// The text being written: a cursor into a buffer that grows ahead of it, so that small pieces
-// are stored without a call per piece. The buffer grows with realloc, which moves large
-// blocks by remapping their pages instead of copying and touching them again.
+// The text being written: a cursor into a chunk of memory that has room ahead of it, so that
+// small pieces are stored without a call per piece. Full chunks are kept as they are and
+// copied once, at the end, into the text's own storage; large chunks and the final text ask
+// for huge pages, since page faults are a good part of writing a large document.
 class Output {
 public:
     Output() = default;
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
-    ~Output() { std::free(begin_); }
+    ~Output() {
+        for (const auto& chunk : full_)
+            std::free(chunk.bytes);
+        std::free(begin_);
+    }
 
     // Room for n more bytes at the returned position.
     char* reserve(size_t n) {
         if (size_t(end_ - cursor_) < n)
-            grow(n);
+            startChunk(n);
         return cursor_;
     }
     void advance(size_t n) noexcept { cursor_ += n; }
@@ -83,23 +89,48 @@ public:
         cursor_ += n;
     }
 
-    String take() const { return String(begin_ ? std::string(begin_, size_t(cursor_ - begin_)) : std::string()); }
+    String take() const {
+        size_t length = size_t(cursor_ - begin_);
+        for (const auto& chunk : full_)
+            length += chunk.used;
+        std::string text;
+        text.reserve(length);
+        platform::adviseLargePages(text.data(), length);
+        for (const auto& chunk : full_)
+            text.append(chunk.bytes, chunk.used);
+        if (cursor_ != begin_)
+            text.append(begin_, size_t(cursor_ - begin_));
+        return String(std::move(text));
+    }
 
 private:
-    void grow(size_t n) {
-        const size_t used = size_t(cursor_ - begin_);
-        const size_t capacity = std::max({size_t(end_ - begin_) * 2, used + n, size_t(256)});
-        auto* bigger = static_cast<char*>(std::realloc(begin_, capacity));
-        if (!bigger)
+    // Chunks double from a size that suits a short message up to a few megabytes.
+    static constexpr size_t kFirstChunk = 256;
+    static constexpr size_t kLargestChunk = size_t(8) << 20;
+
+    struct Chunk {
+        char* bytes;
+        size_t used;
+    };
+
+    void startChunk(size_t n) {
+        const size_t previous = size_t(end_ - begin_);
+        const size_t size = std::max(n, std::clamp(previous * 2, kFirstChunk, kLargestChunk));
+        auto* bytes = static_cast<char*>(std::malloc(size));
+        if (!bytes)
             throw std::bad_alloc();
-        begin_ = bigger;
-        cursor_ = bigger + used;
-        end_ = bigger + capacity;
+        platform::adviseLargePages(bytes, size);
+        if (begin_) {
+            full_.push_back({begin_, size_t(cursor_ - begin_)});
+        }
+        begin_ = cursor_ = bytes;
+        end_ = bytes + size;
     }
 
     char* begin_ = nullptr;
     char* cursor_ = nullptr;
     char* end_ = nullptr;
+    std::vector<Chunk> full_;
 };
 
 void putUnitEscape(Output& out, uint32_t unit) {

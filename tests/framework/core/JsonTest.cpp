@@ -342,6 +342,25 @@ TEST(JsonWrite, Layouts) {
     EXPECT_EQ(write(Var("x"), indented), "\"x\"");
 }
 
+// Output spread over many buffer chunks, with single pieces larger than a chunk.
+TEST(JsonWrite, LargeOutput) {
+    Var doc = Var::array();
+    for (int i = 0; i < 3000; ++i)
+        doc.append(Var::object({{"item", i}, {"name", "clip \"" + std::to_string(i) + "\""}}));
+    std::string big(1 << 20, 'x');
+    for (size_t i = 0; i < big.size(); i += 1000)
+        big[i] = '\n';
+    doc.append(big);
+    for (auto layout : {JSON::Layout::compact, JSON::Layout::indented}) {
+        JSON::FormatOptions options;
+        options.layout = layout;
+        options.indent = 40;
+        const std::string text = write(doc, options);
+        EXPECT_TRUE(identical(parsed(text), doc));
+        EXPECT_EQ(text.back(), ']');
+    }
+}
+
 // Random documents: ours -> text -> Python -> text -> ours must give back the very same value,
 // in the compact and the indented layout, with non-ASCII escaped or not.
 class DocumentMaker {
