@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/core/linux/LargePages.h"
+
 namespace morvel {
 namespace {
 
@@ -69,7 +71,10 @@ String Base64::encode(const void* data, size_t count, bool urlSafe, bool padding
     const size_t rest = count % 3;
     const size_t length = whole * 4 + (rest == 0 ? 0 : padding ? 4 : rest + 1);
 
-    std::string text(length, '\0');
+    std::string text;
+    text.reserve(length);
+    platform::adviseLargePages(text.data(), length);
+    text.resize(length);
     char* out = text.data();
     for (size_t i = 0; i < whole; ++i, in += 3, out += 4) {
         const uint32_t v = (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
@@ -94,7 +99,10 @@ String Base64::encode(const void* data, size_t count, bool urlSafe, bool padding
 std::optional<std::vector<uint8_t>> Base64::decode(std::string_view text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     const size_t n = text.size();
-    std::vector<uint8_t> bytes(n / 4 * 3 + 3);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(n / 4 * 3 + 3);
+    platform::adviseLargePages(bytes.data(), bytes.capacity());
+    bytes.resize(n / 4 * 3 + 3);
     uint8_t* out = bytes.data();
 
     uint32_t bits = 0;   // the data characters of the current quad, six bits each
