@@ -70,6 +70,11 @@ void interpolateRow(const float* p, const std::int32_t* x0, const std::int32_t* 
         out[i] = std::fma(p[x1[i]] - p[x0[i]], fx[i], p[x0[i]]);
 }
 
+void interpolateHalf(const float* p, int lastColumn, int count, float* out) {
+    for (int x = 0; x < count; ++x)
+        out[x] = pixelmath::interpolateHalfAt(p, lastColumn, x);
+}
+
 void blendRows(const float* top, const float* bottom, float fy, int count, float* out) {
     for (int i = 0; i < count; ++i)
         out[i] = std::fma(bottom[i] - top[i], fy, top[i]);
@@ -85,7 +90,7 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* 
         pixelmath::toYCbCr(rgb, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kPortable{inverseTransform, forwardTransform, widen, interpolateRow, blendRows, convertRow, rgbToYCbCr};
+constexpr Kernels kPortable{inverseTransform, forwardTransform, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
 
 }  // namespace
 

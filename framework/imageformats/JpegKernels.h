@@ -27,6 +27,9 @@ struct Kernels {
     // out[i] = p[x0[i]] + (p[x1[i]] - p[x0[i]]) × fx[i], one fused multiply-add.
     void (*interpolateRow)(const float* p, const std::int32_t* x0, const std::int32_t* x1, const float* fx, int count,
                            float* out);
+    // interpolateRow for a component at half the horizontal resolution (centres at
+    // x / 2 - 0.25, so weights 0.75 and 0.25), with columns clamped to 0..lastColumn.
+    void (*interpolateHalf)(const float* p, int lastColumn, int count, float* out);
     // out[i] = top[i] + (bottom[i] - top[i]) × fy, one fused multiply-add.
     void (*blendRows)(const float* top, const float* bottom, float fy, int count, float* out);
     // One output row: the samples of each component (c[k][i], unused ones may be null) to RGB

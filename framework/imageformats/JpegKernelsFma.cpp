@@ -118,6 +118,24 @@ void interpolateRow(const float* p, const std::int32_t* x0, const std::int32_t* 
         out[i] = std::fma(p[x1[i]] - p[x0[i]], fx[i], p[x0[i]]);
 }
 
+// Output columns 2j and 2j + 1 mix columns j - 1, j (weights 0.25, 0.75) and j, j + 1 (0.75,
+// 0.25); away from the edges four j at a time, without gathers.
+void interpolateHalf(const float* p, int lastColumn, int count, float* out) {
+    const __m128 threeQuarters = _mm_set1_ps(0.75f), quarter = _mm_set1_ps(0.25f);
+    int x = 0;
+    for (; x < 2 && x < count; ++x)
+        out[x] = pixelmath::interpolateHalfAt(p, lastColumn, x);
+    for (int j = 1; j + 4 <= lastColumn && 2 * j + 8 <= count; j += 4, x = 2 * j) {
+        const __m128 a = _mm_loadu_ps(p + j - 1), b = _mm_loadu_ps(p + j), c = _mm_loadu_ps(p + j + 1);
+        const __m128 even = _mm_fmadd_ps(_mm_sub_ps(b, a), threeQuarters, a);
+        const __m128 odd = _mm_fmadd_ps(_mm_sub_ps(c, b), quarter, b);
+        _mm_storeu_ps(out + 2 * j, _mm_unpacklo_ps(even, odd));
+        _mm_storeu_ps(out + 2 * j + 4, _mm_unpackhi_ps(even, odd));
+    }
+    for (; x < count; ++x)
+        out[x] = pixelmath::interpolateHalfAt(p, lastColumn, x);
+}
+
 void blendRows(const float* top, const float* bottom, float fy, int count, float* out) {
     const __m256 f = _mm256_set1_ps(fy);
     int i = 0;
@@ -129,47 +147,75 @@ void blendRows(const float* top, const float* bottom, float fy, int count, float
         out[i] = std::fma(bottom[i] - top[i], fy, top[i]);
 }
 
-void convertRow(const ColourSpec& spec, const float* const c[4], int count, std::uint8_t* rgb) {
+// Eight pixels' red, green and blue, rounded and clamped, as eight bytes each.
+__attribute__((always_inline)) inline void convertEight(const ColourSpec& spec, const float* const c[4], int i, __m128i& red, __m128i& green, __m128i& blue) {
     const __m256 bias = _mm256_set1_ps(128.0f), full = _mm256_set1_ps(255.0f);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256 r, g, b;
-        const __m256 c0 = _mm256_loadu_ps(c[0] + i);
-        if (spec.components == 1) {
-            r = g = b = c0;
+    __m256 r, g, b;
+    const __m256 c0 = _mm256_loadu_ps(c[0] + i);
+    if (spec.components == 1) {
+        r = g = b = c0;
+    } else {
+        const __m256 c1 = _mm256_loadu_ps(c[1] + i);
+        const __m256 c2 = spec.components >= 3 ? _mm256_loadu_ps(c[2] + i) : _mm256_setzero_ps();
+        if (spec.transform) {
+            const __m256 cb = _mm256_sub_ps(c1, bias), cr = _mm256_sub_ps(c2, bias);
+            r = _mm256_fmadd_ps(_mm256_set1_ps(1.402f), cr, c0);
+            g = _mm256_fmadd_ps(_mm256_set1_ps(-0.714136f), cr, _mm256_fmadd_ps(_mm256_set1_ps(-0.344136f), cb, c0));
+            b = _mm256_fmadd_ps(_mm256_set1_ps(1.772f), cb, c0);
         } else {
-            const __m256 c1 = _mm256_loadu_ps(c[1] + i);
-            const __m256 c2 = spec.components >= 3 ? _mm256_loadu_ps(c[2] + i) : _mm256_setzero_ps();
-            if (spec.transform) {
-                const __m256 cb = _mm256_sub_ps(c1, bias), cr = _mm256_sub_ps(c2, bias);
-                r = _mm256_fmadd_ps(_mm256_set1_ps(1.402f), cr, c0);
-                g = _mm256_fmadd_ps(_mm256_set1_ps(-0.714136f), cr, _mm256_fmadd_ps(_mm256_set1_ps(-0.344136f), cb, c0));
-                b = _mm256_fmadd_ps(_mm256_set1_ps(1.772f), cb, c0);
+            r = c0, g = c1, b = c2;
+        }
+        if (spec.components == 4) {
+            if (spec.transform)
+                r = _mm256_sub_ps(full, r), g = _mm256_sub_ps(full, g), b = _mm256_sub_ps(full, b);
+            const __m256 k = _mm256_loadu_ps(c[3] + i);
+            if (spec.adobe) {
+                r = _mm256_div_ps(_mm256_mul_ps(r, k), full);
+                g = _mm256_div_ps(_mm256_mul_ps(g, k), full);
+                b = _mm256_div_ps(_mm256_mul_ps(b, k), full);
             } else {
-                r = c0, g = c1, b = c2;
-            }
-            if (spec.components == 4) {
-                if (spec.transform)
-                    r = _mm256_sub_ps(full, r), g = _mm256_sub_ps(full, g), b = _mm256_sub_ps(full, b);
-                const __m256 k = _mm256_loadu_ps(c[3] + i);
-                if (spec.adobe) {
-                    r = _mm256_div_ps(_mm256_mul_ps(r, k), full);
-                    g = _mm256_div_ps(_mm256_mul_ps(g, k), full);
-                    b = _mm256_div_ps(_mm256_mul_ps(b, k), full);
-                } else {
-                    const __m256 inverseK = _mm256_sub_ps(full, k);
-                    r = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, r), inverseK), full);
-                    g = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, g), inverseK), full);
-                    b = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, b), inverseK), full);
-                }
+                const __m256 inverseK = _mm256_sub_ps(full, k);
+                r = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, r), inverseK), full);
+                g = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, g), inverseK), full);
+                b = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(full, b), inverseK), full);
             }
         }
-        alignas(16) std::uint8_t rb[16], gb[16], bb[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(rb), packBytes(roundToByteRange(r)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(gb), packBytes(roundToByteRange(g)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(bb), packBytes(roundToByteRange(b)));
-        for (int k = 0; k < 8; ++k, rgb += 3)
-            rgb[0] = rb[k], rgb[1] = gb[k], rgb[2] = bb[k];
+    }
+    red = packBytes(roundToByteRange(r));
+    green = packBytes(roundToByteRange(g));
+    blue = packBytes(roundToByteRange(b));
+}
+
+// Byte i of the 48 interleaved bytes of 16 pixels is channel i % 3 of pixel i / 3; each of
+// the three 16-byte outputs gathers its bytes from the three channel vectors.
+struct InterleaveMasks {
+    __m128i m[3][3];  // [output][channel]
+    InterleaveMasks() {
+        for (int out = 0; out < 3; ++out)
+            for (int channel = 0; channel < 3; ++channel) {
+                alignas(16) std::int8_t bytes[16];
+                for (int k = 0; k < 16; ++k) {
+                    const int i = out * 16 + k;
+                    bytes[k] = i % 3 == channel ? std::int8_t(i / 3) : std::int8_t(-128);
+                }
+                m[out][channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+            }
+    }
+};
+
+void convertRow(const ColourSpec& spec, const float* const c[4], int count, std::uint8_t* rgb) {
+    static const InterleaveMasks masks;
+    int i = 0;
+    for (; i + 16 <= count; i += 16, rgb += 48) {
+        __m128i r0, g0, b0, r1, g1, b1;
+        convertEight(spec, c, i, r0, g0, b0);
+        convertEight(spec, c, i + 8, r1, g1, b1);
+        const __m128i r = _mm_unpacklo_epi64(r0, r1), g = _mm_unpacklo_epi64(g0, g1), b = _mm_unpacklo_epi64(b0, b1);
+        for (int out = 0; out < 3; ++out) {
+            const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, masks.m[out][0]), _mm_shuffle_epi8(g, masks.m[out][1])),
+                                               _mm_shuffle_epi8(b, masks.m[out][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16 * out), bytes);
+        }
     }
     for (; i < count; ++i, rgb += 3)
         pixelmath::convertPixel(spec, c, i, rgb);
@@ -199,7 +245,7 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* 
         pixelmath::toYCbCr(rgb + 3 * i, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kFma{inverseTransform, forwardTransform, widen, interpolateRow, blendRows, convertRow, rgbToYCbCr};
+constexpr Kernels kFma{inverseTransform, forwardTransform, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
 
 }  // namespace
 

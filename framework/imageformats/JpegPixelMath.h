@@ -46,6 +46,17 @@ static inline void convertPixel(const ColourSpec& spec, const float* const c[4],
     rgb[0] = toByte(r), rgb[1] = toByte(g), rgb[2] = toByte(b);
 }
 
+// Output column x of a component at half the horizontal resolution: the centred position
+// ((x + 0.5) × 1) / 2 - 0.5, its two neighbours clamped, one fused multiply-add.
+static inline float interpolateHalfAt(const float* p, int lastColumn, int x) {
+    const float sx = ((float(x) + 0.5f) * 1.0f) / 2.0f - 0.5f;
+    const float fl = std::floor(sx);
+    const int x0 = int(fl);
+    const int a = x0 < 0 ? 0 : x0 > lastColumn ? lastColumn : x0;
+    const int b = x0 + 1 < 0 ? 0 : x0 + 1 > lastColumn ? lastColumn : x0 + 1;
+    return std::fma(p[b] - p[a], sx - fl, p[a]);
+}
+
 // Y, Cb, Cr of straight-over-white R', G', B' bytes; Cb and Cr offset by 128.
 static inline void toYCbCr(const std::uint8_t* rgb, float& y, float& cb, float& cr) {
     const float r = rgb[0], g = rgb[1], b = rgb[2];

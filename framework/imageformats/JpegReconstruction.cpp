@@ -50,10 +50,11 @@ class ComponentSampler {
 public:
     ComponentSampler(const Decoder& d, const Component& c, int width, const Kernels& k)
         : c_(c), k_(k), width_(width), stride_(size_t(c.blocksPerLine) * 8),
-          direct_(c.h == d.maxH && c.v == d.maxV), maxV_(d.maxV), out_(size_t(width)) {
+          direct_(c.h == d.maxH && c.v == d.maxV), half_(2 * c.h == d.maxH), maxV_(d.maxV), out_(size_t(width)) {
         if (direct_)
             return;
-        const int lastColumn = std::min<int>(c.width, int(stride_)) - 1;
+        lastColumn_ = std::min<int>(c.width, int(stride_)) - 1;
+        const int lastColumn = lastColumn_;
         lastRow_ = std::min(c.height, c.blocksPerColumn * 8) - 1;
         x0_.resize(size_t(width));
         x1_.resize(size_t(width));
@@ -101,7 +102,10 @@ private:
                 return s.values.data();
         Slot& s = cache_[0].sourceRow == keep ? cache_[1] : cache_[0];
         k_.widen(c_.pixels.data() + size_t(sourceRow) * stride_, int(stride_), source_.data());
-        k_.interpolateRow(source_.data(), x0_.data(), x1_.data(), fx_.data(), width_, s.values.data());
+        if (half_)
+            k_.interpolateHalf(source_.data(), lastColumn_, width_, s.values.data());
+        else
+            k_.interpolateRow(source_.data(), x0_.data(), x1_.data(), fx_.data(), width_, s.values.data());
         s.sourceRow = sourceRow;
         return s.values.data();
     }
@@ -111,8 +115,9 @@ private:
     int width_;
     size_t stride_;
     bool direct_;
+    bool half_;  // half the horizontal resolution: the common 4:2:0 and 4:2:2 chroma
     int maxV_;
-    int lastRow_ = 0;
+    int lastRow_ = 0, lastColumn_ = 0;
     std::vector<std::int32_t> x0_, x1_;
     std::vector<float> fx_, source_, out_;
     Slot cache_[2];

@@ -1,6 +1,8 @@
 // The AVX2/FMA kernels must give the bits of the portable ones on any input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "framework/imageformats/JpegKernels.h"
@@ -85,6 +87,34 @@ TEST(JpegKernels, VectorBuildGivesThePortableBits) {
     EXPECT_EQ(ya, yb);
     EXPECT_EQ(cba, cbb);
     EXPECT_EQ(cra, crb);
+}
+
+TEST(JpegKernels, HalfResolutionRowsMatchTheGeneralInterpolation) {
+    std::mt19937 random(3);
+    for (int sourceColumns : {1, 2, 5, 9, 31}) {
+        std::vector<float> p(size_t(sourceColumns) + 8);
+        for (float& v : p)
+            v = float(random() % 25600) / 100.0f;
+        const int lastColumn = sourceColumns - 1;
+        for (int count : {2 * sourceColumns - 1, 2 * sourceColumns}) {
+            std::vector<std::int32_t> x0(static_cast<size_t>(count)), x1(static_cast<size_t>(count));
+            std::vector<float> fx(static_cast<size_t>(count)), general(static_cast<size_t>(count)), half(static_cast<size_t>(count));
+            for (int x = 0; x < count; ++x) {
+                const float sx = ((float(x) + 0.5f) * 1.0f) / 2.0f - 0.5f;
+                const float fl = std::floor(sx);
+                fx[size_t(x)] = sx - fl;
+                x0[size_t(x)] = std::clamp(int(fl), 0, lastColumn);
+                x1[size_t(x)] = std::clamp(int(fl) + 1, 0, lastColumn);
+            }
+            for (const Kernels* k : {&portableKernels(), fmaKernels()}) {
+                if (k == nullptr)
+                    continue;
+                k->interpolateRow(p.data(), x0.data(), x1.data(), fx.data(), count, general.data());
+                k->interpolateHalf(p.data(), lastColumn, count, half.data());
+                EXPECT_EQ(general, half) << sourceColumns << " " << count;
+            }
+        }
+    }
 }
 
 TEST(JpegKernels, RoundsHalvesAwayFromZeroAndClamps) {
