@@ -65,15 +65,14 @@ private:
 
 int bitLength(std::uint32_t v) { return v == 0 ? 0 : 32 - __builtin_clz(v); }
 
-void encodeBlock(Writer& w, const jpeg::Kernels& k, const float* samples, const std::uint8_t* quant, std::int32_t& predictor,
+void encodeBlock(Writer& w, const jpeg::Kernels& k, const float* samples, const float* divisors, std::int32_t& predictor,
                  const Codes& dc, const Codes& ac) {
     float f[64];
     k.forwardTransform(samples, f);
-    std::int32_t z[64];
-    for (int i = 0; i < 64; ++i) {
-        const int natural = kZigzag[size_t(i)];
-        z[i] = std::int32_t(std::round(f[natural] / float(quant[natural])));
-    }
+    std::int32_t natural[64], z[64];
+    k.quantise(f, divisors, natural);
+    for (int i = 0; i < 64; ++i)
+        z[i] = natural[kZigzag[size_t(i)]];
     const std::int32_t diff = z[0] - predictor;
     predictor = z[0];
     const int category = bitLength(std::uint32_t(std::abs(diff)));
@@ -136,24 +135,57 @@ void fillBand(Band& band, const Image::BitmapData& pixels, bool grey, const jpeg
     for (int r = 0; r < band.rows; ++r) {
         const int y = std::min(band.firstRow + r, band.height - 1);
         const size_t offset = size_t(r) * size_t(band.width);
+        const std::uint8_t* line = pixels.getLinePointer(y);
         if (grey) {
-            k.widen(pixels.getLinePointer(y), band.width, band.planes[0].data() + offset);
+            k.widen(line, band.width, band.planes[0].data() + offset);
             continue;
         }
-        for (int x = 0; x < band.width; ++x) {
-            const PixelARGB p = pixels.getPixelARGB(x, y);
-            const int lift = 255 - int(pixelAlpha(p));  // the colour laid over white
-            rgb[size_t(x) * 3] = std::uint8_t(std::min(255, pixelRed(p) + lift));
-            rgb[size_t(x) * 3 + 1] = std::uint8_t(std::min(255, pixelGreen(p) + lift));
-            rgb[size_t(x) * 3 + 2] = std::uint8_t(std::min(255, pixelBlue(p) + lift));
+        const std::uint8_t* source = line;
+        if (pixels.pixelFormat == Image::ARGB) {
+            for (int x = 0; x < band.width; ++x) {
+                PixelARGB p;
+                std::memcpy(&p, line + size_t(x) * 4, 4);
+                const int lift = 255 - int(pixelAlpha(p));  // the colour laid over white
+                rgb[size_t(x) * 3] = std::uint8_t(std::min(255, pixelRed(p) + lift));
+                rgb[size_t(x) * 3 + 1] = std::uint8_t(std::min(255, pixelGreen(p) + lift));
+                rgb[size_t(x) * 3 + 2] = std::uint8_t(std::min(255, pixelBlue(p) + lift));
+            }
+            source = rgb.data();
+        } else if (pixels.pixelFormat != Image::RGB) {
+            for (int x = 0; x < band.width; ++x) {
+                const PixelARGB p = pixels.getPixelARGB(x, y);
+                const int lift = 255 - int(pixelAlpha(p));
+                rgb[size_t(x) * 3] = std::uint8_t(std::min(255, pixelRed(p) + lift));
+                rgb[size_t(x) * 3 + 1] = std::uint8_t(std::min(255, pixelGreen(p) + lift));
+                rgb[size_t(x) * 3 + 2] = std::uint8_t(std::min(255, pixelBlue(p) + lift));
+            }
+            source = rgb.data();
         }
-        k.rgbToYCbCr(rgb.data(), band.width, band.planes[0].data() + offset, band.planes[1].data() + offset,
+        k.rgbToYCbCr(source, band.width, band.planes[0].data() + offset, band.planes[1].data() + offset,
                      band.planes[2].data() + offset);
     }
 }
 
 // Level-shifted samples of the block at (x0, y0), every `step`-th pixel, averaging step × step.
 void fetchBlock(const Band& band, int plane, int x0, int y0, int step, float* s) {
+    // Inside the image no sample needs clamping.
+    if (x0 + 8 * step <= band.width && y0 + 8 * step <= band.height) {
+        const float* base = band.planes[plane].data() + size_t(y0 - band.firstRow) * size_t(band.width) + size_t(x0);
+        const size_t w = size_t(band.width);
+        for (int n = 0; n < 8; ++n) {
+            const float* row = base + size_t(n * step) * w;
+            for (int k = 0; k < 8; ++k) {
+                if (step == 1) {
+                    s[n * 8 + k] = row[k] / 1.0f - 128.0f;
+                } else {
+                    const float* p = row + 2 * k;
+                    s[n * 8 + k] = ((p[0] + p[1]) + p[w]) + p[w + 1];
+                    s[n * 8 + k] = s[n * 8 + k] / 4.0f - 128.0f;
+                }
+            }
+        }
+        return;
+    }
     for (int n = 0; n < 8; ++n)
         for (int k = 0; k < 8; ++k) {
             const int y = y0 + n * step, x = x0 + k * step;
@@ -180,6 +212,9 @@ std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
         std::uint8_t luminance[64], chrominance[64];
         scaledTable(jpeg::kLuminanceQuant, quality, luminance);
         scaledTable(jpeg::kChrominanceQuant, quality, chrominance);
+        float lumaDivisors[64], chromaDivisors[64];
+        for (int i = 0; i < 64; ++i)
+            lumaDivisors[i] = luminance[i], chromaDivisors[i] = chrominance[i];
 
         std::vector<std::uint8_t> out;
         out.reserve(size_t(width) * size_t(height) / 4 + 1024);
@@ -225,14 +260,14 @@ std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
                 for (int by = 0; by < mcu; by += 8)
                     for (int bx = 0; bx < mcu; bx += 8) {
                         fetchBlock(band, 0, x0 + bx, y0 + by, 1, s);
-                        encodeBlock(w, k, s, luminance, predictors[0], dcY, acY);
+                        encodeBlock(w, k, s, lumaDivisors, predictors[0], dcY, acY);
                     }
                 if (grey)
                     continue;
                 const int step = subsample ? 2 : 1;
                 for (int plane = 1; plane <= 2; ++plane) {
                     fetchBlock(band, plane, x0, y0, step, s);
-                    encodeBlock(w, k, s, chrominance, predictors[plane], dcC, acC);
+                    encodeBlock(w, k, s, chromaDivisors, predictors[plane], dcC, acC);
                 }
             }
         }

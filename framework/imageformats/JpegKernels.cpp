@@ -59,6 +59,11 @@ void forwardTransform(const float* s, float* out) {
         }
 }
 
+void quantise(const float* f, const float* divisors, std::int32_t* out) {
+    for (int i = 0; i < 64; ++i)
+        out[i] = std::int32_t(std::round(f[i] / divisors[i]));
+}
+
 void widen(const std::uint8_t* bytes, int count, float* out) {
     for (int i = 0; i < count; ++i)
         out[i] = float(bytes[i]);
@@ -90,7 +95,7 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* 
         pixelmath::toYCbCr(rgb, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kPortable{inverseTransform, forwardTransform, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
+constexpr Kernels kPortable{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
 
 }  // namespace
 

@@ -22,6 +22,9 @@ struct Kernels {
                              std::ptrdiff_t stride);
     // The encoder's transform of 64 level-shifted samples (row-major) into F[v][u] (row-major).
     void (*forwardTransform)(const float* samples, float* out);
+    // The encoder's quantisation of 64 values: out[i] = f[i] / divisors[i] rounded to the
+    // nearest integer, halves away from zero.
+    void (*quantise)(const float* f, const float* divisors, std::int32_t* out);
     // out[i] = float(bytes[i]).
     void (*widen)(const std::uint8_t* bytes, int count, float* out);
     // out[i] = p[x0[i]] + (p[x1[i]] - p[x0[i]]) × fx[i], one fused multiply-add.

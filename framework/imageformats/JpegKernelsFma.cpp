@@ -96,6 +96,18 @@ void forwardTransform(const float* s, float* out) {
     }
 }
 
+void quantise(const float* f, const float* divisors, std::int32_t* out) {
+    const __m256 signBit = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
+    for (int i = 0; i < 64; i += 8) {
+        const __m256 q = _mm256_div_ps(_mm256_loadu_ps(f + i), _mm256_loadu_ps(divisors + i));
+        const __m256 magnitude = _mm256_andnot_ps(signBit, q);
+        const __m256 whole = _mm256_round_ps(magnitude, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256 up = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(magnitude, whole), half, _CMP_GE_OQ), one);
+        const __m256 rounded = _mm256_or_ps(_mm256_add_ps(whole, up), _mm256_and_ps(signBit, q));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_cvttps_epi32(rounded));
+    }
+}
+
 void widen(const std::uint8_t* bytes, int count, float* out) {
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -245,7 +257,7 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* 
         pixelmath::toYCbCr(rgb + 3 * i, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kFma{inverseTransform, forwardTransform, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
+constexpr Kernels kFma{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
 
 }  // namespace
 

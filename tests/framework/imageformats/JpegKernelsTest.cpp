@@ -44,6 +44,15 @@ TEST(JpegKernels, VectorBuildGivesThePortableBits) {
         fast->forwardTransform(samples, fb);
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(fa[i], fb[i]) << round;
+        float divisors[64];
+        for (int i = 0; i < 64; ++i)
+            divisors[i] = float(1 + random() % 255);
+        divisors[0] = 0.5f;  // quotients that end in exactly .5
+        std::int32_t qa[64], qb[64];
+        portable.quantise(fa, divisors, qa);
+        fast->quantise(fa, divisors, qb);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(qa[i], qb[i]) << round;
     }
 
     const int n = 45;
