@@ -18,17 +18,28 @@ inline std::uint8_t paethPredictor(int a, int b, int c) {
 
 // Pixels of 3 or 4 bytes go through SSE2 registers one pixel at a time: the filters that look
 // left depend on the pixel just decoded, so the work runs across the channels.
+// A three-byte pixel is read as four bytes while a fourth lies inside the row (that lane is
+// never stored), else assembled in a register: partial copies through memory would stall.
 template <size_t N>
-inline __m128i loadPixel(const std::uint8_t* p) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, N);
+inline __m128i loadPixel(const std::uint8_t* p, size_t remaining) {
+    std::uint32_t v;
+    if (N == 4 || remaining >= 4)
+        std::memcpy(&v, p, 4);
+    else
+        v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
     return _mm_cvtsi32_si128(int(v));
 }
 
 template <size_t N>
 inline void storePixel(std::uint8_t* p, __m128i v) {
     const std::uint32_t word = std::uint32_t(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &word, N);
+    if (N == 4) {
+        std::memcpy(p, &word, 4);
+    } else {
+        const std::uint16_t low = std::uint16_t(word);
+        std::memcpy(p, &low, 2);
+        p[2] = std::uint8_t(word >> 16);
+    }
 }
 
 template <size_t N>
@@ -36,7 +47,7 @@ void subPixels(std::uint8_t* row, size_t length) {
     __m128i a = _mm_setzero_si128();
     size_t i = 0;
     for (; i + N <= length; i += N) {
-        a = _mm_add_epi8(a, loadPixel<N>(row + i));
+        a = _mm_add_epi8(a, loadPixel<N>(row + i, length - i));
         storePixel<N>(row + i, a);
     }
 }
@@ -47,10 +58,10 @@ void averagePixels(std::uint8_t* row, const std::uint8_t* previous, size_t lengt
     __m128i a = _mm_setzero_si128();
     size_t i = 0;
     for (; i + N <= length; i += N) {
-        const __m128i b = loadPixel<N>(previous + i);
+        const __m128i b = loadPixel<N>(previous + i, length - i);
         // avg_epu8 rounds up; the filter wants the floor.
         const __m128i floorAverage = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-        a = _mm_add_epi8(loadPixel<N>(row + i), floorAverage);
+        a = _mm_add_epi8(loadPixel<N>(row + i, length - i), floorAverage);
         storePixel<N>(row + i, a);
     }
 }
@@ -65,14 +76,14 @@ void paethPixels(std::uint8_t* row, const std::uint8_t* previous, size_t length)
     __m128i a = zero, c = zero;  // 16-bit lanes
     size_t i = 0;
     for (; i + N <= length; i += N) {
-        const __m128i b = _mm_unpacklo_epi8(loadPixel<N>(previous + i), zero);
+        const __m128i b = _mm_unpacklo_epi8(loadPixel<N>(previous + i, length - i), zero);
         const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
         const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
         const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
         const __m128i takeC = _mm_cmpgt_epi16(pb, pc);
         const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeC, c), _mm_andnot_si128(takeC, b));
         const __m128i predictor = _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
-        const __m128i out = _mm_add_epi8(loadPixel<N>(row + i), _mm_packus_epi16(predictor, zero));
+        const __m128i out = _mm_add_epi8(loadPixel<N>(row + i, length - i), _mm_packus_epi16(predictor, zero));
         storePixel<N>(row + i, out);
         a = _mm_unpacklo_epi8(out, zero);
         c = b;
