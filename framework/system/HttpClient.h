@@ -7,7 +7,9 @@
 //
 // Every call blocks its thread until the answer, an error, or the request's time-out plus 5 s;
 // it may be called from any number of threads at once, never from the message thread.
-// Redirects are followed (http and https only); TLS certificates are always verified.
+// Redirects are followed under HttpRedirect's rules: http and https only, never from https to
+// http, and without the caller's own headers to another origin. TLS certificates are always
+// verified.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -50,6 +52,8 @@ public:
     static constexpr int kGraceMs = 5'000;
     // The largest response body kept; a longer one fails with the transport's description.
     static constexpr std::int64_t kMaxResponseBytes = std::int64_t(1) << 31;
+    // Redirects followed for one request; one more fails with "too many redirects".
+    static constexpr int kMaxRedirects = 10;
 
     // Refuses a URL without scheme or host, or with a port above 65535 ("malformed URL"),
     // without touching the network; otherwise sends the request.

@@ -35,6 +35,8 @@ public:
     // True while no byte of a next request is buffered: the idle time-out applies, not the
     // in-request one.
     bool isIdle() const { return state == State::header && buffered() == 0; }
+    // True while the bytes still awaited belong to a request's head, false inside its body.
+    bool isReadingHead() const { return state == State::header; }
     // After Step::request: the request, whether the connection may stay open after it, and
     // whether its answer goes without a body (HEAD).
     HttpServerRequest takeRequest() { return std::move(current); }

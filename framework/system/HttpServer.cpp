@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "framework/system/HttpRequestParser.h"
+#include "framework/system/HttpSyntax.h"
 #include "framework/system/Thread.h"
 
 namespace morvel {
@@ -114,6 +115,10 @@ std::string HttpServerResponse::toWire(bool keepAlive, bool headOnly) const {
     bool hasLength = false;
     for (const auto& [name, value] : headers) {
         if (isNamed(name, "Connection") || isNamed(name, "Transfer-Encoding"))
+            continue;
+        // A handler may copy request text into a header; a field that could end its line
+        // early or add one of its own is dropped rather than split the response.
+        if (!detail::isHttpToken(name) || !detail::isSafeHttpFieldValue(value))
             continue;
         hasLength = hasLength || isNamed(name, "Content-Length");
         out.append(name.toStringView()).append(": ").append(value.toStringView()).append("\r\n");
@@ -270,12 +275,37 @@ void HttpServer::reapFinished() {
 
 void HttpServer::serve(TcpSocket& socket) {
     HttpRequestParser parser(maxBodyBytes, maxHeaderBytes);
+    // The part of the current request being waited for, since when, and the bytes it brought.
+    enum class Phase { none, idle, head, body };
+    Phase phase = Phase::none;
+    std::int64_t phaseBeganMs = 0;
+    std::int64_t phaseBytes = 0;
     while (!stopping) {
         switch (parser.next()) {
-        case HttpRequestParser::Step::needBytes:
-            if (!receive(socket, parser, parser.isIdle() ? idleTimeoutMs : requestTimeoutMs))
+        case HttpRequestParser::Step::needBytes: {
+            const Phase now = parser.isIdle() ? Phase::idle : parser.isReadingHead() ? Phase::head : Phase::body;
+            if (now != phase) {
+                phase = now;
+                phaseBeganMs = nowMs();
+                phaseBytes = 0;
+            }
+            std::int64_t deadlineMs = kNoDeadline;
+            if (phase == Phase::head)
+                deadlineMs = phaseBeganMs + headerTimeoutMs;
+            else if (phase == Phase::body)
+                deadlineMs = phaseBeganMs + bodyTimeoutMs +
+                             (minBodyBytesPerSecond > 0 ? phaseBytes * 1000 / minBodyBytesPerSecond : 0);
+            const int count = receive(socket, parser, phase == Phase::idle ? idleTimeoutMs : requestTimeoutMs, deadlineMs);
+            if (count == kPastDeadline) {
+                send(socket, plainText(408, "request took too long").toWire(false, false));
+                lingeringClose(socket);
                 return;
+            }
+            if (count == 0)
+                return;
+            phaseBytes += count;
             break;
+        }
         case HttpRequestParser::Step::sendContinue:
             if (!send(socket, HttpRequestParser::kContinueLine))
                 return;
@@ -285,6 +315,7 @@ void HttpServer::serve(TcpSocket& socket) {
             lingeringClose(socket);
             return;
         case HttpRequestParser::Step::request: {
+            phase = Phase::none;  // the next request's clocks start afresh
             HttpServerRequest request = parser.takeRequest();
             request.remoteAddress = socket.getHost();
             HttpServerResponse response;
@@ -312,23 +343,25 @@ void HttpServer::serve(TcpSocket& socket) {
     }
 }
 
-bool HttpServer::receive(TcpSocket& socket, HttpRequestParser& parser, int allowedSilenceMs) {
+int HttpServer::receive(TcpSocket& socket, HttpRequestParser& parser, int allowedSilenceMs, std::int64_t deadlineMs) {
     for (int silentMs = 0; silentMs < allowedSilenceMs; silentMs += kPollSliceMs) {
         if (stopping)
-            return false;
+            return 0;
+        if (deadlineMs != kNoDeadline && nowMs() >= deadlineMs)
+            return kPastDeadline;
         const int ready = socket.waitUntilReady(true, kPollSliceMs);
         if (ready < 0)
-            return false;
+            return 0;
         if (ready == 0)
             continue;
         char chunk[kReadChunk];
         const int count = socket.read(chunk, sizeof(chunk), false);
         if (count <= 0)
-            return false;
+            return 0;
         parser.append(chunk, static_cast<size_t>(count));
-        return true;
+        return count;
     }
-    return false;
+    return 0;
 }
 
 bool HttpServer::send(TcpSocket& socket, std::string_view bytes) {

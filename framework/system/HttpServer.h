@@ -57,9 +57,10 @@ struct HttpServerResponse {
     // 300, "Redirect", "Client Error", "Server Error").
     static const char* reasonPhrase(int status);
 
-    // The bytes the server writes: status line, the headers but Connection and
-    // Transfer-Encoding, a Content-Length unless the handler gave one, the Connection header,
-    // and the body unless head-only (a HEAD answer carries the full body's length).
+    // The bytes the server writes: status line, the headers but Connection, Transfer-Encoding
+    // and any whose name is not a token or whose value holds CR, LF or NUL, a Content-Length
+    // unless the handler gave one, the Connection header, and the body unless head-only (a HEAD
+    // answer carries the full body's length).
     std::string toWire(bool keepAlive, bool headOnly) const;
 
     int status = 200;
@@ -77,6 +78,13 @@ public:
     std::uint64_t maxHeaderBytes = 64 * 1024;       // bytes buffered without a header's end (431 above)
     int idleTimeoutMs = 30'000;       // silence allowed before the first byte of a request
     int requestTimeoutMs = 10'000;    // silence allowed inside a request, and for a stalled write
+    // Total time for a request's head from its first byte, and for its body from the head's end
+    // plus a second for every minBodyBytesPerSecond bytes received (none when not above 0).
+    // Past them the request is answered 408 and the connection closed, so that clients which
+    // trickle bytes just inside the allowed silence cannot hold connections for ever.
+    int headerTimeoutMs = 30'000;
+    int bodyTimeoutMs = 30'000;
+    int minBodyBytesPerSecond = 500;
     int maxConnections = 64;          // beyond it a connection is answered 503 and closed
     static constexpr int kPollSliceMs = 100;       // every wait looks at `stopping` this often
     static constexpr int kReadChunk = 16'384;      // bytes read at a time
@@ -116,8 +124,12 @@ private:
     void drainRejected(bool closeAll);
     void reapFinished();
     void serve(TcpSocket& socket);
-    // Waits up to the allowed silence for bytes and appends them; false ends the connection.
-    bool receive(TcpSocket& socket, HttpRequestParser& parser, int allowedSilenceMs);
+    // Waits up to the allowed silence, but not past the deadline (kNoDeadline: none), for bytes
+    // and appends them. The count appended, 0 when the connection is to end without an answer,
+    // kPastDeadline when the deadline came first.
+    static constexpr std::int64_t kNoDeadline = -1;
+    static constexpr int kPastDeadline = -1;
+    int receive(TcpSocket& socket, HttpRequestParser& parser, int allowedSilenceMs, std::int64_t deadlineMs);
     bool send(TcpSocket& socket, std::string_view bytes);
     void lingeringClose(TcpSocket& socket);
 

@@ -1,21 +1,23 @@
 // The HTTP client's transport on Linux: one libcurl easy handle per request, run on the
-// calling thread. TLS is always verified, only http and https are spoken (also after a
-// redirect), no cookie engine, never verbose (it would print authorisation headers).
+// calling thread. TLS is always verified, only http and https are spoken, no cookie engine,
+// never verbose (it would print authorisation headers). Redirects are followed here, not by
+// libcurl, so that what the next hop sends follows HttpRedirect's rules; the handle is reset
+// between hops and keeps its connections.
 #include <curl/curl.h>
 
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "framework/system/HttpClient.h"
+#include "framework/system/HttpRedirect.h"
+#include "framework/system/HttpSyntax.h"
 
 namespace morvel::native {
 
 namespace {
 
-constexpr long kMaxRedirects = 10;
 constexpr char kProtocols[] = "http,https";
 
 using Clock = std::chrono::steady_clock;
@@ -70,27 +72,11 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 1;
 }
 
-bool isTokenChar(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
-}
-
-bool isToken(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (unsigned char c : text)
-        if (!isTokenChar(c))
-            return false;
-    return true;
-}
-
-// A value that cannot end its line early or carry a second header.
-bool isSafeValue(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
 struct HeaderList {
     curl_slist* head = nullptr;
+    HeaderList() = default;
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
     ~HeaderList() { curl_slist_free_all(head); }
     bool add(const std::string& line) {
         curl_slist* grown = curl_slist_append(head, line.c_str());
@@ -101,14 +87,21 @@ struct HeaderList {
     }
 };
 
-// The request's headers with later duplicates replacing earlier values in place, plus lines
-// that keep libcurl from adding what the request did not ask for. False for a header that
-// would break the request's framing, or when memory runs out.
-bool buildHeaders(const HttpRequest& request, HeaderList& list) {
-    std::vector<std::pair<std::string_view, std::string_view>> merged;
-    for (const auto& [name, value] : request.headers) {
-        if (!isToken(name) || !isSafeValue(value))
+// False for a method or header that would break the request's framing.
+bool isSendable(const HttpRequest& request) {
+    if (!detail::isHttpToken(request.method))
+        return false;
+    for (const auto& [name, value] : request.headers)
+        if (!detail::isHttpToken(name) || !detail::isSafeHttpFieldValue(value))
             return false;
+    return true;
+}
+
+// The hop's headers with later duplicates replacing earlier values in place, plus lines that
+// keep libcurl from adding what the request did not ask for. False when memory runs out.
+bool buildHeaders(const detail::HttpHop& hop, HeaderList& list) {
+    std::vector<std::pair<std::string_view, std::string_view>> merged;
+    for (const auto& [name, value] : hop.headers) {
         bool replaced = false;
         for (auto& entry : merged)
             if (name.compareIgnoreCase(entry.first) == 0) {
@@ -135,7 +128,7 @@ bool buildHeaders(const HttpRequest& request, HeaderList& list) {
         if (!list.add(line))
             return false;
     }
-    if (!request.body.isEmpty() && !has("Content-Type") && !list.add("Content-Type:"))
+    if (hop.sendsBody && !has("Content-Type") && !list.add("Content-Type:"))
         return false;
     return has("Expect") || list.add("Expect:");
 }
@@ -145,71 +138,69 @@ void initialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Whether libcurl can form a URL from the text, judged without resolving or connecting.
-bool isWellFormed(const String& text) {
-    if (text.toStringView().find('\0') != std::string_view::npos)
+// libcurl's parse of a URL text, or nothing when it cannot form a URL from it. Judged without
+// resolving or connecting; the origin is read from the same parse that the transfer uses.
+struct ParsedUrl {
+    CURLU* handle = nullptr;
+    ParsedUrl() = default;
+    ParsedUrl(const ParsedUrl&) = delete;
+    ParsedUrl& operator=(const ParsedUrl&) = delete;
+    ~ParsedUrl() { curl_url_cleanup(handle); }
+    std::string part(CURLUPart which, unsigned flags = 0) const {
+        char* text = nullptr;
+        if (curl_url_get(handle, which, &text, flags) != CURLUE_OK)
+            return {};
+        std::string copy(text);
+        curl_free(text);
+        return copy;
+    }
+};
+
+bool parse(const std::string& text, ParsedUrl& parsed) {
+    if (text.find('\0') != std::string::npos)
         return false;
-    CURLU* parsed = curl_url();
-    if (parsed == nullptr)
-        return false;
-    const CURLUcode result = curl_url_set(parsed, CURLUPART_URL, text.data(), CURLU_NON_SUPPORT_SCHEME);
-    curl_url_cleanup(parsed);
-    return result == CURLUE_OK;
+    parsed.handle = curl_url();
+    return parsed.handle != nullptr &&
+           curl_url_set(parsed.handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
 }
 
-void setMethodAndBody(CURL* curl, const HttpRequest& request) {
-    const bool hasBody = !request.body.isEmpty();
-    if (hasBody) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.getSize()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.getData());
-        if (request.method != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.data());
-    } else if (request.method == "GET") {
+detail::HttpOrigin originOf(const ParsedUrl& parsed) {
+    detail::HttpOrigin origin;
+    origin.scheme = String(parsed.part(CURLUPART_SCHEME)).toLowerCase();
+    origin.host = String(parsed.part(CURLUPART_HOST));
+    origin.port = String(parsed.part(CURLUPART_PORT, CURLU_DEFAULT_PORT)).getIntValue();
+    return origin;
+}
+
+void setMethodAndBody(CURL* curl, const detail::HttpHop& hop, const MemoryBlock& body) {
+    const String& method = hop.method;
+    if (hop.sendsBody) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.getSize()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.getData());
+        if (method != "POST")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.data());
+    } else if (method == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD") {
+    } else if (method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    } else if (request.method == "POST") {
+    } else if (method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
     } else {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.data());
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.data());
     }
 }
 
-}  // namespace
-
-HttpResponse httpPerform(const HttpRequest& request) {
-    HttpResponse response;
-    initialiseOnce();
-    const String text = request.url.toString();
-    if (!isWellFormed(text)) {
-        response.error = "bad URL";
-        return response;
-    }
-    HeaderList headers;
-    if (!isToken(request.method) || !buildHeaders(request, headers)) {
-        response.error = "malformed request";
-        return response;
-    }
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        response.error = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
-        return response;
-    }
-
-    Transfer transfer;
-    const int timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : 1;
-    transfer.deadline = Clock::now() + std::chrono::milliseconds(std::int64_t(timeoutMs) + HttpClient::kGraceMs);
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    curl_easy_setopt(curl, CURLOPT_URL, text.data());
+// Everything one hop needs set on a freshly reset handle; `timeoutMs` is what is left of the
+// request's time-out.
+void configure(CURL* curl, const std::string& url, const detail::HttpHop& hop, const MemoryBlock& body,
+               const HeaderList& headers, long timeoutMs, Transfer& transfer, char* errorText) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -223,25 +214,88 @@ HttpResponse httpPerform(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    setMethodAndBody(curl, request);
+    setMethodAndBody(curl, hop, body);
+}
 
-    const CURLcode result = curl_easy_perform(curl);
+struct EasyHandle {
+    CURL* curl = curl_easy_init();
+    EasyHandle() = default;
+    EasyHandle(const EasyHandle&) = delete;
+    EasyHandle& operator=(const EasyHandle&) = delete;
+    ~EasyHandle() { curl_easy_cleanup(curl); }
+};
+
+HttpResponse failure(String error) {
+    HttpResponse response;
+    response.error = std::move(error);
+    return response;
+}
+
+}  // namespace
+
+HttpResponse httpPerform(const HttpRequest& request) {
+    initialiseOnce();
+    std::string url = request.url.toString().toStdString();
+    ParsedUrl parsed;
+    if (!parse(url, parsed))
+        return failure("bad URL");
+    if (!isSendable(request))
+        return failure("malformed request");
+    EasyHandle easy;
+    if (easy.curl == nullptr)
+        return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+
+    // The time-out covers the whole chain of redirects, and so does the hard stop after it.
+    const int timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : 1;
+    const Clock::time_point timeoutAt = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Transfer transfer;
+    transfer.deadline = timeoutAt + std::chrono::milliseconds(HttpClient::kGraceMs);
+    detail::HttpHop hop{request.method, request.headers, !request.body.isEmpty()};
+    detail::HttpOrigin origin = originOf(parsed);
     long status = 0;
-    if (result == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    for (int redirects = 0;; ++redirects) {
+        const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(timeoutAt - Clock::now()).count();
+        if (leftMs <= 0)
+            return failure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+        HeaderList headers;
+        if (!buildHeaders(hop, headers))
+            return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+        char errorText[CURL_ERROR_SIZE] = {};
+        transfer.headers.clear();
+        transfer.body.clear();
+        curl_easy_reset(easy.curl);
+        configure(easy.curl, url, hop, request.body, headers, static_cast<long>(leftMs), transfer, errorText);
 
-    if (result != CURLE_OK) {
-        if (transfer.deadlinePassed)
-            response.error = "no response";
-        else
-            response.error = errorText[0] != '\0' ? String(errorText) : String(curl_easy_strerror(result));
-        return response;
+        const CURLcode result = curl_easy_perform(easy.curl);
+        if (result != CURLE_OK) {
+            if (transfer.deadlinePassed)
+                return failure("no response");
+            return failure(errorText[0] != '\0' ? String(errorText) : String(curl_easy_strerror(result)));
+        }
+        status = 0;
+        curl_easy_getinfo(easy.curl, CURLINFO_RESPONSE_CODE, &status);
+        const char* location = nullptr;
+        if (!detail::isFollowedRedirect(static_cast<int>(status)) ||
+            curl_easy_getinfo(easy.curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
+            break;
+        if (redirects == HttpClient::kMaxRedirects)
+            return failure("too many redirects");
+        std::string next(location);
+        ParsedUrl target;
+        if (!parse(next, target))
+            return failure("bad redirect URL");
+        const detail::HttpOrigin nextOrigin = originOf(target);
+        auto nextHop = detail::redirectHop(hop, static_cast<int>(status), origin, nextOrigin);
+        if (nextHop.failed())
+            return failure(nextHop.getError());
+        hop = nextHop.takeValue();
+        url = std::move(next);
+        origin = nextOrigin;
     }
-    if (status <= 0) {
-        response.error = "no response";
-        return response;
-    }
+
+    if (status <= 0)
+        return failure("no response");
+    HttpResponse response;
     response.status = static_cast<int>(status);
     response.headers = std::move(transfer.headers);
     response.body = MemoryBlock(std::move(transfer.body));

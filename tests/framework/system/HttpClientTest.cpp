@@ -1,6 +1,7 @@
 // The HTTP client against Python's http.server on 127.0.0.1: statuses and bodies, headers in
-// and out, redirects (http only), content decoding, time-outs, and TLS with a self-signed
-// certificate made by openssl, which must be refused.
+// and out, redirects (http only; the caller's secrets stay with the origin they were sent to,
+// checked against a second server on another port), content decoding, time-outs, and TLS with
+// a self-signed certificate made by openssl, which must be refused.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,11 +42,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             length = int(self.headers.get('Content-Length') or 0)
             body = self.rfile.read(length)
             self.reply(200, json.dumps({'method': self.command, 'path': self.path,
+                                        'port': self.server.server_address[1],
                                         'headers': [[k, v] for k, v in self.headers.items()],
                                         'body': body.decode('latin-1')}).encode(),
                        [('Content-Type', 'application/json')])
         elif path == '/redirect':
             self.reply(302, b'', [('Location', '/echo/after'), ('X-Redirect-Only', '1')])
+        elif path.startswith('/goto/'):
+            _, _, code, target = path.split('/', 3)
+            self.rfile.read(int(self.headers.get('Content-Length') or 0))
+            self.reply(int(code), b'', [('Location', bytes.fromhex(target).decode('latin-1'))])
+        elif path == '/loop':
+            self.reply(302, b'', [('Location', '/loop')])
+        elif path == '/slow-loop':
+            time.sleep(0.3)
+            self.reply(302, b'', [('Location', '/slow-loop')])
         elif path == '/redirect-file':
             self.reply(302, b'', [('Location', 'file:///etc/passwd')])
         elif path == '/gzip':
@@ -78,6 +89,7 @@ public:
         return Url(std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + std::string(path));
     }
     Url url(std::string_view path) const { return url("http", path); }
+    int getPort() const { return port; }
 
 private:
     ChildProcess process;
@@ -198,6 +210,111 @@ TEST_F(HttpClientTest, RequestsAsSent) {
     const auto head = HttpClient::perform(requestFor(server->url("/echo"), "HEAD"));
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(head.body.getSize(), 0u);
+}
+
+// The given server's /goto, which answers `status` with that Location.
+Url redirectVia(const PythonServer& from, int status, std::string_view location) {
+    return from.url("/goto/" + std::to_string(status) + "/" +
+                    String::toHexString(location.data(), location.size()).toStdString());
+}
+
+String echoedHeader(const Var& json, std::string_view name) {
+    const Var& headers = json["headers"];
+    for (size_t i = 0; i < headers.size(); ++i)
+        if (headers[i][size_t(0)].toString().compareIgnoreCase(name) == 0)
+            return headers[i][size_t(1)].toString();
+    return {};
+}
+
+TEST_F(HttpClientTest, RedirectsToAnotherOriginCarryNoSecrets) {
+    PythonServer other;
+    const int herePort = server->getPort(), therePort = other.getPort();
+    const std::string here = "http://127.0.0.1:" + std::to_string(herePort);
+    const std::string there = "http://127.0.0.1:" + std::to_string(therePort);
+    struct Case {
+        Url url;
+        int landsOn;
+        bool keepsSecrets;
+        const char* what;
+    };
+    const Case cases[] = {
+        {redirectVia(*server, 302, "/echo/same"), herePort, true, "relative, same origin"},
+        {redirectVia(*server, 307, here + "/echo/same"), herePort, true, "absolute, same origin"},
+        {redirectVia(*server, 302, there + "/echo/other"), therePort, false, "another port"},
+        {redirectVia(*server, 308, "http://localhost:" + std::to_string(herePort) + "/echo/other"), herePort, false,
+         "another host"},
+        {redirectVia(*server, 301, redirectVia(other, 302, here + "/echo/back").toString().toStdString()), herePort, false,
+         "there and back"},
+    };
+    const std::pair<const char*, const char*> secrets[] = {
+        {"x-api-key", "key-1"},          {"x-goog-api-key", "key-2"},    {"xi-api-key", "key-3"},
+        {"Authorization", "Bearer tok"}, {"Mcp-Session-Id", "session"},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = requestFor(c.url);
+        for (const auto& [name, value] : secrets)
+            request.headers.emplace_back(name, value);
+        request.headers.emplace_back("Accept", "application/json");
+        request.headers.emplace_back("User-Agent", "ardel-test");
+        const Var json = echoed(HttpClient::perform(request));
+        EXPECT_EQ(json["port"].toInt64(), c.landsOn) << c.what;
+        for (const auto& [name, value] : secrets)
+            EXPECT_EQ(echoedHeader(json, name), c.keepsSecrets ? value : "") << c.what << ": " << name;
+        EXPECT_EQ(echoedHeader(json, "Accept"), "application/json") << c.what;
+        EXPECT_EQ(echoedHeader(json, "User-Agent"), "ardel-test") << c.what;
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsChangeTheMethodAsBrowsersDo) {
+    struct Case {
+        int status;
+        const char* method;
+        const char* then;
+        bool keepsBody;
+    };
+    const Case cases[] = {
+        {301, "POST", "GET", false}, {302, "POST", "GET", false}, {303, "PUT", "GET", false},
+        {303, "HEAD", "HEAD", false}, {302, "PUT", "PUT", true},  {307, "POST", "POST", true},
+        {308, "PATCH", "PATCH", true},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = requestFor(redirectVia(*server, c.status, "/echo/next"), c.method);
+        request.headers = {{"Content-Type", "text/x-test"}};
+        if (String(c.method) != "HEAD")
+            request.body = MemoryBlock("payload", 7);
+        const auto response = HttpClient::perform(request);
+        const std::string what = std::to_string(c.status) + " " + c.method;
+        ASSERT_EQ(response.status, 200) << what << ": " << response.error.toStdString();
+        if (String(c.then) == "HEAD") {
+            EXPECT_EQ(response.getHeader("Content-Type"), "application/json") << what;
+            EXPECT_TRUE(response.body.isEmpty()) << what;
+            continue;
+        }
+        const Var json = echoed(response);
+        EXPECT_EQ(json["path"].toString(), "/echo/next") << what;
+        EXPECT_EQ(json["method"].toString(), c.then) << what;
+        EXPECT_EQ(json["body"].toString(), c.keepsBody ? "payload" : "") << what;
+        EXPECT_EQ(echoedHeader(json, "Content-Type"), c.keepsBody ? "text/x-test" : "") << what;
+    }
+}
+
+TEST_F(HttpClientTest, RedirectLimits) {
+    const auto looped = HttpClient::get(server->url("/loop"), 5000);
+    EXPECT_EQ(looped.status, 0);
+    EXPECT_EQ(looped.error, "too many redirects");
+
+    // A redirect status without a Location is the answer itself.
+    const auto unlocated = HttpClient::get(server->url("/status/302"), 5000);
+    EXPECT_EQ(unlocated.status, 302);
+    EXPECT_EQ(unlocated.error, "");
+
+    // The time-out covers the whole chain: eleven hops of 300 ms each would outlast it.
+    const auto began = Clock::now();
+    const auto slow = HttpClient::get(server->url("/slow-loop"), 1000);
+    EXPECT_EQ(slow.status, 0);
+    EXPECT_NE(slow.error, "");
+    EXPECT_NE(slow.error, "too many redirects");
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1000 + HttpClient::kGraceMs));
 }
 
 TEST_F(HttpClientTest, FailuresHaveStatusZeroAndAReason) {

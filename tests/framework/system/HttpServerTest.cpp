@@ -37,7 +37,7 @@ std::string hex(std::string_view bytes) {
 
 // The test's handler: /echo returns the body with the request's facts in headers, /throw and
 // /throw-other throw, /status/N answers N, /framing sets headers the server must rework,
-// /slow sleeps before answering.
+// /copy puts the request's X-Copy value into a response header, /slow sleeps before answering.
 HttpServerResponse handle(const HttpServerRequest& request) {
     if (request.path == "/throw")
         throw std::runtime_error("boom");
@@ -49,6 +49,11 @@ HttpServerResponse handle(const HttpServerRequest& request) {
         HttpServerResponse response(200, "abcdef", "text/plain");
         response.setHeader("content-length", "3").setHeader("Connection", "upgrade").setHeader("Transfer-Encoding", "chunked");
         response.setHeader("Content-Type", "text/x-replaced");
+        return response;
+    }
+    if (request.path == "/copy") {
+        HttpServerResponse response(200, "", "");
+        response.setHeader("X-Copied", request.getHeader("X-Copy"));
         return response;
     }
     if (request.path == "/slow")
@@ -149,6 +154,27 @@ TEST(HttpServerResponses, WireForm) {
         EXPECT_STREQ(HttpServerResponse::reasonPhrase(status), phrase) << status;
 }
 
+TEST(HttpServerResponses, FieldsThatWouldSplitTheResponseAreDropped) {
+    HttpServerResponse response(200, "ok", "text/plain");
+    const std::pair<std::string, std::string> refused[] = {
+        {"X-Crlf", "a\r\nSet-Cookie: session=evil"},
+        {"X-Lf", "a\nSet-Cookie: x"},
+        {"X-Cr", "a\rb"},
+        {"X-Nul", std::string("a\0b", 3)},
+        {"Set-Cookie: x\r\nX-Name", "v"},
+        {"X Space", "v"},
+        {"X:Colon", "v"},
+        {"", "empty name"},
+        {"Content-Length", "0\r\n\r\nHTTP/1.1 200 OK"},
+    };
+    for (const auto& [name, value] : refused)
+        response.setHeader(name, value);
+    response.setHeader("X-Kept", "tab\tand \xC3\xA9 and \x7F");
+    // The refused Content-Length leaves the server's own.
+    EXPECT_EQ(response.toWire(true, false), "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Kept: tab\tand \xC3\xA9 and \x7F\r\n"
+                                            "Content-Length: 2\r\nConnection: keep-alive\r\n\r\nok");
+}
+
 TEST(HttpServerLifecycle, StartStopAndPorts) {
     HttpServer server;
     EXPECT_FALSE(server.isRunning());
@@ -235,6 +261,13 @@ TEST_F(HttpServerTest, PipelinedRequestsAnsweredInOrder) {
     EXPECT_EQ(out.end, "eof");
 }
 
+TEST_F(HttpServerTest, RequestTextCopiedIntoAHeaderCannotSplitTheAnswer) {
+    // Request lines end at CR LF only, so a lone LF reaches the handler inside a value.
+    const auto out = raw({send("GET /copy HTTP/1.1\r\nX-Copy: a\nSet-Cookie: evil\r\nConnection: close\r\n\r\n")});
+    EXPECT_EQ(out.bytes, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(out.end, "eof");
+}
+
 TEST_F(HttpServerTest, MalformedAndOversizedRequestsAreAnsweredThenClosed) {
     const std::string bigHeader = "GET / HTTP/1.1\r\nX: " + std::string(70'000, 'a');
     struct Case {
@@ -290,6 +323,92 @@ TEST(HttpServerTimeouts, SlowHalfSentAndIdleRequests) {
     EXPECT_EQ(out.output, "b'' True True\n");
     out = python("");
     EXPECT_EQ(out.output, "b'' True True\n");
+}
+
+TEST(HttpServerTimeouts, TricklingClientsMeetADeadline) {
+    HttpServer server;
+    server.requestTimeoutMs = 1000;  // never reached: a byte comes every 100 ms
+    server.headerTimeoutMs = 800;
+    server.bodyTimeoutMs = 800;
+    ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
+    // Sends the start of a request, then one byte every 100 ms until the server answers or
+    // closes (at most 4 s), then reads until it closes.
+    const char* trickle = R"(
+import select, socket, sys, time
+s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+t0 = time.monotonic()
+s.sendall(bytes.fromhex(sys.argv[2]))
+while time.monotonic() - t0 < 4 and not select.select([s], [], [], 0.1)[0]:
+    s.sendall(b'a')
+s.settimeout(5)
+data = b''
+try:
+    while True:
+        chunk = s.recv(65536)
+        if not chunk: break
+        data += chunk
+except (socket.timeout, ConnectionResetError):
+    pass
+print('%.3f' % (time.monotonic() - t0), data.hex())
+)";
+    const char* starts[] = {
+        "GET /echo HTTP/1.1\r\nX-Slow: ",
+        "POST /echo HTTP/1.1\r\nContent-Length: 100000\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+    };
+    for (const char* start : starts) {
+        const auto result = ardel::test::runPython(trickle, {std::to_string(server.getPort()), hex(start)});
+        const StringArray words = StringArray::fromTokens(String(result.output).trim(), " ", "");
+        ASSERT_GE(words.size(), 1) << result.output;
+        MemoryBlock answer;
+        answer.loadFromHexString(words.size() > 1 ? words[1] : String());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.getData()), answer.getSize()), plainAnswer(408, "Request Timeout", "request took too long", false)) << start;
+        EXPECT_GE(words[0].getDoubleValue(), 0.7) << start;
+        EXPECT_LT(words[0].getDoubleValue(), 3.0) << start;
+    }
+}
+
+TEST_F(HttpServerTest, DeadlinesSpareSteadyClients) {
+    server.stop();
+    server.headerTimeoutMs = 800;
+    server.bodyTimeoutMs = 800;
+    ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
+
+    // Each request on a kept-alive connection has its own head deadline: three heads of 600 ms.
+    std::vector<std::string> steps;
+    const std::string requests[] = {"GET /echo HTTP/1.1\r\nX-Pad: 123456789\r\n\r\n",
+                                    "GET /echo HTTP/1.1\r\nX-Pad: 123456789\r\n\r\n",
+                                    "GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n"};
+    for (const auto& request : requests)
+        for (size_t at = 0; at < request.size(); at += (request.size() + 5) / 6) {
+            steps.push_back(send(request.substr(at, (request.size() + 5) / 6)));
+            steps.push_back("sleep:100");
+        }
+    const std::string echoed = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nX-Method: GET\r\n"
+                               "X-Remote: 127.0.0.1\r\nContent-Length: 0\r\nConnection: ";
+    auto out = raw(steps);
+    EXPECT_EQ(out.bytes, echoed + "keep-alive\r\n\r\n" + echoed + "keep-alive\r\n\r\n" + echoed + "close\r\n\r\n");
+
+    // Also when the next head begins in the packet that ends this one: its clock starts after
+    // the 400 ms handler, so the head that follows until about 1 s is in time.
+    steps = {send("GET /slow HTTP/1.1\r\nX-Pad:"), "sleep:100", send(" 1\r\n\r\nGET /echo HT"), "sleep:450"};
+    for (const char* piece : {"TP/1.1\r\n", "Connection", ": close\r\n", "\r\n"}) {
+        steps.push_back(send(piece));
+        steps.push_back("sleep:150");
+    }
+    out = raw(steps);
+    EXPECT_EQ(out.bytes, echoed + "keep-alive\r\n\r\n" + echoed + "close\r\n\r\n");
+
+    // A body that comes faster than the least rate may take longer than bodyTimeoutMs.
+    steps = {send("POST /echo HTTP/1.1\r\nContent-Length: 12000\r\nConnection: close\r\n\r\n")};
+    for (int piece = 0; piece < 12; ++piece) {
+        steps.push_back(send(std::string(1000, char('a' + piece))));
+        steps.push_back("sleep:100");
+    }
+    out = raw(steps);
+    EXPECT_EQ(out.bytes.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(out.bytes.size() > 12000 ? out.bytes.substr(out.bytes.size() - 12000, 1000) : "", std::string(1000, 'a'));
+    EXPECT_EQ(out.end, "eof");
 }
 
 TEST(HttpServerLimits, ConnectionsBeyondTheCapAreTurnedAway) {
