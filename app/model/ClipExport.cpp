@@ -1,0 +1,28 @@
+#include "app/model/ClipExport.h"
+
+#include <algorithm>
+
+#include "app/model/FileFrames.h"
+
+namespace ardel::detail {
+
+SourceRange sourceRange(const Clip& clip, double fps) noexcept {
+    const double length = double(clip.dur);
+    const double other = clip.in + (length / fps) * (clip.reversed ? -clip.speed : clip.speed);
+    SourceRange range;
+    range.in = roundSaturated(fps * std::min(other, clip.in));
+    range.out = addSaturated(range.in, roundSaturated(clip.speed * length));
+    return range;
+}
+
+const MediaInfo* mediaOf(const Clip& clip, const std::vector<MediaInfo>& media) noexcept {
+    const auto it = std::find_if(media.begin(), media.end(), [&](const MediaInfo& m) { return m.id == clip.media; });
+    return it != media.end() ? &*it : nullptr;
+}
+
+std::string_view fileNameOf(std::string_view path) noexcept {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace ardel::detail

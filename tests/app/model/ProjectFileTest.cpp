@@ -1,0 +1,302 @@
+// The project document: the fixture that uses every key, its form checked by an independent
+// script, the reader's refusals and leniencies, and the fingerprints.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/base/Language.h"
+#include "app/model/ClipFactory.h"
+#include "app/model/FileFrames.h"
+#include "app/model/ProjectFile.h"
+#include "framework/core/JSON.h"
+#include "tests/app/model/ProjectFixtures.h"
+#include "tests/framework/core/StringPrinting.h"
+#include "tests/support/TestSupport.h"
+
+namespace ardel {
+namespace {
+
+using morvel::String;
+
+const std::filesystem::path kFixture = test::dataDir() / "model" / "full.ardel";
+
+// Runs the format checker on a document; its complaints, or "" when it is content.
+std::string checkerComplaints(const String& document, bool requireAll) {
+    test::TempDir dir;
+    test::writeFile(dir / "p.ardel", document.toStdString());
+    std::vector<std::string> args{test::kPython, (test::dataDir() / "model" / "check_ardel.py").string(),
+                                  (dir / "p.ardel").string()};
+    if (requireAll)
+        args.push_back("--require-all");
+    const auto result = test::run(args, {}, true);
+    return result.exitCode == 0 ? std::string() : "exit " + std::to_string(result.exitCode) + ": " + result.output;
+}
+
+// A document of one sequence whose first video track holds the clip object given as JSON.
+std::string withClip(const std::string& clip) {
+    return R"({"app":"Ardel","sequence":{"width":1920,"height":1080,"fps":25.0,
+      "video":[{"clips":[)" + clip + R"(]}],"audio":[{}]}})";
+}
+
+Clip readClip(const std::string& clip) {
+    auto project = projectFromJson(withClip(clip));
+    EXPECT_TRUE(project) << project.getError().toStringView();
+    if (!project || project.getValue().sequence.video[0].clips.empty())
+        return {};
+    return project.getValue().sequence.video[0].clips[0];
+}
+
+TEST(ProjectFile, FixtureUsingEveryKeyReadsAndWritesBackByteForByte) {
+    const std::string fixture = test::readFile(kFixture);
+    auto loaded = projectFromJson(fixture);
+    ASSERT_TRUE(loaded) << loaded.getError().toStringView();
+    EXPECT_EQ(loaded.getValue(), test::fullProject());
+    EXPECT_EQ(projectToJson(loaded.getValue()).toStdString(), fixture);
+    EXPECT_EQ(projectToJson(test::fullProject()).toStdString(), fixture);
+}
+
+TEST(ProjectFile, KeyOrderKindsAndConditionsPassTheIndependentChecker) {
+    EXPECT_EQ(checkerComplaints(String(test::readFile(kFixture)), true), "");
+    // A project of defaults leaves every optional key out.
+    EXPECT_EQ(checkerComplaints(projectToJson(test::projectWithClips(2)), false), "");
+}
+
+TEST(ProjectFile, NumbersColoursAndTextKeepTheirWrittenForms) {
+    ProjectData p = test::projectWithClips(1);
+    Clip& c = p.sequence.video[0].clips[0];
+    c.speed = 2.0;
+    c.start = 2;
+    c.name = "a\nb \"ç\"";
+    p.sequence.markers = {{0, "", 0xffffffff, 0, ""}};
+    const std::string text = projectToJson(p).toStdString();
+    EXPECT_NE(text.find("\"speed\": 2.0,"), std::string::npos);
+    EXPECT_NE(text.find("\"start\": 2,"), std::string::npos);
+    EXPECT_NE(text.find("\"colour\": 4280312000,"), std::string::npos);  // the clip's 0xFF2060C0
+    EXPECT_NE(text.find("\"colour\": 4294967295,"), std::string::npos);  // opaque white
+    EXPECT_NE(text.find(R"("name": "a\nb \"ç\"")"), std::string::npos);
+    EXPECT_EQ(projectToJson(p), projectToJson(p));
+}
+
+TEST(ProjectFile, RefusalsCarryTheirTexts) {
+    const std::string good = R"("width":1920,"height":1080,"fps":25.0,"video":[{}],"audio":[{}])";
+    struct Case {
+        std::string document;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "Could not read JSON: "},
+        {"{\"app\":", "Could not read JSON: "},
+        {"[\"Ardel\"]", "Not a Ardel project file"},
+        {R"({"app":"ardel"})", "Not a Ardel project file"},
+        {R"({"app":"Ardel "})", "Not a Ardel project file"},
+        {R"({"app":1})", "Not a Ardel project file"},
+        {R"({"app":"Ardel"})", "Invalid sequence settings"},
+        {R"({"app":"Ardel","sequence":{"width":1920,"height":1080}})", "Invalid sequence settings"},
+        {R"({"app":"Ardel","sequence":{"width":1920,"height":1080,"fps":0,"video":[{}],"audio":[{}]}})",
+         "Invalid sequence settings"},
+        {R"({"app":"Ardel","sequence":{"width":1920,"height":1080,"fps":-25.0,"video":[{}],"audio":[{}]}})",
+         "Invalid sequence settings"},
+        {R"({"app":"Ardel","sequence":{"width":1920,"height":1080,"fps":1e400,"video":[{}],"audio":[{}]}})",
+         "Invalid sequence settings"},
+        {R"({"app":"Ardel","sequence":{"width":0,"height":1080,"fps":25.0,"video":[{}],"audio":[{}]}})",
+         "Invalid sequence settings"},
+        {R"({"app":"Ardel","sequence":{"width":1920,"height":-1,"fps":25.0,"video":[{}],"audio":[{}]}})",
+         "Invalid sequence settings"},
+        {R"({"app":"Ardel","sequence":{"width":1920,"height":1080,"fps":25.0,"video":[{}]}})",
+         "Sequence has no tracks"},
+        {R"({"app":"Ardel","sequence":{"width":1920,"height":1080,"fps":25.0,"audio":[{}]}})",
+         "Sequence has no tracks"},
+        {R"({"app":"Ardel","sequence":{)" + good + R"(},"sequences":[{)" + good + R"(},{"fps":25.0}]})",
+         "Invalid sequence settings"},
+    };
+    for (const Case& c : cases) {
+        auto result = projectFromJson(c.document);
+        ASSERT_FALSE(result) << c.document;
+        EXPECT_TRUE(result.getError().startsWith(c.error)) << c.document << " -> " << result.getError().toStringView();
+    }
+    EXPECT_TRUE(projectFromJson(R"({"app":"Ardel","version":2,"sequence":{)" + good + "}}"));
+    EXPECT_TRUE(projectFromJson(R"({"app":"Ardel","sequence":{)" + good + "}}"));
+
+    setLanguage(Language::Turkish);
+    const auto turkish = projectFromJson(R"({"app":"Ardel"})");
+    setLanguage(Language::English);
+    EXPECT_EQ(turkish.getError(), "Geçersiz sekans ayarları");
+}
+
+TEST(ProjectFile, ClipValuesAreReadLeniently) {
+    EXPECT_EQ(readClip(R"({"kind":"Audio"})").kind, ClipKind::video);
+    EXPECT_EQ(readClip(R"({"kind":"color"})").kind, ClipKind::colour);
+    EXPECT_EQ(readClip(R"({"kind":"colour"})").kind, ClipKind::video);
+    EXPECT_EQ(readClip(R"({"kind":"adjustment"})").kind, ClipKind::adjustment);
+
+    // Missing keys take the clip defaults; present values of another kind are converted.
+    const Clip defaults = readClip("{}");
+    EXPECT_EQ(defaults.speed, 1.0);
+    EXPECT_EQ(defaults.hold, -1.0);
+    EXPECT_TRUE(defaults.enabled);
+    EXPECT_EQ(defaults.colour, 0xff2060c0u);
+    EXPECT_EQ(defaults.angle, -1);
+    EXPECT_EQ(readClip("5").speed, 1.0);  // an element that is no object reads as one without keys
+    const Clip converted = readClip(R"({"start":"25","enabled":0,"speed":null,"colour":-1,"id":4294967297})");
+    EXPECT_EQ(converted.start, 25);
+    EXPECT_FALSE(converted.enabled);
+    EXPECT_EQ(converted.speed, 0.0);
+    EXPECT_EQ(converted.colour, 0xffffffffu);
+    EXPECT_EQ(converted.id, 1);  // the low 32 bits
+
+    // Positions far past any real project are held within the file bound.
+    const Clip huge = readClip(R"({"start":9223372036854775807,"dur":-1e300})");
+    EXPECT_EQ(huge.start, kMaxFileFrame);
+    EXPECT_EQ(huge.dur, -kMaxFileFrame);
+
+    const Clip named = readClip(R"({"audioType":"Music","interpolation":"flow","reversed":true,
+        "tin":{"type":"Morph Cut","dur":-5,"trimL":-5,"trimR":3},"tout":{"type":"Spin","dur":9}})");
+    EXPECT_EQ(named.audioType, AudioRole::music);
+    EXPECT_EQ(named.interpolation, TimeInterpolation::opticalFlow);
+    EXPECT_TRUE(named.reversed);
+    EXPECT_EQ(named.tin, (Transition{TransitionType::morphCut, -5, 0, 3}));
+    EXPECT_EQ(named.tout.type, TransitionType::none);
+    EXPECT_EQ(readClip(R"({"audioType":"music","interpolation":"Blend"})").audioType, AudioRole::none);
+    EXPECT_EQ(readClip(R"({"interpolation":"blend"})").interpolation, TimeInterpolation::frameBlending);
+
+    EXPECT_EQ(readClip(R"({"shape":{"type":7}})").shape.type, ShapeType::ellipse);
+    EXPECT_EQ(readClip(R"({"shape":{"type":-3}})").shape.type, ShapeType::rectangle);
+    const Clip text = readClip(R"({"kind":"video","text":{"text":"Hi"}})");
+    EXPECT_EQ(text.text.text, "Hi");  // read whatever the kind
+    EXPECT_EQ(text.text.size, 0.0);   // the text table's own missing values
+    EXPECT_EQ(text.text.align, 1);
+    EXPECT_EQ(text.text.strokeColour, 0xff000000u);
+}
+
+TEST(ProjectFile, EffectsMatchByNameAndParametersByPosition) {
+    const Clip c = readClip(R"({"effects":[
+        {"type":"Vignette","on":false,"params":[{"v":7.5,"k":[[10,0.5],[11,0.5,7],[12,0.5,257],[13]]}]},
+        {"type":"vignette"},
+        {"type":"Opacity","params":[{"v":50.0},{"v":1.0},{"v":9.0},{"v":9.0}],"data":[0.1],"text":"x"}]})");
+    ASSERT_EQ(c.effects.size(), 2u);
+    const Effect& vignette = c.effects[0];
+    EXPECT_EQ(vignette.type, EffectType::vignette);
+    EXPECT_FALSE(vignette.on);
+    EXPECT_EQ(vignette.params[0].value, 7.5);
+    EXPECT_EQ(vignette.params[0].keys, (std::vector<Keyframe>{{10, 0.5, false, false, false},
+                                                          {11, 0.5, true, true, true},
+                                                          {12, 0.5, true, false, false},
+                                                          {13, 0.0, false, false, false}}));
+    EXPECT_EQ(vignette.params.size(), Effect::make(EffectType::vignette).params.size());
+    EXPECT_EQ(vignette.params[1], Effect::make(EffectType::vignette).params[1]);  // not saved: default
+    const Effect& opacity = c.effects[1];
+    EXPECT_EQ(opacity.params.size(), 2u);  // saved parameters past the definition are ignored
+    EXPECT_EQ(opacity.params[1].value, 1.0);
+    EXPECT_EQ(opacity.data, std::vector<float>{0.1f});
+    EXPECT_EQ(opacity.text, "x");
+}
+
+TEST(ProjectFile, SequenceAndProjectItemsAreReadLeniently) {
+    auto project = projectFromJson(R"({"app":"Ardel",
+        "media":[{"id":1,"kind":"audio"},{"id":2,"kind":"Image","fps":30.0},
+                 {"id":3,"imageSequence":true,"sequenceFps":12.0,"fps":99.0},"x"],
+        "sequence":{"width":1920,"height":1080,"fps":25.0,"colour":"HLG",
+          "video":[{"id":3,"clips":[{"id":12,"start":50},{"id":-4},{"id":5,"start":50}]}],"audio":[{"id":9}]},
+        "binItems":[[1,"A"],[1,"B"],[2]],
+        "labels":[[12,9],[12],[13,8],[14,3],[14,5],[15,8,1]],
+        "subclips":[{"id":999999,"media":1,"in":0.0,"out":1.0},{"id":1000000,"media":0,"in":0.0,"out":1.0},
+                    {"id":1000001,"media":1,"in":2.0,"out":2.0},{"id":1000002,"media":1,"in":0.0,"out":1.0}],
+        "interpretFps":[[1,0.0],[2,24.0],[3,1e400],[4]],
+        "sourceMarks":[[1,-1.0,2.0],[2,1.0]]})");
+    ASSERT_TRUE(project) << project.getError().toStringView();
+    const ProjectData& p = project.getValue();
+    ASSERT_EQ(p.media.size(), 4u);
+    EXPECT_FALSE(p.media[0].hasVideo);  // audio media default to no pictures
+    EXPECT_EQ(p.media[1].kind, MediaKind::video);
+    EXPECT_TRUE(p.media[1].hasVideo);
+    EXPECT_EQ(p.media[1].fps, 30.0);
+    EXPECT_EQ(p.media[2].fps, 12.0);  // a picture sequence's rate is its own key
+    EXPECT_EQ(p.media[3].id, 0);
+
+    const Sequence& s = p.sequence;
+    EXPECT_EQ(s.id, 1);
+    EXPECT_EQ(s.name, "");
+    EXPECT_EQ(s.audioRate, 48000);
+    EXPECT_EQ(s.in, -1);
+    EXPECT_EQ(s.out, -1);
+    EXPECT_EQ(s.colour, Sequence::Colour::sdr);
+    EXPECT_TRUE(s.captionsVisible);
+    EXPECT_TRUE(s.video[0].targeted);
+    EXPECT_TRUE(s.video[0].syncLock);
+    ASSERT_EQ(s.video[0].clips.size(), 3u);  // sorted by start, equal starts in file order
+    EXPECT_EQ(s.video[0].clips[0].id, -4);
+    EXPECT_EQ(s.video[0].clips[1].id, 12);
+    EXPECT_EQ(s.video[0].clips[2].id, 5);
+    EXPECT_EQ(s.nextId, 13);                // missing, raised above the ids in use
+
+    EXPECT_EQ(p.binItems, (std::map<std::int32_t, String>{{1, "B"}, {2, ""}}));
+    EXPECT_EQ(p.items.labels, (std::map<std::int32_t, std::int32_t>{{13, 8}, {14, 5}}));
+    ASSERT_EQ(p.items.subclips.size(), 1u);
+    EXPECT_EQ(p.items.subclips[0].id, 1000002);
+    EXPECT_EQ(p.items.interpretFps, (std::map<std::int32_t, double>{{2, 24.0}}));
+    EXPECT_EQ(p.sourceMarks.size(), 1u);
+    EXPECT_EQ(p.sourceMarks.at(1), std::make_pair(-1.0, 2.0));
+}
+
+TEST(ProjectFile, IdCounterIsRaisedAboveEveryIdInUse) {
+    auto nextIdOf = [](const std::string& nextId) {
+        auto p = projectFromJson(R"({"app":"Ardel","sequence":{"width":1920,"height":1080,"fps":25.0,)" + nextId
+                                 + R"("video":[{"id":3,"clips":[{"id":12}]}],"audio":[{"id":20}]}})");
+        return p ? p.getValue().sequence.nextId : -999;
+    };
+    EXPECT_EQ(nextIdOf(""), 21);
+    EXPECT_EQ(nextIdOf(R"("nextId":0,)"), 21);
+    EXPECT_EQ(nextIdOf(R"("nextId":12,)"), 21);
+    EXPECT_EQ(nextIdOf(R"("nextId":40,)"), 40);  // a right counter stays
+    auto empty = projectFromJson(
+        R"({"app":"Ardel","sequence":{"width":1,"height":1,"fps":1.0,"nextId":-5,"video":[{}],"audio":[{}]}})");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty.getValue().sequence.nextId, 1);
+
+    // The other sequences too; and a clip made afterwards gets a fresh id.
+    auto p = projectFromJson(R"({"app":"Ardel","sequence":{"width":1,"height":1,"fps":1.0,"video":[{}],"audio":[{}]},
+        "sequences":[{"width":1,"height":1,"fps":1.0,"nextId":1,"video":[{"id":1,"clips":[{"id":2}]}],"audio":[{"id":3}]}]})");
+    ASSERT_TRUE(p);
+    Sequence other = p.getValue().sequences.at(0);
+    EXPECT_EQ(makeClip(other, ClipKind::video).id, 4);
+}
+
+TEST(ProjectFile, WrittenValuesReadBackExceptStylesOfOtherKinds) {
+    ProjectData p = test::fullProject();
+    Clip& video = p.sequence.video[0].clips[0];
+    video.text.text = "not a title";
+    video.shape.w = 1.0;
+    auto back = projectFromJson(projectToJson(p));
+    ASSERT_TRUE(back);
+    const Clip& read = back.getValue().sequence.video[0].clips[0];
+    EXPECT_EQ(read.text, TextStyle{});
+    EXPECT_EQ(read.shape, ShapeStyle{});
+    video.text = {};
+    video.shape = {};
+    EXPECT_EQ(back.getValue(), p);
+}
+
+TEST(ProjectFile, FingerprintsAreTheCompactObjectsOfTheFile) {
+    const ProjectData p = test::fullProject();
+    const Clip& clip = p.sequence.video[0].clips[0];
+    const String fingerprint = clipFingerprint(clip);
+    EXPECT_FALSE(fingerprint.contains("\n"));
+    EXPECT_TRUE(fingerprint.contains(R"(\n)"));  // the clip's name holds a line feed
+    EXPECT_FALSE(fingerprint.contains(": "));
+
+    const morvel::Var file = morvel::JSON::fromString(projectToJson(p).toStringView());
+    EXPECT_EQ(morvel::JSON::fromString(fingerprint.toStringView()), file["sequence"]["video"][0]["clips"][0]);
+    EXPECT_EQ(morvel::JSON::fromString(sequenceFingerprint(p.sequences[0]).toStringView()), file["sequences"][0]);
+    EXPECT_EQ(morvel::JSON::toString(file["sequence"]), sequenceFingerprint(p.sequence));
+
+    Clip copy = clip;
+    EXPECT_EQ(clipFingerprint(copy), fingerprint);
+    copy.id += 1;
+    EXPECT_NE(clipFingerprint(copy), fingerprint);
+    copy = clip;
+    copy.start += 1;
+    EXPECT_NE(clipFingerprint(copy), fingerprint);
+}
+
+}  // namespace
+}  // namespace ardel
