@@ -22,16 +22,6 @@ namespace {
 inline bool isWhitespace(char c) noexcept { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 inline bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-inline int hexValue(char c) noexcept {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The first byte at or after p that ends a plain run of string bytes: a double quote, a
 // backslash or a control byte; `end` when there is none.
 inline const char* findStringSpecial(const char* p, const char* end) noexcept {
@@ -254,7 +244,7 @@ private:
             return fail(p, "bad \\u escape");
         unit = 0;
         for (int i = 0; i < 4; ++i) {
-            const int v = hexValue(p[i]);
+            const int v = unicode::hexDigitValue(p[i]);
             if (v < 0)
                 return fail(p + i + 1, "bad \\u escape");
             unit = (unit << 4) | uint32_t(v);

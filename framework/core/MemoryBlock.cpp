@@ -1,4 +1,5 @@
 #include "framework/core/MemoryBlock.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,16 +8,6 @@
 
 namespace morvel {
 namespace {
-
-int hexDigitValue(char c) noexcept {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isHexSeparator(char c) noexcept {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '-' || c == ':';
@@ -80,7 +71,7 @@ bool MemoryBlock::loadFromHexString(std::string_view text) {
     for (char c : text) {
         if (isHexSeparator(c))
             continue;
-        const int v = hexDigitValue(c);
+        const int v = unicode::hexDigitValue(c);
         if (v < 0)
             return false;
         if (high < 0) {

@@ -45,6 +45,16 @@ bool isUpperCase(char32_t c) noexcept;
 bool isLowerCase(char32_t c) noexcept;
 // "0" to "9" only.
 bool isDigit(char32_t c) noexcept;
+// The value of an ASCII hexadecimal digit ("0"-"9", "a"-"f", "A"-"F"), else -1.
+constexpr int hexDigitValue(char32_t c) noexcept {
+    if (c >= '0' && c <= '9')
+        return int(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return int(c - 'a') + 10;
+    if (c >= 'A' && c <= 'F')
+        return int(c - 'A') + 10;
+    return -1;
+}
 // The framework's letter ranges (Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic, kana, CJK, Hangul).
 bool isLetter(char32_t c) noexcept;
 bool isLetterOrDigit(char32_t c) noexcept;

@@ -40,16 +40,6 @@ bool isAllWhitespace(std::string_view text) noexcept {
     return true;
 }
 
-int hexDigit(char c) noexcept {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The five predefined entities and character references; false for any other name.
 bool appendReference(std::string_view name, std::string& out) {
     if (name == "lt") {
@@ -66,8 +56,8 @@ bool appendReference(std::string_view name, std::string& out) {
         // Digits up to the first non-digit; the rest is ignored; overflow wraps.
         uint32_t value = 0;
         if (name.size() > 1 && (name[1] == 'x' || name[1] == 'X')) {
-            for (size_t i = 2; i < name.size() && hexDigit(name[i]) >= 0; ++i)
-                value = value * 16u + static_cast<uint32_t>(hexDigit(name[i]));
+            for (size_t i = 2; i < name.size() && unicode::hexDigitValue(name[i]) >= 0; ++i)
+                value = value * 16u + static_cast<uint32_t>(unicode::hexDigitValue(name[i]));
         } else {
             for (size_t i = 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
                 value = value * 10u + static_cast<uint32_t>(name[i] - '0');

@@ -1,4 +1,5 @@
 #include "framework/graphics/Colour.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,16 +37,6 @@ std::uint32_t mulByte(std::uint32_t b, std::uint32_t k) {
 
 constexpr bool isSpaceC(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 Colour withAlphaByte(Colour c, std::uint8_t alpha) {
@@ -110,11 +101,11 @@ Colour Colour::fromString(std::string_view text) {
         if (text.empty())
             return {};
     }
-    const bool allHex = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return hexValue(c) >= 0; });
+    const bool allHex = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return unicode::hexDigitValue(c) >= 0; });
     if (allHex && (text.size() == 3 || text.size() == 6 || text.size() == 8)) {
         std::uint32_t value = 0;
         for (char c : text)
-            value = (value << 4) | std::uint32_t(hexValue(c));
+            value = (value << 4) | std::uint32_t(unicode::hexDigitValue(c));
         if (text.size() == 3) {
             const std::uint32_t r = (value >> 8) & 15, g = (value >> 4) & 15, b = value & 15;
             return fromRGB(std::uint8_t(r * 17), std::uint8_t(g * 17), std::uint8_t(b * 17));

@@ -1,4 +1,5 @@
 #include "framework/system/HttpRequestParser.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,16 +35,6 @@ bool isCSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // An unsigned number read the way strtoull / strtoul read one: leading white space, one sign,
 // (for base 16) an optional 0x, digits up to the first other byte. A negative number wraps
 // like theirs, and one beyond 64 bits saturates; both then lie above any body limit. False
@@ -56,12 +47,12 @@ bool parseUnsigned(std::string_view text, int base, std::uint64_t& value) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
     if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        hexDigit(text[i + 2]) >= 0)
+        unicode::hexDigitValue(text[i + 2]) >= 0)
         i += 2;
     value = 0;
     bool anyDigit = false;
     for (; i < text.size(); ++i) {
-        const int digit = base == 16 ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int digit = base == 16 ? unicode::hexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0)
             break;
         anyDigit = true;

@@ -1,4 +1,5 @@
 #include "framework/system/Url.h"
+#include "framework/core/Unicode.h"
 
 #include <climits>
 #include <cstdint>
@@ -12,16 +13,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void appendEncoded(std::string& out, std::string_view text, bool spaceAsPlus) {
@@ -81,8 +72,8 @@ String Url::decode(std::string_view text, bool plusAsSpace) {
             continue;
         }
         if (c == '%' && i + 2 < text.size()) {
-            const int high = hexValue(static_cast<unsigned char>(text[i + 1]));
-            const int low = hexValue(static_cast<unsigned char>(text[i + 2]));
+            const int high = unicode::hexDigitValue(static_cast<unsigned char>(text[i + 1]));
+            const int low = unicode::hexDigitValue(static_cast<unsigned char>(text[i + 2]));
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
