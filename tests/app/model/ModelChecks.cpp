@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -126,6 +127,85 @@ std::string checkShifted(const Sequence& before, const Sequence& after, const st
         }
     }
     return {};
+}
+
+namespace {
+
+std::string clipDifference(const Clip& was, const Clip& now) {
+    auto field = [](const char* name, const auto& a, const auto& b) -> std::string {
+        if (a == b)
+            return {};
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(a)>>)
+            return fmt::format("{} {}, was {}", name, b, a);
+        else
+            return fmt::format("{} changed", name);
+    };
+    for (const std::string& d :
+         {field("id", was.id, now.id), field("start", was.start, now.start), field("length", was.dur, now.dur),
+          field("in point", was.in, now.in), field("speed", was.speed, now.speed), field("hold", was.hold, now.hold),
+          field("source length", was.srcLen, now.srcLen), field("link", was.link, now.link),
+          field("group", was.group, now.group), field("start transition", was.tin, now.tin),
+          field("end transition", was.tout, now.tout), field("effects", was.effects, now.effects)})
+        if (!d.empty())
+            return d;
+    return was == now ? std::string() : "another field changed";
+}
+
+}  // namespace
+
+std::string checkUnchanged(const Sequence& before, const Sequence& after) {
+    if (before == after)
+        return {};
+    for (TrackType type : {TrackType::video, TrackType::audio}) {
+        const auto& was = before.tracks(type);
+        const auto& now = after.tracks(type);
+        const char* letter = type == TrackType::video ? "video" : "audio";
+        if (was.size() != now.size())
+            return fmt::format("{} tracks: {}, were {}", letter, now.size(), was.size());
+        for (std::size_t i = 0; i < was.size(); ++i) {
+            const std::string name = trackName(TrackRef{type, std::int32_t(i)});
+            if (was[i].clips.size() != now[i].clips.size())
+                return fmt::format("{}: {} clips, were {}", name, now[i].clips.size(), was[i].clips.size());
+            for (std::size_t k = 0; k < was[i].clips.size(); ++k)
+                if (auto d = clipDifference(was[i].clips[k], now[i].clips[k]); !d.empty())
+                    return fmt::format("clip {} on {}: {}", was[i].clips[k].id, name, d);
+            if (!(was[i] == now[i]))
+                return fmt::format("track {} changed", name);
+        }
+    }
+    if (before.nextId != after.nextId)
+        return fmt::format("nextId {}, was {}", after.nextId, before.nextId);
+    if (before.captions != after.captions)
+        return "the captions changed";
+    return "a sequence field changed";
+}
+
+std::string checkCaptions(const Sequence& s) {
+    for (std::size_t i = 0; i < s.captions.size(); ++i) {
+        const Caption& c = s.captions[i];
+        if (c.end - c.start < 1)
+            return fmt::format("caption {} lasts [{}, {})", i, c.start, c.end);
+        if (i > 0 && s.captions[i - 1].end > c.start)
+            return fmt::format("caption {} at {} overlaps or precedes the one before it, ending at {}", i, c.start,
+                               s.captions[i - 1].end);
+    }
+    return {};
+}
+
+std::int32_t placeTestClip(Sequence& s, TrackRef ref, std::int64_t start, std::int64_t dur, std::int32_t link) {
+    Clip c = makeTestClip(s, ref.isVideo() ? ClipKind::video : ClipKind::audio, start, dur);
+    c.link = link;
+    const std::int32_t id = c.id;
+    s.track(ref)->clips.push_back(std::move(c));
+    s.track(ref)->sortClips();
+    return id;
+}
+
+Ranges trackRanges(const Sequence& s, TrackRef ref) {
+    Ranges out;
+    for (const auto& c : s.track(ref)->clips)
+        out.emplace_back(c.start, c.end());
+    return out;
 }
 
 std::string describe(const Sequence& s) {

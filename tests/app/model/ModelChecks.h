@@ -4,6 +4,7 @@
 // EXPECT_EQ(checkSequence(s), "") and see the first fault.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/model/Sequence.h"
@@ -28,12 +29,26 @@ std::string checkAlignedLinkGroups(const Sequence& before, const Sequence& after
 std::string checkShifted(const Sequence& before, const Sequence& after, const std::vector<TrackRef>& tracks,
                          std::int64_t from, std::int64_t delta);
 
+// Empty when the two sequences are equal in every field, else the first difference found
+// ("clip 7 on V2: start 40, was 30"), for checking that a refused edit changed nothing.
+std::string checkUnchanged(const Sequence& before, const Sequence& after);
+
+// The captions sorted by start, not overlapping, each at least one frame long.
+std::string checkCaptions(const Sequence& s);
+
 // One line per track: "V1: 3[0,50) 7[50,90)L2 ..." (id, range, link).
 std::string describe(const Sequence& s);
 
 // A default sequence (V1-V3, A1-A3) holding about `clips` clips laid out with random gaps,
 // lengths, links between aligned video and audio clips, groups, transitions and in points.
 Sequence makeRandomSequence(morvel::Random& random, int clips);
+
+// Puts a test clip of the track's kind straight onto the track (no edit) and returns its id.
+std::int32_t placeTestClip(Sequence& s, TrackRef ref, std::int64_t start, std::int64_t dur, std::int32_t link = 0);
+
+// The track's clips as (start, end) pairs.
+using Ranges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+Ranges trackRanges(const Sequence& s, TrackRef ref);
 
 // A video or audio clip of the sequence's next id with Motion/Opacity or Volume, at [start, start + dur).
 Clip makeTestClip(Sequence& s, ClipKind kind, std::int64_t start, std::int64_t dur);

@@ -1,0 +1,302 @@
+#include "app/model/MoveEdits.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "app/model/ClipEdits.h"
+#include "app/model/EditLists.h"
+#include "app/model/EditPrimitives.h"
+
+namespace ardel::edit {
+
+using namespace detail;
+
+namespace {
+
+// Wide enough for any sum or difference of frames and deltas.
+using Wide = __int128;
+
+std::int64_t toFrame(Wide v) noexcept {
+    constexpr Wide hi = std::numeric_limits<std::int64_t>::max(), lo = std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(std::clamp(v, lo, hi));
+}
+
+std::int32_t offsetFor(TrackRef ref, std::int32_t videoOffset, std::int32_t audioOffset) noexcept {
+    return ref.isVideo() ? videoOffset : audioOffset;
+}
+
+// The ref with its type normalised and the offset added; an index outside the 32-bit range
+// becomes -1, which no track has.
+TrackRef destinationOf(TrackRef ref, std::int32_t offset) noexcept {
+    const std::int64_t index = std::int64_t(ref.index) + offset;
+    const bool inRange = index >= 0 && index <= std::numeric_limits<std::int32_t>::max();
+    return TrackRef{ref.isVideo() ? TrackType::video : TrackType::audio, inRange ? std::int32_t(index) : -1};
+}
+
+bool isListed(const std::vector<std::int32_t>& sorted, std::int32_t id) {
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+// Dissolves the transition on `right`'s start edge, where `left` ends, back into both clips'
+// hidden material. Exactly one of the two stays; the one that stays grows at most into the
+// range the other one leaves, so it never reaches a third clip.
+void separatePair(Clip& left, Clip& right, bool leftStays, double fps) {
+    const std::int64_t t1 = right.tin.trimL, t2 = right.tin.trimR;
+    const std::int64_t leftLength = left.dur, rightLength = right.dur;
+    right.tin.clear();
+    std::int64_t a = std::min(spareSourceAfter(left, fps), t1);
+    if (leftStays)
+        a = std::min(a, rightLength);
+    if (a >= 1)
+        left.dur += a;
+    std::int64_t b = std::min({spareSourceBefore(right, fps), t2, right.start});
+    if (!leftStays)
+        b = std::min(b, leftLength);
+    if (b >= 1)
+        moveHead(right, right.start - b, fps);
+}
+
+struct Moving {
+    TrackRef from;
+    std::size_t index;  // on `from`, until the clips are taken out
+    TrackRef to;
+};
+
+// Dissolves the transitions each moving clip shares with a neighbour that stays. Clip
+// positions on the tracks do not change.
+void dissolveSharedTransitions(Sequence& s, const std::vector<Moving>& moving, const std::vector<std::int32_t>& ids) {
+    for (const Moving& m : moving) {
+        auto& clips = s.track(m.from)->clips;
+        const std::size_t i = m.index;
+        Clip& clip = clips[i];
+        if (i > 0 && clip.tin.exists() && clips[i - 1].end() == clip.start && !isListed(ids, clips[i - 1].id))
+            separatePair(clips[i - 1], clip, true, s.fps);
+        if (i + 1 < clips.size() && clips[i + 1].tin.exists() && clips[i + 1].start == clip.end() &&
+            !isListed(ids, clips[i + 1].id))
+            separatePair(clip, clips[i + 1], false, s.fps);
+    }
+}
+
+// Places one moved clip on its destination track, cutting a transition out of the overlap
+// with a partner on either side when asked.
+void land(Sequence& s, TrackRef to, Clip clip, bool overlapTransitions) {
+    const std::int64_t S = clip.start, E = clip.end();
+    Track& track = *s.track(to);
+    Clip* left = nullptr;
+    Clip* right = nullptr;
+    if (overlapTransitions)
+        for (Clip& o : track.clips) {
+            if (o.start < S && o.end() > S && o.end() < E)
+                left = &o;
+            if (o.start > S && o.start < E && o.end() > E)
+                right = &o;
+        }
+    std::int64_t L = left != nullptr ? left->end() - S : 0;
+    std::int64_t R = right != nullptr ? E - right->start : 0;
+    if (L < 2)
+        L = 0;
+    if (R < 2)
+        R = 0;
+    if (L > 0 && R > 0 && clip.dur - L / 2 - (R + 1) / 2 < 1)
+        L = R = 0;
+    if (L > 0) {
+        cutTail(*left, S + L / 2);
+        moveHead(clip, S + L / 2, s.fps);
+    }
+    std::int32_t rightId = 0;
+    if (R > 0) {
+        cutTail(clip, E - (R + 1) / 2);
+        moveHead(*right, E - (R + 1) / 2, s.fps);
+        rightId = right->id;
+    }
+    const TransitionType type = clip.kind == ClipKind::audio ? TransitionType::constantPower : TransitionType::crossDissolve;
+    const std::int32_t id = clip.id;
+    clearRange(s, to, clip.start, clip.end());
+    putClip(s, to, std::move(clip));
+
+    // Made after placing, and cut to the length of the clip they sit on, as placed ones are.
+    auto setTransition = [&](std::int32_t onId, std::int64_t length, std::int64_t trimL, std::int64_t trimR) {
+        Track& t = *s.track(to);
+        const int i = indexOnTrack(t, onId);
+        if (i < 0)
+            return;
+        Clip& on = t.clips[std::size_t(i)];
+        on.tin = Transition{type, std::min(length, on.dur), trimL, trimR};
+        fitTransitions(on);
+    };
+    if (L > 0)
+        setTransition(id, L, L - L / 2, L / 2);
+    if (R > 0)
+        setTransition(rightId, R, (R + 1) / 2, R - (R + 1) / 2);
+}
+
+}  // namespace
+
+std::int64_t clampMoveDelta(const Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t frameDelta) {
+    for (const auto& where : locateClips(s, ids, Repeats::sameClip))
+        if (where)
+            frameDelta = std::max(frameDelta, -s.track(where->ref)->clips[where->index].start);
+    return frameDelta;
+}
+
+bool moveClips(Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t frameDelta,
+               std::int32_t videoTrackOffset, std::int32_t audioTrackOffset, bool overlapTransitions) {
+    const std::int64_t delta = clampMoveDelta(s, ids, frameDelta);
+    const auto listed = locateDistinct(s, ids);
+
+    // Every refusal is decided before anything changes.
+    const TrackLimit limit(s);
+    std::vector<Moving> moving;
+    moving.reserve(listed.size());
+    for (const auto& c : listed) {
+        const TrackRef from = c.where.ref;
+        const TrackRef to = destinationOf(from, offsetFor(from, videoTrackOffset, audioTrackOffset));
+        const Track* dest = s.track(to);
+        if (s.track(from)->locked || !limit.allows(to) || (dest != nullptr && dest->locked))
+            return false;
+        moving.push_back(Moving{from, c.where.index, to});
+    }
+    if (moving.empty())
+        return true;
+
+    if (delta != 0 || videoTrackOffset != 0 || audioTrackOffset != 0)
+        dissolveSharedTransitions(s, moving, sortedIds(listed));
+
+    std::vector<ClipLocation> places;
+    places.reserve(moving.size());
+    for (const Moving& m : moving)
+        places.push_back(ClipLocation{m.from, m.index});
+    auto clips = takeClips(s, places);
+
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        limit.ensure(s, moving[i].to);
+        Clip& clip = clips[i];
+        clip.start = toFrame(Wide(clip.start) + delta);
+        land(s, moving[i].to, std::move(clip), overlapTransitions);
+    }
+    return true;
+}
+
+namespace {
+
+// A listed clip as magnetic snapping sees it, before the delta.
+struct Noted {
+    std::int64_t start, end, dur;
+};
+
+struct PushTest {
+    bool blocked = false;
+    bool overlaps = false;
+    std::optional<Wide> push;  // the largest push proposed; the first one on equal magnitudes
+};
+
+// Clips of a track sorted by start that may overlap a range: from the first whose end, or an
+// earlier clip's end, passes the range's start, up to the first that starts at its end.
+class TrackScan {
+public:
+    explicit TrackScan(const Track& t) : track_(&t), reach_(t.clips.size()) {
+        std::int64_t reach = std::numeric_limits<std::int64_t>::min();
+        for (std::size_t i = 0; i < t.clips.size(); ++i)
+            reach_[i] = reach = std::max(reach, t.clips[i].end());
+    }
+
+    template <typename Visit>
+    void overlapping(Wide a, Wide b, Visit&& visit) const {
+        auto first = std::upper_bound(reach_.begin(), reach_.end(), a, [](Wide v, std::int64_t r) { return v < r; });
+        const auto& clips = track_->clips;
+        for (auto i = std::size_t(first - reach_.begin()); i < clips.size() && clips[i].start < b; ++i)
+            visit(clips[i]);
+    }
+
+private:
+    const Track* track_;
+    std::vector<std::int64_t> reach_;  // reach_[i]: the latest end among clips 0 .. i
+};
+
+PushTest testDelta(const std::vector<Noted>& noted, const std::vector<const TrackScan*>& scans,
+                   const std::vector<std::int32_t>& listedIds, Wide d) {
+    PushTest result;
+    for (std::size_t n = 0; n < noted.size() && !result.blocked; ++n) {
+        const Noted& m = noted[n];
+        const Wide a = Wide(m.start) + d, b = Wide(m.end) + d;
+        scans[n]->overlapping(a, b, [&](const Clip& o) {
+            if (result.blocked || isListed(listedIds, o.id))
+                return;
+            const Wide overlap = std::min<Wide>(b, o.end()) - std::max<Wide>(a, o.start);
+            if (overlap <= 0)
+                return;
+            result.overlaps = true;
+            if (Wide(m.dur) < 2 * overlap) {
+                result.blocked = true;
+                return;
+            }
+            const Wide push = a + b < Wide(o.start) + o.end() ? Wide(o.start) - b : Wide(o.end()) - a;
+            const auto magnitude = [](Wide v) { return v < 0 ? -v : v; };
+            if (!result.push || magnitude(push) > magnitude(*result.push))
+                result.push = push;
+        });
+    }
+    return result;
+}
+
+}  // namespace
+
+std::int64_t magneticDelta(const Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t frameDelta,
+                           std::int32_t videoTrackOffset, std::int32_t audioTrackOffset) {
+    const auto listed = locateDistinct(s, ids);
+    const auto listedIds = sortedIds(listed);
+    std::vector<Noted> noted;
+    std::vector<std::pair<const Track*, TrackScan>> scanned;  // one scan per destination track
+    std::vector<const TrackScan*> scans;
+    scanned.reserve(s.video.size() + s.audio.size());
+    for (const auto& c : listed) {
+        const TrackRef from = c.where.ref;
+        const Track* to = s.track(destinationOf(from, offsetFor(from, videoTrackOffset, audioTrackOffset)));
+        if (to == nullptr)
+            continue;
+        const Clip& clip = s.track(from)->clips[c.where.index];
+        noted.push_back(Noted{clip.start, clip.end(), clip.dur});
+        const TrackScan* scan = nullptr;
+        for (const auto& [track, made] : scanned)
+            if (track == to)
+                scan = &made;
+        // Reserved for every track, so the pointers stay valid.
+        scans.push_back(scan != nullptr ? scan : &scanned.emplace_back(to, TrackScan(*to)).second);
+    }
+
+    const PushTest given = testDelta(noted, scans, listedIds, frameDelta);
+    if (given.blocked || !given.push)
+        return frameDelta;
+    const Wide pushed = Wide(frameDelta) + *given.push;
+    for (const Noted& m : noted)
+        if (Wide(m.start) + pushed < 0)
+            return frameDelta;
+    const PushTest again = testDelta(noted, scans, listedIds, pushed);
+    if (again.blocked || again.overlaps)
+        return frameDelta;
+    return toFrame(pushed);
+}
+
+std::vector<std::int64_t> snapPoints(const Sequence& s, const std::vector<std::int32_t>& excludedIds) {
+    const auto excluded = sortedIds(excludedIds);
+    std::vector<std::int64_t> points;
+    for (const auto* list : {&s.video, &s.audio})
+        for (const auto& t : *list)
+            for (const auto& c : t.clips)
+                if (!isListed(excluded, c.id)) {
+                    points.push_back(c.start);
+                    points.push_back(c.end());
+                }
+    for (const auto& m : s.markers)
+        points.push_back(m.frame);
+    if (s.in >= 0)
+        points.push_back(s.in);
+    if (s.out >= 0)
+        points.push_back(s.out);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+}  // namespace ardel::edit
