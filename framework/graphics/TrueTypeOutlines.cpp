@@ -188,7 +188,10 @@ void OpenTypeFont::simpleGlyphOutline(uint64_t base, int contours, Path& path, c
         for (auto& p : points)
             p = transform.transformPoint(p);
 
-    path.preallocateSpace(path.size() + count + 2 * size_t(contours));
+    // Reserved only for a glyph drawn alone: a reservation per component of a composite would
+    // copy the growing path once per component.
+    if (path.size() == 0)
+        path.preallocateSpace(count + 2 * size_t(contours));
     uint32_t first = 0;
     for (int c = 0; c < contours; ++c) {
         const uint32_t last = endPoints[size_t(c)];
