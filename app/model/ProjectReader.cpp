@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "app/base/Language.h"
 #include "app/model/EffectDefs.h"
@@ -94,6 +95,16 @@ MediaKind mediaKindFromName(std::string_view name) {
 }
 
 bool isRate(double fps) { return fps > 0.0 && std::isfinite(fps); }
+
+// A double past the float range becomes an infinity (a plain conversion would be undefined).
+float toFloat(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kMax)
+        return -std::numeric_limits<float>::infinity();
+    return float(value);
+}
 
 Keyframe keyframeFrom(const Var& value) {
     Keyframe k;
@@ -349,7 +360,7 @@ std::vector<Effect> effectsFromVar(const Var& value) {
             }
         }
         for (const Var& number : readArray(o, "data"))
-            e.data.push_back(float(number.toDouble()));
+            e.data.push_back(toFloat(number.toDouble()));
         e.text = readText(o, "text");
         effects.push_back(std::move(e));
     }
