@@ -136,6 +136,7 @@ bool OpenTypeFont::parse(int faceIndex, String* error) {
     if (loca != nullptr && glyf != nullptr) {
         loca_ = *loca;
         glyf_ = *glyf;
+        hasLocaAndGlyf_ = true;
     }
     hasGlyf_ = glyf != nullptr;
 

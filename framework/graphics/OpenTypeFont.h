@@ -129,6 +129,7 @@ private:
     Table loca_{};
     Table glyf_{};
     bool hasGlyf_ = false;
+    bool hasLocaAndGlyf_ = false;
 
     std::unique_ptr<CffOutlines> cff_;
 

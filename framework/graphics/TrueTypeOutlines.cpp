@@ -62,7 +62,7 @@ Path OpenTypeFont::getGlyphOutline(uint32_t glyph) const {
 
 void OpenTypeFont::glyfOutline(uint32_t glyph, Path& path, const AffineTransform& transform, int depth,
                                OutlineBudget& budget) const {
-    if (loca_.length == 0 || !hasGlyf_ || glyf_.length == 0 || depth > fontlimits::kMaxCompositeDepth
+    if (!hasLocaAndGlyf_ || depth > fontlimits::kMaxCompositeDepth
         || glyph >= numGlyphs_ || budget.exhausted)
         return;
     const detail::FontBytes& b = bytes_;
