@@ -48,6 +48,9 @@ void setCaptionTiming(Sequence& s, int index, std::int64_t start, std::int64_t e
     const auto i = std::size_t(index);
     const std::int64_t lower = i > 0 ? s.captions[i - 1].end : 0;
     const std::int64_t upper = i + 1 < s.captions.size() ? s.captions[i + 1].start : kNoBound;
+    // No frame between the neighbours (captions before frame 0 can leave none for the first).
+    if (upper - lower < 1)
+        return;
     Caption& c = s.captions[i];
     c.start = std::max(lower, std::min(start, upper - 1));
     c.end = end <= c.start ? c.start + 1 : std::min(end, upper);

@@ -16,8 +16,9 @@ int addCaption(Sequence& s, Caption caption);
 
 void removeCaption(Sequence& s, int index);
 
-// Moves the caption's edges, held between the end of the caption before it and the start of
-// the one after it; at least one frame stays.
+// Moves the caption's edges, held between the end of the caption before it (frame 0 for the
+// first) and the start of the one after it; at least one frame stays. Nothing changes when not
+// one frame lies between those bounds.
 //   |0-50|  |60-90|  |100-150|  + 40..120  ->  |0-50|50-100|100-150|
 void setCaptionTiming(Sequence& s, int index, std::int64_t start, std::int64_t end);
 

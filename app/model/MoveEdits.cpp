@@ -39,20 +39,19 @@ bool isListed(const std::vector<std::int32_t>& sorted, std::int32_t id) {
 }
 
 // Dissolves the transition on `right`'s start edge, where `left` ends, back into both clips'
-// hidden material. Exactly one of the two stays; the one that stays grows at most into the
-// range the other one leaves, so it never reaches a third clip.
-void separatePair(Clip& left, Clip& right, bool leftStays, double fps) {
+// hidden material. Exactly one of the two stays; it grows at most by `room`, the free space on
+// that side once the moving clips are gone, so it never reaches another clip that stays.
+void separatePair(Clip& left, Clip& right, bool leftStays, std::int64_t room, double fps) {
     const std::int64_t t1 = right.tin.trimL, t2 = right.tin.trimR;
-    const std::int64_t leftLength = left.dur, rightLength = right.dur;
     right.tin.clear();
     std::int64_t a = std::min(spareSourceAfter(left, fps), t1);
     if (leftStays)
-        a = std::min(a, rightLength);
+        a = std::min(a, room);
     if (a >= 1)
         left.dur += a;
     std::int64_t b = std::min({spareSourceBefore(right, fps), t2, right.start});
     if (!leftStays)
-        b = std::min(b, leftLength);
+        b = std::min(b, room);
     if (b >= 1)
         moveHead(right, right.start - b, fps);
 }
@@ -70,11 +69,23 @@ void dissolveSharedTransitions(Sequence& s, const std::vector<Moving>& moving, c
         auto& clips = s.track(m.from)->clips;
         const std::size_t i = m.index;
         Clip& clip = clips[i];
-        if (i > 0 && clip.tin.exists() && clips[i - 1].end() == clip.start && !isListed(ids, clips[i - 1].id))
-            separatePair(clips[i - 1], clip, true, s.fps);
+        if (i > 0 && clip.tin.exists() && clips[i - 1].end() == clip.start && !isListed(ids, clips[i - 1].id)) {
+            // Up to the next clip that stays.
+            std::size_t next = i;
+            while (next < clips.size() && isListed(ids, clips[next].id))
+                ++next;
+            const std::int64_t room = next < clips.size() ? clips[next].start - clips[i - 1].end() : kUnlimitedSpare;
+            separatePair(clips[i - 1], clip, true, room, s.fps);
+        }
         if (i + 1 < clips.size() && clips[i + 1].tin.exists() && clips[i + 1].start == clip.end() &&
-            !isListed(ids, clips[i + 1].id))
-            separatePair(clip, clips[i + 1], false, s.fps);
+            !isListed(ids, clips[i + 1].id)) {
+            // Back to the previous clip that stays, or frame 0.
+            std::size_t before = i + 1;
+            while (before > 0 && isListed(ids, clips[before - 1].id))
+                --before;
+            const std::int64_t room = clips[i + 1].start - (before > 0 ? clips[before - 1].end() : 0);
+            separatePair(clip, clips[i + 1], false, room, s.fps);
+        }
     }
 }
 

@@ -234,21 +234,31 @@ std::int64_t rateStretch(Sequence& s, const std::vector<std::int32_t>& ids, Edge
 }
 
 std::int64_t clampSlideDelta(const Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t delta) {
-    for (const auto& c : locateDistinct(s, ids)) {
+    const auto listed = locateDistinct(s, ids);
+    const auto sliding = sortedIds(listed);
+    // A listed neighbour slides along by the same delta: it neither bounds nor gives.
+    auto stays = [&](const Clip& c) { return !std::binary_search(sliding.begin(), sliding.end(), c.id); };
+    for (const auto& c : listed) {
         const auto& clips = s.track(c.where.ref)->clips;
         const std::size_t i = c.where.index;
         const Clip& clip = clips[i];
-        if (i > 0 && clips[i - 1].end() == clip.start) {
-            delta = std::max(delta, 1 - clips[i - 1].dur);
-            delta = std::min(delta, spareSourceAfter(clips[i - 1], s.fps));
-        } else {
-            delta = std::max(delta, -(clip.start - previousEnd(clips, i)));
+        if (i > 0 && stays(clips[i - 1])) {
+            if (clips[i - 1].end() == clip.start) {
+                delta = std::max(delta, 1 - clips[i - 1].dur);
+                delta = std::min(delta, spareSourceAfter(clips[i - 1], s.fps));
+            } else {
+                delta = std::max(delta, -(clip.start - clips[i - 1].end()));
+            }
+        } else if (i == 0) {
+            delta = std::max(delta, -clip.start);
         }
-        if (i + 1 < clips.size() && clips[i + 1].start == clip.end()) {
-            delta = std::min(delta, clips[i + 1].dur - 1);
-            delta = std::max(delta, -spareSourceBefore(clips[i + 1], s.fps));
-        } else if (i + 1 < clips.size()) {
-            delta = std::min(delta, clips[i + 1].start - clip.end());
+        if (i + 1 < clips.size() && stays(clips[i + 1])) {
+            if (clips[i + 1].start == clip.end()) {
+                delta = std::min(delta, clips[i + 1].dur - 1);
+                delta = std::max(delta, -spareSourceBefore(clips[i + 1], s.fps));
+            } else {
+                delta = std::min(delta, clips[i + 1].start - clip.end());
+            }
         }
     }
     return delta;
@@ -259,16 +269,18 @@ std::int64_t slide(Sequence& s, const std::vector<std::int32_t>& ids, std::int64
     const std::int64_t d = listed.empty() ? 0 : clampSlideDelta(s, ids, delta);
     if (d == 0)
         return 0;
+    const auto sliding = sortedIds(listed);
+    auto stays = [&](const Clip& c) { return !std::binary_search(sliding.begin(), sliding.end(), c.id); };
     for (const auto& c : listed) {
         Track& track = *s.track(c.where.ref);
         auto& clips = track.clips;
         const auto i = std::size_t(indexOnTrack(track, c.id));
         Clip& clip = clips[i];
-        if (i > 0 && clips[i - 1].end() == clip.start) {
+        if (i > 0 && stays(clips[i - 1]) && clips[i - 1].end() == clip.start) {
             clips[i - 1].dur += d;
             fitTransitions(clips[i - 1]);
         }
-        if (i + 1 < clips.size() && clips[i + 1].start == clip.end())
+        if (i + 1 < clips.size() && stays(clips[i + 1]) && clips[i + 1].start == clip.end())
             moveHead(clips[i + 1], clips[i + 1].start + d, s.fps);
         clip.start += d;
         track.sortClips();

@@ -48,7 +48,8 @@ std::int64_t roll(Sequence& s, std::int32_t clipId, std::int64_t delta, bool lin
 std::int64_t rateStretch(Sequence& s, const std::vector<std::int32_t>& ids, Edge edge, std::int64_t delta);
 
 // The delta a slide can make: an adjacent neighbour keeps a frame and its source is not
-// exceeded; without one the clip moves at most into the gap next to it.
+// exceeded; without one the clip moves at most into the gap next to it. Listed clips slide
+// together, so a listed neighbour neither bounds nor gives.
 std::int64_t clampSlideDelta(const Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t delta);
 
 // Slide: the clip moves with its content, its adjacent neighbours give and take.

@@ -117,6 +117,24 @@ TEST(MoveClips, DissolvesTransitionsSharedWithClipsThatStay) {
     }
 }
 
+TEST(MoveClips, NeighboursOnBothSidesShareTheRangeLeft) {
+    for (std::int64_t length : {50, 3}) {
+        Sequence s = Sequence::makeDefault();
+        const std::int32_t a = placeTestClip(s, V1, 0, 50);
+        const std::int32_t b = placeTestClip(s, V1, 50, length);
+        const std::int32_t c = placeTestClip(s, V1, 50 + length, 50);
+        for (std::int32_t id : {b, c}) {
+            s.clip(id)->in = 2.0;
+            s.clip(id)->tin = Transition{TransitionType::crossDissolve, 10, 6, 4};
+        }
+        ASSERT_TRUE(moveClips(s, {b}, 0, 1, 0, false));
+        const std::int64_t aGrows = std::min<std::int64_t>(6, length);
+        EXPECT_EQ(s.clip(a)->end(), 50 + aGrows) << length;
+        EXPECT_EQ(s.clip(c)->start, 50 + length - std::min<std::int64_t>(4, length - aGrows)) << length;
+        EXPECT_EQ(checkSequence(s), "") << length;
+    }
+}
+
 TEST(MoveClips, KeepsTransitionsBetweenClipsMovingTogether) {
     Sequence s = Sequence::makeDefault();
     const std::int32_t a = placeTestClip(s, V1, 0, 50), b = placeTestClip(s, V1, 50, 50);

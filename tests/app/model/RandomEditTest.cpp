@@ -1,23 +1,39 @@
-// Seeded random runs of the placing, removing and splitting edits on a default sequence, with
-// the model's invariants checked after every step (ModelChecks.h) and each edit's own promise
-// checked against the sequence as it was before.
+// Seeded random runs of the editing operations on a default sequence, with the model's
+// invariants checked after every step (ModelChecks.h) and each edit's own promise checked
+// against the sequence as it was before: a refused edit changes nothing, a clamped edit applies
+// what its clamp says, and the one-pass operations agree with plain versions written from their
+// descriptions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "ModelChecks.h"
+#include "app/model/AttributeEdits.h"
+#include "app/model/CaptionEdits.h"
 #include "app/model/ClipEdits.h"
+#include "app/model/EditPrimitives.h"
+#include "app/model/LinkEdits.h"
+#include "app/model/ModelNames.h"
+#include "app/model/MoveEdits.h"
+#include "app/model/NestEdits.h"
+#include "app/model/SourceEdits.h"
+#include "app/model/SpeedEdits.h"
 #include "app/model/TrackEdits.h"
+#include "app/model/TransitionEdits.h"
+#include "app/model/TrimEdits.h"
 
 namespace ardel {
 namespace {
 
 using namespace edit;
 using test::checkAlignedLinkGroups;
+using test::checkUnchanged;
 
 struct Context {
     Sequence& s;
@@ -54,6 +70,31 @@ struct Context {
         }
         return 0;
     }
+
+    // The link groups of one to three editable clips, in search order, each id once.
+    std::vector<std::int32_t> selection() {
+        std::vector<std::int32_t> ids;
+        for (int n = 1 + pick(3); n > 0; --n)
+            if (const std::int32_t id = editableClip())
+                for (std::int32_t mate : chance(4) ? std::vector<std::int32_t>{id} : s.linkedClipIds(id))
+                    if (std::find(ids.begin(), ids.end(), mate) == ids.end())
+                        ids.push_back(mate);
+        return ids;
+    }
+
+    // Any clip id of the sequence, or now and then one that names no clip.
+    std::int32_t anyClip() {
+        std::vector<std::int32_t> ids;
+        for (const auto* list : {&s.video, &s.audio})
+            for (const auto& t : *list)
+                for (const auto& c : t.clips)
+                    ids.push_back(c.id);
+        if (ids.empty() || chance(20))
+            return s.nextId + 5;
+        return ids[std::size_t(pick(int(ids.size())))];
+    }
+
+    std::int64_t delta(int range) { return pick(2 * range + 1) - range; }
 
     // A placement on an unlocked track, now and then on a new one.
     std::vector<Placement> placements(std::int64_t start) {
@@ -340,17 +381,408 @@ const std::vector<RandomOp>& placingOps() {
     return ops;
 }
 
-TEST(RandomEdits, PlacingRemovingAndSplittingKeepTheInvariants) {
-    const auto& ops = placingOps();
+// moveClips written plainly from its description, one search per clip, as the judge of the
+// one-pass version: refusals first, shared transitions dissolved, each clip taken out and landed
+// in list order with clearRange and putClip.
+void separatePlainly(Clip& left, Clip& right, bool leftStays, std::int64_t room, double fps) {
+    const std::int64_t t1 = right.tin.trimL, t2 = right.tin.trimR;
+    right.tin.clear();
+    const std::int64_t a = std::min(edit::detail::spareSourceAfter(left, fps), leftStays ? std::min(t1, room) : t1);
+    if (a >= 1)
+        left.dur += a;
+    std::int64_t b = std::min({edit::detail::spareSourceBefore(right, fps), t2, right.start});
+    if (!leftStays)
+        b = std::min(b, room);
+    if (b >= 1)
+        edit::detail::moveHead(right, right.start - b, fps);
+}
+
+bool moveClipsPlainly(Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t delta, std::int32_t videoOffset,
+                      std::int32_t audioOffset, bool overlapTransitions) {
+    std::vector<std::int32_t> listed;
+    for (std::int32_t id : ids)
+        if (s.clip(id) != nullptr && std::find(listed.begin(), listed.end(), id) == listed.end())
+            listed.push_back(id);
+    for (std::int32_t id : listed)
+        delta = std::max(delta, -s.clip(id)->start);
+    auto moving = [&](std::int32_t id) { return std::find(listed.begin(), listed.end(), id) != listed.end(); };
+    std::vector<TrackRef> destinations;
+    for (std::int32_t id : listed) {
+        const TrackRef ref = s.find(id).first;
+        const std::int64_t to = std::int64_t(ref.index) + (ref.isVideo() ? videoOffset : audioOffset);
+        if (s.track(ref)->locked || to < 0 || to > std::int64_t(s.tracks(ref.type).size()))
+            return false;
+        const TrackRef dest{ref.type, std::int32_t(to)};
+        if (s.track(dest) != nullptr && s.track(dest)->locked)
+            return false;
+        destinations.push_back(dest);
+    }
+    if (delta != 0 || videoOffset != 0 || audioOffset != 0)
+        for (std::int32_t id : listed) {
+            const auto [ref, index] = s.find(id);
+            auto& clips = s.track(ref)->clips;
+            const auto i = std::size_t(index);
+            // The clip that stays grows at most up to the nearest other clip that stays.
+            auto roomAfter = [&](const Clip& stays) {
+                std::int64_t next = std::numeric_limits<std::int64_t>::max() / 4;
+                for (const Clip& other : clips)
+                    if (&other != &stays && !moving(other.id) && other.start >= stays.end())
+                        next = std::min(next, other.start);
+                return next - stays.end();
+            };
+            auto roomBefore = [&](const Clip& stays) {
+                std::int64_t previous = 0;
+                for (const Clip& other : clips)
+                    if (&other != &stays && !moving(other.id) && other.end() <= stays.start)
+                        previous = std::max(previous, other.end());
+                return stays.start - previous;
+            };
+            if (i > 0 && clips[i].tin.exists() && clips[i - 1].end() == clips[i].start && !moving(clips[i - 1].id))
+                separatePlainly(clips[i - 1], clips[i], true, roomAfter(clips[i - 1]), s.fps);
+            if (i + 1 < clips.size() && clips[i + 1].tin.exists() && clips[i + 1].start == clips[i].end() &&
+                !moving(clips[i + 1].id))
+                separatePlainly(clips[i], clips[i + 1], false, roomBefore(clips[i + 1]), s.fps);
+        }
+    std::vector<Clip> taken;
+    for (std::int32_t id : listed)
+        taken.push_back(edit::detail::takeClip(s, id));
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        const TrackRef to = destinations[k];
+        while (s.tracks(to.type).size() <= std::size_t(to.index))
+            addTrack(s, to.type);
+        Clip clip = taken[k];
+        clip.start += delta;
+        const std::int64_t S = clip.start, E = clip.end();
+        Track& track = *s.track(to);
+        Clip* left = nullptr;
+        Clip* right = nullptr;
+        if (overlapTransitions)
+            for (Clip& o : track.clips) {
+                if (o.start < S && o.end() > S && o.end() < E)
+                    left = &o;
+                if (o.start > S && o.start < E && o.end() > E)
+                    right = &o;
+            }
+        std::int64_t L = left != nullptr && left->end() - S >= 2 ? left->end() - S : 0;
+        std::int64_t R = right != nullptr && E - right->start >= 2 ? E - right->start : 0;
+        if (L > 0 && R > 0 && clip.dur - L / 2 - (R + 1) / 2 < 1)
+            L = R = 0;
+        std::int32_t rightId = 0;
+        if (L > 0) {
+            edit::detail::cutTail(*left, S + L / 2);
+            edit::detail::moveHead(clip, S + L / 2, s.fps);
+        }
+        if (R > 0) {
+            edit::detail::cutTail(clip, E - (R + 1) / 2);
+            edit::detail::moveHead(*right, E - (R + 1) / 2, s.fps);
+            rightId = right->id;
+        }
+        const TransitionType type = clip.kind == ClipKind::audio ? TransitionType::constantPower : TransitionType::crossDissolve;
+        const std::int32_t id = clip.id;
+        clearRange(s, to, clip.start, clip.end());
+        edit::detail::putClip(s, to, clip);
+        auto setOn = [&](std::int32_t onId, std::int64_t length, std::int64_t trimL, std::int64_t trimR) {
+            for (Clip& c : s.track(to)->clips)
+                if (c.id == onId) {
+                    c.tin = Transition{type, std::min(length, c.dur), trimL, trimR};
+                    edit::detail::fitTransitions(c);
+                    return;
+                }
+        };
+        if (L > 0)
+            setOn(id, L, L - L / 2, L / 2);
+        if (R > 0)
+            setOn(rightId, R, (R + 1) / 2, R - (R + 1) / 2);
+    }
+    return true;
+}
+
+// magneticDelta written plainly: every clip of the destination track is tested.
+std::int64_t magneticDeltaPlainly(const Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t delta,
+                                  std::int32_t videoOffset, std::int32_t audioOffset) {
+    struct Noted {
+        const Track* to;
+        std::int64_t start, end;
+    };
+    std::vector<Noted> noted;
+    std::set<std::int32_t> listed(ids.begin(), ids.end());
+    std::set<std::int32_t> seen;
+    for (std::int32_t id : ids) {
+        if (s.clip(id) == nullptr || !seen.insert(id).second)
+            continue;
+        const TrackRef ref = s.find(id).first;
+        const TrackRef dest{ref.type, ref.index + (ref.isVideo() ? videoOffset : audioOffset)};
+        if (const Track* t = s.track(dest))
+            noted.push_back(Noted{t, s.clip(id)->start, s.clip(id)->end()});
+    }
+    struct Test {
+        bool blocked = false, overlaps = false, pushes = false;
+        std::int64_t push = 0;
+    };
+    auto test = [&](std::int64_t d) {
+        Test r;
+        for (const Noted& m : noted)
+            for (const Clip& o : m.to->clips) {
+                if (listed.count(o.id) != 0)
+                    continue;
+                const std::int64_t overlap = std::min(m.end + d, o.end()) - std::max(m.start + d, o.start);
+                if (overlap <= 0)
+                    continue;
+                r.overlaps = true;
+                if (m.end - m.start < 2 * overlap) {
+                    r.blocked = true;
+                    return r;
+                }
+                const std::int64_t push =
+                    m.start + m.end + 2 * d < o.start + o.end() ? o.start - (m.end + d) : o.end() - (m.start + d);
+                if (!r.pushes || std::abs(push) > std::abs(r.push))
+                    r.push = push;
+                r.pushes = true;
+            }
+        return r;
+    };
+    const Test given = test(delta);
+    if (given.blocked || !given.pushes)
+        return delta;
+    const std::int64_t pushed = delta + given.push;
+    for (const Noted& m : noted)
+        if (m.start + pushed < 0)
+            return delta;
+    const Test again = test(pushed);
+    return again.blocked || again.overlaps ? delta : pushed;
+}
+
+bool speedsInRange(const Sequence& s) {
+    for (const auto* list : {&s.video, &s.audio})
+        for (const auto& t : *list)
+            for (const auto& c : t.clips)
+                if (!(c.speed >= kMinSpeed && c.speed <= kMaxSpeed))
+                    return false;
+    return true;
+}
+
+// A clamped edit: the result is its clamp's, the clamp of the clamp changes nothing, and 0 leaves
+// the sequence as it was.
+std::string checkClamped(const Sequence& before, const Sequence& after, std::int64_t clamped, std::int64_t reclamped,
+                         std::int64_t applied) {
+    if (applied != clamped)
+        return fmt::format("applied {}, its clamp said {}", applied, clamped);
+    if (reclamped != clamped)
+        return fmt::format("clamping {} again gives {}", clamped, reclamped);
+    return applied == 0 ? checkUnchanged(before, after) : std::string();
+}
+
+// Every listed clip still exists with at least one frame.
+std::string checkLengths(const Sequence& s, const std::vector<std::int32_t>& ids) {
+    for (std::int32_t id : ids) {
+        const Clip* c = s.clip(id);
+        if (c == nullptr)
+            return fmt::format("clip {} is gone", id);
+        if (c->dur < 1)
+            return fmt::format("clip {} is {} frames long", id, c->dur);
+    }
+    return {};
+}
+
+const std::vector<RandomOp>& editingOps() {
+    static const std::vector<RandomOp> ops = {
+        {"move", 6, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             const std::int64_t delta = c.delta(150);
+             // Now and then an offset that must be refused.
+             const std::int32_t v = c.chance(8) ? 3 + c.pick(2) : c.pick(3) - 1;
+             const std::int32_t a = c.chance(8) ? -1 - c.pick(3) : c.pick(3) - 1;
+             const bool flag = c.chance(2);
+             const Sequence before = c.s;
+             Sequence plain = before;
+             const bool moved = moveClips(c.s, ids, delta, v, a, flag);
+             if (moved != moveClipsPlainly(plain, ids, delta, v, a, flag))
+                 return fmt::format("moveClips returned {}, the plain one not", moved);
+             if (!moved)
+                 return checkUnchanged(before, c.s);
+             if (auto d = checkUnchanged(plain, c.s); !d.empty())
+                 return "the move differs from the plain algorithm's: " + d + "\n" + test::describe(plain);
+             return {};
+         }},
+        {"magnetic", 3, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             const std::int64_t delta = c.delta(200);
+             const std::int32_t v = c.pick(3) - 1, a = c.pick(3) - 1;
+             const std::int64_t got = magneticDelta(c.s, ids, delta, v, a);
+             const std::int64_t plain = magneticDeltaPlainly(c.s, ids, delta, v, a);
+             if (got != plain)
+                 return fmt::format("magneticDelta gave {}, the plain one {}", got, plain);
+             const auto points = snapPoints(c.s, ids);
+             if (!std::is_sorted(points.begin(), points.end()) ||
+                 std::adjacent_find(points.begin(), points.end()) != points.end())
+                 return "snap points out of order or repeated";
+             return {};
+         }},
+        {"trim", 6, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             const Edge edge = c.chance(2) ? Edge::start : Edge::end;
+             const std::int64_t delta = c.delta(80);
+             const bool ripple = c.chance(2);
+             const Sequence before = c.s;
+             const std::int64_t clamped = clampTrimDelta(before, ids, edge, delta, ripple);
+             const std::int64_t applied = trim(c.s, ids, edge, delta, ripple);
+             if (auto f = checkClamped(before, c.s, ids.empty() ? 0 : clamped,
+                                       ids.empty() ? 0 : clampTrimDelta(before, ids, edge, clamped, ripple), applied);
+                 !f.empty())
+                 return f;
+             return checkLengths(c.s, ids);
+         }},
+        {"roll", 3, [](Context& c) -> std::string {
+             const std::int32_t id = c.editableClip();
+             const std::int64_t delta = c.delta(60);
+             const bool linked = c.chance(2);
+             const Sequence before = c.s;
+             const std::int64_t clamped = clampRollDelta(before, id, delta, linked);
+             const std::int64_t applied = roll(c.s, id, delta, linked);
+             return checkClamped(before, c.s, clamped, clampRollDelta(before, id, clamped, linked), applied);
+         }},
+        {"slide", 3, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             const std::int64_t delta = c.delta(60);
+             const Sequence before = c.s;
+             const std::int64_t clamped = ids.empty() ? 0 : clampSlideDelta(before, ids, delta);
+             const std::int64_t applied = slide(c.s, ids, delta);
+             if (auto f = checkClamped(before, c.s, clamped, ids.empty() ? 0 : clampSlideDelta(before, ids, clamped),
+                                       applied);
+                 !f.empty())
+                 return f;
+             for (std::int32_t id : ids)
+                 if (c.s.clip(id)->dur != before.clip(id)->dur || c.s.clip(id)->in != before.clip(id)->in)
+                     return fmt::format("clip {} changed its content in a slide", id);
+             return checkLengths(c.s, ids);
+         }},
+        {"slip", 2, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             if (!ids.empty() && c.chance(3))
+                 c.s.clip(ids.front())->reversed = true;
+             slip(c.s, ids, c.delta(400));
+             for (std::int32_t id : ids) {
+                 const Clip& clip = *c.s.clip(id);
+                 if (clip.srcLen > 0.0 && !(clip.in >= 0.0 && clip.in <= clip.srcLen))
+                     return fmt::format("clip {} slipped to in point {} of {} s", id, clip.in, clip.srcLen);
+             }
+             return {};
+         }},
+        {"rate stretch", 2, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             const Sequence before = c.s;
+             if (rateStretch(c.s, ids, c.chance(2) ? Edge::start : Edge::end, c.delta(300)) == 0)
+                 return checkUnchanged(before, c.s);
+             return checkLengths(c.s, ids);
+         }},
+        {"length and speed", 3, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             const bool ripple = c.chance(2);
+             switch (c.pick(3)) {
+                 case 0: setDuration(c.s, ids, c.pick(200) - 20, ripple); break;
+                 case 1: {
+                     static const double speeds[] = {0.001, 0.05, 0.5, 1.0, 1.5, 2.0, 20.0, 50.0, std::nan("")};
+                     setSpeed(c.s, ids, speeds[c.pick(9)], ripple);
+                     break;
+                 }
+                 default: setReversed(c.s, ids, c.chance(2)); break;
+             }
+             return checkLengths(c.s, ids);
+         }},
+        {"frame hold", 2, [](Context& c) -> std::string {
+             const std::int32_t id = c.editableClip();
+             const Clip* clip = c.s.clip(id);
+             if (clip == nullptr)
+                 return {};
+             const std::int64_t frame = clip->start + c.pick(int(clip->dur) + 2) - 1;
+             const Sequence before = c.s;
+             std::int32_t made = 0;
+             switch (c.pick(3)) {
+                 case 0: made = addFrameHold(c.s, id, frame); break;
+                 case 1: made = insertFrameHoldSegment(c.s, id, frame, c.pick(40)); break;
+                 default: removeFrameHold(c.s, {id}); return {};
+             }
+             if (made == 0)
+                 return checkUnchanged(before, c.s);
+             return c.s.clip(made) != nullptr && c.s.clip(made)->hold >= 0.0 ? std::string() : "no clip holds the frame";
+         }},
+        {"transitions", 3, [](Context& c) -> std::string {
+             const std::int32_t id = c.editableClip();
+             const Edge edge = c.chance(2) ? Edge::start : Edge::end;
+             if (c.chance(4))
+                 removeTransition(c.s, id, edge);
+             else
+                 applyTransition(c.s, id, edge, allTransitionTypes()[std::size_t(c.pick(13))], c.pick(60));
+             return {};
+         }},
+        {"links and sources", 2, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             switch (c.pick(3)) {
+                 case 0: link(c.s, ids); break;
+                 case 1: unlink(c.s, ids); break;
+                 default: {
+                     if (ids.empty())
+                         return {};
+                     const Clip was = *c.s.clip(ids.front());
+                     replaceSource(c.s, was.id, 42, c.pick(40) - 5, c.pick(30) - 3, "replaced");
+                     const Clip& now = *c.s.clip(was.id);
+                     if (now.start != was.start || now.dur != was.dur || now.speed != was.speed ||
+                         now.effects != was.effects || now.tin != was.tin || now.tout != was.tout)
+                         return "replacing the source changed the clip's timing or effects";
+                     if (now.srcLen > 0.0 && !(now.in >= 0.0 && now.in <= now.srcLen))
+                         return fmt::format("in point {} outside the new source", now.in);
+                 }
+             }
+             return {};
+         }},
+        {"nest", 1, [](Context& c) -> std::string {
+             const auto ids = c.selection();
+             Sequence nested = Sequence::makeDefault();
+             nested.id = 50 + c.pick(10);
+             const Sequence before = c.s;
+             const std::int32_t made = nestClips(c.s, ids, nested);
+             if (made == 0)
+                 return ids.empty() ? checkUnchanged(before, c.s) : "nothing was nested";
+             if (auto f = test::checkSequence(nested); !f.empty())
+                 return "nested: " + f;
+             bool video = false, audio = false;
+             for (std::int32_t id : ids) {
+                 video = video || before.find(id).first.isVideo();
+                 audio = audio || !before.find(id).first.isVideo();
+             }
+             const Clip& nest = *c.s.clip(made);
+             if (nest.kind != ClipKind::nest || (video && audio) != (nest.link != 0))
+                 return "the nest clips are not linked as their kinds ask";
+             return {};
+         }},
+        {"attributes", 2, [](Context& c) -> std::string {
+             std::vector<Clip> copied;
+             for (int n = c.pick(3); n > 0; --n)
+                 if (const Clip* clip = c.s.clip(c.editableClip()))
+                     copied.push_back(*clip);
+             const auto ids = c.selection();
+             Attributes chosen{c.chance(2), c.chance(2), c.chance(2), c.chance(2), c.chance(2), c.chance(2), c.chance(2)};
+             const Sequence before = c.s;
+             const int count = c.chance(3) ? removeAttributes(c.s, ids, chosen) : pasteAttributes(c.s, copied, ids, chosen);
+             if (count < 0 || std::size_t(count) > ids.size())
+                 return fmt::format("{} clips counted of {}", count, ids.size());
+             return count == 0 ? checkUnchanged(before, c.s) : std::string();
+         }},
+    };
+    return ops;
+}
+
+// Runs weighted random steps of the ops on random sequences, checking every step.
+void runRandomEdits(const std::vector<RandomOp>& ops, std::initializer_list<std::uint64_t> seeds, int steps) {
     int totalWeight = 0;
     for (const auto& op : ops)
         totalWeight += op.weight;
-    for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (std::uint64_t seed : seeds) {
         morvel::Random random(seed);
         Sequence s = test::makeRandomSequence(random, 60);
         ASSERT_EQ(test::checkSequence(s), "") << test::describe(s);
         Context context{s, random};
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < steps; ++step) {
             int roll = random.nextInt(totalWeight);
             std::size_t which = 0;
             while (roll >= ops[which].weight)
@@ -364,6 +796,64 @@ TEST(RandomEdits, PlacingRemovingAndSplittingKeepTheInvariants) {
             ASSERT_EQ(fault, "") << where();
             ASSERT_EQ(test::checkSequence(s), "") << where();
             ASSERT_EQ(test::checkLockedUntouched(before, s), "") << where();
+            ASSERT_TRUE(speedsInRange(s)) << where();
+        }
+    }
+}
+
+TEST(RandomEdits, PlacingRemovingAndSplittingKeepTheInvariants) {
+    runRandomEdits(placingOps(), {1u, 2u, 3u, 4u, 5u, 6u}, 400);
+}
+
+TEST(RandomEdits, MovingTrimmingAndRetimingKeepTheirPromises) {
+    std::vector<RandomOp> ops = editingOps();
+    for (const auto& op : placingOps())
+        ops.push_back(RandomOp{op.name, (op.weight + 1) / 2, op.run});
+    runRandomEdits(ops, {11u, 12u, 13u, 14u, 15u, 16u}, 400);
+}
+
+TEST(RandomEdits, CaptionsStaySortedApartAndAtLeastAFrameLong) {
+    for (std::uint64_t seed : {21u, 22u, 23u, 24u}) {
+        morvel::Random random(seed);
+        Sequence s = Sequence::makeDefault();
+        auto frame = [&] { return std::int64_t(random.nextInt(600)) - 20; };
+        auto caption = [&] {
+            const std::int64_t start = frame();
+            return Caption{start, start + random.nextInt(80) - 10, "c"};
+        };
+        for (int step = 0; step < 500; ++step) {
+            const Sequence before = s;
+            const int count = int(s.captions.size());
+            const int index = random.nextInt(count + 2) - 1;
+            std::string fault;
+            const int op = random.nextInt(6);
+            switch (op) {
+                case 0: {
+                    const Caption added = caption();
+                    const int at = addCaption(s, added);
+                    if (at < 0 || s.captions[std::size_t(at)].start != added.start ||
+                        s.captions[std::size_t(at)].text != added.text)
+                        fault = fmt::format("addCaption returned {}", at);
+                    break;
+                }
+                case 1: removeCaption(s, index); break;
+                case 2: case 3: {
+                    const std::int64_t start = frame();
+                    setCaptionTiming(s, index, start, start + random.nextInt(100) - 20);
+                    break;
+                }
+                case 4: setCaptionText(s, index, "t"); break;
+                default: {
+                    std::vector<Caption> list;
+                    for (int n = random.nextInt(4); n > 0; --n)
+                        list.push_back(caption());
+                    insertCaptions(s, list, random.nextInt(200) - 50);
+                }
+            }
+            if (op >= 1 && op <= 4 && (index < 0 || index >= count))
+                fault = checkUnchanged(before, s);
+            ASSERT_EQ(fault, "") << "seed " << seed << " step " << step;
+            ASSERT_EQ(test::checkCaptions(s), "") << "seed " << seed << " step " << step;
         }
     }
 }

@@ -249,6 +249,21 @@ TEST(Slide, NeighboursGiveAndTake) {
     }
 }
 
+TEST(Slide, ListedNeighboursSlideAsOneBlock) {
+    Sequence s = at25fps();
+    placeTestClip(s, V1, 0, 10);
+    const std::int32_t b = placeTestClip(s, V1, 10, 50);
+    const std::int32_t c = placeTestClip(s, V1, 60, 40);
+    const std::int32_t d = placeTestClip(s, V1, 100, 40);
+    s.clip(d)->in = 1.0;
+    placeTestClip(s, V1, 150, 10);
+    const std::int32_t e = placeTestClip(s, V1, 170, 10);
+    EXPECT_EQ(slide(s, {b, c, e}, 5), 5);
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 15}, {15, 65}, {65, 105}, {105, 140}, {150, 160}, {175, 185}}));
+    EXPECT_EQ(clampSlideDelta(s, {b, c}, -100), -14);
+    EXPECT_EQ(clampSlideDelta(s, {b, c}, 100), 34);
+}
+
 TEST(Slide, UsesTheGapsWithoutAdjacentNeighbours) {
     Sequence s = at25fps();
     placeTestClip(s, V1, 0, 10);
