@@ -341,6 +341,7 @@ inline void Var::moveFrom(Var& other) noexcept {
             other.kind_ = Kind::null;
             break;
         case Kind::binary: new (&u_.binary) std::shared_ptr<MemoryBlock>(std::move(other.u_.binary)); break;
+        case Kind::null: break;
         default: std::memcpy(static_cast<void*>(&u_), &other.u_, 8); break;  // a bool, integer or double
     }
     kind_ = kind;
