@@ -1,8 +1,13 @@
 #include "framework/graphics/FillGenerator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/graphics/RenderMath.h"
 #include "framework/graphics/SpanBlend.h"
@@ -30,6 +35,17 @@ inline std::uint32_t fraction256(float t, float floorOfT) {
     return f < 255.0f ? std::uint32_t(f) : 255u;
 }
 
+// floor(t) by truncation while |t| < 2^30, which keeps every later sum in range; false beyond.
+inline bool smallFloor(float t, int& result) {
+    if (!(t > -1073741824.0f && t < 1073741824.0f))
+        return false;
+    int v = int(t);
+    if (float(v) > t)
+        --v;
+    result = v;
+    return true;
+}
+
 inline PixelARGB loadPixel(const std::uint8_t* row, std::int64_t column) {
     PixelARGB p;
     std::memcpy(&p, row + column * 4, sizeof p);
@@ -38,8 +54,8 @@ inline PixelARGB loadPixel(const std::uint8_t* row, std::int64_t column) {
 
 // (TL (256 − fx)(256 − fy) + TR fx (256 − fy) + BL (256 − fx) fy + BR fx fy + 0x8000) >> 16 per
 // channel, computed as a vertical blend in 16 bits per channel followed by the horizontal one.
-inline PixelARGB bilinear(PixelARGB tl, PixelARGB tr, PixelARGB bl, PixelARGB br, std::uint32_t fx,
-                          std::uint32_t fy) {
+inline PixelARGB bilinearScalar(PixelARGB tl, PixelARGB tr, PixelARGB bl, PixelARGB br, std::uint32_t fx,
+                                std::uint32_t fy) {
     const std::uint32_t wy0 = 256 - fy, wx0 = 256 - fx;
     // Vertical: two channels per word, each up to 255 × 256 = 65280.
     const std::uint32_t lRB = (tl & 0x00FF00FFu) * wy0 + (bl & 0x00FF00FFu) * fy;
@@ -53,6 +69,51 @@ inline PixelARGB bilinear(PixelARGB tl, PixelARGB tr, PixelARGB bl, PixelARGB br
     };
     return (channel(lAG, rAG, 16) << 24) | (channel(lRB, rRB, 16) << 16) | (channel(lAG, rAG, 0) << 8)
          | channel(lRB, rRB, 0);
+}
+
+#if defined(__SSE2__)
+// The same integers with the left and right samples side by side in 16-bit lanes: the
+// vertical sums stay below 2^16, the horizontal products are rebuilt as 32 bits from their
+// low and high halves.
+inline PixelARGB bilinearPair(std::uint64_t top, std::uint64_t bottom, std::uint32_t fx, std::uint32_t fy) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(top)), z);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bottom)), z);
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(std::int16_t(256 - fy))),
+                                    _mm_mullo_epi16(b, _mm_set1_epi16(std::int16_t(fy))));
+    const __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(std::int16_t(256 - fx)), _mm_set1_epi16(std::int16_t(fx)));
+    const __m128i lo = _mm_mullo_epi16(v, w), hi = _mm_mulhi_epu16(v, w);
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)),
+                                      _mm_set1_epi32(0x8000));
+    const __m128i channels = _mm_srli_epi32(sum, 16);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(channels, z), z);
+    return PixelARGB(_mm_cvtsi128_si32(bytes));
+}
+#endif
+
+inline PixelARGB bilinear(PixelARGB tl, PixelARGB tr, PixelARGB bl, PixelARGB br, std::uint32_t fx,
+                          std::uint32_t fy) {
+#if defined(__SSE2__)
+    return bilinearPair(std::uint64_t(tl) | std::uint64_t(tr) << 32, std::uint64_t(bl) | std::uint64_t(br) << 32, fx,
+                        fy);
+#else
+    return bilinearScalar(tl, tr, bl, br, fx, fy);
+#endif
+}
+
+// The bilinear sample whose top-left pixel is at column c of rows top and top + stride, both
+// columns inside the image.
+inline PixelARGB bilinearInside(const std::uint8_t* top, std::ptrdiff_t stride, std::int64_t c, std::uint32_t fx,
+                                std::uint32_t fy) {
+#if defined(__SSE2__)
+    std::uint64_t t, b;
+    std::memcpy(&t, top + c * 4, 8);
+    std::memcpy(&b, top + stride + c * 4, 8);
+    return bilinearPair(t, b, fx, fy);
+#else
+    return bilinearScalar(loadPixel(top, c), loadPixel(top, c + 1), loadPixel(top + stride, c),
+                          loadPixel(top + stride, c + 1), fx, fy);
+#endif
 }
 
 }  // namespace
@@ -219,8 +280,7 @@ void FillGenerator::generateImageAligned(int x, int y, int count, PixelARGB* out
         std::int64_t c1 = c0 + 1;
         const auto fx = std::uint32_t((u >> 24) & 0xFF);
         if (c0 >= 0 && c1 < w && top != nullptr && bottom != nullptr) {
-            out[i] = bilinear(loadPixel(top, c0), loadPixel(top, c1), loadPixel(bottom, c0), loadPixel(bottom, c1),
-                              fx, fy);
+            out[i] = bilinearInside(top, bottom - top, c0, fx, fy);
             continue;
         }
         if (tiled) {
@@ -251,22 +311,74 @@ void FillGenerator::generateImage(int x, int y, int count, PixelARGB* out) const
         }
         return loadPixel(base + r * stride, c);
     };
-    for (int i = 0; i < count; ++i, sx += m.m00, sy += m.m10) {
-        if (!highQuality) {
+    // One bilinear sample at (tx, ty), the pixel centre less half a pixel.
+    auto bilinearAt = [&](float tx, float ty) -> PixelARGB {
+        int c0, r0;
+        if (smallFloor(tx, c0) && smallFloor(ty, r0)) {
+            const std::uint32_t fx = fraction256(tx, float(c0)), fy = fraction256(ty, float(r0));
+            if (c0 >= 0 && c0 + 1 < w && r0 >= 0 && r0 + 1 < h)
+                return bilinearInside(base + std::ptrdiff_t(r0) * stride, stride, c0, fx, fy);
+            return bilinear(sample(c0, r0), sample(c0 + 1, r0), sample(c0, r0 + 1), sample(c0 + 1, r0 + 1), fx, fy);
+        }
+        const std::int64_t c = detail::floorToInt64(tx), r = detail::floorToInt64(ty);
+        const std::uint32_t fx = fraction256(tx, std::floor(tx)), fy = fraction256(ty, std::floor(ty));
+        return bilinear(sample(c, r), sample(c + 1, r), sample(c, r + 1), sample(c + 1, r + 1), fx, fy);
+    };
+    int i = 0;
+    if (highQuality) {
+#if defined(__SSE2__)
+        // Four samples at a time: floors, weights and the bounds test in vector registers.
+        const __m128i lastColumn = _mm_set1_epi32(int(std::min<std::int64_t>(w - 1, INT_MAX))),
+                      lastRow = _mm_set1_epi32(int(std::min<std::int64_t>(h - 1, INT_MAX)));
+        const __m128 limit = _mm_set1_ps(1073741824.0f);
+        alignas(16) float txs[4], tys[4];
+        alignas(16) std::int32_t cs[4], rs[4], fxs[4], fys[4];
+        for (; i + 4 <= count; i += 4) {
+            for (int k = 0; k < 4; ++k, sx += m.m00, sy += m.m10) {
+                txs[k] = sx - 0.5f;
+                tys[k] = sy - 0.5f;
+            }
+            const __m128 tx = _mm_load_ps(txs), ty = _mm_load_ps(tys);
+            const __m128 absX = _mm_andnot_ps(_mm_set1_ps(-0.0f), tx), absY = _mm_andnot_ps(_mm_set1_ps(-0.0f), ty);
+            if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(absX, limit), _mm_cmplt_ps(absY, limit))) != 15) {
+                for (int k = 0; k < 4; ++k)
+                    out[i + k] = bilinearAt(txs[k], tys[k]);
+                continue;
+            }
+            __m128i c = _mm_cvttps_epi32(tx), r = _mm_cvttps_epi32(ty);
+            c = _mm_add_epi32(c, _mm_castps_si128(_mm_cmplt_ps(tx, _mm_cvtepi32_ps(c))));  // −1 where truncation rounded up
+            r = _mm_add_epi32(r, _mm_castps_si128(_mm_cmplt_ps(ty, _mm_cvtepi32_ps(r))));
+            const __m128 scale = _mm_set1_ps(256.0f);
+            const __m128i fx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(tx, _mm_cvtepi32_ps(c)), scale));
+            const __m128i fy = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(ty, _mm_cvtepi32_ps(r)), scale));
+            const __m128i inside = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(c, _mm_set1_epi32(-1)), _mm_cmplt_epi32(c, lastColumn)),
+                _mm_and_si128(_mm_cmpgt_epi32(r, _mm_set1_epi32(-1)), _mm_cmplt_epi32(r, lastRow)));
+            if (_mm_movemask_epi8(inside) != 0xFFFF) {
+                for (int k = 0; k < 4; ++k)
+                    out[i + k] = bilinearAt(txs[k], tys[k]);
+                continue;
+            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+            _mm_store_si128(reinterpret_cast<__m128i*>(rs), r);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fxs), fx);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fys), fy);
+            for (int k = 0; k < 4; ++k)
+                out[i + k] = bilinearInside(base + std::ptrdiff_t(rs[k]) * stride, stride, cs[k],
+                                            std::min<std::uint32_t>(std::uint32_t(fxs[k]), 255u),
+                                            std::min<std::uint32_t>(std::uint32_t(fys[k]), 255u));
+        }
+#endif
+        for (; i < count; ++i, sx += m.m00, sy += m.m10)
+            out[i] = bilinearAt(sx - 0.5f, sy - 0.5f);
+        return;
+    }
+    for (; i < count; ++i, sx += m.m00, sy += m.m10) {
+        int c, r;
+        if (smallFloor(sx, c) && smallFloor(sy, r))
+            out[i] = sample(c, r);
+        else
             out[i] = sample(detail::floorToInt64(sx), detail::floorToInt64(sy));
-            continue;
-        }
-        const float tx = sx - 0.5f, ty = sy - 0.5f;
-        const float fxf = std::floor(tx), fyf = std::floor(ty);
-        const std::int64_t c0 = detail::floorToInt64(tx), r0 = detail::floorToInt64(ty);
-        const std::uint32_t fx = fraction256(tx, fxf), fy = fraction256(ty, fyf);
-        if (c0 >= 0 && c0 + 1 < w && r0 >= 0 && r0 + 1 < h) {
-            const std::uint8_t* top = base + r0 * stride;
-            out[i] = bilinear(loadPixel(top, c0), loadPixel(top, c0 + 1), loadPixel(top + stride, c0),
-                              loadPixel(top + stride, c0 + 1), fx, fy);
-        } else {
-            out[i] = bilinear(sample(c0, r0), sample(c0 + 1, r0), sample(c0, r0 + 1), sample(c0 + 1, r0 + 1), fx, fy);
-        }
     }
 }
 

@@ -132,9 +132,9 @@ const std::shared_ptr<const CachedGlyph>& GlyphCache::find(const Typeface* typef
     if (typeface == nullptr)
         return emptyGlyph();
     const Key key = makeKey(typeface, glyph, size, horizontalScale, phase, syntheticItalic, lightOnDark);
-    if (auto it = map_.find(key); it != map_.end()) {
-        it->second.lastUse = ++useCounter_;
-        return it->second.glyph;
+    if (Slot* hit = map_.find(key)) {
+        hit->lastUse = ++useCounter_;
+        return hit->glyph;
     }
     auto record = std::make_shared<CachedGlyph>();
     if (isUsingSystemRasteriser()
@@ -169,7 +169,7 @@ const std::shared_ptr<const CachedGlyph>& GlyphCache::insert(const Key& key, std
     if (map_.size() + 1 > maxGlyphs_ || totalBytes_ + bytes > maxBytes_)
         evict();
     totalBytes_ += bytes;
-    Slot& slot = map_[key];
+    Slot& slot = map_.insert(key);
     slot.glyph = std::move(glyph);
     slot.lastUse = ++useCounter_;
     return slot.glyph;
@@ -178,17 +178,15 @@ const std::shared_ptr<const CachedGlyph>& GlyphCache::insert(const Key& key, std
 void GlyphCache::evict() {
     std::vector<std::pair<std::uint64_t, Key>> order;
     order.reserve(map_.size());
-    for (const auto& [key, slot] : map_)
-        order.emplace_back(slot.lastUse, key);
+    map_.forEach([&order](const Key& key, const Slot& slot) { order.emplace_back(slot.lastUse, key); });
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::size_t glyphTarget = maxGlyphs_ - maxGlyphs_ / 4;
     const std::uint64_t byteTarget = maxBytes_ - maxBytes_ / 4;
     for (const auto& [stamp, key] : order) {
         if (map_.size() < glyphTarget && totalBytes_ <= byteTarget)
             break;
-        auto it = map_.find(key);
-        totalBytes_ -= it->second.glyph->coverage.size();
-        map_.erase(it);
+        totalBytes_ -= map_.find(key)->glyph->coverage.size();
+        map_.erase(key);
     }
 }
 

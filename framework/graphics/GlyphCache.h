@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "framework/graphics/OpenHashMap.h"
 #include "framework/graphics/Typeface.h"
 
 namespace morvel {
@@ -86,7 +86,7 @@ public:
     // What the cache holds (take the mutex around these).
     std::size_t getNumGlyphs() const { return map_.size(); }
     std::uint64_t getTotalBytes() const { return totalBytes_; }
-    bool contains(const Key& key) const { return map_.count(key) != 0; }
+    bool contains(const Key& key) const { return map_.find(key) != nullptr; }
     // The key a request maps to; lightOnDark is kept only when the platform path is in use.
     Key makeKey(const Typeface* typeface, std::uint32_t glyph, float size, float horizontalScale, int phase,
                 bool syntheticItalic, bool lightOnDark) const;
@@ -110,7 +110,7 @@ private:
     std::uint64_t totalBytes_ = 0;
     std::uint64_t useCounter_ = 0;
     bool useSystemRasteriser_ = true;
-    std::unordered_map<Key, Slot, KeyHash> map_;
+    detail::OpenHashMap<Key, Slot, KeyHash> map_;
 };
 
 }  // namespace morvel

@@ -29,6 +29,29 @@ inline int ceilToInt(double v) {
     return clampToInt(std::ceil(v));
 }
 
+// floor(v) for any float, by whole-number arithmetic inside ±2^30 (no library call there).
+inline float floorFloat(float v) {
+    if (v > -1073741824.0f && v < 1073741824.0f) {
+        const float t = float(int(v));
+        return t > v ? t - 1.0f : t;
+    }
+    return std::floor(v);
+}
+
+// std::round(v) (halves away from zero), by whole-number arithmetic inside ±2^52.
+inline double roundDouble(double v) {
+    if (v > -4503599627370496.0 && v < 4503599627370496.0) {
+        auto i = static_cast<long long>(v);
+        const double f = v - double(i);
+        if (f >= 0.5)
+            ++i;
+        else if (f <= -0.5)
+            --i;
+        return double(i);
+    }
+    return std::round(v);
+}
+
 // floor(v) as a 64-bit integer, clamped to ±2^62 so that later sums cannot overflow; NaN gives 0.
 inline std::int64_t floorToInt64(double v) {
     constexpr double limit = 4611686018427387904.0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "framework/graphics/FillGenerator.h"
@@ -133,4 +134,71 @@ TEST(FillGeneratorImage, OpacityAndOpaqueness) {
     FillType none;
     none.kind = FillType::image;
     EXPECT_EQ(run(FillGenerator(none, {}, 1.0f, true, true), 0, 0, 3), std::vector<PixelARGB>(3, 0));
+}
+
+// The vector samplers against the sampling rule written out per pixel: float steps from the
+// first pixel centre, floors, 8-bit weights and the rounded four-tap sum, zeros outside.
+TEST(FillGeneratorImage, BilinearSamplesFollowTheRule) {
+    std::mt19937 rng(11);
+    Image image(Image::ARGB, 37, 23, true);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            image.setPixelAt(x, y, Colour(std::uint32_t(rng())));
+    const auto bd = image.getBitmapDataForReading();
+    auto at = [&](long long c, long long r, bool tiled) -> PixelARGB {
+        if (tiled) {
+            c = ((c % 37) + 37) % 37;
+            r = ((r % 23) + 23) % 23;
+        } else if (c < 0 || r < 0 || c >= 37 || r >= 23) {
+            return 0;
+        }
+        return bd.getPixelARGB(int(c), int(r));
+    };
+    std::uniform_real_distribution<float> angle(-3.2f, 3.2f), scale(0.3f, 4.0f), shift(-30.0f, 60.0f);
+    for (int round = 0; round < 24; ++round) {
+        const bool tiled = round % 2 == 1;
+        const AffineTransform t = AffineTransform::rotation(round % 3 == 0 ? 0.0f : angle(rng))
+                                      .scaled(scale(rng), scale(rng))
+                                      .translated(shift(rng), shift(rng));
+        const FillGenerator g(image, t, 1.0f, tiled, true);
+        const AffineTransform& m = g.inverse;
+        for (int y = -5; y < 70; y += 3) {
+            const int x0 = -7 + round, count = 61;
+            std::vector<PixelARGB> out(count);
+            g.generate(x0, y, count, out.data());
+            const bool aligned = m.m01 == 0.0f && m.m10 == 0.0f;
+            float sx = m.m02 + m.m00 * (float(x0) + 0.5f) + m.m01 * (float(y) + 0.5f);
+            float sy = m.m12 + m.m10 * (float(x0) + 0.5f) + m.m11 * (float(y) + 0.5f);
+            const auto u0 = (long long)std::floor((double(sx) - 0.5) * 4294967296.0);
+            const auto step = std::llround(double(m.m00) * 4294967296.0);
+            for (int i = 0; i < count; ++i, sx += m.m00, sy += m.m10) {
+                long long c, r;
+                std::uint32_t fx, fy;
+                const float ty = (aligned ? m.m12 + m.m11 * (float(y) + 0.5f) : sy) - 0.5f;
+                r = (long long)std::floor(ty);
+                fy = std::uint32_t(std::min(255.0f, (ty - std::floor(ty)) * 256.0f));
+                if (aligned) {
+                    const long long u = u0 + (long long)i * step;
+                    c = u >> 32;
+                    fx = std::uint32_t((u >> 24) & 0xFF);
+                } else {
+                    const float tx = sx - 0.5f;
+                    c = (long long)std::floor(tx);
+                    fx = std::uint32_t(std::min(255.0f, (tx - std::floor(tx)) * 256.0f));
+                }
+                if (!tiled && (r < -1 || r >= 23)) {
+                    ASSERT_EQ(out[std::size_t(i)], 0u);
+                    continue;
+                }
+                const PixelARGB s[4] = {at(c, r, tiled), at(c + 1, r, tiled), at(c, r + 1, tiled), at(c + 1, r + 1, tiled)};
+                PixelARGB expected = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const std::uint32_t v = ((s[0] >> shift & 255) * (256 - fx) * (256 - fy) + (s[1] >> shift & 255) * fx * (256 - fy)
+                                             + (s[2] >> shift & 255) * (256 - fx) * fy + (s[3] >> shift & 255) * fx * fy + 0x8000) >> 16;
+                    expected |= std::min(v, 255u) << shift;
+                }
+                ASSERT_EQ(out[std::size_t(i)], expected) << "round " << round << " row " << y << " pixel " << i;
+            }
+        }
+    }
 }

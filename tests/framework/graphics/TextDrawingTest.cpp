@@ -155,3 +155,29 @@ TEST(TextDrawing, CachedGlyphPixelsAndOpacity) {
     const int cx = 10 + c->x + c->width / 2;
     EXPECT_NEAR(int(pixel(half, cx, 30 + c->y) & 0xFF), int(pixel(white, cx, 30 + c->y) & 0xFF) / 2, 1);
 }
+
+// Through one clip rectangle whole lines are blended row by row; through several, glyph by
+// glyph. Both must give the same pixels, also where glyph boxes overlap (tight spacing, a
+// slant) and for light text lifted through a coverage table.
+TEST(TextDrawing, RowRunsEqualGlyphByGlyph) {
+    auto draw = [](bool severalRectangles, Colour colour) {
+        Image image(Image::ARGB, 240, 90, true);
+        image.clear(image.getBounds(), Colour(0xFF405060u));
+        SoftwareRenderer r(image);
+        if (severalRectangles)
+            r.excludeClipRectangle({239, 89, 1, 1});  // the corner: a list of two rectangles
+        r.setFill(FillType(colour));
+        GlyphArrangement glyphs;
+        glyphs.addLineOfText(Font(sansFace(), 17.0f, Font::italic).withExtraSpacing(-0.12f), "Wavy fjord tiles AVA", 3.3f, 30);
+        glyphs.addLineOfText(sans(11.0f), "Overlapping lines", 5.6f, 37);
+        glyphs.addLineOfText(sans(28.0f), "Ixl", 180.2f, 80);
+        r.drawGlyphs(glyphs.getGlyphs().data(), glyphs.getNumGlyphs(), {});
+        return image;
+    };
+    const Image blank = draw(false, Colour(0x00000000u));
+    for (Colour c : {Colour(0xFF000000u), Colour(0xFFFFFFFFu), Colour(0xC0FFC040u)}) {
+        const Image rows = draw(false, c), single = draw(true, c);
+        EXPECT_TRUE(rendertest::samePixels(rows, single)) << std::hex << c.getARGB();
+        EXPECT_FALSE(rendertest::samePixels(rows, blank));
+    }
+}
