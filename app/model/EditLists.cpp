@@ -2,21 +2,62 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace ardel::edit::detail {
 
 std::vector<ListedClip> locateDistinct(const Sequence& s, const std::vector<std::int32_t>& ids) {
-    const auto places = locateClips(s, ids, Repeats::sameClip);
     const auto distinct = sortedIds(ids);
-    std::vector<bool> seen(distinct.size(), false);
+    if (distinct.empty())
+        return {};
+    // One pass over every clip in search order. Ids are dense below nextId, so a bit per id in
+    // the listed range tells most clips apart without a search; the walk stops once every
+    // listed id is found.
+    const std::int64_t low = distinct.front(), high = distinct.back();
+    constexpr std::int64_t kMaxBits = std::int64_t(1) << 24;
+    const bool useBits = high - low < kMaxBits;
+    std::vector<std::uint64_t> bits(useBits ? std::size_t((high - low) / 64 + 1) : 0);
+    if (useBits)
+        for (std::int32_t id : distinct)
+            bits[std::size_t((id - low) / 64)] |= std::uint64_t(1) << ((id - low) % 64);
+    auto mayBeListed = [&](std::int32_t id) {
+        if (id < low || id > high)
+            return false;
+        if (!useBits)
+            return true;
+        return (bits[std::size_t((id - low) / 64)] >> ((id - low) % 64) & 1) != 0;
+    };
+
+    std::vector<std::optional<ClipLocation>> found(distinct.size());
+    std::size_t left = distinct.size();
+    for (TrackType type : {TrackType::video, TrackType::audio}) {
+        const auto& list = s.tracks(type);
+        for (std::size_t t = 0; t < list.size() && left > 0; ++t) {
+            const auto& clips = list[t].clips;
+            for (std::size_t i = 0; i < clips.size() && left > 0; ++i) {
+                if (!mayBeListed(clips[i].id))
+                    continue;
+                const auto at = std::lower_bound(distinct.begin(), distinct.end(), clips[i].id);
+                if (at == distinct.end() || *at != clips[i].id)
+                    continue;
+                auto& slot = found[std::size_t(at - distinct.begin())];
+                if (!slot) {
+                    slot = ClipLocation{TrackRef{type, std::int32_t(t)}, i};
+                    --left;
+                }
+            }
+        }
+    }
+
+    std::vector<bool> handed(distinct.size(), false);
     std::vector<ListedClip> listed;
-    listed.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const auto k = std::size_t(std::lower_bound(distinct.begin(), distinct.end(), ids[i]) - distinct.begin());
-        if (!places[i] || seen[k])
+    listed.reserve(distinct.size());
+    for (std::int32_t id : ids) {
+        const auto k = std::size_t(std::lower_bound(distinct.begin(), distinct.end(), id) - distinct.begin());
+        if (!found[k] || handed[k])
             continue;
-        seen[k] = true;
-        listed.push_back(ListedClip{ids[i], *places[i]});
+        handed[k] = true;
+        listed.push_back(ListedClip{id, *found[k]});
     }
     return listed;
 }

@@ -7,6 +7,7 @@
 #include "app/model/ClipEdits.h"
 #include "app/model/EditLists.h"
 #include "app/model/EditPrimitives.h"
+#include "app/model/MoveLanding.h"
 
 namespace ardel::edit {
 
@@ -40,8 +41,9 @@ bool isListed(const std::vector<std::int32_t>& sorted, std::int32_t id) {
 
 // Dissolves the transition on `right`'s start edge, where `left` ends, back into both clips'
 // hidden material. Exactly one of the two stays; it grows at most by `room`, the free space on
-// that side once the moving clips are gone, so it never reaches another clip that stays.
-void separatePair(Clip& left, Clip& right, bool leftStays, std::int64_t room, double fps) {
+// that side once the moving clips are gone, so it never reaches another clip that stays. A
+// moving right clip grows its head only as far as frame 0 at its destination, `delta` away.
+void separatePair(Clip& left, Clip& right, bool leftStays, std::int64_t room, std::int64_t delta, double fps) {
     const std::int64_t t1 = right.tin.trimL, t2 = right.tin.trimR;
     right.tin.clear();
     std::int64_t a = std::min(spareSourceAfter(left, fps), t1);
@@ -50,8 +52,7 @@ void separatePair(Clip& left, Clip& right, bool leftStays, std::int64_t room, do
     if (a >= 1)
         left.dur += a;
     std::int64_t b = std::min({spareSourceBefore(right, fps), t2, right.start});
-    if (!leftStays)
-        b = std::min(b, room);
+    b = std::min(b, leftStays ? right.start + delta : room);
     if (b >= 1)
         moveHead(right, right.start - b, fps);
 }
@@ -64,7 +65,8 @@ struct Moving {
 
 // Dissolves the transitions each moving clip shares with a neighbour that stays. Clip
 // positions on the tracks do not change.
-void dissolveSharedTransitions(Sequence& s, const std::vector<Moving>& moving, const std::vector<std::int32_t>& ids) {
+void dissolveSharedTransitions(Sequence& s, const std::vector<Moving>& moving, const std::vector<std::int32_t>& ids,
+                               std::int64_t delta) {
     for (const Moving& m : moving) {
         auto& clips = s.track(m.from)->clips;
         const std::size_t i = m.index;
@@ -75,7 +77,7 @@ void dissolveSharedTransitions(Sequence& s, const std::vector<Moving>& moving, c
             while (next < clips.size() && isListed(ids, clips[next].id))
                 ++next;
             const std::int64_t room = next < clips.size() ? clips[next].start - clips[i - 1].end() : kUnlimitedSpare;
-            separatePair(clips[i - 1], clip, true, room, s.fps);
+            separatePair(clips[i - 1], clip, true, room, delta, s.fps);
         }
         if (i + 1 < clips.size() && clips[i + 1].tin.exists() && clips[i + 1].start == clip.end() &&
             !isListed(ids, clips[i + 1].id)) {
@@ -84,77 +86,25 @@ void dissolveSharedTransitions(Sequence& s, const std::vector<Moving>& moving, c
             while (before > 0 && isListed(ids, clips[before - 1].id))
                 --before;
             const std::int64_t room = clips[i + 1].start - (before > 0 ? clips[before - 1].end() : 0);
-            separatePair(clip, clips[i + 1], false, room, s.fps);
+            separatePair(clip, clips[i + 1], false, room, delta, s.fps);
         }
     }
-}
-
-// Places one moved clip on its destination track, cutting a transition out of the overlap
-// with a partner on either side when asked.
-void land(Sequence& s, TrackRef to, Clip clip, bool overlapTransitions) {
-    const std::int64_t S = clip.start, E = clip.end();
-    Track& track = *s.track(to);
-    Clip* left = nullptr;
-    Clip* right = nullptr;
-    if (overlapTransitions)
-        for (Clip& o : track.clips) {
-            if (o.start < S && o.end() > S && o.end() < E)
-                left = &o;
-            if (o.start > S && o.start < E && o.end() > E)
-                right = &o;
-        }
-    std::int64_t L = left != nullptr ? left->end() - S : 0;
-    std::int64_t R = right != nullptr ? E - right->start : 0;
-    if (L < 2)
-        L = 0;
-    if (R < 2)
-        R = 0;
-    if (L > 0 && R > 0 && clip.dur - L / 2 - (R + 1) / 2 < 1)
-        L = R = 0;
-    if (L > 0) {
-        cutTail(*left, S + L / 2);
-        moveHead(clip, S + L / 2, s.fps);
-    }
-    std::int32_t rightId = 0;
-    if (R > 0) {
-        cutTail(clip, E - (R + 1) / 2);
-        moveHead(*right, E - (R + 1) / 2, s.fps);
-        rightId = right->id;
-    }
-    const TransitionType type = clip.kind == ClipKind::audio ? TransitionType::constantPower : TransitionType::crossDissolve;
-    const std::int32_t id = clip.id;
-    clearRange(s, to, clip.start, clip.end());
-    putClip(s, to, std::move(clip));
-
-    // Made after placing, and cut to the length of the clip they sit on, as placed ones are.
-    auto setTransition = [&](std::int32_t onId, std::int64_t length, std::int64_t trimL, std::int64_t trimR) {
-        Track& t = *s.track(to);
-        const int i = indexOnTrack(t, onId);
-        if (i < 0)
-            return;
-        Clip& on = t.clips[std::size_t(i)];
-        on.tin = Transition{type, std::min(length, on.dur), trimL, trimR};
-        fitTransitions(on);
-    };
-    if (L > 0)
-        setTransition(id, L, L - L / 2, L / 2);
-    if (R > 0)
-        setTransition(rightId, R, (R + 1) / 2, R - (R + 1) / 2);
 }
 
 }  // namespace
 
 std::int64_t clampMoveDelta(const Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t frameDelta) {
-    for (const auto& where : locateClips(s, ids, Repeats::sameClip))
-        if (where)
-            frameDelta = std::max(frameDelta, -s.track(where->ref)->clips[where->index].start);
+    for (const auto& c : locateDistinct(s, ids))
+        frameDelta = std::max(frameDelta, -s.track(c.where.ref)->clips[c.where.index].start);
     return frameDelta;
 }
 
 bool moveClips(Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t frameDelta,
                std::int32_t videoTrackOffset, std::int32_t audioTrackOffset, bool overlapTransitions) {
-    const std::int64_t delta = clampMoveDelta(s, ids, frameDelta);
     const auto listed = locateDistinct(s, ids);
+    std::int64_t delta = frameDelta;
+    for (const auto& c : listed)
+        delta = std::max(delta, -s.track(c.where.ref)->clips[c.where.index].start);
 
     // Every refusal is decided before anything changes.
     const TrackLimit limit(s);
@@ -172,20 +122,37 @@ bool moveClips(Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t f
         return true;
 
     if (delta != 0 || videoTrackOffset != 0 || audioTrackOffset != 0)
-        dissolveSharedTransitions(s, moving, sortedIds(listed));
+        dissolveSharedTransitions(s, moving, sortedIds(listed), delta);
 
-    std::vector<ClipLocation> places;
-    places.reserve(moving.size());
-    for (const Moving& m : moving)
-        places.push_back(ClipLocation{m.from, m.index});
-    auto clips = takeClips(s, places);
-
+    BatchLanding batch(s);
+    std::vector<std::int64_t> lengths;
+    for (const Moving& m : moving) {
+        batch.take(m.from, m.index);
+        if (s.track(m.to) != nullptr)
+            batch.addDestination(m.to);
+        lengths.push_back(s.track(m.from)->clips[m.index].dur);
+    }
+    const bool batched = batch.ready(lengths);
+    std::vector<Clip> clips;
+    if (batched) {
+        clips = batch.takenClips();
+    } else {
+        std::vector<ClipLocation> places;
+        for (const Moving& m : moving)
+            places.push_back(ClipLocation{m.from, m.index});
+        clips = takeClips(s, places);
+    }
     for (std::size_t i = 0; i < moving.size(); ++i) {
         limit.ensure(s, moving[i].to);
         Clip& clip = clips[i];
         clip.start = toFrame(Wide(clip.start) + delta);
-        land(s, moving[i].to, std::move(clip), overlapTransitions);
+        if (batched)
+            batch.land(moving[i].to, std::move(clip), overlapTransitions);
+        else
+            landPlainly(s, moving[i].to, std::move(clip), overlapTransitions);
     }
+    if (batched)
+        batch.commit();
     return true;
 }
 

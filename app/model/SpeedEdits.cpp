@@ -83,7 +83,8 @@ std::int32_t addFrameHold(Sequence& s, std::int32_t clipId, std::int64_t frame) 
     const Clip& clip = s.track(ref)->clips[std::size_t(index)];
     if (clip.kind != ClipKind::video || !(clip.start <= frame && frame < clip.end()))
         return 0;
-    const double held = clip.sourceTimeAt(double(frame) + 0.5, s.fps);
+    // A clip showing past the start of its source holds its first frame: a negative time is no hold.
+    const double held = std::max(0.0, clip.sourceTimeAt(double(frame) + 0.5, s.fps));
     const std::int32_t holder = frame > clip.start ? splitAt(s, ref, std::size_t(index), frame) : clipId;
     Track& track = *s.track(ref);
     Clip& still = track.clips[std::size_t(indexOnTrack(track, holder))];
@@ -103,7 +104,7 @@ std::int32_t insertFrameHoldSegment(Sequence& s, std::int32_t clipId, std::int64
     Clip still = clip;
     still.id = ardel::detail::takeId(s);
     still.link = 0;
-    still.hold = clip.sourceTimeAt(double(frame) + 0.5, s.fps);
+    still.hold = std::max(0.0, clip.sourceTimeAt(double(frame) + 0.5, s.fps));
     moveKeys(still, frame - clip.start);
     still.start = frame;
     still.dur = length;

@@ -271,20 +271,35 @@ std::int64_t slide(Sequence& s, const std::vector<std::int32_t>& ids, std::int64
         return 0;
     const auto sliding = sortedIds(listed);
     auto stays = [&](const Clip& c) { return !std::binary_search(sliding.begin(), sliding.end(), c.id); };
+    // Neighbours are judged where the clips lie before any of them moves, so that clips sliding
+    // together cannot pass each other on the way; nothing is re-sorted until all have moved.
+    struct Slid {
+        Clip* clip;
+        Clip* before;  // adjacent neighbours that stay, or null
+        Clip* after;
+    };
+    std::vector<Slid> slid;
     for (const auto& c : listed) {
-        Track& track = *s.track(c.where.ref);
-        auto& clips = track.clips;
-        const auto i = std::size_t(indexOnTrack(track, c.id));
-        Clip& clip = clips[i];
-        if (i > 0 && stays(clips[i - 1]) && clips[i - 1].end() == clip.start) {
-            clips[i - 1].dur += d;
-            fitTransitions(clips[i - 1]);
-        }
-        if (i + 1 < clips.size() && stays(clips[i + 1]) && clips[i + 1].start == clip.end())
-            moveHead(clips[i + 1], clips[i + 1].start + d, s.fps);
-        clip.start += d;
-        track.sortClips();
+        auto& clips = s.track(c.where.ref)->clips;
+        const std::size_t i = c.where.index;
+        Slid e{&clips[i], nullptr, nullptr};
+        if (i > 0 && stays(clips[i - 1]) && clips[i - 1].end() == clips[i].start)
+            e.before = &clips[i - 1];
+        if (i + 1 < clips.size() && stays(clips[i + 1]) && clips[i + 1].start == clips[i].end())
+            e.after = &clips[i + 1];
+        slid.push_back(e);
     }
+    for (const Slid& e : slid) {
+        if (e.before != nullptr) {
+            e.before->dur += d;
+            fitTransitions(*e.before);
+        }
+        if (e.after != nullptr)
+            moveHead(*e.after, e.after->start + d, s.fps);
+        e.clip->start += d;
+    }
+    for (const auto& c : listed)
+        s.track(c.where.ref)->sortClips();
     return d;
 }
 

@@ -117,6 +117,19 @@ TEST(MoveClips, DissolvesTransitionsSharedWithClipsThatStay) {
     }
 }
 
+TEST(MoveClips, ADissolvedHeadStaysAfterFrameZero) {
+    Sequence s = Sequence::makeDefault();
+    const std::int32_t a = placeTestClip(s, V1, 0, 50);
+    const std::int32_t b = placeTestClip(s, V1, 50, 50);
+    s.clip(b)->in = 2.0;
+    s.clip(b)->tin = Transition{TransitionType::crossDissolve, 10, 6, 4};
+    ASSERT_TRUE(moveClips(s, {b}, -80, 1, 0, false));
+    EXPECT_EQ(s.clip(a)->dur, 56);
+    EXPECT_EQ(s.clip(b)->start, 0);
+    EXPECT_EQ(s.clip(b)->dur, 50);
+    EXPECT_DOUBLE_EQ(s.clip(b)->in, 2.0);
+}
+
 TEST(MoveClips, NeighboursOnBothSidesShareTheRangeLeft) {
     for (std::int64_t length : {50, 3}) {
         Sequence s = Sequence::makeDefault();
@@ -182,6 +195,18 @@ TEST(MoveClips, TurnsOverlapsIntoTransitions) {
         EXPECT_EQ(after != nullptr ? after->tin : Transition{}, c.onRight) << c.what;
         EXPECT_EQ(checkSequence(s), "") << c.what;
     }
+}
+
+TEST(MoveClips, LandsOnTracksWhoseClipsOverlap) {
+    // A hand-made file can hold overlapping clips; the move still follows its rules there.
+    Sequence s = Sequence::makeDefault();
+    placeTestClip(s, V1, 0, 100);
+    const std::int32_t overlapped = placeTestClip(s, V1, 50, 100);
+    const std::int32_t moved = placeTestClip(s, V2, 500, 80);
+    ASSERT_TRUE(moveClips(s, {moved}, 120 - 500, -1, 0, true));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 100}, {50, 135}, {135, 200}}));
+    EXPECT_EQ(s.clip(overlapped)->end(), 135);
+    EXPECT_EQ(s.clip(moved)->tin, (Transition{TransitionType::crossDissolve, 30, 15, 15}));
 }
 
 TEST(MagneticDelta, PushesAgainstTheNeighbour) {

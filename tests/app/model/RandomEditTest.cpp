@@ -231,7 +231,10 @@ const std::vector<RandomOp>& placingOps() {
                  return {};
              const TrackRef ref = refs[std::size_t(c.pick(int(refs.size())))];
              const std::int64_t from = c.frame(), to = from + c.pick(150);
+             const Sequence before = c.s;
              clearRange(c.s, ref, from, to);
+             if (from == to)
+                 return checkUnchanged(before, c.s);
              for (const auto& clip : c.s.track(ref)->clips)
                  if (clip.start < to && clip.end() > from)
                      return fmt::format("clip {} still overlaps the cleared [{}, {})", clip.id, from, to);
@@ -384,14 +387,16 @@ const std::vector<RandomOp>& placingOps() {
 // moveClips written plainly from its description, one search per clip, as the judge of the
 // one-pass version: refusals first, shared transitions dissolved, each clip taken out and landed
 // in list order with clearRange and putClip.
-void separatePlainly(Clip& left, Clip& right, bool leftStays, std::int64_t room, double fps) {
+void separatePlainly(Clip& left, Clip& right, bool leftStays, std::int64_t room, std::int64_t delta, double fps) {
     const std::int64_t t1 = right.tin.trimL, t2 = right.tin.trimR;
     right.tin.clear();
     const std::int64_t a = std::min(edit::detail::spareSourceAfter(left, fps), leftStays ? std::min(t1, room) : t1);
     if (a >= 1)
         left.dur += a;
     std::int64_t b = std::min({edit::detail::spareSourceBefore(right, fps), t2, right.start});
-    if (!leftStays)
+    if (leftStays)
+        b = std::min(b, right.start + delta);  // not before frame 0 once moved
+    else
         b = std::min(b, room);
     if (b >= 1)
         edit::detail::moveHead(right, right.start - b, fps);
@@ -438,10 +443,10 @@ bool moveClipsPlainly(Sequence& s, const std::vector<std::int32_t>& ids, std::in
                 return stays.start - previous;
             };
             if (i > 0 && clips[i].tin.exists() && clips[i - 1].end() == clips[i].start && !moving(clips[i - 1].id))
-                separatePlainly(clips[i - 1], clips[i], true, roomAfter(clips[i - 1]), s.fps);
+                separatePlainly(clips[i - 1], clips[i], true, roomAfter(clips[i - 1]), delta, s.fps);
             if (i + 1 < clips.size() && clips[i + 1].tin.exists() && clips[i + 1].start == clips[i].end() &&
                 !moving(clips[i + 1].id))
-                separatePlainly(clips[i], clips[i + 1], false, roomBefore(clips[i + 1]), s.fps);
+                separatePlainly(clips[i], clips[i + 1], false, roomBefore(clips[i + 1]), delta, s.fps);
         }
     std::vector<Clip> taken;
     for (std::int32_t id : listed)
@@ -552,6 +557,15 @@ std::int64_t magneticDeltaPlainly(const Sequence& s, const std::vector<std::int3
     return again.blocked || again.overlaps ? delta : pushed;
 }
 
+std::string checkNotBeforeZero(const Sequence& s) {
+    for (const auto* list : {&s.video, &s.audio})
+        for (const auto& t : *list)
+            for (const auto& c : t.clips)
+                if (c.start < 0)
+                    return fmt::format("clip {} starts at {}", c.id, c.start);
+    return {};
+}
+
 bool speedsInRange(const Sequence& s) {
     for (const auto* list : {&s.video, &s.audio})
         for (const auto& t : *list)
@@ -659,7 +673,7 @@ const std::vector<RandomOp>& editingOps() {
         {"slip", 2, [](Context& c) -> std::string {
              const auto ids = c.selection();
              if (!ids.empty() && c.chance(3))
-                 c.s.clip(ids.front())->reversed = true;
+                 setReversed(c.s, {ids.front()}, true);
              slip(c.s, ids, c.delta(400));
              for (std::int32_t id : ids) {
                  const Clip& clip = *c.s.clip(id);
@@ -797,6 +811,7 @@ void runRandomEdits(const std::vector<RandomOp>& ops, std::initializer_list<std:
             ASSERT_EQ(test::checkSequence(s), "") << where();
             ASSERT_EQ(test::checkLockedUntouched(before, s), "") << where();
             ASSERT_TRUE(speedsInRange(s)) << where();
+            ASSERT_EQ(checkNotBeforeZero(s), "") << where();
         }
     }
 }

@@ -258,10 +258,12 @@ TEST(Slide, ListedNeighboursSlideAsOneBlock) {
     s.clip(d)->in = 1.0;
     placeTestClip(s, V1, 150, 10);
     const std::int32_t e = placeTestClip(s, V1, 170, 10);
-    EXPECT_EQ(slide(s, {b, c, e}, 5), 5);
+    EXPECT_EQ(slide(s, {e, c, b}, 5), 5) << "in any order";
     EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 15}, {15, 65}, {65, 105}, {105, 140}, {150, 160}, {175, 185}}));
-    EXPECT_EQ(clampSlideDelta(s, {b, c}, -100), -14);
-    EXPECT_EQ(clampSlideDelta(s, {b, c}, 100), 34);
+    EXPECT_EQ(slide(s, {c, b}, -5), -5);
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 10}, {10, 60}, {60, 100}, {100, 140}, {150, 160}, {175, 185}}));
+    EXPECT_EQ(clampSlideDelta(s, {b, c}, -100), -9);
+    EXPECT_EQ(clampSlideDelta(s, {b, c}, 100), 39);
 }
 
 TEST(Slide, UsesTheGapsWithoutAdjacentNeighbours) {
