@@ -227,7 +227,10 @@ void GlyphCache::rasteriseOwn(const Typeface& typeface, std::uint32_t glyph, flo
     const Rectangle<float> box = isSnapped ? snapped.getBounds() : outline.getBoundsTransformed(t);
     const double x0 = std::floor(double(box.x)), y0 = std::floor(double(box.y));
     const double w = std::ceil(double(box.x) + box.width) - x0, h = std::ceil(double(box.y) + box.height) - y0;
-    if (!(w + 2.0 <= kMaxBitmapSide && h + 2.0 <= kMaxBitmapSide && std::fabs(x0) < 1e6 && std::fabs(y0) < 1e6)) {
+    const double extent = double(kMaxGlyphExtent) * size + 16.0;
+    const double widthLimit = std::min<double>(kMaxBitmapSide, extent * std::max(1.0f, std::fabs(horizontalScale)));
+    const double heightLimit = std::min<double>(kMaxBitmapSide, extent);
+    if (!(w + 2.0 <= widthLimit && h + 2.0 <= heightLimit && std::fabs(x0) < 1e6 && std::fabs(y0) < 1e6)) {
         out.useOutline = true;
         return;
     }

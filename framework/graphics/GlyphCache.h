@@ -36,9 +36,12 @@ public:
     static constexpr std::size_t kMaxGlyphs = 16384;
     static constexpr std::uint64_t kMaxBytes = 16 * 1024 * 1024;
     // The own rasteriser declines (a useOutline record) above this font height times the
-    // horizontal scale, and when the padded bitmap would pass kMaxBitmapSide on either side.
+    // horizontal scale, and when the padded bitmap would pass kMaxBitmapSide, or
+    // kMaxGlyphExtent font heights, on either side (no text glyph is that large; a crafted
+    // one would only cost time and memory).
     static constexpr float kMaxRasterisedSize = 1024.0f;
     static constexpr int kMaxBitmapSide = 2048;
+    static constexpr float kMaxGlyphExtent = 16.0f;
 
     struct Key {
         const Typeface* typeface = nullptr;

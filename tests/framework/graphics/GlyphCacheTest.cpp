@@ -8,6 +8,7 @@
 #include "framework/graphics/GlyphCache.h"
 #include "framework/graphics/SystemGlyphRasteriser.h"
 #include "tests/framework/graphics/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using morvel::CachedGlyph;
 using morvel::GlyphCache;
@@ -99,6 +100,15 @@ TEST(GlyphCacheLimits, HugeGlyphsAskForTheirOutline) {
     const CachedGlyph ok = own(sans(), 'W', 1000.0f);
     EXPECT_FALSE(ok.useOutline);
     EXPECT_GT(ok.width, 700);
+
+    // A crafted face whose vertical metrics are a tenth of a unit per em: its outlines are
+    // hundreds of font heights tall, so even at 13 px no bitmap is made for them.
+    static const auto crafted =
+        Typeface::createFromFile((ardel::test::dataDir() / "fuzz/glyphraster/tiny-metrics.ttf").string(), 0);
+    ASSERT_NE(crafted, nullptr);
+    const CachedGlyph tall = own(*crafted, 'H', 13.0f);
+    EXPECT_TRUE(tall.useOutline);
+    EXPECT_TRUE(tall.coverage.empty());
 }
 
 TEST(GlyphCacheOwnRasteriser, SnapsLatinHeightsToWholePixels) {
