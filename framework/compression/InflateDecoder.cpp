@@ -58,19 +58,19 @@ inline uint32_t lowBits(uint64_t bits, int count) {
     return uint32_t(bits & ((uint64_t(1) << count) - 1));
 }
 
-// Copies length bytes from distance back to the ring position of byte `at`, in order, so that
-// an overlapping copy repeats the pattern.
-inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t length) {
-    const size_t to = size_t(at & kRingMask);
-    const size_t from = size_t((at - distance) & kRingMask);
-    if (to + length > InflateDecoder::kRingSize || from > to) {
-        for (uint32_t i = 0; i < length; ++i)
-            ring[(to + i) & kRingMask] = ring[(from + i) & kRingMask];
+// Copies length bytes from d - distance to d in order, so that an overlapping copy repeats the
+// pattern. Up to 15 bytes past d + length may be written (and are overwritten later).
+inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length) {
+    const uint8_t* s = d - distance;
+    uint8_t* const end = d + length;
+    if (distance >= 16) {
+        do {
+            std::memcpy(d, s, 16);
+            d += 16;
+            s += 16;
+        } while (d < end);
         return;
     }
-    uint8_t* d = ring + to;
-    const uint8_t* s = ring + from;
-    uint8_t* const end = d + length;
     if (distance == 1) {
         std::memset(d, *s, length);
         return;
@@ -87,14 +87,83 @@ inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t le
         d += head;
         s = d - step;
     }
-    // The overshoot of up to seven bytes lands on bytes older than the window or in the
-    // padding, and is overwritten before it is ever read.
     while (d < end) {
         std::memcpy(d, s, 8);
         d += 8;
         s += 8;
     }
 }
+
+// Copies length bytes from distance back to the ring position of byte `at`. The overshoot of
+// copyForward lands on bytes older than the window or in the padding.
+inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t length) {
+    const size_t to = size_t(at & kRingMask);
+    const size_t from = size_t((at - distance) & kRingMask);
+    if (to + length > InflateDecoder::kRingSize || from > to) {
+        for (uint32_t i = 0; i < length; ++i)
+            ring[(to + i) & kRingMask] = ring[(from + i) & kRingMask];
+        return;
+    }
+    copyForward(ring + to, distance, length);
+}
+
+// Where decoded bytes go; both count the bytes decoded so far.
+// The ring: byte k in slot k mod kRingSize.
+class RingSink {
+public:
+    RingSink(uint8_t* ring, uint64_t decoded, uint8_t* /*start*/, uint64_t /*base*/) : ring_(ring), out_(decoded) {}
+    uint64_t count() const { return out_; }
+    void literal(uint8_t byte) { ring_[out_++ & kRingMask] = byte; }
+    void match(uint32_t distance, uint32_t length) {
+        copyMatch(ring_, out_, distance, length);
+        out_ += length;
+    }
+    // Where the next bytes go in one piece; n is lowered to what fits there.
+    uint8_t* piece(size_t& n) {
+        const size_t slot = size_t(out_ & kRingMask);
+        n = std::min(n, InflateDecoder::kRingSize - slot);
+        return ring_ + slot;
+    }
+    void advance(size_t n) { out_ += n; }
+
+private:
+    uint8_t* ring_;
+    uint64_t out_;
+};
+
+// A reader's destination, which receives byte `base` at `start`; older bytes are in the ring.
+// At least kDirectMargin bytes of room are left after every stop, for overshooting matches.
+class DirectSink {
+public:
+    DirectSink(uint8_t* ring, uint64_t decoded, uint8_t* start, uint64_t base)
+        : ring_(ring), start_(start), base_(base), p_(start + (decoded - base)) {}
+    uint64_t count() const { return base_ + uint64_t(p_ - start_); }
+    void literal(uint8_t byte) { *p_++ = byte; }
+    void match(uint32_t distance, uint32_t length) {
+        if (distance <= uint64_t(p_ - start_))
+            copyForward(p_, distance, length);
+        else
+            copyFromRing(distance, length);
+        p_ += length;
+    }
+    uint8_t* piece(size_t& /*n*/) { return p_; }
+    void advance(size_t n) { p_ += n; }
+
+private:
+    // A match reaching back before this read's first byte, at most once per 32 KiB read.
+    void copyFromRing(uint32_t distance, uint32_t length) {
+        const uint64_t first = count() - distance;
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint64_t k = first + i;
+            p_[i] = k < base_ ? ring_[k & kRingMask] : start_[k - base_];
+        }
+    }
+
+    const uint8_t* ring_;
+    uint8_t* start_;
+    uint64_t base_;
+    uint8_t* p_;
+};
 
 }  // namespace
 
@@ -370,47 +439,62 @@ bool InflateDecoder::readDynamicTables() {
 }
 
 bool InflateDecoder::copyStored(uint64_t target) {
-    uint8_t* ring = ring_.get();
-    while (storedLeft_ > 0 && decoded_ < target) {
+    return direct_.start != nullptr ? copyStoredTo<DirectSink>(target) : copyStoredTo<RingSink>(target);
+}
+
+template <class Sink>
+bool InflateDecoder::copyStoredTo(uint64_t target) {
+    Sink sink(ring_.get(), decoded_, direct_.start, direct_.base);
+    bool ok = true;
+    while (storedLeft_ > 0 && sink.count() < target) {
         if (bitCount_ >= 8) {
             // Whole bytes still held in the accumulator come first; padding is not data.
-            if (uint64_t(bitCount_ - 8) < 8 * uint64_t(overrun_))
-                return fail("unexpected end of stored block");
-            ring[decoded_++ & kRingMask] = uint8_t(bitBuffer_);
+            if (uint64_t(bitCount_ - 8) < 8 * uint64_t(overrun_)) {
+                ok = fail("unexpected end of stored block");
+                break;
+            }
+            sink.literal(uint8_t(bitBuffer_));
             bitBuffer_ >>= 8;
             bitCount_ -= 8;
             --storedLeft_;
             continue;
         }
-        size_t slot = size_t(decoded_ & kRingMask);
-        size_t n = size_t(std::min<uint64_t>({storedLeft_, target - decoded_, kRingSize - slot}));
+        size_t n = size_t(std::min<uint64_t>(storedLeft_, target - sink.count()));
+        uint8_t* to = sink.piece(n);
         if (inPos_ < inCount_) {
             n = std::min(n, inCount_ - inPos_);
-            std::memcpy(ring + slot, inBuffer_.get() + inPos_, n);
+            std::memcpy(to, inBuffer_.get() + inPos_, n);
             inPos_ += n;
         } else {
-            // Nothing buffered: the stored bytes go from the stream straight into the ring.
-            int64_t got = inputEnded_ ? 0 : input_.read(ring + slot, int64_t(n));
+            // Nothing buffered: the stored bytes go from the stream straight to the output.
+            int64_t got = inputEnded_ ? 0 : input_.read(to, int64_t(n));
             if (got <= 0) {
                 inputEnded_ = true;
-                return fail("unexpected end of stored block");
+                ok = fail("unexpected end of stored block");
+                break;
             }
             n = size_t(got);
         }
-        decoded_ += n;
+        sink.advance(n);
         storedLeft_ -= uint32_t(n);
     }
-    if (storedLeft_ == 0)
+    decoded_ = sink.count();
+    if (ok && storedLeft_ == 0)
         state_ = State::blockHeader;
-    return true;
+    return ok;
 }
 
 bool InflateDecoder::decodeHuffman(uint64_t target) {
+    return direct_.start != nullptr ? decodeHuffmanTo<DirectSink>(target) : decodeHuffmanTo<RingSink>(target);
+}
+
+template <class Sink>
+bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
     const Huff& lit = fixedTables_ ? fixedLit() : *lit_;
     const Huff& dist = fixedTables_ ? fixedDist() : *dist_;
     while (decoded_ < target) {
         if (inCount_ - inPos_ >= 8) {
-            if (!decodeFast(lit, dist, target))
+            if (!decodeFast<Sink>(lit, dist, target))
                 return false;
             if (state_ != State::huffmanBlock)
                 return true;
@@ -426,8 +510,10 @@ bool InflateDecoder::decodeHuffman(uint64_t target) {
         // them is delivered.
         if (truncated())
             return fail("unexpected end of data");
+        Sink sink(ring_.get(), decoded_, direct_.start, direct_.base);
         if (symbol < 256) {
-            ring_[decoded_++ & kRingMask] = uint8_t(symbol);
+            sink.literal(uint8_t(symbol));
+            decoded_ = sink.count();
             continue;
         }
         if (symbol == kEndOfBlock) {
@@ -446,24 +532,24 @@ bool InflateDecoder::decodeHuffman(uint64_t target) {
             return fail("unexpected end of data");
         if (distance > uint32_t(kMaxDistance) || distance > decoded_ - memberStart_)
             return fail("distance too far back");
-        copyMatch(ring_.get(), decoded_, distance, length);
-        decoded_ += length;
+        sink.match(distance, length);
+        decoded_ = sink.count();
     }
     return true;
 }
 
+template <class Sink>
 bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t target) {
-    // Locals, so that the byte stores into the ring do not force every member to be reloaded.
+    // Locals, so that the byte stores into the output do not force every member to be reloaded.
     uint64_t bits = bitBuffer_;
     int count = bitCount_;
     size_t pos = inPos_;
     const uint8_t* const in = inBuffer_.get();
     const size_t last = inCount_ - 8;
-    uint8_t* const ring = ring_.get();
-    uint64_t out = decoded_;
+    Sink sink(ring_.get(), decoded_, direct_.start, direct_.base);
     const char* error = nullptr;
     bool blockEnded = false;
-    while (out < target && pos <= last) {
+    while (sink.count() < target && pos <= last) {
         // Whole bytes up to 56..63 bits: enough for a literal and a peek at the next, or for a
         // whole match (15 + 5 + 15 + 13 bits). All of them are real input.
         uint64_t word;
@@ -480,12 +566,12 @@ bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t targ
         bits >>= length;
         count -= length;
         if (symbol < 256) {
-            ring[out++ & kRingMask] = uint8_t(symbol);
+            sink.literal(uint8_t(symbol));
             symbol = lookup(lit, bits, length);
             if (symbol >= 0 && symbol < 256) {
                 bits >>= length;
                 count -= length;
-                ring[out++ & kRingMask] = uint8_t(symbol);
+                sink.literal(uint8_t(symbol));
             }
             continue;
         }
@@ -511,17 +597,16 @@ bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t targ
         const uint32_t distance = kDistBase[distSymbol] + lowBits(bits, kDistExtra[distSymbol]);
         bits >>= kDistExtra[distSymbol];
         count -= kDistExtra[distSymbol];
-        if (distance > out - memberStart_) {
+        if (distance > sink.count() - memberStart_) {
             error = "distance too far back";
             break;
         }
-        copyMatch(ring, out, distance, matchLength);
-        out += matchLength;
+        sink.match(distance, matchLength);
     }
     bitBuffer_ = bits & ((uint64_t(1) << count) - 1);  // drop what was loaded but not counted
     bitCount_ = count;
     inPos_ = pos;
-    decoded_ = out;
+    decoded_ = sink.count();
     if (error != nullptr)
         return fail(error);
     if (blockEnded)
@@ -560,19 +645,27 @@ bool InflateDecoder::readTrailer() {
 }
 
 void InflateDecoder::updateChecksum() {
+    auto add = [this](const uint8_t* bytes, size_t n) {
+        if (format_ == CompressionFormat::gzip)
+            crc_ = ~Crc32::updateRaw(~crc_, bytes, n);
+        else if (format_ == CompressionFormat::zlib)
+            adler_ = adler32(adler_, bytes, n);
+    };
+    if (direct_.start != nullptr) {
+        // A direct read starts with everything before it checksummed.
+        add(direct_.start + (checksummed_ - direct_.base), size_t(decoded_ - checksummed_));
+        checksummed_ = decoded_;
+        return;
+    }
     while (checksummed_ < decoded_) {
         size_t slot = size_t(checksummed_ & kRingMask);
         size_t n = size_t(std::min<uint64_t>(decoded_ - checksummed_, kRingSize - slot));
-        if (format_ == CompressionFormat::gzip)
-            crc_ = ~Crc32::updateRaw(~crc_, ring_.get() + slot, n);
-        else if (format_ == CompressionFormat::zlib)
-            adler_ = adler32(adler_, ring_.get() + slot, n);
+        add(ring_.get() + slot, n);
         checksummed_ += n;
     }
 }
 
-bool InflateDecoder::decodeSome() {
-    const uint64_t target = delivered_ + kDecodeAhead;
+bool InflateDecoder::decodeSome(uint64_t target) {
     bool running = true;
     while (running && decoded_ < target) {
         switch (state_) {
@@ -589,13 +682,44 @@ bool InflateDecoder::decodeSome() {
     return state_ != State::failed;
 }
 
+unsigned long InflateDecoder::decodeDirect(unsigned char* destination, uint64_t size) {
+    direct_ = {destination, decoded_};
+    const uint64_t limit = decoded_ + (size - kDirectMargin);
+    // In pieces of the usual look-ahead, so that each is checksummed while still in the cache.
+    while (decoded_ < limit && state_ != State::done && state_ != State::failed)
+        decodeSome(std::min(decoded_ + kDecodeAhead, limit));
+    keepHistory();
+    const auto produced = static_cast<unsigned long>(decoded_ - direct_.base);
+    direct_ = {};
+    delivered_ = decoded_;
+    return produced;
+}
+
+void InflateDecoder::keepHistory() {
+    uint64_t k = std::max(direct_.base, decoded_ - std::min<uint64_t>(decoded_, kMaxDistance));
+    while (k < decoded_) {
+        const size_t slot = size_t(k & kRingMask);
+        const size_t n = size_t(std::min<uint64_t>(decoded_ - k, kRingSize - slot));
+        std::memcpy(ring_.get() + slot, direct_.start + (k - direct_.base), n);
+        k += n;
+    }
+}
+
 unsigned long InflateDecoder::read(unsigned char* destination, unsigned long size) {
     unsigned long copied = 0;
+    bool wentDirect = false;
     while (copied < size) {
         if (decoded_ == delivered_) {
             if (state_ == State::done || state_ == State::failed)
                 break;
-            decodeSome();
+            const uint64_t wanted = size - copied;
+            if (wanted >= kDirectMinimum) {
+                copied += decodeDirect(destination + copied, wanted);
+                wentDirect = true;
+            } else {
+                // After a direct read only the last few bytes are missing: decode just those.
+                decodeSome(delivered_ + (wentDirect ? wanted : kDecodeAhead));
+            }
             continue;
         }
         size_t slot = size_t(delivered_ & kRingMask);

@@ -1,8 +1,9 @@
 #pragma once
 // Streaming inflate (RFC 1951), bare or as zlib (RFC 1950) or one or more gzip members
 // (RFC 1952), read from an InputStream. Decodes at most 32 KiB ahead of the reader into a
-// 64 KiB ring, verifies checksums and lengths, and stops at the first error with a short
-// lower-case message. Never throws.
+// 64 KiB ring (a large read is decoded straight into the reader's destination instead),
+// verifies checksums and lengths, and stops at the first error with a short lower-case
+// message. Never throws.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     static constexpr size_t kRingSize = 65536;
     static constexpr uint64_t kDecodeAhead = 32768;
     static constexpr int kFastBits = 10;
+    // Reads of at least this many bytes are decoded straight into the destination, whose last
+    // kDirectMargin bytes are left to the ring (a match may overshoot what was asked for).
+    static constexpr uint64_t kDirectMinimum = 16384;
+    static constexpr uint64_t kDirectMargin = 320;
 
     // One canonical Huffman decoding table.
     struct Huff {
@@ -51,13 +56,21 @@ public:
     };
 
 private:
-    bool decodeSome();
+    bool decodeSome(uint64_t target);
+    unsigned long decodeDirect(unsigned char* destination, uint64_t size);
+    void keepHistory();
     bool readHeader();
     bool readBlockHeader();
     bool readDynamicTables();
     bool copyStored(uint64_t target);
     bool decodeHuffman(uint64_t target);
+    // The two above for one output: the ring, or a reader's destination.
+    template <class Sink>
+    bool copyStoredTo(uint64_t target);
+    template <class Sink>
+    bool decodeHuffmanTo(uint64_t target);
     // Decodes while at least eight input bytes are buffered, with no per-bit checks.
+    template <class Sink>
     bool decodeFast(const Huff& lit, const Huff& dist, uint64_t target);
     bool readTrailer();
     int decodeSymbol(const Huff& table);
@@ -91,6 +104,13 @@ private:
     uint64_t decoded_ = 0;
     uint64_t delivered_ = 0;
     uint64_t checksummed_ = 0;
+    // During a direct read: where byte number `base` goes (null otherwise). Older bytes are in
+    // the ring.
+    struct Direct {
+        uint8_t* start = nullptr;
+        uint64_t base = 0;
+    };
+    Direct direct_;
 
     bool finalBlock_ = false;
     uint32_t storedLeft_ = 0;

@@ -15,7 +15,8 @@ namespace morvel::detail {
 
 namespace {
 
-constexpr size_t kReadPiece = 65536;
+// Output is decoded in pieces of this size, each small enough to stay in the cache.
+constexpr uint64_t kGrowStep = 256 * 1024;
 constexpr size_t kMaxStoredPiece = 65535;
 
 uint64_t saturatingMultiply(uint64_t a, uint64_t b) {
@@ -63,8 +64,12 @@ std::vector<uint8_t> zlibCompress(const void* data, size_t length, int level) {
     }
 }
 
-std::optional<std::vector<uint8_t>> inflateRaw(const void* data, size_t length, uint64_t expectedSize,
-                                               uint64_t maxSize) {
+namespace {
+
+// inflateRaw, with the Adler-32 of the output continued into *adler when it is given: each
+// piece is added while it is still in the cache.
+std::optional<std::vector<uint8_t>> inflateInto(const void* data, size_t length, uint64_t expectedSize,
+                                                uint64_t maxSize, uint32_t* adler) {
     try {
         MemoryInputStream stream(data, length, false);
         InflateDecoder decoder(stream, CompressionFormat::raw);
@@ -72,25 +77,51 @@ std::optional<std::vector<uint8_t>> inflateRaw(const void* data, size_t length, 
         // The announced size is a hint from outside: never reserve more than the input can give.
         uint64_t first = expectedSize != 0 ? expectedSize : saturatingMultiply(length, 4);
         first = std::min({first, maxSize, saturatingMultiply(length, kMaxInflateRatio)});
-        out.reserve(size_t(first));
-        auto piece = std::make_unique<unsigned char[]>(kReadPiece);
+        // One byte beyond the limit is asked for, to tell "exactly maxSize" from "more"; the
+        // reserve has room for it, so that output of the announced size never reallocates.
+        const uint64_t ceiling = maxSize == UINT64_MAX ? maxSize : maxSize + 1;
+        out.reserve(size_t(first < ceiling ? first + 1 : ceiling));
+        size_t filled = 0;
         for (;;) {
-            uint64_t room = maxSize - out.size();
-            // One byte beyond the limit is asked for, to tell "exactly maxSize" from "more".
-            size_t want = room >= kReadPiece ? kReadPiece : size_t(room) + 1;
-            unsigned long got = decoder.read(piece.get(), want);
-            if (got > room)
+            if (filled == out.capacity()) {
+                // Full: the vector grows only once another byte really arrives.
+                uint8_t byte;
+                if (decoder.read(&byte, 1) == 0)
+                    break;
+                out.push_back(byte);
+                if (adler != nullptr)
+                    *adler = ::morvel::adler32(*adler, &byte, 1);
+                if (++filled > maxSize)
+                    return std::nullopt;
+                continue;
+            }
+            // The size grows by what the decoder is about to fill, so that the zero fill is
+            // still in the cache when the decoded bytes overwrite it.
+            const size_t want = size_t(std::min<uint64_t>({out.capacity() - filled, kGrowStep, ceiling - filled}));
+            out.resize(filled + want);
+            const unsigned long got = decoder.read(out.data() + filled, want);
+            if (adler != nullptr)
+                *adler = ::morvel::adler32(*adler, out.data() + filled, got);
+            filled += got;
+            if (filled > maxSize)
                 return std::nullopt;
-            if (got == 0)
+            if (got < want)
                 break;
-            out.insert(out.end(), piece.get(), piece.get() + got);
         }
         if (decoder.hasFailed())
             return std::nullopt;
+        out.resize(filled);
         return out;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> inflateRaw(const void* data, size_t length, uint64_t expectedSize,
+                                               uint64_t maxSize) {
+    return inflateInto(data, length, expectedSize, maxSize, nullptr);
 }
 
 std::optional<std::vector<uint8_t>> zlibDecompress(const void* data, size_t length, uint64_t expectedSize,
@@ -98,12 +129,13 @@ std::optional<std::vector<uint8_t>> zlibDecompress(const void* data, size_t leng
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (length < 6 || (bytes[0] & 0x0F) != 8 || (bytes[0] * 256 + bytes[1]) % 31 != 0 || (bytes[1] & 0x20))
         return std::nullopt;
-    auto out = inflateRaw(bytes + 2, length - 6, expectedSize, maxSize);
+    uint32_t check = 1;
+    auto out = inflateInto(bytes + 2, length - 6, expectedSize, maxSize, &check);
     if (!out)
         return std::nullopt;
     const uint8_t* trailer = bytes + length - 4;
     uint32_t stored = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
-    if (adler32(out->data(), out->size(), 1) != stored)
+    if (check != stored)
         return std::nullopt;
     return out;
 }

@@ -2,6 +2,7 @@
 // gzip, pigz, libdeflate), on crafted streams reaching every error message, and on damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -283,6 +284,20 @@ TEST(InflateDecoderErrors, BytesBeforeAFailureAreStillDelivered) {
     EXPECT_EQ(decoder.read(out, sizeof out), 0u);
 }
 
+TEST(InflateDecoderErrors, LargeAndSmallReadsDeliverTheSameBytesBeforeAFailure) {
+    Bytes payload = concat(text(150000, 8), imageRows(60000));
+    Bytes packed = encode(payload, 6, CompressionFormat::raw);
+    for (size_t cut : {packed.size() / 3, packed.size() - 1}) {
+        Bytes truncated(packed.begin(), packed.begin() + long(cut));
+        Decoded direct = decode(truncated, CompressionFormat::raw, 1 << 20);
+        Decoded ringed = decode(truncated, CompressionFormat::raw, 4096);
+        EXPECT_TRUE(direct.failed);
+        EXPECT_EQ(direct.error, ringed.error);
+        EXPECT_EQ(direct.bytes, ringed.bytes) << cut;
+        EXPECT_TRUE(std::equal(direct.bytes.begin(), direct.bytes.end(), payload.begin()));
+    }
+}
+
 TEST(InflateDecoderErrors, NothingIsDecodedFromBitsPastTheEnd) {
     // A literal cut after five of its eight code bits must not turn into a byte.
     BitBuilder b;
@@ -325,7 +340,10 @@ TEST(InflateDecoderReading, PieceSizesOnEitherSideDoNotMatter) {
     Bytes payload = concat(text(200000, 5), randomBytes(70000, 9));
     const Bytes streams[] = {encode(payload, 6, CompressionFormat::gzip), encode(payload, 0, CompressionFormat::zlib)};
     for (const Bytes& stream : streams) {
-        for (auto [readSize, inputPiece] : {std::pair<size_t, size_t>{65536, 0}, {1, 0}, {7, 3}, {40000, 1}, {100000, 16383}}) {
+        // Reads from 16 KiB up are decoded straight into the destination, with matches reaching
+        // back into earlier reads; smaller ones go through the ring.
+        for (auto [readSize, inputPiece] : {std::pair<size_t, size_t>{65536, 0}, {1, 0}, {7, 3}, {40000, 1}, {100000, 16383},
+                                            {16384, 0}, {16383, 0}, {1 << 20, 0}}) {
             Decoded d = decode(stream, CompressionFormat::detect, readSize, inputPiece);
             EXPECT_FALSE(d.failed) << d.error;
             EXPECT_TRUE(d.bytes == payload) << readSize << " " << inputPiece;
