@@ -203,11 +203,18 @@ bool Decoder::readSOF(std::uint64_t start, std::uint8_t marker) {
         c.blocksPerColumn = mcusY * c.v;
         c.width = ceilDiv(x * c.h, maxH);
         c.height = ceilDiv(y * c.v, maxV);
-        c.coeffs = detail::ZeroedArray<std::int16_t>::allocate(size_t(c.blocksPerLine) * size_t(c.blocksPerColumn) * 64);
-        if (c.coeffs.empty())
-            return fail("out of memory");
     }
     components = std::move(frame);
+    return true;
+}
+
+bool Decoder::allocateCoefficients() {
+    for (Component& c : components)
+        if (c.coeffs.empty()) {
+            c.coeffs = detail::ZeroedArray<std::int16_t>::allocate(size_t(c.blocksPerLine) * size_t(c.blocksPerColumn) * 64);
+            if (c.coeffs.empty())
+                return fail("out of memory");
+        }
     return true;
 }
 
@@ -306,6 +313,22 @@ bool Decoder::readSOS(std::uint64_t start) {
     for (Component& c : components)
         c.dcPred = 0;
 
+    // A sequential frame whose first scan holds every component needs no coefficients kept:
+    // each block goes to its plane ring as soon as it is decoded.
+    bool everyComponent = count == int(components.size());
+    for (int i = 0; i < count && everyComponent; ++i)
+        for (int j = 0; j < i; ++j)
+            everyComponent = everyComponent && scanComponents[i] != scanComponents[j];
+    const bool streaming = mayStream && !scanSeen && !progressive && everyComponent;
+    scanSeen = true;
+    if (streaming) {
+        streamed = std::make_unique<Reconstruction>(*this);
+        if (!streamed->begin(true))
+            return fail("out of memory");
+    } else if (!allocateCoefficients()) {
+        return false;
+    }
+
     BitReader in{data, size, pos};
     auto decodeBlock = [&](Component& c, std::int16_t* block) {
         if (!progressive)
@@ -314,6 +337,16 @@ bool Decoder::readSOS(std::uint64_t start) {
             scan.ah == 0 ? decodeDcFirst(in, *this, c, block, scan) : decodeDcRefine(in, block, scan);
         else
             scan.ah == 0 ? decodeAcFirst(in, *this, c, block, scan) : decodeAcRefine(in, *this, c, block, scan);
+    };
+    alignas(32) std::int16_t scratch[64] = {};
+    auto visitBlock = [&](Component& c, std::int64_t row, std::int64_t column) {
+        if (!streaming) {
+            decodeBlock(c, c.block(row, column));
+            return;
+        }
+        decodeBlock(c, scratch);
+        streamed->transformBlock(c, scratch, row, column);
+        std::memset(scratch, 0, sizeof scratch);
     };
     std::int32_t units = 0;
     auto beginUnit = [&] {
@@ -340,25 +373,119 @@ bool Decoder::readSOS(std::uint64_t start) {
     if (count == 1) {
         Component& c = *scanComponents[0];
         const std::int32_t rows = std::max(1, ceilDiv(c.height, 8)), columns = std::max(1, ceilDiv(c.width, 8));
-        for (std::int32_t row = 0; row < rows; ++row)
+        for (std::int32_t row = 0; row < rows; ++row) {
             for (std::int32_t column = 0; column < columns; ++column) {
                 beginUnit();
-                decodeBlock(c, c.block(row, column));
+                visitBlock(c, row, column);
             }
+            if (streaming)
+                streamed->blockRowsComplete(row + 1);
+        }
     } else {
-        for (std::int32_t mcuRow = 0; mcuRow < mcusY; ++mcuRow)
+        for (std::int32_t mcuRow = 0; mcuRow < mcusY; ++mcuRow) {
             for (std::int32_t mcuColumn = 0; mcuColumn < mcusX; ++mcuColumn) {
                 beginUnit();
                 for (int i = 0; i < count; ++i) {
                     Component& c = *scanComponents[i];
                     for (int by = 0; by < c.v; ++by)
                         for (int bx = 0; bx < c.h; ++bx)
-                            decodeBlock(c, c.block(std::int64_t(mcuRow) * c.v + by, std::int64_t(mcuColumn) * c.h + bx));
+                            visitBlock(c, std::int64_t(mcuRow) * c.v + by, std::int64_t(mcuColumn) * c.h + bx);
                 }
             }
+            if (streaming)
+                streamed->mcuRowsComplete(mcuRow + 1);
+        }
     }
     in.store(*this);
     return true;
+}
+
+Decoder::Decoder() = default;
+
+Decoder::~Decoder() = default;
+
+bool Decoder::readMarkers() {
+    bool frame = false;
+    std::uint64_t i = 2;
+    while (size >= 6) {
+        while (i + 4 <= size && data[i] != 0xFF)
+            ++i;
+        if (i + 4 > size)
+            break;
+        const std::uint8_t marker = data[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9)
+            break;
+        if (marker >= 0xD0 && marker <= 0xD7) {
+            i += 2;
+            continue;
+        }
+        const std::uint64_t length = std::uint64_t(data[i + 2]) << 8 | data[i + 3];
+        if (length < 2 || i + 2 + length > size)
+            return fail("truncated JPEG");
+        const std::uint64_t start = i + 4, end = i + 2 + length;
+        std::uint64_t next = end;
+        const bool adobe = marker == 0xEE && length >= 12 && std::memcmp(data + start, "Adobe", 5) == 0;
+        if (streamed && (marker == 0xDB || (marker == 0xDA && frame) || adobe)) {
+            spoiled = true;
+            return true;
+        }
+        switch (marker) {
+            case 0xC0:
+            case 0xC1:
+            case 0xC2:
+                if (!readSOF(start, marker))
+                    return false;
+                frame = true;
+                break;
+            case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC9: case 0xCA: case 0xCB:
+            case 0xCD: case 0xCE: case 0xCF:
+                return fail("unsupported JPEG (lossless/arithmetic)");
+            case 0xC4:
+                if (!readDHT(start, length - 2))
+                    return fail("bad JPEG Huffman table");
+                break;
+            case 0xDA:
+                if (!frame)
+                    return fail("JPEG scan before frame");
+                if (!readSOS(start))
+                    return false;
+                next = pos;
+                break;
+            case 0xDB:
+                if (!readDQT(start, length - 2))
+                    return fail("bad JPEG quant table");
+                break;
+            case 0xDD: restartInterval = std::int32_t(byteAt(start) << 8 | byteAt(start + 1)); break;
+            case 0xEE:
+                if (adobe)
+                    adobeTransform = byteAt(i + 15);
+                break;
+            default: break;
+        }
+        i = next;
+    }
+    if (!frame)
+        return fail("no JPEG frame");
+    return true;
+}
+
+Image Decoder::finish() {
+    if (streamed)
+        return streamed->finish();
+    if (!allocateCoefficients())
+        return {};
+    Reconstruction whole(*this);
+    if (!whole.begin(false))
+        return {};
+    for (const Component& c : components)
+        for (std::int64_t row = 0; row < c.blocksPerColumn; ++row)
+            for (std::int64_t column = 0; column < c.blocksPerLine; ++column)
+                whole.transformBlock(c, c.block(row, column), row, column);
+    return whole.finish();
 }
 
 }  // namespace jpeg
@@ -381,71 +508,19 @@ Image JpegFormat::decode(std::span<const std::uint8_t> bytes, String* error) con
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return detail::failImage(error, "not a JPEG");
     try {
-        auto decoder = std::make_unique<jpeg::Decoder>();
-        jpeg::Decoder& d = *decoder;
-        d.data = data;
-        d.size = size;
-        bool frame = false;
-        std::uint64_t i = 2;
-        while (size >= 6) {
-            while (i + 4 <= size && data[i] != 0xFF)
-                ++i;
-            if (i + 4 > size)
+        std::unique_ptr<jpeg::Decoder> decoder;
+        // Streaming is tried first; only a file it cannot serve is read a second time.
+        for (bool mayStream = true;; mayStream = false) {
+            decoder = std::make_unique<jpeg::Decoder>();
+            decoder->data = data;
+            decoder->size = size;
+            decoder->mayStream = mayStream;
+            if (!decoder->readMarkers())
+                return detail::failImage(error, decoder->error);
+            if (!decoder->spoiled)
                 break;
-            const std::uint8_t marker = data[i + 1];
-            if (marker == 0xFF) {
-                ++i;
-                continue;
-            }
-            if (marker == 0xD9)
-                break;
-            if (marker >= 0xD0 && marker <= 0xD7) {
-                i += 2;
-                continue;
-            }
-            const std::uint64_t length = std::uint64_t(data[i + 2]) << 8 | data[i + 3];
-            if (length < 2 || i + 2 + length > size)
-                return detail::failImage(error, "truncated JPEG");
-            const std::uint64_t start = i + 4, end = i + 2 + length;
-            std::uint64_t next = end;
-            switch (marker) {
-                case 0xC0:
-                case 0xC1:
-                case 0xC2:
-                    if (!d.readSOF(start, marker))
-                        return detail::failImage(error, d.error);
-                    frame = true;
-                    break;
-                case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC9: case 0xCA: case 0xCB:
-                case 0xCD: case 0xCE: case 0xCF:
-                    return detail::failImage(error, "unsupported JPEG (lossless/arithmetic)");
-                case 0xC4:
-                    if (!d.readDHT(start, length - 2))
-                        return detail::failImage(error, "bad JPEG Huffman table");
-                    break;
-                case 0xDA:
-                    if (!frame)
-                        return detail::failImage(error, "JPEG scan before frame");
-                    if (!d.readSOS(start))
-                        return detail::failImage(error, d.error);
-                    next = d.pos;
-                    break;
-                case 0xDB:
-                    if (!d.readDQT(start, length - 2))
-                        return detail::failImage(error, "bad JPEG quant table");
-                    break;
-                case 0xDD: d.restartInterval = std::int32_t(d.byteAt(start) << 8 | d.byteAt(start + 1)); break;
-                case 0xEE:
-                    if (length >= 12 && std::memcmp(data + start, "Adobe", 5) == 0)
-                        d.adobeTransform = d.byteAt(i + 15);
-                    break;
-                default: break;
-            }
-            i = next;
         }
-        if (!frame)
-            return detail::failImage(error, "no JPEG frame");
-        Image image = jpeg::reconstruct(d);
+        Image image = decoder->finish();
         if (image.isNull())
             return detail::failImage(error, "out of memory");
         return image;

@@ -9,6 +9,7 @@
 // "bad JPEG scan", "bad JPEG scan component", "bad JPEG table index",
 // "bad JPEG progressive scan parameters", "out of memory".
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -36,14 +37,23 @@ struct Component {
     std::int32_t td = 0, ta = 0;
     std::int32_t blocksPerLine = 0, blocksPerColumn = 0;
     std::int32_t width = 0, height = 0;  // in samples
-    detail::ZeroedArray<std::int16_t> coeffs;  // 64 per block, blocks row by row, natural order
+    // 64 per block, blocks row by row, natural order; allocated by the first scan that keeps
+    // coefficients (a streamed scan keeps none).
+    detail::ZeroedArray<std::int16_t> coeffs;
     std::int32_t dcPred = 0;
-    detail::ZeroedArray<std::uint8_t> pixels;  // blocksPerLine × 8 per row, blocksPerColumn × 8 rows
+    // The sample plane, blocksPerLine × 8 per row: all blocksPerColumn × 8 rows, or while a scan
+    // streams a ring of the latest planeRows rows (a multiple of 8).
+    detail::ZeroedArray<std::uint8_t> pixels;
+    std::int32_t planeRows = 0;
 
     std::int16_t* block(std::int64_t row, std::int64_t column) const {
         return coeffs.data() + (row * blocksPerLine + column) * 64;
     }
+    size_t stride() const { return size_t(blocksPerLine) * 8; }
+    std::uint8_t* planeRow(std::int64_t row) const { return pixels.data() + size_t(row % planeRows) * stride(); }
 };
+
+class Reconstruction;
 
 struct Decoder {
     const std::uint8_t* data = nullptr;
@@ -65,6 +75,25 @@ struct Decoder {
     bool hitMarker = false;
     std::int32_t eobRun = 0;
 
+    // The first scan of a sequential frame that holds every component goes straight to pixels
+    // when mayStream is set. A later segment that would change them (a quantisation table, an
+    // Adobe colour transform, another scan) sets `spoiled`: the caller then decodes again with
+    // mayStream off.
+    bool mayStream = true;
+    bool scanSeen = false;
+    bool spoiled = false;
+    std::unique_ptr<Reconstruction> streamed;
+
+    Decoder();
+    ~Decoder();
+
+    // The marker loop; false with `error` set on failure. True with `spoiled` set when the loop
+    // stopped early to be run again without streaming.
+    bool readMarkers();
+    // The image: the streamed one, or every component's coefficients reconstructed now; the
+    // null image only when memory runs out.
+    Image finish();
+
     bool readSOF(std::uint64_t start, std::uint8_t marker);
     bool readDHT(std::uint64_t start, std::uint64_t length);
     bool readDQT(std::uint64_t start, std::uint64_t length);
@@ -76,10 +105,33 @@ struct Decoder {
         error = message;
         return false;
     }
+    bool allocateCoefficients();
 };
 
-// Part two of decode: the coefficients of every component as an RGB image of the frame's size;
-// the null image only when memory runs out.
-Image reconstruct(Decoder& decoder);
+// The back half of decode (JpegReconstruction.cpp): blocks of coefficients to sample planes,
+// planes to the RGB image of the frame's size, row by row as soon as the plane rows each output
+// row samples are complete.
+class Reconstruction {
+public:
+    explicit Reconstruction(Decoder& decoder);
+    ~Reconstruction();
+    // Allocates the image and the planes (rings of a few rows of MCUs when streaming); false
+    // when memory runs out.
+    bool begin(bool streaming);
+    // Dequantises and inverse-transforms one block of a component into its plane.
+    void transformBlock(const Component& c, const std::int16_t* coefficients, std::int64_t blockRow,
+                        std::int64_t blockColumn) const;
+    // Writes every output row whose samples are all in, given the MCU rows transformed so far
+    // (each component has v block rows per MCU row)...
+    void mcuRowsComplete(std::int64_t rows);
+    // ... or, for the one component of a frame, the rows of blocks transformed so far.
+    void blockRowsComplete(std::int64_t rows);
+    // Writes the remaining rows and hands the image over.
+    Image finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace morvel::jpeg

@@ -1,9 +1,11 @@
 // The back half of JpegFormat::decode: dequantisation and inverse transform of every block
 // into sample planes, then upsampling with centred bilinear interpolation and colour
-// conversion, row by row, into an RGB image.
+// conversion, row by row, into an RGB image. A streamed scan keeps only a ring of the latest
+// rows of each plane, and every output row is written as soon as the rows it samples are in.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "framework/imageformats/JpegDecoder.h"
@@ -14,6 +16,11 @@ namespace morvel::jpeg {
 namespace {
 
 constexpr int kRgbR = 82, kRgbG = 71, kRgbB = 66;  // component identifiers 'R', 'G', 'B'
+// Rows of MCUs a streamed plane ring holds: an output row samples at most one plane row
+// before the MCU row being completed, which the ring must still hold while the next one is
+// transformed.
+constexpr int kRingMcuRows = 3;
+constexpr std::int64_t kAllRows = std::numeric_limits<std::int64_t>::max();
 
 bool transformsColour(const Decoder& d) {
     const auto& c = d.components;
@@ -27,29 +34,13 @@ bool transformsColour(const Decoder& d) {
     return false;
 }
 
-bool transformPlanes(Decoder& d, const Kernels& k) {
-    for (Component& c : d.components) {
-        const size_t stride = size_t(c.blocksPerLine) * 8;
-        c.pixels = detail::ZeroedArray<std::uint8_t>::allocate(stride * size_t(c.blocksPerColumn) * 8);
-        if (c.pixels.empty())
-            return false;
-        const std::uint16_t* quant = d.quant[c.tq];
-        for (std::int64_t row = 0; row < c.blocksPerColumn; ++row) {
-            std::uint8_t* out = c.pixels.data() + size_t(row) * 8 * stride;
-            for (std::int64_t column = 0; column < c.blocksPerLine; ++column)
-                k.inverseTransform(c.block(row, column), quant, out + column * 8, std::ptrdiff_t(stride));
-        }
-    }
-    return true;
-}
-
 // One component's samples at every output column of a row: read from the plane directly when
 // the component is at full resolution, else interpolated between the two nearest sample rows
 // and columns, with sample centres aligned.
 class ComponentSampler {
 public:
     ComponentSampler(const Decoder& d, const Component& c, int width, const Kernels& k)
-        : c_(c), k_(k), width_(width), stride_(size_t(c.blocksPerLine) * 8),
+        : c_(c), k_(k), width_(width), stride_(c.stride()),
           direct_(c.h == d.maxH && c.v == d.maxV), half_(2 * c.h == d.maxH), maxV_(d.maxV), out_(size_t(width)) {
         if (direct_)
             return;
@@ -72,12 +63,21 @@ public:
             slot.values.resize(size_t(width));
     }
 
+    bool direct() const { return direct_; }
+
+    // The last plane row that output row y samples.
+    std::int64_t lastRowSampled(int y) const {
+        if (direct_)
+            return y;
+        return std::clamp(int(std::floor(sourcePosition(y))) + 1, 0, lastRow_);
+    }
+
     const float* row(int y) {
         if (direct_) {
-            k_.widen(c_.pixels.data() + size_t(y) * stride_, width_, out_.data());
+            k_.widen(c_.planeRow(y), width_, out_.data());
             return out_.data();
         }
-        const float sy = ((float(y) + 0.5f) * float(c_.v)) / float(maxV_) - 0.5f;
+        const float sy = sourcePosition(y);
         const float fl = std::floor(sy);
         const float fy = sy - fl;
         const int y0 = int(fl);
@@ -94,6 +94,8 @@ private:
         std::vector<float> values;
     };
 
+    float sourcePosition(int y) const { return ((float(y) + 0.5f) * float(c_.v)) / float(maxV_) - 0.5f; }
+
     // The horizontally interpolated source row, from a two-row cache; `keep` is a row that must
     // stay cached (the other half of the pair being built).
     const float* interpolated(int sourceRow, int keep) {
@@ -101,7 +103,7 @@ private:
             if (s.sourceRow == sourceRow)
                 return s.values.data();
         Slot& s = cache_[0].sourceRow == keep ? cache_[1] : cache_[0];
-        k_.widen(c_.pixels.data() + size_t(sourceRow) * stride_, int(stride_), source_.data());
+        k_.widen(c_.planeRow(sourceRow), int(stride_), source_.data());
         if (half_)
             k_.interpolateHalf(source_.data(), lastColumn_, width_, s.values.data());
         else
@@ -125,41 +127,94 @@ private:
 
 }  // namespace
 
-Image reconstruct(Decoder& d) {
+struct Reconstruction::State {
+    Decoder& d;
     const Kernels& k = kernels();
-    if (!transformPlanes(d, k))
-        return {};
-    Image image(Image::RGB, d.width, d.height, true);
-    if (image.isNull())
-        return {};
-    const Image::BitmapData pixels = image.getBitmapData();
-    const int count = int(d.components.size());
-    const ColourSpec spec{count, transformsColour(d), d.adobeTransform >= 0};
+    Image image;
+    Image::BitmapData pixels;
+    ColourSpec spec;
+    std::vector<ComponentSampler> samplers;
+    std::vector<std::int64_t> rowsIn;  // plane rows complete, per component
+    int nextRow = 0;
 
-    // A grey frame at full resolution needs no arithmetic at all.
-    const Component& first = d.components[0];
-    if (count == 1 && first.h == d.maxH && first.v == d.maxV) {
-        const size_t stride = size_t(first.blocksPerLine) * 8;
-        for (int y = 0; y < d.height; ++y) {
-            const std::uint8_t* src = first.pixels.data() + size_t(y) * stride;
-            std::uint8_t* out = pixels.getLinePointer(y);
-            for (int x = 0; x < d.width; ++x, out += 3)
-                out[0] = out[1] = out[2] = src[x];
+    explicit State(Decoder& decoder) : d(decoder) {}
+
+    void writeReadyRows() {
+        const int count = int(samplers.size());
+        for (; nextRow < d.height; ++nextRow) {
+            for (int i = 0; i < count; ++i)
+                if (samplers[size_t(i)].lastRowSampled(nextRow) >= rowsIn[size_t(i)])
+                    return;
+            writeRow(nextRow);
         }
-        return image;
     }
 
-    std::vector<ComponentSampler> samplers;
-    samplers.reserve(size_t(count));
-    for (const Component& c : d.components)
-        samplers.emplace_back(d, c, d.width, k);
-    for (int y = 0; y < d.height; ++y) {
+    void writeRow(int y) {
+        std::uint8_t* out = pixels.getLinePointer(y);
+        const int count = int(samplers.size());
+        if (count == 1 && samplers[0].direct()) {
+            // A grey frame at full resolution needs no arithmetic at all.
+            const std::uint8_t* src = d.components[0].planeRow(y);
+            for (int x = 0; x < d.width; ++x, out += 3)
+                out[0] = out[1] = out[2] = src[x];
+            return;
+        }
         const float* rows[4] = {};
         for (int i = 0; i < count; ++i)
             rows[i] = samplers[size_t(i)].row(y);
-        k.convertRow(spec, rows, d.width, pixels.getLinePointer(y));
+        k.convertRow(spec, rows, d.width, out);
     }
-    return image;
+};
+
+Reconstruction::Reconstruction(Decoder& decoder) : state_(std::make_unique<State>(decoder)) {}
+
+Reconstruction::~Reconstruction() = default;
+
+bool Reconstruction::begin(bool streaming) {
+    State& s = *state_;
+    for (Component& c : s.d.components) {
+        const std::int32_t allRows = c.blocksPerColumn * 8;
+        c.planeRows = streaming ? std::min(allRows, kRingMcuRows * 8 * c.v) : allRows;
+        c.pixels = detail::ZeroedArray<std::uint8_t>::allocate(c.stride() * size_t(c.planeRows));
+        if (c.pixels.empty())
+            return false;
+    }
+    s.image = Image(Image::RGB, s.d.width, s.d.height, true);
+    if (s.image.isNull())
+        return false;
+    s.pixels = s.image.getBitmapData();
+    s.spec = ColourSpec{int(s.d.components.size()), transformsColour(s.d), s.d.adobeTransform >= 0};
+    s.samplers.reserve(s.d.components.size());
+    for (const Component& c : s.d.components)
+        s.samplers.emplace_back(s.d, c, s.d.width, s.k);
+    s.rowsIn.assign(s.d.components.size(), 0);
+    return true;
+}
+
+void Reconstruction::transformBlock(const Component& c, const std::int16_t* coefficients, std::int64_t blockRow,
+                                    std::int64_t blockColumn) const {
+    state_->k.inverseTransform(coefficients, state_->d.quant[c.tq], c.planeRow(blockRow * 8) + blockColumn * 8,
+                               std::ptrdiff_t(c.stride()));
+}
+
+void Reconstruction::mcuRowsComplete(std::int64_t rows) {
+    State& s = *state_;
+    for (size_t i = 0; i < s.rowsIn.size(); ++i)
+        s.rowsIn[i] = rows * 8 * s.d.components[i].v;
+    s.writeReadyRows();
+}
+
+void Reconstruction::blockRowsComplete(std::int64_t rows) {
+    State& s = *state_;
+    s.rowsIn[0] = rows * 8;
+    s.writeReadyRows();
+}
+
+Image Reconstruction::finish() {
+    State& s = *state_;
+    std::fill(s.rowsIn.begin(), s.rowsIn.end(), kAllRows);
+    s.writeReadyRows();
+    return std::move(s.image);
 }
 
 }  // namespace morvel::jpeg

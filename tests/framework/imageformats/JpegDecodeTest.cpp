@@ -241,6 +241,40 @@ TEST(JpegDecode, FramesWithoutScanDataAreGrey) {
     EXPECT_TRUE(error.isEmpty());
 }
 
+TEST(JpegDecode, SegmentsAfterTheScanApplyToTheWholeImage) {
+    // A sequential scan is turned into pixels as it is decoded; quantisation tables, an Adobe
+    // transform or another scan coming later must still give what they give before it.
+    auto beforeEnd = [](Bytes file, const Bytes& segment) {
+        file.insert(file.end() - 2, segment.begin(), segment.end());
+        return file;
+    };
+    MiniJpeg m;
+    m.width = 24;
+    m.height = 40;
+    m.sample = [](int, int) { return 138; };
+    Bytes twos{0xFF, 0xDB, 0x00, 0x43, 0x00};
+    twos.insert(twos.end(), 64, 2);
+    const Image requantised = JpegFormat().decode(beforeEnd(m.build(), twos), nullptr);
+    EXPECT_EQ(pixel(requantised, 0, 0), 0x949494u);
+    EXPECT_EQ(pixel(requantised, 23, 39), 0x949494u);
+
+    MiniJpeg rgb;
+    rgb.ids = {'R', 'G', 'B'};
+    rgb.height = 24;
+    rgb.sample = [](int, int c) { return c == 0 ? 200 : c == 1 ? 100 : 160; };
+    const Bytes adobe{0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1};
+    EXPECT_EQ(pixel(JpegFormat().decode(rgb.build(), nullptr), 7, 20), 0xC864A0u);
+    EXPECT_EQ(pixel(JpegFormat().decode(beforeEnd(rgb.build(), adobe), nullptr), 7, 20), 0xF5BB96u);
+
+    // A second scan of DC values replaces the first one's.
+    MiniJpeg later = m;
+    later.sample = [](int, int) { return 40; };
+    const Bytes second = later.build();
+    const size_t sos = std::string(second.begin(), second.end()).find("\xFF\xDA");
+    const Image rescanned = JpegFormat().decode(beforeEnd(m.build(), Bytes(second.begin() + long(sos), second.end() - 2)), nullptr);
+    EXPECT_EQ(pixel(rescanned, 12, 30), 0x282828u);
+}
+
 TEST(JpegDecode, RestartsAcceptAnyMarkerNumberAndJunkIsSkipped) {
     MiniJpeg base;
     base.width = 24;
