@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "app/model/EditLists.h"
 #include "app/model/EditPrimitives.h"
 
 namespace ardel::edit {
@@ -30,6 +31,53 @@ std::vector<Placement> allowedPlacements(const Sequence& s, std::vector<Placemen
     const TrackLimit limit(s);
     std::erase_if(clips, [&](const Placement& p) { return !limit.allows(p.first); });
     return clips;
+}
+
+// Closes each space, in order, that the track is free over when its turn comes, as the
+// per-space walk of removeClips does, on a track whose clips lie apart in order from frame 0,
+// each at least a frame long (false, with nothing changed, on any other). The spaces come latest
+// first, and a clip they moved can only have come to rest in or after the next space, where it
+// keeps the track from being free: so each space shifts the clips that started at or after its
+// end before anything moved. The shifts are summed in a Fenwick tree over the clip indexes; each
+// space costs a binary search and two sums, and the clips move once.
+bool closeSpacesInOnePass(Track& track, const std::vector<FrameRange>& spaces) {
+    auto& clips = track.clips;
+    const std::size_t n = clips.size();
+    std::vector<std::int64_t> starts(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (clips[i].dur < 1 || clips[i].start < 0 || (i > 0 && clips[i - 1].end() > clips[i].start))
+            return false;
+        starts[i] = clips[i].start;
+    }
+    std::vector<std::int64_t> tree(n + 1, 0);    // 1-based sums of `difference`
+    std::vector<std::int64_t> difference(n, 0);  // shift of clip i minus that of clip i - 1
+    auto add = [&](std::size_t from, std::int64_t delta) {
+        difference[from] += delta;
+        for (std::size_t i = from + 1; i <= n; i += i & (~i + 1))
+            tree[i] += delta;
+    };
+    auto shiftOf = [&](std::size_t index) {
+        std::int64_t shift = 0;
+        for (std::size_t i = index + 1; i > 0; i -= i & (~i + 1))
+            shift += tree[i];
+        return shift;
+    };
+    for (const FrameRange& r : spaces) {
+        const auto after = std::size_t(std::lower_bound(starts.begin(), starts.end(), r.end) - starts.begin());
+        if (after < n && starts[after] + shiftOf(after) < r.end)
+            continue;  // a clip moved into the space
+        if (after > 0 && starts[after - 1] + shiftOf(after - 1) + clips[after - 1].dur > r.start)
+            continue;  // the clip before it reaches into the space
+        if (after < n)
+            add(after, r.start - r.end);
+    }
+    std::int64_t shift = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        shift += difference[i];
+        if (shift != 0)
+            clips[i].start += shift;
+    }
+    return true;
 }
 
 void place(Sequence& s, Placement placement) {
@@ -87,12 +135,19 @@ void removeClips(Sequence& s, const std::vector<std::int32_t>& ids, bool ripple)
     };
     std::vector<Removed> removed;
     std::map<std::pair<int, int>, std::vector<std::size_t>> doomed;  // (type, track) -> clip indexes
-    for (const auto& where : locateClips(s, ids, Repeats::nextClip)) {
-        if (!where)
-            continue;
-        const Clip& c = s.track(where->ref)->clips[where->index];
-        removed.push_back(Removed{where->ref, c.start, c.end()});
-        doomed[{int(where->ref.isVideo() ? 0 : 1), where->ref.index}].push_back(where->index);
+    auto doom = [&](const ClipLocation& where) {
+        const Clip& c = s.track(where.ref)->clips[where.index];
+        removed.push_back(Removed{where.ref, c.start, c.end()});
+        doomed[{int(where.ref.isVideo() ? 0 : 1), where.ref.index}].push_back(where.index);
+    };
+    // An id listed again names the next clip with that id, which only a hand-made file has.
+    if (sortedIds(ids).size() == ids.size()) {
+        for (const auto& c : locateDistinct(s, ids))
+            doom(c.where);
+    } else {
+        for (const auto& where : locateClips(s, ids, Repeats::nextClip))
+            if (where)
+                doom(*where);
     }
     for (auto& [key, indexes] : doomed) {
         auto& clips = s.tracks(key.first == 0 ? TrackType::video : TrackType::audio)[std::size_t(key.second)].clips;
@@ -118,15 +173,28 @@ void removeClips(Sequence& s, const std::vector<std::int32_t>& ids, bool ripple)
             lost.push_back(r.ref);
     // Latest first, so that closing a later space never moves an earlier one.
     std::stable_sort(removed.begin(), removed.end(), [](const Removed& a, const Removed& b) { return a.start > b.start; });
-    const auto refs = allTrackRefs(s);
-    for (const auto& r : removed) {
-        std::vector<TrackRef> shifting;
-        for (TrackRef ref : refs) {
-            const Track& t = *s.track(ref);
-            if (!t.locked && (t.syncLock || contains(lost, ref)) && isFree(t, r.start, r.end))
-                shifting.push_back(ref);
-        }
-        shiftAfter(s, r.end, r.start - r.end, shifting);
+    std::vector<FrameRange> spaces;
+    spaces.reserve(removed.size());
+    for (const auto& r : removed)
+        spaces.push_back(FrameRange{r.start, r.end});
+    // Each track closes the spaces it is free over on its own, so tracks go one at a time.
+    const bool fromZero = std::all_of(spaces.begin(), spaces.end(), [](const FrameRange& r) { return r.start >= 0; });
+    std::int64_t earliestEnd = std::numeric_limits<std::int64_t>::max();
+    for (const auto& r : spaces)
+        earliestEnd = std::min(earliestEnd, r.end);
+    for (TrackRef ref : allTrackRefs(s)) {
+        Track& t = *s.track(ref);
+        if (t.locked || !(t.syncLock || contains(lost, ref)))
+            continue;
+        // Shifts only pull clips back, so a track whose last clip starts before every space's end
+        // keeps its clips where they are.
+        if (t.clips.empty() || t.clips.back().start < earliestEnd)
+            continue;
+        if (fromZero && closeSpacesInOnePass(t, spaces))
+            continue;
+        for (const auto& r : spaces)
+            if (isFree(t, r.start, r.end))
+                shiftAfter(s, r.end, r.start - r.end, std::vector<TrackRef>{ref});
     }
 }
 

@@ -151,6 +151,39 @@ void splitAllTracksPlainly(Sequence& s, std::int64_t frame, bool targetedOnly) {
         }
 }
 
+// removeClips written plainly: each clip taken out by id, then each space closed on every track
+// free over it, latest first.
+void removeClipsPlainly(Sequence& s, const std::vector<std::int32_t>& ids, bool ripple) {
+    std::vector<std::pair<TrackRef, FrameRange>> removed;
+    for (std::int32_t id : ids) {
+        if (s.clip(id) == nullptr)
+            continue;
+        TrackRef where;
+        const Clip c = edit::detail::takeClip(s, id, &where);
+        removed.emplace_back(where, FrameRange{c.start, c.end()});
+    }
+    if (!ripple)
+        return;
+    std::vector<TrackRef> lost;
+    for (const auto& r : removed)
+        if (std::find(lost.begin(), lost.end(), r.first) == lost.end())
+            lost.push_back(r.first);
+    std::stable_sort(removed.begin(), removed.end(),
+                     [](const auto& a, const auto& b) { return a.second.start > b.second.start; });
+    for (const auto& [ref, r] : removed) {
+        std::vector<TrackRef> shifting;
+        for (TrackType type : {TrackType::video, TrackType::audio})
+            for (std::size_t i = 0; i < s.tracks(type).size(); ++i) {
+                const TrackRef other{type, std::int32_t(i)};
+                const Track& t = *s.track(other);
+                const bool lostOne = std::find(lost.begin(), lost.end(), other) != lost.end();
+                if (!t.locked && (t.syncLock || lostOne) && edit::detail::isFree(t, r.start, r.end))
+                    shifting.push_back(other);
+            }
+        shiftAfter(s, r.end, r.start - r.end, shifting);
+    }
+}
+
 bool allTracksTakePart(const Sequence& s, bool targetedToo = false) {
     for (const auto* list : {&s.video, &s.audio})
         for (const auto& t : *list)
@@ -214,15 +247,20 @@ const std::vector<RandomOp>& placingOps() {
          }},
         {"remove", 3, [](Context& c) -> std::string {
              std::vector<std::int32_t> ids;
-             for (int n = 1 + c.pick(3); n > 0; --n)
+             for (int n = c.chance(5) ? 12 : 1 + c.pick(3); n > 0; --n)
                  if (const std::int32_t id = c.editableClip()) {
                      const auto group = c.s.linkedClipIds(id);
                      ids.insert(ids.end(), group.begin(), group.end());
                  }
-             removeClips(c.s, ids, c.chance(2));
+             const bool ripple = c.chance(2);
+             Sequence plain = c.s;
+             removeClips(c.s, ids, ripple);
              for (std::int32_t id : ids)
                  if (c.s.clip(id) != nullptr)
                      return fmt::format("clip {} was not removed", id);
+             removeClipsPlainly(plain, ids, ripple);
+             if (auto d = checkUnchanged(plain, c.s); !d.empty())
+                 return "the removal differs from the plain algorithm's: " + d;
              return {};
          }},
         {"clear range", 2, [](Context& c) -> std::string {
