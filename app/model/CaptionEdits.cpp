@@ -62,7 +62,8 @@ void setCaptionText(Sequence& s, int index, const morvel::String& text) {
 }
 
 void insertCaptions(Sequence& s, const std::vector<Caption>& captions, std::int64_t offset) {
-    for (Caption c : captions) {
+    const std::vector<Caption> list = captions;  // may be the sequence's own list
+    for (Caption c : list) {
         c.start = detail::addSaturated(c.start, offset);
         c.end = detail::addSaturated(c.end, offset);
         place(s, std::move(c));

@@ -52,7 +52,7 @@ void separatePair(Clip& left, Clip& right, bool leftStays, std::int64_t room, st
     if (a >= 1)
         left.dur += a;
     std::int64_t b = std::min({spareSourceBefore(right, fps), t2, right.start});
-    b = std::min(b, leftStays ? right.start + delta : room);
+    b = std::min(b, leftStays ? addSaturated(right.start, delta) : room);
     if (b >= 1)
         moveHead(right, right.start - b, fps);
 }
@@ -91,20 +91,22 @@ void dissolveSharedTransitions(Sequence& s, const std::vector<Moving>& moving, c
     }
 }
 
+std::int64_t clampedDelta(const Sequence& s, const std::vector<ListedClip>& listed, std::int64_t delta) {
+    for (const auto& c : listed)
+        delta = std::max(delta, -s.track(c.where.ref)->clips[c.where.index].start);
+    return delta;
+}
+
 }  // namespace
 
 std::int64_t clampMoveDelta(const Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t frameDelta) {
-    for (const auto& c : locateDistinct(s, ids))
-        frameDelta = std::max(frameDelta, -s.track(c.where.ref)->clips[c.where.index].start);
-    return frameDelta;
+    return clampedDelta(s, locateDistinct(s, ids), frameDelta);
 }
 
 bool moveClips(Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t frameDelta,
                std::int32_t videoTrackOffset, std::int32_t audioTrackOffset, bool overlapTransitions) {
     const auto listed = locateDistinct(s, ids);
-    std::int64_t delta = frameDelta;
-    for (const auto& c : listed)
-        delta = std::max(delta, -s.track(c.where.ref)->clips[c.where.index].start);
+    const std::int64_t delta = clampedDelta(s, listed, frameDelta);
 
     // Every refusal is decided before anything changes.
     const TrackLimit limit(s);
@@ -145,7 +147,8 @@ bool moveClips(Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t f
     for (std::size_t i = 0; i < moving.size(); ++i) {
         limit.ensure(s, moving[i].to);
         Clip& clip = clips[i];
-        clip.start = toFrame(Wide(clip.start) + delta);
+        // Held where its end still has a frame number, for deltas no drag makes.
+        clip.start = toFrame(std::min(Wide(clip.start) + delta, Wide(std::numeric_limits<std::int64_t>::max()) - clip.dur));
         if (batched)
             batch.land(moving[i].to, std::move(clip), overlapTransitions);
         else

@@ -17,11 +17,11 @@ std::int64_t clampMoveDelta(const Sequence& s, const std::vector<std::int32_t>& 
 // Moves the clips by the clamped delta and the track offsets; each overwrites what it lands
 // on, in list order. A transition a moving clip shares with a clip that stays is dissolved
 // back into both clips' material first. With `overlapTransitions`, a clip dropped over the end
-// of the clip before it (or the start of the clip after it) by 2 frames or more makes a
-// transition of the overlap's length, the cut in its middle:
-//   | A        |            | A    |
-//          | B     |   ->        /B     |     (B's start transition, trims 5 and 5)
-//          *-- 10 --*
+// of the clip before it (or the start of the clip after it) by 2 frames or more meets it in
+// the middle of the overlap, with a transition as long as the overlap on the cut:
+//   | A          |                 | A       |B          |
+//             | B          |  ->             ^ 10 frames, trims 5 and 5
+//             <10>
 // False, with the sequence unchanged, when a listed clip lies on a locked track or would land
 // on a locked track, below the first track or more than one past the last track of its type.
 // True otherwise, also when there was nothing to move.

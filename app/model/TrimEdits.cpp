@@ -1,6 +1,7 @@
 #include "app/model/TrimEdits.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "app/model/ClipEdits.h"
 #include "app/model/EditLists.h"
@@ -12,6 +13,9 @@ namespace ardel::edit {
 using namespace detail;
 
 namespace {
+
+// Where an edge that nothing else bounds may go at most, so that frame numbers stay numbers.
+constexpr std::int64_t kLatestFrame = std::numeric_limits<std::int64_t>::max();
 
 bool isEndEdge(Edge edge) noexcept { return edge != Edge::start; }
 
@@ -208,6 +212,7 @@ std::int64_t rateStretch(Sequence& s, const std::vector<std::int32_t>& ids, Edge
             return 0;
         if (endEdge) {
             delta = std::max(delta, 1 - clip.dur);
+            delta = std::min(delta, kLatestFrame - clip.end());
             if (i + 1 < clips.size())
                 delta = std::min(delta, clips[i + 1].start - clip.end());
         } else {
@@ -252,6 +257,7 @@ std::int64_t clampSlideDelta(const Sequence& s, const std::vector<std::int32_t>&
         } else if (i == 0) {
             delta = std::max(delta, -clip.start);
         }
+        delta = std::min(delta, kLatestFrame - clip.end());
         if (i + 1 < clips.size() && stays(clips[i + 1])) {
             if (clips[i + 1].start == clip.end()) {
                 delta = std::min(delta, clips[i + 1].dur - 1);

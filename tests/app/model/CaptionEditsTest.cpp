@@ -89,6 +89,10 @@ TEST(InsertCaptions, PlacesAListAtAnOffset) {
         << "the second replaces the first, which had replaced [310, 320); an empty one lasts a frame";
     EXPECT_EQ(s.captions[1].text, "two");
     EXPECT_EQ(checkCaptions(s), "");
+
+    insertCaptions(s, s.captions, 1000);
+    EXPECT_EQ(s.captions.size(), 8u) << "its own list, copied 1000 frames later";
+    EXPECT_EQ(checkCaptions(s), "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Moving clips, the transitions a move dissolves and makes, and magnetic snapping.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ModelChecks.h"
 #include "app/model/EditPrimitives.h"
 #include "app/model/MoveEdits.h"
@@ -37,6 +39,8 @@ TEST(MoveClips, KeepsTheClipWhole) {
     ASSERT_EQ(s.video[0].clips.size(), 1u);
     EXPECT_EQ(s.video[0].clips[0], expected);
     EXPECT_TRUE(moveClips(s, {999}, 10, 0, 0, false)) << "nothing to move is no refusal";
+    ASSERT_TRUE(moveClips(s, {id}, std::numeric_limits<std::int64_t>::max(), 0, 0, true));
+    EXPECT_EQ(s.clip(id)->end(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(MoveClips, RefusesWithoutChangingAnything) {

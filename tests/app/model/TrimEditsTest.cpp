@@ -1,6 +1,8 @@
 // Trims, ripple trims, rolls, slips, slides and rate stretches.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ModelChecks.h"
 #include "app/model/TrimEdits.h"
 
@@ -276,6 +278,9 @@ TEST(Slide, UsesTheGapsWithoutAdjacentNeighbours) {
     const std::int32_t last = placeTestClip(s, V2, 30, 50);
     EXPECT_EQ(clampSlideDelta(s, {last}, 1000), 1000) << "nothing after the last clip";
     EXPECT_EQ(clampSlideDelta(s, {last}, -1000), -30) << "frame 0 before the first";
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(clampSlideDelta(s, {last}, kMax), kMax - 80) << "the end stays a frame number";
+    EXPECT_EQ(rateStretch(s, {last}, Edge::end, kMax), kMax - 80);
 }
 
 }  // namespace
