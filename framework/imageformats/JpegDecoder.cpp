@@ -30,32 +30,31 @@ struct Scan {
     int ss = 0, se = 63, ah = 0, al = 0;
 };
 
-void decodeSequential(BitReader& in, const Decoder& d, Component& c, std::int16_t* block) {
-    const int t = in.decodeHuff(d.dcTables[c.td]);
-    const std::int32_t diff = t >= 1 && t <= 16 ? in.receiveExtend(t) : 0;
+void decodeSequential(BitReader& reader, const Decoder& d, Component& c, std::int16_t* block) {
+    BitReader in = reader;  // a local copy stays in registers across the stores into the block
+    const std::int32_t diff = in.decodeCoded<false>(d.dcTables[c.td], 0).value;
     c.dcPred = std::int32_t(std::uint32_t(c.dcPred) + std::uint32_t(diff));
     block[0] = truncate16(c.dcPred);
     const HuffTable& ac = d.acTables[c.ta];
     for (int k = 1; k <= 63;) {
-        const int rs = in.decodeHuff(ac);
-        const int r = rs >> 4, s = rs & 15;
-        if (s != 0) {
-            k += r;
+        const BitReader::Coded coded = in.decodeCoded<true>(ac, k);
+        if (coded.size != 0) {
+            k += coded.run;
             if (k > 63)
                 break;
-            block[kZigzag[size_t(k)]] = truncate16(in.receiveExtend(s));
+            block[kZigzag[size_t(k)]] = truncate16(coded.value);
             ++k;
-        } else if (r == 15) {
+        } else if (coded.run == 15) {
             k += 16;
         } else {
             break;
         }
     }
+    reader = in;
 }
 
 void decodeDcFirst(BitReader& in, const Decoder& d, Component& c, std::int16_t* block, const Scan& scan) {
-    const int t = in.decodeHuff(d.dcTables[c.td]);
-    const std::int32_t diff = t >= 1 && t <= 16 ? in.receiveExtend(t) : 0;
+    const std::int32_t diff = in.decodeCoded<false>(d.dcTables[c.td], 0).value;
     c.dcPred = std::int32_t(std::uint32_t(c.dcPred) + std::uint32_t(diff));
     block[0] = truncate16(shiftLeft(c.dcPred, scan.al));
 }
@@ -143,10 +142,12 @@ void decodeAcRefine(BitReader& in, Decoder& d, const Component& c, std::int16_t*
     }
 }
 
-void buildTable(HuffTable& t, const std::uint8_t counts[16], const std::uint8_t* symbols, int n) {
+void buildTable(HuffTable& t, bool ac, const std::uint8_t counts[16], const std::uint8_t* symbols, int n) {
     std::memcpy(t.values, symbols, size_t(n));
     std::memset(t.lookLen, 0, sizeof t.lookLen);
     std::memset(t.lookSym, 0, sizeof t.lookSym);
+    std::memset(t.fast, 0, sizeof t.fast);
+    t.defined = true;
     std::int32_t code = 0;
     int k = 0;
     for (int length = 1; length <= 16; ++length) {
@@ -159,6 +160,21 @@ void buildTable(HuffTable& t, const std::uint8_t counts[16], const std::uint8_t*
                     t.lookLen[first + j] = std::uint8_t(length);
                     t.lookSym[first + j] = symbols[k];
                 }
+            }
+            const int symbol = symbols[k];
+            const int s = ac ? symbol & 15 : symbol >= 1 && symbol <= 16 ? symbol : 0;
+            const int run = ac ? symbol >> 4 : 0;
+            if (length + s > kFastBits)
+                continue;
+            // Every index starting with the code; the bits after it are the value's.
+            const int spare = kFastBits - length;
+            for (int j = 0; j < (1 << spare); ++j) {
+                std::int32_t value = 0;
+                if (s != 0) {
+                    const int v = j >> (spare - s);
+                    value = v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+                }
+                t.fast[(code << spare) + j] = length | s << 5 | run << 10 | std::int32_t(std::uint32_t(value) << 16);
             }
         }
         t.maxCode[length] = counts[length - 1] != 0 ? code - 1 : -1;
@@ -259,7 +275,7 @@ bool Decoder::readDHT(std::uint64_t start, std::uint64_t length) {
                 return false;
         }
         HuffTable& table = (classIndex >> 4) == 0 ? dcTables[classIndex & 15] : acTables[classIndex & 15];
-        buildTable(table, counts, data + at + 17, n);
+        buildTable(table, (classIndex >> 4) != 0, counts, data + at + 17, n);
         at += 17 + std::uint64_t(n);
     }
     return true;

@@ -19,6 +19,7 @@
 namespace morvel::jpeg {
 
 inline constexpr int kLookupBits = 9;
+inline constexpr int kFastBits = 10;
 
 // A Huffman decoding table; one that no DHT defined is all zero and yields symbol 0.
 struct HuffTable {
@@ -28,6 +29,11 @@ struct HuffTable {
     std::int32_t valPtr[17];
     std::int32_t minCode[17];
     std::uint8_t values[256];
+    bool defined;  // built from a DHT
+    // By the next kFastBits bits, when they hold a whole code and its value bits (see
+    // BitReader::decodeCoded): code length | value bits << 5 | run << 10 | extended value << 16;
+    // otherwise 0.
+    std::int32_t fast[1 << kFastBits];
 };
 
 struct Component {
