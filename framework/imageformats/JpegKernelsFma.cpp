@@ -31,18 +31,12 @@ const Basis& basis() {
     return b;
 }
 
-// Halves away from zero, then clamped to 0..255; as the portable toByte for every input.
-__m256 roundToByteRange(__m256 v) {
-    const __m256 x = _mm256_max_ps(v, _mm256_setzero_ps());
-    const __m256 whole = _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256 up = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(x, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ),
-                                    _mm256_set1_ps(1.0f));
-    return _mm256_min_ps(_mm256_add_ps(whole, up), _mm256_set1_ps(255.0f));
-}
-
-// Eight values already in 0..255 as eight bytes in the low half.
+// Clamped to 0..255 and rounded halves away from zero, as eight bytes in the low half; as
+// the portable toByte for every input. For 0 <= x <= 255, x + 0.49999997 (the float below
+// one half) truncates to the rounded x.
 __m128i packBytes(__m256 v) {
-    const __m256i i = _mm256_cvttps_epi32(v);
+    const __m256 x = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    const __m256i i = _mm256_cvttps_epi32(_mm256_add_ps(x, _mm256_set1_ps(0.49999997f)));
     const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1));
     return _mm_packus_epi16(words, words);
 }
@@ -70,11 +64,19 @@ void inverseTransform(const std::int16_t* c, const std::uint16_t* q, std::uint8_
         used[rows++] = v;
     }
     const __m256 bias = _mm256_set1_ps(128.0f);
+    if (rows == 0 || (rows == 1 && used[0] == 0)) {
+        // T[y][0] is the same for every y, so every output row is the same.
+        const __m256 acc = rows == 0 ? _mm256_setzero_ps() : _mm256_mul_ps(_mm256_set1_ps(t[0][0]), tmp[0]);
+        const __m128i row = packBytes(_mm256_add_ps(acc, bias));
+        for (int y = 0; y < 8; ++y)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), row);
+        return;
+    }
     for (int y = 0; y < 8; ++y) {
         __m256 acc = _mm256_setzero_ps();
         for (int i = 0; i < rows; ++i)
             acc = _mm256_fmadd_ps(_mm256_set1_ps(t[y][used[i]]), tmp[i], acc);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), packBytes(roundToByteRange(_mm256_add_ps(acc, bias))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), packBytes(_mm256_add_ps(acc, bias)));
     }
 }
 
@@ -193,9 +195,9 @@ __attribute__((always_inline)) inline void convertEight(const ColourSpec& spec, 
             }
         }
     }
-    red = packBytes(roundToByteRange(r));
-    green = packBytes(roundToByteRange(g));
-    blue = packBytes(roundToByteRange(b));
+    red = packBytes(r);
+    green = packBytes(g);
+    blue = packBytes(b);
 }
 
 // Byte i of the 48 interleaved bytes of 16 pixels is channel i % 3 of pixel i / 3; each of

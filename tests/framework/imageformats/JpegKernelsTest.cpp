@@ -30,6 +30,9 @@ TEST(JpegKernels, VectorBuildGivesThePortableBits) {
         if (round % 4 == 1)  // whole rows of zeros take the vector build's shortcut
             for (int i = 8; i < 48; ++i)
                 coefficients[i] = 0;
+        if (round % 8 == 3 || round % 8 == 7)  // only the first row, or only the DC, or nothing
+            for (int i = round % 8 == 3 ? 8 : 1 + round % 3; i < 64; ++i)
+                coefficients[i] = 0;
         std::uint8_t a[8 * 12], b[8 * 12];
         portable.inverseTransform(coefficients, quant, a, 12);
         fast->inverseTransform(coefficients, quant, b, 12);
