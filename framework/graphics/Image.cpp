@@ -1,6 +1,7 @@
 #include "framework/graphics/Image.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -32,7 +33,31 @@ void storeWord(std::uint8_t* p, PixelARGB v) {
 
 }  // namespace
 
-Image::Data::Data(Format f, std::int32_t w, std::int32_t h, std::int32_t stride, std::vector<std::uint8_t> bytes)
+Image::PixelBuffer::PixelBuffer(std::size_t size) {
+    if (size == 0)
+        return;
+    bytes_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+    if (!bytes_)
+        throw std::bad_alloc();
+    size_ = size;
+}
+
+Image::PixelBuffer::PixelBuffer(const PixelBuffer& other) : PixelBuffer(other.size_) {
+    if (size_ != 0)
+        std::memcpy(bytes_.get(), other.bytes_.get(), size_);
+}
+
+Image::PixelBuffer& Image::PixelBuffer::operator=(const PixelBuffer& other) {
+    if (this != &other)
+        *this = PixelBuffer(other);
+    return *this;
+}
+
+void Image::PixelBuffer::Free::operator()(std::uint8_t* p) const noexcept {
+    std::free(p);
+}
+
+Image::Data::Data(Format f, std::int32_t w, std::int32_t h, std::int32_t stride, PixelBuffer bytes)
     : format(f), width(w), height(h), lineStride(stride), pixels(std::move(bytes)), uniqueId(++gLastImageId) {}
 
 Image::Data::Data(const Data& other)
@@ -83,7 +108,7 @@ Image::Image(Format format, int width, int height, bool /*clearImage: pixels alw
         return;
     const std::int32_t stride = strideFor(format, width);
     try {
-        std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(height));
+        PixelBuffer pixels(std::size_t(stride) * std::size_t(height));
         data_ = std::make_shared<Data>(format, width, height, stride, std::move(pixels));
     } catch (const std::bad_alloc&) {
         data_.reset();

@@ -37,18 +37,50 @@ public:
     // Bytes per pixel of a format (4, 3, or 1 for SingleChannel and any other value).
     static constexpr int bytesPerPixel(Format f) { return f == ARGB ? 4 : f == RGB ? 3 : 1; }
 
+    // A fixed number of bytes that start as zeros without being written: they come from
+    // calloc, whose large blocks are the system's untouched zero pages, so a decoder that
+    // writes every pixel pays for no clearing pass.
+    class PixelBuffer {
+    public:
+        PixelBuffer() = default;
+        // size zero bytes; throws std::bad_alloc when they cannot be allocated.
+        explicit PixelBuffer(std::size_t size);
+        PixelBuffer(const PixelBuffer& other);
+        PixelBuffer& operator=(const PixelBuffer& other);
+        PixelBuffer(PixelBuffer&& other) noexcept = default;
+        PixelBuffer& operator=(PixelBuffer&& other) noexcept = default;
+
+        std::uint8_t* data() noexcept { return bytes_.get(); }
+        const std::uint8_t* data() const noexcept { return bytes_.get(); }
+        std::size_t size() const noexcept { return size_; }
+        bool empty() const noexcept { return size_ == 0; }
+        std::uint8_t& operator[](std::size_t i) noexcept { return bytes_.get()[i]; }
+        std::uint8_t operator[](std::size_t i) const noexcept { return bytes_.get()[i]; }
+        std::uint8_t* begin() noexcept { return data(); }
+        std::uint8_t* end() noexcept { return data() + size_; }
+        const std::uint8_t* begin() const noexcept { return data(); }
+        const std::uint8_t* end() const noexcept { return data() + size_; }
+
+    private:
+        struct Free {
+            void operator()(std::uint8_t* p) const noexcept;
+        };
+        std::unique_ptr<std::uint8_t, Free> bytes_;
+        std::size_t size_ = 0;
+    };
+
     // The shared pixel block. Never copied implicitly; a copy takes a new id.
     class Data {
     public:
         const Format format;
         const std::int32_t width, height;
         const std::int32_t lineStride;  // width × bytes per pixel rounded up to 4
-        std::vector<std::uint8_t> pixels;
+        PixelBuffer pixels;
         const std::uint64_t uniqueId;       // from a process-wide counter; the first is 1
         std::atomic<std::uint64_t> changeCount{0};  // raised by every write access
 
-        // Adopts a ready pixel vector of lineStride × height bytes.
-        Data(Format f, std::int32_t w, std::int32_t h, std::int32_t stride, std::vector<std::uint8_t> bytes);
+        // Adopts ready pixels, lineStride × height bytes.
+        Data(Format f, std::int32_t w, std::int32_t h, std::int32_t stride, PixelBuffer bytes);
         Data(const Data& other);
         Data& operator=(const Data&) = delete;
     };
