@@ -550,8 +550,8 @@ bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t targ
     const char* error = nullptr;
     bool blockEnded = false;
     while (sink.count() < target && pos <= last) {
-        // Whole bytes up to 56..63 bits: enough for a literal and a peek at the next, or for a
-        // whole match (15 + 5 + 15 + 13 bits). All of them are real input.
+        // Whole bytes up to 56..63 bits: enough for three literals, or for a whole match
+        // (15 + 5 + 15 + 13 bits). All of them are real input.
         uint64_t word;
         std::memcpy(&word, in + pos, 8);
         bits |= word << count;
@@ -566,6 +566,13 @@ bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t targ
         bits >>= length;
         count -= length;
         if (symbol < 256) {
+            // Up to two more literals fit in what the refill brought (3 × 15 bits).
+            sink.literal(uint8_t(symbol));
+            symbol = lookup(lit, bits, length);
+            if (symbol < 0 || symbol >= 256)
+                continue;
+            bits >>= length;
+            count -= length;
             sink.literal(uint8_t(symbol));
             symbol = lookup(lit, bits, length);
             if (symbol >= 0 && symbol < 256) {
