@@ -1,13 +1,13 @@
-// PngFormat::decode: chunk walk, one inflate of the joined IDAT data into a buffer sized for
-// the filtered rows, then in-place unfiltering and conversion row by row, pass by pass.
+// PngFormat::decode: chunk walk, then the joined IDAT data inflated a band of rows at a time,
+// each row unfiltered in place and converted, pass by pass.
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 
 #include "framework/compression/OneShotDeflate.h"
 #include "framework/imageformats/PngFilters.h"
 #include "framework/imageformats/PngFormat.h"
+#include "framework/imageformats/PngImageData.h"
 
 namespace morvel {
 
@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr size_t kMinimumFileSize = 20;
+constexpr size_t kBandBytes = 128 * 1024;
 
 struct Pass {
     int xStart, yStart, xStep, yStep;
@@ -260,29 +261,17 @@ Image decodeChunks(const Chunks& c, String* error) {
         widestRow = std::max(widestRow, rowBytesOf(columns));
     }
 
-    std::optional<std::vector<std::uint8_t>> inflated;
-    std::vector<std::uint8_t> zeroRow;
-    try {
-        std::vector<std::uint8_t> joined;
-        joined.reserve(size_t(c.dataBytes));
-        for (const auto& piece : c.data)
-            joined.insert(joined.end(), piece.begin(), piece.end());
-        inflated = detail::zlibDecompress(joined.data(), joined.size(), expected, expected);
-        if (inflated)
-            zeroRow.assign(size_t(widestRow), 0);
-    } catch (const std::bad_alloc&) {
-        return detail::failImage(error, "out of memory");
-    }
-    if (!inflated)
+    png::PngImageData data(c.data);
+    if (!data.hasZlibHeader())
         return detail::failImage(error, "corrupt PNG data");
-
-    // Short data cannot fill the image: the rows that are there are still unfiltered, since a
-    // bad filter type before the end is reported first, but no image is allocated for them.
-    const bool complete = inflated->size() == expected;
+    // Rows are unfiltered and converted as they are inflated. The image is made only when the
+    // data could fill it at all (deflate expands at most kMaxInflateRatio times): a small file
+    // that announces a huge image gets no allocation of that size before it is found short.
     const bool argb = ct == 4 || ct == 6 || !c.transparency.empty();
+    const bool mayComplete = c.dataBytes >= (expected + detail::kMaxInflateRatio - 1) / detail::kMaxInflateRatio;
     Image image;
     Image::BitmapData pixels;
-    if (complete) {
+    if (mayComplete) {
         image = Image(argb ? Image::ARGB : Image::RGB, c.width, c.height, true);
         if (image.isNull())
             return detail::failImage(error, "out of memory");
@@ -290,27 +279,47 @@ Image decodeChunks(const Chunks& c, String* error) {
     }
     const RowConverter converter(c, argb);
     const size_t left = std::max<size_t>(1, size_t(bitsPerPixel / 8));
-    std::uint8_t* data = inflated->data();
-    const std::uint64_t available = inflated->size();
-    std::uint64_t pos = 0;
+    // Rows arrive in bands small enough to stay in the cache; two bands alternate, so that the
+    // last row of one is still there as the row above the first of the next.
+    const size_t bandBytes = std::max<size_t>(kBandBytes, size_t(widestRow) + 1);
+    std::vector<std::uint8_t> zeroRow(size_t(widestRow), 0);
+    std::vector<std::uint8_t> bands[2] = {std::vector<std::uint8_t>(bandBytes), std::vector<std::uint8_t>(bandBytes)};
+    const char* rowError = nullptr;
+    int band = 0;
     for (const Pass& p : passes) {
         const int columns = passColumns(p, c.width), rows = passRows(p, c.height);
         if (columns == 0 || rows == 0)
             continue;
-        const std::uint64_t rowBytes = rowBytesOf(columns);
+        const size_t rowBytes = size_t(rowBytesOf(columns)), stride = rowBytes + 1;
+        const int bandRows = int(std::min<size_t>(bandBytes / stride, size_t(rows)));
         const std::uint8_t* previous = zeroRow.data();
-        for (int r = 0; r < rows; ++r) {
-            if (pos + 1 + rowBytes > available)
-                return detail::failImage(error, "truncated PNG");
-            std::uint8_t* row = data + pos + 1;
-            if (!png::unfilterRow(data[pos], row, previous, size_t(rowBytes), left))
-                return detail::failImage(error, "bad PNG filter");
-            if (complete)
-                converter.convert(row, columns, pixels.getLinePointer(p.yStart + r * p.yStep), p.xStart, p.xStep);
-            previous = row;
-            pos += 1 + rowBytes;
+        for (int r = 0; r < rows && rowError == nullptr; r += bandRows) {
+            std::uint8_t* rowsIn = bands[band].data();
+            band ^= 1;
+            const int wanted = std::min(bandRows, rows - r);
+            const size_t got = data.read(rowsIn, size_t(wanted) * stride);
+            const int whole = int(got / stride);
+            for (int k = 0; k < whole; ++k) {
+                std::uint8_t* row = rowsIn + size_t(k) * stride + 1;
+                if (!png::unfilterRow(row[-1], row, previous, rowBytes, left)) {
+                    rowError = "bad PNG filter";
+                    break;
+                }
+                if (mayComplete)
+                    converter.convert(row, columns, pixels.getLinePointer(p.yStart + (r + k) * p.yStep), p.xStart, p.xStep);
+                previous = row;
+            }
+            if (rowError == nullptr && whole < wanted)
+                rowError = "truncated PNG";
         }
+        if (rowError != nullptr)
+            break;
     }
+    // A damaged stream, a wrong checksum or data beyond the image outweigh what the rows found.
+    if (!data.finish(expected))
+        return detail::failImage(error, "corrupt PNG data");
+    if (rowError != nullptr)
+        return detail::failImage(error, rowError);
     return image;
 }
 

@@ -188,6 +188,47 @@ TEST(PngRead, RefusesWithTheRightMessage) {
     EXPECT_EQ(decodeError(PngBuilder().header(2, 2, 8, 0).end().bytes), "corrupt PNG data");
 }
 
+TEST(PngRead, RowsOverManyBandsAndDataInTinyChunks) {
+    // Rows are inflated a band at a time; the row above the first of a band is the last of the
+    // one before. The zlib stream may be cut anywhere, its header and checksum included.
+    for (int interlace : {0, 1}) {
+        const int w = 700, h = 300;
+        auto sample = [](int x, int y, int c) { return std::uint8_t((x * 7 + y * 13 + c * 101 + (x * y) % 17) & 255); };
+        static constexpr int kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        static constexpr int kWhole[4] = {0, 0, 1, 1};
+        Bytes raw;
+        for (int p = 0; p < (interlace ? 7 : 1); ++p) {
+            const int* pass = interlace ? kAdam7[p] : kWhole;
+            const int xs = pass[0], ys = pass[1], dx = pass[2], dy = pass[3];
+            Bytes previous;
+            for (int y = ys; y < h; y += dy) {
+                Bytes row;
+                for (int x = xs; x < w; x += dx)
+                    for (int c = 0; c < 3; ++c)
+                        row.push_back(sample(x, y, c));
+                const bool up = !previous.empty() && (y / dy) % 3 != 0;
+                raw.push_back(up ? 2 : 0);
+                for (size_t i = 0; i < row.size(); ++i)
+                    raw.push_back(std::uint8_t(up ? row[i] - previous[i] : row[i]));
+                previous = row;
+            }
+        }
+        const Bytes stream = morvel::detail::zlibCompress(raw.data(), raw.size(), 6);
+        PngBuilder tiny;
+        tiny.header(w, h, 8, 2, interlace);
+        for (size_t at = 0, piece = 1; at < stream.size(); at += piece, piece = piece % 7 + 1)
+            tiny.chunk("IDAT", Bytes(stream.begin() + long(at), stream.begin() + long(std::min(stream.size(), at + piece))));
+        String error;
+        const Image image = PngFormat().decode(tiny.end().bytes, &error);
+        ASSERT_FALSE(image.isNull()) << error.toStdString();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; x += 3)
+                ASSERT_EQ(image.getPixelAt(x, y).getARGB(),
+                          0xFF000000u | std::uint32_t(sample(x, y, 0)) << 16 | std::uint32_t(sample(x, y, 1)) << 8 | sample(x, y, 2))
+                    << x << "," << y << " interlace " << interlace;
+    }
+}
+
 TEST(PngRead, IgnoresCrcsAndChunksAfterIend) {
     Bytes file = PngBuilder().header(2, 1, 8, 0).chunk("IDAT", morvel::detail::zlibCompress("\0\x05\x09", 3, 6), false).end().bytes;
     const Bytes garbage = PngBuilder().header(9, 9, 8, 6).bytes;
