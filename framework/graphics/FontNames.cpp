@@ -59,4 +59,43 @@ std::string decodeNameString(uint16_t platform, const FontBytes& bytes, uint64_t
     return out;
 }
 
+FamilyAndStyle decodeFamilyAndStyle(const FontBytes& table) {
+    struct Kept {
+        std::string text;
+        int rank = 0;
+    } kept[4];  // ids 1, 2, 16, 17
+    const uint32_t count = table.u16(2);
+    const uint64_t strings = table.u16(4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t record = 6 + 12 * uint64_t(i);
+        if (!table.contains(record, 12))
+            break;
+        int slot = -1;
+        switch (table.u16(record + 6)) {
+            case kFamilyNameId: slot = 0; break;
+            case kStyleNameId: slot = 1; break;
+            case kTypographicFamilyId: slot = 2; break;
+            case kTypographicStyleId: slot = 3; break;
+            default: continue;
+        }
+        const uint64_t length = table.u16(record + 8);
+        const uint64_t offset = strings + table.u16(record + 10);
+        if (!table.contains(offset, length))
+            continue;
+        const uint16_t platform = table.u16(record);
+        const int rank = nameRecordRank(platform, table.u16(record + 2), table.u16(record + 4));
+        if (rank <= kept[slot].rank)
+            continue;
+        std::string text = decodeNameString(platform, table, offset, length);
+        if (!text.empty())
+            kept[slot] = {std::move(text), rank};
+    }
+    FamilyAndStyle names;
+    names.family = std::move(kept[2].text.empty() ? kept[0].text : kept[2].text);
+    names.style = std::move(kept[3].text.empty() ? kept[1].text : kept[3].text);
+    if (names.style.empty())
+        names.style = "Regular";
+    return names;
+}
+
 }  // namespace morvel::detail

@@ -1,6 +1,7 @@
 #pragma once
 // Name-table records shared by the face parser and the system font scanner: which records
-// count, how they rank against each other, and how their strings become UTF-8.
+// count, how they rank against each other, how their strings become UTF-8, and the family
+// and style names of a whole table.
 #include <cstdint>
 #include <string>
 
@@ -20,5 +21,16 @@ int nameRecordRank(uint16_t platform, uint16_t encoding, uint16_t language);
 // followed by any unit combines with it; an odd last byte is ignored), bytes with the top bit
 // cleared for Macintosh. Reads through `bytes`, so parts beyond the data read as zeros.
 std::string decodeNameString(uint16_t platform, const FontBytes& bytes, uint64_t offset, uint64_t length);
+
+struct FamilyAndStyle {
+    std::string family;  // empty when the table names none
+    std::string style;   // "Regular" when the table names none
+};
+
+// The names of a name table (the bytes of the table alone): the typographic family and style
+// (ids 16 and 17) where present, else ids 1 and 2, each from the first record of the highest
+// rank with a non-empty string. A record whose string runs past the table is passed over, and
+// the first record that does not fit in the table ends the list.
+FamilyAndStyle decodeFamilyAndStyle(const FontBytes& table);
 
 }  // namespace morvel::detail

@@ -159,39 +159,9 @@ void OpenTypeFont::parseNames() {
     const Table* name = find("name");
     if (name == nullptr)
         return;
-    const detail::FontBytes& b = bytes_;
-    const uint64_t base = name->offset;
-    const uint32_t count = b.u16(base + 2);
-    const uint64_t storage = base + b.u16(base + 4);
-
-    struct Kept {
-        std::string text;
-        int rank = 0;
-    } kept[4];  // ids 1, 2, 16, 17
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t record = base + 6 + 12 * uint64_t(i);
-        const uint16_t nameId = b.u16(record + 6);
-        int slot = -1;
-        switch (nameId) {
-            case detail::kFamilyNameId: slot = 0; break;
-            case detail::kStyleNameId: slot = 1; break;
-            case detail::kTypographicFamilyId: slot = 2; break;
-            case detail::kTypographicStyleId: slot = 3; break;
-            default: continue;
-        }
-        const uint16_t platform = b.u16(record);
-        const int rank = detail::nameRecordRank(platform, b.u16(record + 2), b.u16(record + 4));
-        if (rank <= kept[slot].rank)
-            continue;
-        std::string text = detail::decodeNameString(platform, b, storage + b.u16(record + 10), b.u16(record + 8));
-        if (text.empty())
-            continue;
-        kept[slot] = {std::move(text), rank};
-    }
-    familyName_ = String(kept[2].text.empty() ? std::move(kept[0].text) : std::move(kept[2].text));
-    styleName_ = String(kept[3].text.empty() ? std::move(kept[1].text) : std::move(kept[3].text));
-    if (styleName_.isEmpty())
-        styleName_ = "Regular";
+    detail::FamilyAndStyle names = detail::decodeFamilyAndStyle({bytes_.data + name->offset, name->length});
+    familyName_ = String(std::move(names.family));
+    styleName_ = String(std::move(names.style));
 }
 
 void OpenTypeFont::parseCmap() {

@@ -37,44 +37,6 @@ private:
     uint64_t length_;
 };
 
-struct NameSlot {
-    std::string text;
-    int rank = 0;
-};
-
-// Decodes the family and style records of a whole name table into the four kept slots
-// (ids 1, 2, 16, 17).
-void decodeNames(const std::vector<uint8_t>& table, NameSlot (&slots)[4]) {
-    const detail::FontBytes b(table.data(), table.size());
-    const uint32_t count = b.u16(2);
-    const uint64_t strings = b.u16(4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t record = 6 + 12 * uint64_t(i);
-        if (!b.contains(record, 12))
-            break;
-        const uint16_t nameId = b.u16(record + 6);
-        const uint64_t length = b.u16(record + 8);
-        const uint64_t offset = strings + b.u16(record + 10);
-        if (nameId > 31 || !b.contains(offset, length))
-            continue;
-        int slot = -1;
-        switch (nameId) {
-            case detail::kFamilyNameId: slot = 0; break;
-            case detail::kStyleNameId: slot = 1; break;
-            case detail::kTypographicFamilyId: slot = 2; break;
-            case detail::kTypographicStyleId: slot = 3; break;
-            default: continue;
-        }
-        const uint16_t platform = b.u16(record);
-        const int rank = detail::nameRecordRank(platform, b.u16(record + 2), b.u16(record + 4));
-        if (rank <= slots[slot].rank)
-            continue;
-        std::string text = detail::decodeNameString(platform, b, offset, length);
-        if (!text.empty())
-            slots[slot] = {std::move(text), rank};
-    }
-}
-
 // One face at its offset table; false when it does not qualify or cannot be read.
 bool readFace(FaceReader& reader, uint64_t offset, SystemFontScanner::FaceInfo& face) {
     std::vector<uint8_t> buffer;
@@ -126,12 +88,9 @@ bool readFace(FaceReader& reader, uint64_t offset, SystemFontScanner::FaceInfo& 
     }
     if (!reader.read(nameOffset, nameLength, buffer))
         return false;
-    NameSlot slots[4];
-    decodeNames(buffer, slots);
-    face.family = String(slots[2].text.empty() ? std::move(slots[0].text) : std::move(slots[2].text));
-    face.style = String(slots[3].text.empty() ? std::move(slots[1].text) : std::move(slots[3].text));
-    if (face.style.isEmpty())
-        face.style = "Regular";
+    detail::FamilyAndStyle names = detail::decodeFamilyAndStyle({buffer.data(), buffer.size()});
+    face.family = String(std::move(names.family));
+    face.style = String(std::move(names.style));
     return face.family.isNotEmpty();
 }
 

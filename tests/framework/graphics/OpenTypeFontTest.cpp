@@ -177,6 +177,15 @@ TEST(OpenTypeFontParse, NamesByRank) {
     const auto unnamed = parseBytes(face({}));
     EXPECT_EQ(unnamed->getFamilyName().toStdString(), "");
     EXPECT_EQ(unnamed->getStyleName().toStdString(), "");
+
+    // A string that runs past the name table is passed over, as the font scanner does, so the
+    // face is named as the scanner listed it.
+    std::vector<uint8_t> table = name({{3, 1, 0x0409, 1, u"Inside"}, {3, 1, 0x0409, 2, u"Gone"}});
+    table[6 + 12 + 8 + 1] = 200;  // the second record's length
+    const auto spilling = parseBytes(face({{"name", table}}));
+    ASSERT_TRUE(spilling);
+    EXPECT_EQ(spilling->getFamilyName().toStdString(), "Inside");
+    EXPECT_EQ(spilling->getStyleName().toStdString(), "Regular");
 }
 
 TEST(OpenTypeFontParse, CharacterMapChoiceAndLookup) {
