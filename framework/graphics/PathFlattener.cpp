@@ -40,43 +40,18 @@ int cubicSegments(Point<float> p0, Point<float> p1, Point<float> p2, Point<float
 
 std::vector<PathFlattener::Polyline> PathFlattener::toPolylines(const Path& path, const AffineTransform& transform,
                                                                 float tolerance) {
-    using Element = Path::Element;
     std::vector<Polyline> result;
-    Point<float> current;
-    for (const auto& e : path.getElements()) {
-        if (e.kind == Element::move) {
-            current = transform.transformPoint(e.points[0]);
-            result.push_back({{current}, false});
-            continue;
-        }
-        if (result.empty())
-            continue;
-        auto& points = result.back().points;
-        auto add = [&points](Point<float> p) { points.push_back(p); };
-        switch (e.kind) {
-            case Element::line:
-                current = transform.transformPoint(e.points[0]);
-                add(current);
-                break;
-            case Element::quadratic: {
-                const Point<float> c = transform.transformPoint(e.points[0]);
-                const Point<float> end = transform.transformPoint(e.points[1]);
-                detail::sampleQuadratic(current, c, end, detail::quadSegments(current, c, end, tolerance), add);
-                current = end;
-                break;
-            }
-            case Element::cubic: {
-                const Point<float> c1 = transform.transformPoint(e.points[0]);
-                const Point<float> c2 = transform.transformPoint(e.points[1]);
-                const Point<float> end = transform.transformPoint(e.points[2]);
-                detail::sampleCubic(current, c1, c2, end, detail::cubicSegments(current, c1, c2, end, tolerance), add);
-                current = end;
-                break;
-            }
-            case Element::close: result.back().closed = true; break;
-            case Element::move: break;
-        }
-    }
+    detail::flattenPath(
+        path, tolerance, [&transform](Point<float> p) { return transform.transformPoint(p); },
+        [&result](Point<float> p) { result.push_back({{p}, false}); },
+        [&result](Point<float> p) {
+            if (!result.empty())
+                result.back().points.push_back(p);
+        },
+        [&result] {
+            if (!result.empty())
+                result.back().closed = true;
+        });
     for (auto& polyline : result) {
         auto& pts = polyline.points;
         if (polyline.closed && pts.size() >= 2 && pts.back() == pts.front())

@@ -1,7 +1,8 @@
 #pragma once
 // Curves to straight segments: the two segment-count functions that every flattening site
 // shares (at least 1 and at most kMaxCurveSegments per curve, tolerance floored at
-// kMinTolerance), curve sampling at evenly spaced t, and whole paths to polylines.
+// kMinTolerance), curve sampling at evenly spaced t, the walk of a whole flattened outline,
+// and whole paths to polylines.
 #include <vector>
 
 #include "framework/graphics/AffineTransform.h"
@@ -46,6 +47,44 @@ void sampleCubic(Point<float> p0, Point<float> p1, Point<float> p2, Point<float>
     for (int i = 1; i < n; ++i)
         emit(cubicAt(p0, p1, p2, p3, float(i) / float(n)));
     emit(p3);
+}
+
+// Walks a path's outline with its curves flattened: move(p) at each move, lineTo(p) at the end
+// of each line and of each segment of a curve, close() at each close (the outline is then back
+// at the sub-path's start). Every point passes through map first, and the tolerance is
+// measured after mapping.
+template <typename Map, typename Move, typename LineTo, typename Close>
+void flattenPath(const Path& path, float tolerance, Map&& map, Move&& move, LineTo&& lineTo, Close&& close) {
+    using Element = Path::Element;
+    Point<float> current, start;
+    for (const auto& e : path.getElements()) {
+        switch (e.kind) {
+            case Element::move:
+                current = start = map(e.points[0]);
+                move(current);
+                break;
+            case Element::line:
+                current = map(e.points[0]);
+                lineTo(current);
+                break;
+            case Element::quadratic: {
+                const Point<float> c = map(e.points[0]), end = map(e.points[1]);
+                sampleQuadratic(current, c, end, quadSegments(current, c, end, tolerance), lineTo);
+                current = end;
+                break;
+            }
+            case Element::cubic: {
+                const Point<float> c1 = map(e.points[0]), c2 = map(e.points[1]), end = map(e.points[2]);
+                sampleCubic(current, c1, c2, end, cubicSegments(current, c1, c2, end, tolerance), lineTo);
+                current = end;
+                break;
+            }
+            case Element::close:
+                close();
+                current = start;
+                break;
+        }
+    }
 }
 
 }  // namespace detail

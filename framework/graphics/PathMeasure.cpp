@@ -16,7 +16,6 @@ constexpr float kBoundsTolerance = 0.05f;
 // sub-paths left open are closed by a segment back to their start (when it differs).
 template <typename Segment>
 void walkSegments(const Path& path, float tolerance, bool closeOpen, Segment&& segment) {
-    using Element = Path::Element;
     Point<float> current, start;
     bool open = false;
     auto closeBack = [&] {
@@ -24,44 +23,22 @@ void walkSegments(const Path& path, float tolerance, bool closeOpen, Segment&& s
             segment(current, start);
         current = start;
     };
-    for (const auto& e : path.getElements()) {
-        switch (e.kind) {
-            case Element::move:
-                if (closeOpen && open)
-                    closeBack();
-                current = start = e.points[0];
-                open = true;
-                break;
-            case Element::line:
-                segment(current, e.points[0]);
-                current = e.points[0];
-                break;
-            case Element::quadratic: {
-                Point<float> from = current;
-                const int n = detail::quadSegments(current, e.points[0], e.points[1], tolerance);
-                detail::sampleQuadratic(current, e.points[0], e.points[1], n, [&](Point<float> p) {
-                    segment(from, p);
-                    from = p;
-                });
-                current = e.points[1];
-                break;
-            }
-            case Element::cubic: {
-                Point<float> from = current;
-                const int n = detail::cubicSegments(current, e.points[0], e.points[1], e.points[2], tolerance);
-                detail::sampleCubic(current, e.points[0], e.points[1], e.points[2], n, [&](Point<float> p) {
-                    segment(from, p);
-                    from = p;
-                });
-                current = e.points[2];
-                break;
-            }
-            case Element::close:
+    detail::flattenPath(
+        path, tolerance, [](Point<float> p) { return p; },
+        [&](Point<float> p) {
+            if (closeOpen && open)
                 closeBack();
-                open = false;
-                break;
-        }
-    }
+            current = start = p;
+            open = true;
+        },
+        [&](Point<float> p) {
+            segment(current, p);
+            current = p;
+        },
+        [&] {
+            closeBack();
+            open = false;
+        });
     if (closeOpen && open)
         closeBack();
 }
@@ -89,41 +66,11 @@ Rectangle<float> Path::getBoundsTransformed(const AffineTransform& transform) co
         maxY = std::fmax(maxY, p.y);
         any = true;
     };
-    // Control points are left out: a curve counts by its samples and its end point.
-    Point<float> current, start;
-    for (const auto& e : elements_) {
-        switch (e.kind) {
-            case Element::move:
-                current = start = transform.transformPoint(e.points[0]);
-                take(current);
-                break;
-            case Element::line:
-                current = transform.transformPoint(e.points[0]);
-                take(current);
-                break;
-            case Element::quadratic: {
-                const Point<float> c = transform.transformPoint(e.points[0]);
-                const Point<float> end = transform.transformPoint(e.points[1]);
-                detail::sampleQuadratic(current, c, end, detail::quadSegments(current, c, end, kBoundsTolerance),
-                                        take);
-                current = end;
-                break;
-            }
-            case Element::cubic: {
-                const Point<float> c1 = transform.transformPoint(e.points[0]);
-                const Point<float> c2 = transform.transformPoint(e.points[1]);
-                const Point<float> end = transform.transformPoint(e.points[2]);
-                detail::sampleCubic(current, c1, c2, end,
-                                    detail::cubicSegments(current, c1, c2, end, kBoundsTolerance), take);
-                current = end;
-                break;
-            }
-            case Element::close:
-                current = start;
-                take(current);
-                break;
-        }
-    }
+    // Control points are left out: a curve counts by its samples and its end point. A close
+    // goes back to the sub-path's start, which was taken at its move.
+    detail::flattenPath(
+        *this, kBoundsTolerance, [&transform](Point<float> p) { return transform.transformPoint(p); }, take, take,
+        [] {});
     if (!any)
         return {};
     return {minX, minY, maxX - minX, maxY - minY};
