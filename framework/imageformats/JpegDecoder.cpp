@@ -3,6 +3,8 @@
 // DCT coefficients (T.81 Annex F for sequential frames, G.1.2 for progressive ones).
 #include "framework/imageformats/JpegDecoder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -24,6 +26,13 @@ std::int16_t truncate16(std::int64_t v) { return std::int16_t(std::uint16_t(std:
 std::int32_t shiftLeft(std::int32_t v, int n) { return std::int32_t(std::uint32_t(v) << n); }
 
 std::int32_t ceilDiv(std::int64_t a, std::int64_t b) { return std::int32_t((a + b - 1) / b); }
+
+// Eight explicit stores: a 128-byte memset becomes a string instruction, slow to start.
+void clearBlock(std::int16_t* block) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 8)
+        _mm_store_si128(reinterpret_cast<__m128i*>(block + i), zero);
+}
 
 // The parameters of one scan and the block decoder they select.
 struct Scan {
@@ -362,7 +371,7 @@ bool Decoder::readSOS(std::uint64_t start) {
         }
         decodeBlock(c, scratch);
         streamed->transformBlock(c, scratch, row, column);
-        std::memset(scratch, 0, sizeof scratch);
+        clearBlock(scratch);
     };
     std::int32_t units = 0;
     auto beginUnit = [&] {
