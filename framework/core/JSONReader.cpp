@@ -168,42 +168,51 @@ private:
         return true;
     }
 
-    bool readArray(Var& out) {
+    // Steps over the opening bracket and the white space after it; true, with the closing
+    // bracket taken too, when the container is empty.
+    bool openEmpty(char close) noexcept {
         ++p_;
         skipWhitespace();
-        if (p_ < end_ && *p_ == ']') {
+        if (p_ < end_ && *p_ == close) {
             ++p_;
+            return true;
+        }
+        return false;
+    }
+
+    // The ',' or the closing bracket after a member (closed tells which); anything else fails
+    // with `expected`.
+    bool readSeparator(char close, const char* expected, bool& closed) noexcept {
+        skipWhitespace();
+        if (p_ == end_)
+            return fail(p_, expected);
+        const char c = *p_++;
+        if (c == ',')
+            return true;
+        closed = c == close;
+        return closed || fail(p_ - 1, expected);
+    }
+
+    bool readArray(Var& out) {
+        if (openEmpty(']')) {
             out = Var::array();
             return true;
         }
         const size_t base = elements_.size();
-        for (;;) {
-            if (!readValue(elements_.push()))
+        for (bool closed = false; !closed;)
+            if (!readValue(elements_.push()) || !readSeparator(']', "expected ',' or ']'", closed))
                 return false;
-            skipWhitespace();
-            if (p_ == end_)
-                return fail(p_, "expected ',' or ']'");
-            const char c = *p_++;
-            if (c == ',')
-                continue;
-            if (c == ']')
-                break;
-            return fail(p_ - 1, "expected ',' or ']'");
-        }
         out = Var(elements_.popFrom(base));
         return true;
     }
 
     bool readObject(Var& out) {
-        ++p_;
-        skipWhitespace();
-        if (p_ < end_ && *p_ == '}') {
-            ++p_;
+        if (openEmpty('}')) {
             out = Var::object();
             return true;
         }
         const size_t base = pairs_.size();
-        for (;;) {
+        for (bool closed = false; !closed;) {
             skipWhitespace();
             if (p_ == end_ || *p_ != '"')
                 return fail(p_, "expected key");
@@ -214,17 +223,8 @@ private:
             if (p_ == end_ || *p_ != ':')
                 return fail(p_, "expected ':'");
             ++p_;
-            if (!readValue(pair.value))
+            if (!readValue(pair.value) || !readSeparator('}', "expected ',' or '}'", closed))
                 return false;
-            skipWhitespace();
-            if (p_ == end_)
-                return fail(p_, "expected ',' or '}'");
-            const char c = *p_++;
-            if (c == ',')
-                continue;
-            if (c == '}')
-                break;
-            return fail(p_ - 1, "expected ',' or '}'");
         }
         // One allocation for the object and its pairs; a repeated key keeps its first place
         // and takes the last value.
