@@ -41,10 +41,33 @@ __m128i packBytes(__m256 v) {
     return _mm_packus_epi16(words, words);
 }
 
+// Eight rows of eight values, each clamped and rounded as packBytes, stored `stride` apart;
+// packed together, with a tenth of the shuffles of eight packBytes.
+void storeRows(const __m256 rows[8], std::uint8_t* out, std::ptrdiff_t stride) {
+    __m256i words[8];
+    for (int y = 0; y < 8; ++y) {
+        const __m256 x = _mm256_min_ps(_mm256_max_ps(rows[y], _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+        words[y] = _mm256_cvttps_epi32(_mm256_add_ps(x, _mm256_set1_ps(0.49999997f)));
+    }
+    // Per 128-bit lane: the low (then high) four values of rows 0 to 3 (4 to 7), as bytes.
+    const __m256i rows0123 = _mm256_packus_epi16(_mm256_packs_epi32(words[0], words[1]), _mm256_packs_epi32(words[2], words[3]));
+    const __m256i rows4567 = _mm256_packus_epi16(_mm256_packs_epi32(words[4], words[5]), _mm256_packs_epi32(words[6], words[7]));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(rows0123, order), b = _mm256_permutevar8x32_epi32(rows4567, order);
+    const __m128i parts[4] = {_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1), _mm256_castsi256_si128(b),
+                              _mm256_extracti128_si256(b, 1)};
+    for (int i = 0; i < 4; ++i) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * i) * stride), parts[i]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * i + 1) * stride), _mm_unpackhi_epi64(parts[i], parts[i]));
+    }
+}
+
 void inverseTransform(const std::int16_t* c, const std::uint16_t* q, std::uint8_t* out, std::ptrdiff_t stride) {
     const Basis& b = basis();
     const auto& t = dctBasis();
-    __m256 tmp[8];
+    // The dequantised coefficients go through memory, so that each is broadcast by a load
+    // rather than by shuffles.
+    alignas(32) float f[8][8];
     int used[8];
     int rows = 0;
     // A row of zero coefficients gives a row of +0; a +0 term never changes an fma sum (at most
@@ -55,29 +78,33 @@ void inverseTransform(const std::int16_t* c, const std::uint16_t* q, std::uint8_
             continue;
         const __m256 cf = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(coefficients));
         const __m256 qf = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + v * 8))));
-        alignas(32) float f[8];
-        _mm256_store_ps(f, _mm256_mul_ps(cf, qf));
-        __m256 acc = _mm256_setzero_ps();
-        for (int u = 0; u < 8; ++u)
-            acc = _mm256_fmadd_ps(_mm256_set1_ps(f[u]), _mm256_load_ps(b.columns[u]), acc);
-        tmp[rows] = acc;
+        _mm256_store_ps(f[rows], _mm256_mul_ps(cf, qf));
         used[rows++] = v;
     }
+    asm volatile("" : : "r"(f) : "memory");
+    __m256 tmp[8];
+    for (int i = 0; i < rows; ++i) {
+        __m256 acc = _mm256_setzero_ps();
+        for (int u = 0; u < 8; ++u)
+            acc = _mm256_fmadd_ps(_mm256_broadcast_ss(&f[i][u]), _mm256_load_ps(b.columns[u]), acc);
+        tmp[i] = acc;
+    }
     const __m256 bias = _mm256_set1_ps(128.0f);
+    __m256 result[8];
     if (rows == 0 || (rows == 1 && used[0] == 0)) {
         // T[y][0] is the same for every y, so every output row is the same.
-        const __m256 acc = rows == 0 ? _mm256_setzero_ps() : _mm256_mul_ps(_mm256_set1_ps(t[0][0]), tmp[0]);
-        const __m128i row = packBytes(_mm256_add_ps(acc, bias));
+        const __m256 row = _mm256_add_ps(rows == 0 ? _mm256_setzero_ps() : _mm256_mul_ps(_mm256_set1_ps(t[0][0]), tmp[0]), bias);
         for (int y = 0; y < 8; ++y)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), row);
-        return;
+            result[y] = row;
+    } else {
+        for (int y = 0; y < 8; ++y) {
+            __m256 acc = _mm256_setzero_ps();
+            for (int i = 0; i < rows; ++i)
+                acc = _mm256_fmadd_ps(_mm256_set1_ps(t[y][used[i]]), tmp[i], acc);
+            result[y] = _mm256_add_ps(acc, bias);
+        }
     }
-    for (int y = 0; y < 8; ++y) {
-        __m256 acc = _mm256_setzero_ps();
-        for (int i = 0; i < rows; ++i)
-            acc = _mm256_fmadd_ps(_mm256_set1_ps(t[y][used[i]]), tmp[i], acc);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), packBytes(_mm256_add_ps(acc, bias)));
-    }
+    storeRows(result, out, stride);
 }
 
 void forwardTransform(const float* s, float* out) {
