@@ -14,27 +14,10 @@ namespace morvel {
 
 namespace {
 
-struct AddressList {
-    addrinfo* head = nullptr;
-    ~AddressList() {
-        if (head != nullptr)
-            ::freeaddrinfo(head);
-    }
-};
-
-bool isValidPort(int port) {
-    return port >= 0 && port <= 65535;
-}
-
-// Host texts with a NUL would be cut short by the resolver and reach another host.
-bool isResolvable(std::string_view host) {
-    return host.find('\0') == std::string_view::npos;
-}
-
-bool setFlag(int handle, int level, int option, bool on) {
-    const int value = on ? 1 : 0;
-    return ::setsockopt(handle, level, option, &value, sizeof(value)) == 0;
-}
+using native::AddressList;
+using native::isResolvable;
+using native::isValidPort;
+using native::setFlag;
 
 // A new non-blocking socket for the address, connected within the time-out; -1 otherwise.
 int connectOne(const addrinfo& address, int timeoutMs) {
@@ -231,11 +214,7 @@ bool TcpSocket::setNoDelay(bool on) {
 int TcpSocket::close() {
     connected = false;
     listening = false;
-    if (handle < 0)
-        return -1;
-    const int result = native::closeHandle(handle);
-    handle = -1;
-    return result;
+    return native::releaseHandle(handle);
 }
 
 }  // namespace morvel

@@ -14,10 +14,8 @@ namespace morvel {
 
 UdpSocket::UdpSocket(bool broadcast) {
     handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (handle >= 0 && broadcast) {
-        const int on = 1;
-        ::setsockopt(handle, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-    }
+    if (handle >= 0 && broadcast)
+        native::setFlag(handle, SOL_SOCKET, SO_BROADCAST, true);
 }
 
 UdpSocket::~UdpSocket() {
@@ -25,7 +23,7 @@ UdpSocket::~UdpSocket() {
 }
 
 bool UdpSocket::bindToPort(int port, std::string_view address) {
-    if (handle < 0 || port < 0 || port > 65535)
+    if (handle < 0 || !native::isValidPort(port))
         return false;
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -37,8 +35,7 @@ bool UdpSocket::bindToPort(int port, std::string_view address) {
         if (::inet_pton(AF_INET, text.c_str(), &parsed) == 1)
             local.sin_addr = parsed;
     }
-    const int on = 1;
-    ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    native::setFlag(handle, SOL_SOCKET, SO_REUSEADDR, true);
     return ::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0;
 }
 
@@ -71,32 +68,26 @@ int UdpSocket::read(void* buffer, int size, bool wait, String* senderAddress, in
 }
 
 int UdpSocket::write(std::string_view host, int port, const void* data, int size) {
-    if (handle < 0 || size < 0 || port < 0 || port > 65535 || host.find('\0') != std::string_view::npos)
+    if (handle < 0 || size < 0 || !native::isValidPort(port) || !native::isResolvable(host))
         return -1;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* addresses = nullptr;
+    native::AddressList addresses;
     const std::string hostText(host);
     const std::string portText = std::to_string(port);
-    if (::getaddrinfo(hostText.c_str(), portText.c_str(), &hints, &addresses) != 0)
+    if (::getaddrinfo(hostText.c_str(), portText.c_str(), &hints, &addresses.head) != 0 || addresses.head == nullptr)
         return -1;
-    if (addresses == nullptr)
-        return -1;
+    const addrinfo& to = *addresses.head;
     ssize_t sent;
     do {
-        sent = ::sendto(handle, data, static_cast<size_t>(size), MSG_NOSIGNAL, addresses->ai_addr, addresses->ai_addrlen);
+        sent = ::sendto(handle, data, static_cast<size_t>(size), MSG_NOSIGNAL, to.ai_addr, to.ai_addrlen);
     } while (sent < 0 && errno == EINTR);
-    ::freeaddrinfo(addresses);
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
 int UdpSocket::close() {
-    if (handle < 0)
-        return -1;
-    const int result = native::closeHandle(handle);
-    handle = -1;
-    return result;
+    return native::releaseHandle(handle);
 }
 
 }  // namespace morvel

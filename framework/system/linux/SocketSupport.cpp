@@ -11,6 +11,11 @@
 
 namespace morvel::native {
 
+bool setFlag(int handle, int level, int option, bool on) {
+    const int value = on ? 1 : 0;
+    return ::setsockopt(handle, level, option, &value, sizeof(value)) == 0;
+}
+
 int pollHandle(int handle, bool forReading, int timeoutMs) {
     if (handle < 0)
         return -1;
@@ -67,6 +72,14 @@ int closeHandle(int handle) {
     if (::close(handle) == 0)
         return 0;
     return errno == EINTR ? 0 : -1;
+}
+
+int releaseHandle(int& handle) {
+    if (handle < 0)
+        return -1;
+    const int result = closeHandle(handle);
+    handle = -1;
+    return result;
 }
 
 }  // namespace morvel::native
