@@ -90,12 +90,20 @@ void convertRow(const ColourSpec& spec, const float* const c[4], int count, std:
         pixelmath::convertPixel(spec, c, i, rgb);
 }
 
+void convertBlendedRow(const ColourSpec& spec, const std::uint8_t* luma, const float* const top[2],
+                       const float* const bottom[2], const float fy[2], int count, std::uint8_t* rgb) {
+    for (int i = 0; i < count; ++i, rgb += 3)
+        pixelmath::convertValues(spec, float(luma[i]), pixelmath::blendAt(top[0], bottom[0], fy[0], i),
+                                 pixelmath::blendAt(top[1], bottom[1], fy[1], i), 0.0f, rgb);
+}
+
 void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr) {
     for (int i = 0; i < count; ++i, rgb += 3)
         pixelmath::toYCbCr(rgb, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kPortable{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
+constexpr Kernels kPortable{inverseTransform, forwardTransform, quantise,          widen,     interpolateRow, interpolateHalf,
+                            blendRows,        convertRow,       convertBlendedRow, rgbToYCbCr};
 
 }  // namespace
 

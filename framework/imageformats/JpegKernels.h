@@ -38,6 +38,11 @@ struct Kernels {
     // One output row: the samples of each component (c[k][i], unused ones may be null) to RGB
     // bytes, rounded halves away from zero and clamped.
     void (*convertRow)(const ColourSpec& spec, const float* const c[4], int count, std::uint8_t* rgb);
+    // convertRow for three components whose first is at full resolution and the other two
+    // between two interpolated rows each, without the rows in between: c0 = float(luma[i]),
+    // c1 and c2 blended as blendRows does (top[k][i] + (bottom[k][i] - top[k][i]) × fy[k]).
+    void (*convertBlendedRow)(const ColourSpec& spec, const std::uint8_t* luma, const float* const top[2],
+                              const float* const bottom[2], const float fy[2], int count, std::uint8_t* rgb);
     // The encoder's colour: straight-over-white R', G', B' bytes (three a pixel) to Y, Cb, Cr
     // floats, Cb and Cr offset by 128.
     void (*rgbToYCbCr)(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr);

@@ -188,16 +188,15 @@ void blendRows(const float* top, const float* bottom, float fy, int count, float
         out[i] = std::fma(bottom[i] - top[i], fy, top[i]);
 }
 
-// Eight pixels' red, green and blue, rounded and clamped, as eight bytes each.
-__attribute__((always_inline)) inline void convertEight(const ColourSpec& spec, const float* const c[4], int i, __m128i& red, __m128i& green, __m128i& blue) {
+// Eight pixels' red, green and blue from their component values, rounded and clamped, as
+// eight bytes each.
+__attribute__((always_inline)) inline void convertValues(const ColourSpec& spec, __m256 c0, __m256 c1, __m256 c2, __m256 k,
+                                                         __m128i& red, __m128i& green, __m128i& blue) {
     const __m256 bias = _mm256_set1_ps(128.0f), full = _mm256_set1_ps(255.0f);
     __m256 r, g, b;
-    const __m256 c0 = _mm256_loadu_ps(c[0] + i);
     if (spec.components == 1) {
         r = g = b = c0;
     } else {
-        const __m256 c1 = _mm256_loadu_ps(c[1] + i);
-        const __m256 c2 = spec.components >= 3 ? _mm256_loadu_ps(c[2] + i) : _mm256_setzero_ps();
         if (spec.transform) {
             const __m256 cb = _mm256_sub_ps(c1, bias), cr = _mm256_sub_ps(c2, bias);
             r = _mm256_fmadd_ps(_mm256_set1_ps(1.402f), cr, c0);
@@ -209,7 +208,6 @@ __attribute__((always_inline)) inline void convertEight(const ColourSpec& spec, 
         if (spec.components == 4) {
             if (spec.transform)
                 r = _mm256_sub_ps(full, r), g = _mm256_sub_ps(full, g), b = _mm256_sub_ps(full, b);
-            const __m256 k = _mm256_loadu_ps(c[3] + i);
             if (spec.adobe) {
                 r = _mm256_div_ps(_mm256_mul_ps(r, k), full);
                 g = _mm256_div_ps(_mm256_mul_ps(g, k), full);
@@ -225,6 +223,14 @@ __attribute__((always_inline)) inline void convertEight(const ColourSpec& spec, 
     red = packBytes(r);
     green = packBytes(g);
     blue = packBytes(b);
+}
+
+__attribute__((always_inline)) inline void convertEight(const ColourSpec& spec, const float* const c[4], int i, __m128i& red,
+                                                        __m128i& green, __m128i& blue) {
+    const __m256 zero = _mm256_setzero_ps();
+    convertValues(spec, _mm256_loadu_ps(c[0] + i), spec.components >= 2 ? _mm256_loadu_ps(c[1] + i) : zero,
+                  spec.components >= 3 ? _mm256_loadu_ps(c[2] + i) : zero, spec.components == 4 ? _mm256_loadu_ps(c[3] + i) : zero,
+                  red, green, blue);
 }
 
 // Byte i of the 48 interleaved bytes of 16 pixels is channel i % 3 of pixel i / 3; each of
@@ -244,22 +250,48 @@ struct InterleaveMasks {
     }
 };
 
-void convertRow(const ColourSpec& spec, const float* const c[4], int count, std::uint8_t* rgb) {
+// Sixteen pixels' bytes, red, green and blue of each in turn, from their channels.
+inline void interleave16(__m128i r, __m128i g, __m128i b, std::uint8_t* rgb) {
     static const InterleaveMasks masks;
+    for (int out = 0; out < 3; ++out) {
+        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, masks.m[out][0]), _mm_shuffle_epi8(g, masks.m[out][1])),
+                                           _mm_shuffle_epi8(b, masks.m[out][2]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16 * out), bytes);
+    }
+}
+
+void convertRow(const ColourSpec& spec, const float* const c[4], int count, std::uint8_t* rgb) {
     int i = 0;
     for (; i + 16 <= count; i += 16, rgb += 48) {
         __m128i r0, g0, b0, r1, g1, b1;
         convertEight(spec, c, i, r0, g0, b0);
         convertEight(spec, c, i + 8, r1, g1, b1);
-        const __m128i r = _mm_unpacklo_epi64(r0, r1), g = _mm_unpacklo_epi64(g0, g1), b = _mm_unpacklo_epi64(b0, b1);
-        for (int out = 0; out < 3; ++out) {
-            const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, masks.m[out][0]), _mm_shuffle_epi8(g, masks.m[out][1])),
-                                               _mm_shuffle_epi8(b, masks.m[out][2]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16 * out), bytes);
-        }
+        interleave16(_mm_unpacklo_epi64(r0, r1), _mm_unpacklo_epi64(g0, g1), _mm_unpacklo_epi64(b0, b1), rgb);
     }
     for (; i < count; ++i, rgb += 3)
         pixelmath::convertPixel(spec, c, i, rgb);
+}
+
+void convertBlendedRow(const ColourSpec& spec, const std::uint8_t* luma, const float* const top[2],
+                       const float* const bottom[2], const float fy[2], int count, std::uint8_t* rgb) {
+    const __m256 f1 = _mm256_set1_ps(fy[0]), f2 = _mm256_set1_ps(fy[1]), zero = _mm256_setzero_ps();
+    auto eight = [&](int at, __m128i& r, __m128i& g, __m128i& b) {
+        const __m256 c0 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + at))));
+        const __m256 t1 = _mm256_loadu_ps(top[0] + at), t2 = _mm256_loadu_ps(top[1] + at);
+        const __m256 c1 = _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(bottom[0] + at), t1), f1, t1);
+        const __m256 c2 = _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(bottom[1] + at), t2), f2, t2);
+        convertValues(spec, c0, c1, c2, zero, r, g, b);
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16, rgb += 48) {
+        __m128i r0, g0, b0, r1, g1, b1;
+        eight(i, r0, g0, b0);
+        eight(i + 8, r1, g1, b1);
+        interleave16(_mm_unpacklo_epi64(r0, r1), _mm_unpacklo_epi64(g0, g1), _mm_unpacklo_epi64(b0, b1), rgb);
+    }
+    for (; i < count; ++i, rgb += 3)
+        pixelmath::convertValues(spec, float(luma[i]), pixelmath::blendAt(top[0], bottom[0], fy[0], i),
+                                 pixelmath::blendAt(top[1], bottom[1], fy[1], i), 0.0f, rgb);
 }
 
 void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr) {
@@ -286,7 +318,8 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* 
         pixelmath::toYCbCr(rgb + 3 * i, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kFma{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf, blendRows, convertRow, rgbToYCbCr};
+constexpr Kernels kFma{inverseTransform, forwardTransform, quantise,          widen,     interpolateRow, interpolateHalf,
+                       blendRows,        convertRow,       convertBlendedRow, rgbToYCbCr};
 
 }  // namespace
 

@@ -15,13 +15,12 @@ static inline std::uint8_t toByte(float v) {
     return r <= 0.0f ? 0 : r >= 255.0f ? 255 : std::uint8_t(r);
 }
 
-static inline void convertPixel(const ColourSpec& spec, const float* const c[4], int i, std::uint8_t* rgb) {
+// One pixel from its component values (c2 and k unused below three and four components).
+static inline void convertValues(const ColourSpec& spec, float c0, float c1, float c2, float k, std::uint8_t* rgb) {
     float r, g, b;
-    const float c0 = c[0][i];
     if (spec.components == 1) {
         r = g = b = c0;
     } else {
-        const float c1 = c[1][i], c2 = spec.components >= 3 ? c[2][i] : 0.0f;
         if (spec.transform) {
             r = std::fma(1.402f, c2 - 128.0f, c0);
             g = std::fma(-0.714136f, c2 - 128.0f, std::fma(-0.344136f, c1 - 128.0f, c0));
@@ -32,7 +31,6 @@ static inline void convertPixel(const ColourSpec& spec, const float* const c[4],
         if (spec.components == 4) {
             if (spec.transform)
                 r = 255.0f - r, g = 255.0f - g, b = 255.0f - b;
-            const float k = c[3][i];
             if (spec.adobe) {
                 r = r * k / 255.0f, g = g * k / 255.0f, b = b * k / 255.0f;
             } else {
@@ -44,6 +42,16 @@ static inline void convertPixel(const ColourSpec& spec, const float* const c[4],
         }
     }
     rgb[0] = toByte(r), rgb[1] = toByte(g), rgb[2] = toByte(b);
+}
+
+static inline void convertPixel(const ColourSpec& spec, const float* const c[4], int i, std::uint8_t* rgb) {
+    convertValues(spec, c[0][i], spec.components >= 2 ? c[1][i] : 0.0f, spec.components >= 3 ? c[2][i] : 0.0f,
+                  spec.components == 4 ? c[3][i] : 0.0f, rgb);
+}
+
+// The blended chroma of convertBlendedRow, as blendRows computes it.
+static inline float blendAt(const float* top, const float* bottom, float fy, int i) {
+    return std::fma(bottom[i] - top[i], fy, top[i]);
 }
 
 // Output column x of a component at half the horizontal resolution: the centred position

@@ -77,15 +77,23 @@ public:
             k_.widen(c_.planeRow(y), width_, out_.data());
             return out_.data();
         }
-        const float sy = sourcePosition(y);
-        const float fl = std::floor(sy);
-        const float fy = sy - fl;
-        const int y0 = int(fl);
-        const float* top = interpolated(std::clamp(y0, 0, lastRow_), -1);
-        const int topRow = std::clamp(y0, 0, lastRow_);
-        const float* bottom = interpolated(std::clamp(y0 + 1, 0, lastRow_), topRow);
+        const float *top, *bottom;
+        float fy;
+        rowsAround(y, top, bottom, fy);
         k_.blendRows(top, bottom, fy, width_, out_.data());
         return out_.data();
+    }
+
+    // For a component that is not at full resolution: the two horizontally interpolated rows
+    // that output row y lies between, and its weight between them.
+    void rowsAround(int y, const float*& top, const float*& bottom, float& fy) {
+        const float sy = sourcePosition(y);
+        const float fl = std::floor(sy);
+        fy = sy - fl;
+        const int y0 = int(fl);
+        const int topRow = std::clamp(y0, 0, lastRow_);
+        top = interpolated(topRow, -1);
+        bottom = interpolated(std::clamp(y0 + 1, 0, lastRow_), topRow);
     }
 
 private:
@@ -157,6 +165,15 @@ struct Reconstruction::State {
             const std::uint8_t* src = d.components[0].planeRow(y);
             for (int x = 0; x < d.width; ++x, out += 3)
                 out[0] = out[1] = out[2] = src[x];
+            return;
+        }
+        if (count == 3 && samplers[0].direct() && !samplers[1].direct() && !samplers[2].direct()) {
+            // Subsampled chroma: blended and converted in one pass, from the luma bytes.
+            const float *top[2], *bottom[2];
+            float fy[2];
+            samplers[1].rowsAround(y, top[0], bottom[0], fy[0]);
+            samplers[2].rowsAround(y, top[1], bottom[1], fy[1]);
+            k.convertBlendedRow(spec, d.components[0].planeRow(y), top, bottom, fy, d.width, out);
             return;
         }
         const float* rows[4] = {};

@@ -101,6 +101,40 @@ TEST(JpegKernels, VectorBuildGivesThePortableBits) {
     EXPECT_EQ(cra, crb);
 }
 
+TEST(JpegKernels, BlendedConversionIsBlendRowsThenConvertRow) {
+    std::mt19937 random(11);
+    const int n = 45;  // two vector steps and a tail
+    std::vector<std::uint8_t> luma(n);
+    std::vector<float> rows[4];
+    for (auto& v : luma)
+        v = std::uint8_t(random());
+    for (auto& r : rows) {
+        r.resize(n);
+        for (float& v : r)
+            v = float(random() % 25600) / 100.0f;
+    }
+    const float* top[2] = {rows[0].data(), rows[1].data()};
+    const float* bottom[2] = {rows[2].data(), rows[3].data()};
+    const float fy[2] = {0.25f, 0.75f};
+    const Kernels& portable = portableKernels();
+    for (bool transform : {false, true}) {
+        const ColourSpec spec{3, transform, false};
+        std::vector<float> c0(n), c1(n), c2(n);
+        portable.widen(luma.data(), n, c0.data());
+        portable.blendRows(top[0], bottom[0], fy[0], n, c1.data());
+        portable.blendRows(top[1], bottom[1], fy[1], n, c2.data());
+        const float* separate[4] = {c0.data(), c1.data(), c2.data(), nullptr};
+        std::vector<std::uint8_t> expected(3 * n), fused(3 * n);
+        portable.convertRow(spec, separate, n, expected.data());
+        for (const Kernels* k : {&portable, fmaKernels()}) {
+            if (k == nullptr)
+                continue;
+            k->convertBlendedRow(spec, luma.data(), top, bottom, fy, n, fused.data());
+            EXPECT_EQ(fused, expected) << transform;
+        }
+    }
+}
+
 TEST(JpegKernels, HalfResolutionRowsMatchTheGeneralInterpolation) {
     std::mt19937 random(3);
     for (int sourceColumns : {1, 2, 5, 9, 31}) {
