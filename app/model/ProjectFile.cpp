@@ -8,20 +8,6 @@
 
 namespace ardel {
 
-namespace {
-
-morvel::String compactJson(const morvel::Var& value) {
-    morvel::JSON::FormatOptions options;
-    options.layout = morvel::JSON::Layout::compact;
-    options.indent = 2;
-    options.sortKeys = false;
-    options.escapeNonAscii = false;
-    options.decimals = -1;
-    return morvel::JSON::toString(value, options);
-}
-
-}  // namespace
-
 morvel::String saveProject(const morvel::File& file, const ProjectData& project) {
     const morvel::String failed = trf("Could not write file: {}", file.getFullPathName().toStringView());
     // The replacement below would make missing folders; a save goes only where the user chose.
@@ -43,8 +29,12 @@ morvel::Result<ProjectData> loadProject(const morvel::File& file) {
     return projectFromJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-morvel::String clipFingerprint(const Clip& clip) { return compactJson(detail::clipToVar(clip)); }
+morvel::String clipFingerprint(const Clip& clip) {
+    return detail::projectJsonText(detail::clipToVar(clip), morvel::JSON::Layout::compact);
+}
 
-morvel::String sequenceFingerprint(const Sequence& sequence) { return compactJson(detail::sequenceToVar(sequence)); }
+morvel::String sequenceFingerprint(const Sequence& sequence) {
+    return detail::projectJsonText(detail::sequenceToVar(sequence), morvel::JSON::Layout::compact);
+}
 
 }  // namespace ardel

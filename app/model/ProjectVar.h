@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/model/ProjectData.h"
+#include "framework/core/JSON.h"
 #include "framework/core/Result.h"
 #include "framework/core/Var.h"
 
@@ -14,6 +15,9 @@ morvel::Var clipToVar(const Clip& clip);
 morvel::Var effectsToVar(const std::vector<Effect>& effects);
 // The transition object, or null when the transition does not exist.
 morvel::Var transitionToVar(const Transition& transition);
+// The file's text of a tree: keys in the tree's order, non-ASCII unescaped, doubles in their
+// shortest exact form; indented by 2 for the document, compact for the fingerprints.
+morvel::String projectJsonText(const morvel::Var& value, morvel::JSON::Layout layout);
 
 // The sequence, or "Invalid sequence settings" / "Sequence has no tracks" (translated).
 morvel::Result<Sequence> sequenceFromVar(const morvel::Var& value);

@@ -280,6 +280,16 @@ Var clipToVar(const Clip& c) {
     return o.build();
 }
 
+String projectJsonText(const Var& value, morvel::JSON::Layout layout) {
+    morvel::JSON::FormatOptions options;
+    options.layout = layout;
+    options.indent = 2;
+    options.sortKeys = false;
+    options.escapeNonAscii = false;
+    options.decimals = -1;
+    return morvel::JSON::toString(value, options);
+}
+
 Var sequenceToVar(const Sequence& s) {
     ObjectBuilder o(24);
     o.add("id", s.id).add("multicam", s.multicam).add("name", s.name).add("width", s.width).add("height", s.height);
@@ -339,13 +349,7 @@ String projectToJson(const ProjectData& p) {
                   return Var::Array{Var(id), Var(marks.first), Var(marks.second)};
               }));
 
-    morvel::JSON::FormatOptions options;
-    options.layout = morvel::JSON::Layout::indented;
-    options.indent = 2;
-    options.sortKeys = false;
-    options.escapeNonAscii = false;
-    options.decimals = -1;
-    return morvel::JSON::toString(o.build(), options);
+    return detail::projectJsonText(o.build(), morvel::JSON::Layout::indented);
 }
 
 }  // namespace ardel

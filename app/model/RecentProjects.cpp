@@ -34,10 +34,6 @@ void save(const std::vector<String>& list) {
         paths.push_back(morvel::Var(path));
     morvel::JSON::FormatOptions options;
     options.layout = morvel::JSON::Layout::indented;
-    options.indent = 2;
-    options.sortKeys = false;
-    options.escapeNonAscii = false;
-    options.decimals = -1;
     const String text = morvel::JSON::toString(morvel::Var(std::move(paths)), options);
     const morvel::File target = file();
     target.getParentDirectory().createDirectory();
