@@ -9,8 +9,7 @@ namespace ardel {
 namespace {
 
 using namespace edit;
-
-const TrackRef V1{TrackType::video, 0}, V2{TrackType::video, 1}, A1{TrackType::audio, 0};
+using namespace test;
 
 std::int32_t put(Sequence& s, TrackRef ref, ClipKind kind, std::int64_t start, std::int64_t dur) {
     Clip c = test::makeTestClip(s, kind, start, dur);

@@ -9,35 +9,11 @@ namespace ardel {
 namespace {
 
 using namespace edit;
-using test::checkSequence;
-using test::makeTestClip;
-
-const TrackRef V1{TrackType::video, 0}, V2{TrackType::video, 1}, V3{TrackType::video, 2};
-const TrackRef A1{TrackType::audio, 0}, A2{TrackType::audio, 1}, A3{TrackType::audio, 2};
-
-// Puts a clip straight onto a track (no edit) and returns its id.
-std::int32_t add(Sequence& s, TrackRef ref, std::int64_t start, std::int64_t dur, std::int32_t link = 0) {
-    Clip c = makeTestClip(s, ref.isVideo() ? ClipKind::video : ClipKind::audio, start, dur);
-    c.link = link;
-    const std::int32_t id = c.id;
-    s.track(ref)->clips.push_back(std::move(c));
-    s.track(ref)->sortClips();
-    return id;
-}
-
-// The track's clips as (start, end) pairs.
-std::vector<std::pair<std::int64_t, std::int64_t>> ranges(const Sequence& s, TrackRef ref) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> out;
-    for (const auto& c : s.track(ref)->clips)
-        out.emplace_back(c.start, c.end());
-    return out;
-}
-
-using Ranges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+using namespace test;
 
 TEST(Overwrite, ReplacesWhatLiesUnderTheClip) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t under = add(s, V1, 0, 300, 4);
+    const std::int32_t under = placeTestClip(s, V1, 0, 300, 4);
     Clip& old = *s.clip(under);
     old.in = 1.0;
     old.group = 9;
@@ -48,7 +24,7 @@ TEST(Overwrite, ReplacesWhatLiesUnderTheClip) {
     const std::int32_t placedId = placed.id;
     overwriteClips(s, {{V1, placed}});
 
-    ASSERT_EQ(ranges(s, V1), (Ranges{{0, 50}, {50, 150}, {150, 300}}));
+    ASSERT_EQ(trackRanges(s, V1), (Ranges{{0, 50}, {50, 150}, {150, 300}}));
     const auto& clips = s.video[0].clips;
     EXPECT_EQ(clips[0].id, under);
     EXPECT_EQ(clips[0].link, 4);
@@ -119,55 +95,55 @@ TEST(Overwrite, AddsAtMostOneTrackPastTheLastOne) {
 
 TEST(Insert, OpensTheLongestLengthOnNamedAndSyncLockedTracks) {
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 150, 50);
-    const std::int32_t across = add(s, A1, 80, 40);  // covers frame 100
-    add(s, A2, 150, 10);
-    add(s, V3, 150, 10);
+    placeTestClip(s, V1, 150, 50);
+    const std::int32_t across = placeTestClip(s, A1, 80, 40);  // covers frame 100
+    placeTestClip(s, A2, 150, 10);
+    placeTestClip(s, V3, 150, 10);
     s.audio[1].locked = true;
     s.video[2].syncLock = false;
     const Sequence before = s;
 
     insertClips(s, {{V1, makeTestClip(s, ClipKind::video, 100, 40)}, {V2, makeTestClip(s, ClipKind::video, 100, 60)}});
 
-    EXPECT_EQ(ranges(s, V1), (Ranges{{100, 140}, {210, 260}}));
-    EXPECT_EQ(ranges(s, V2), (Ranges{{100, 160}}));
-    EXPECT_EQ(ranges(s, A1), (Ranges{{80, 100}, {160, 180}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{100, 140}, {210, 260}}));
+    EXPECT_EQ(trackRanges(s, V2), (Ranges{{100, 160}}));
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{80, 100}, {160, 180}}));
     EXPECT_EQ(s.audio[0].clips[0].id, across);
-    EXPECT_EQ(ranges(s, A2), (Ranges{{150, 160}}));  // locked
-    EXPECT_EQ(ranges(s, V3), (Ranges{{150, 160}}));  // no sync lock, no clip placed
+    EXPECT_EQ(trackRanges(s, A2), (Ranges{{150, 160}}));  // locked
+    EXPECT_EQ(trackRanges(s, V3), (Ranges{{150, 160}}));  // no sync lock, no clip placed
     EXPECT_EQ(test::checkLockedUntouched(before, s), "");
     EXPECT_EQ(checkSequence(s), "");
 }
 
 TEST(Insert, IgnoresClipsAimedPastTheNextTrack) {
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 0, 100);
+    placeTestClip(s, V1, 0, 100);
     insertClips(s, {{{TrackType::video, 7}, makeTestClip(s, ClipKind::video, 10, 50)},
                     {{TrackType::video, -2}, makeTestClip(s, ClipKind::video, 10, 50)}});
-    EXPECT_EQ(ranges(s, V1), (Ranges{{0, 100}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 100}}));
     EXPECT_EQ(s.video.size(), 3u);
 
     // With the refused clip left out, the next one sets the insert point.
     insertClips(s, {{{TrackType::video, 9}, makeTestClip(s, ClipKind::video, 10, 50)},
                     {{TrackType::video, 3}, makeTestClip(s, ClipKind::video, 30, 5)}});
-    EXPECT_EQ(ranges(s, V1), (Ranges{{0, 30}, {35, 105}}));
-    EXPECT_EQ(ranges(s, {TrackType::video, 3}), (Ranges{{30, 35}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 30}, {35, 105}}));
+    EXPECT_EQ(trackRanges(s, {TrackType::video, 3}), (Ranges{{30, 35}}));
 }
 
 TEST(ShiftAfter, MovesLaterClipsNotBeforeZero) {
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 10, 5);
-    add(s, V1, 40, 5);
-    add(s, A1, 40, 5);
+    placeTestClip(s, V1, 10, 5);
+    placeTestClip(s, V1, 40, 5);
+    placeTestClip(s, A1, 40, 5);
     s.audio[1].locked = true;
-    add(s, A2, 40, 5);
+    placeTestClip(s, A2, 40, 5);
     shiftAfter(s, 20, -100);
-    EXPECT_EQ(ranges(s, V1), (Ranges{{0, 5}, {10, 15}}));  // re-sorted: the shifted clip lands first
-    EXPECT_EQ(ranges(s, A1), (Ranges{{0, 5}}));
-    EXPECT_EQ(ranges(s, A2), (Ranges{{40, 45}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 5}, {10, 15}}));  // re-sorted: the shifted clip lands first
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{0, 5}}));
+    EXPECT_EQ(trackRanges(s, A2), (Ranges{{40, 45}}));
     shiftAfter(s, 0, 7, std::vector<TrackRef>{A1, {TrackType::audio, 9}});
-    EXPECT_EQ(ranges(s, A1), (Ranges{{7, 12}}));
-    EXPECT_EQ(ranges(s, V1), (Ranges{{0, 5}, {10, 15}}));
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{7, 12}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 5}, {10, 15}}));
 }
 
 TEST(ClearRange, CutsSplitsAndDrops) {
@@ -185,15 +161,15 @@ TEST(ClearRange, CutsSplitsAndDrops) {
     };
     for (const auto& c : cases) {
         Sequence s = Sequence::makeDefault();
-        add(s, V1, 0, 100, 3);
-        add(s, V1, 100, 100, 3);
+        placeTestClip(s, V1, 0, 100, 3);
+        placeTestClip(s, V1, 100, 100, 3);
         s.video[0].locked = true;  // the lock is the caller's business here
         clearRange(s, V1, c.from, c.to);
-        EXPECT_EQ(ranges(s, V1), c.after) << c.what;
+        EXPECT_EQ(trackRanges(s, V1), c.after) << c.what;
         EXPECT_EQ(checkSequence(s), "") << c.what;
     }
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 0, 100, 3);
+    placeTestClip(s, V1, 0, 100, 3);
     s.video[0].clips[0].tin = Transition{TransitionType::wipe, 10, 0, 0};
     clearRange(s, V1, 0, 50);
     EXPECT_EQ(s.video[0].clips[0].link, 3);  // a head cut keeps id and link, loses the start transition
@@ -203,7 +179,7 @@ TEST(ClearRange, CutsSplitsAndDrops) {
 
 TEST(Split, OneClip) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t id = add(s, V1, 100, 100, 5);
+    const std::int32_t id = placeTestClip(s, V1, 100, 100, 5);
     Clip& c = *s.clip(id);
     c.group = 2;
     c.tin = Transition{TransitionType::wipe, 80, 0, 0};
@@ -217,7 +193,7 @@ TEST(Split, OneClip) {
 
     const std::int32_t right = splitClip(s, id, 150);
     EXPECT_EQ(right, before.nextId);
-    ASSERT_EQ(ranges(s, V1), (Ranges{{100, 150}, {150, 200}}));
+    ASSERT_EQ(trackRanges(s, V1), (Ranges{{100, 150}, {150, 200}}));
     const Clip& l = s.video[0].clips[0];
     const Clip& r = s.video[0].clips[1];
     EXPECT_EQ(l.tin.dur, 50);
@@ -231,9 +207,9 @@ TEST(Split, OneClip) {
 
 TEST(Split, LinkedClipsFormTwoGroups) {
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 0, 10, 99);  // a larger link id elsewhere
-    const std::int32_t v = add(s, V2, 0, 100, 4);
-    const std::int32_t a = add(s, A1, 0, 80, 4);
+    placeTestClip(s, V1, 0, 10, 99);  // a larger link id elsewhere
+    const std::int32_t v = placeTestClip(s, V2, 0, 100, 4);
+    const std::int32_t a = placeTestClip(s, A1, 0, 80, 4);
     splitLinked(s, a, 50);
     EXPECT_EQ(s.video[1].clips[0].link, 4);
     EXPECT_EQ(s.audio[0].clips[0].link, 4);
@@ -242,9 +218,9 @@ TEST(Split, LinkedClipsFormTwoGroups) {
     EXPECT_EQ(s.linkedClipIds(v), (std::vector<std::int32_t>{v, a}));
     EXPECT_EQ(s.video[1].clips[1].id + 1, s.audio[0].clips[1].id);  // split in search order
 
-    const std::int32_t lone = add(s, V3, 0, 10);
+    const std::int32_t lone = placeTestClip(s, V3, 0, 10);
     splitLinked(s, lone, 5);
-    EXPECT_EQ(ranges(s, V3), (Ranges{{0, 5}, {5, 10}}));
+    EXPECT_EQ(trackRanges(s, V3), (Ranges{{0, 5}, {5, 10}}));
     const Sequence before = s;
     splitLinked(s, 12345, 5);
     EXPECT_EQ(s, before);
@@ -252,37 +228,37 @@ TEST(Split, LinkedClipsFormTwoGroups) {
 
 TEST(Split, AllTracksKeepsLinkGroupsTogetherWhereAllowed) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t v = add(s, V1, 0, 100, 1);
-    add(s, A1, 0, 100, 1);
-    const std::int32_t v2 = add(s, V2, 0, 100, 2);
-    add(s, A2, 0, 100, 2);
-    add(s, V3, 0, 50);
-    add(s, A3, 50, 100);  // starts at the frame: not split
+    const std::int32_t v = placeTestClip(s, V1, 0, 100, 1);
+    placeTestClip(s, A1, 0, 100, 1);
+    const std::int32_t v2 = placeTestClip(s, V2, 0, 100, 2);
+    placeTestClip(s, A2, 0, 100, 2);
+    placeTestClip(s, V3, 0, 50);
+    placeTestClip(s, A3, 50, 100);  // starts at the frame: not split
     s.audio[1].locked = true;
 
     splitAllTracks(s, 50, false);
-    EXPECT_EQ(ranges(s, V1), (Ranges{{0, 50}, {50, 100}}));
-    EXPECT_EQ(ranges(s, A1), (Ranges{{0, 50}, {50, 100}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 50}, {50, 100}}));
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{0, 50}, {50, 100}}));
     EXPECT_EQ(s.video[0].clips[1].link, s.audio[0].clips[1].link);
     EXPECT_EQ(s.video[0].clips[1].link, 3);
     EXPECT_EQ(s.linkedClipIds(v).size(), 2u);
     // The partner of V2's clip is on a locked track: V2 splits alone, its right part unlinked.
-    EXPECT_EQ(ranges(s, V2), (Ranges{{0, 50}, {50, 100}}));
+    EXPECT_EQ(trackRanges(s, V2), (Ranges{{0, 50}, {50, 100}}));
     EXPECT_EQ(s.video[1].clips[0].id, v2);
     EXPECT_EQ(s.video[1].clips[0].link, 2);
     EXPECT_EQ(s.video[1].clips[1].link, 0);
-    EXPECT_EQ(ranges(s, A2), (Ranges{{0, 100}}));
-    EXPECT_EQ(ranges(s, V3), (Ranges{{0, 50}}));
-    EXPECT_EQ(ranges(s, A3), (Ranges{{50, 150}}));
+    EXPECT_EQ(trackRanges(s, A2), (Ranges{{0, 100}}));
+    EXPECT_EQ(trackRanges(s, V3), (Ranges{{0, 50}}));
+    EXPECT_EQ(trackRanges(s, A3), (Ranges{{50, 150}}));
     EXPECT_EQ(checkSequence(s), "");
 }
 
 TEST(Split, AllTracksGivesEachGroupItsOwnFreshLink) {
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 0, 100, 1);
-    add(s, A1, 0, 100, 1);
-    add(s, V2, 0, 100, 2);
-    add(s, A2, 0, 100, 2);
+    placeTestClip(s, V1, 0, 100, 1);
+    placeTestClip(s, A1, 0, 100, 1);
+    placeTestClip(s, V2, 0, 100, 2);
+    placeTestClip(s, A2, 0, 100, 2);
     splitAllTracks(s, 50, false);
     EXPECT_EQ(s.video[0].clips[1].link, 3);
     EXPECT_EQ(s.audio[0].clips[1].link, 3);
@@ -292,56 +268,56 @@ TEST(Split, AllTracksGivesEachGroupItsOwnFreshLink) {
 
 TEST(Split, AllTracksTargetedOnly) {
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 0, 100, 1);
-    add(s, A1, 0, 100, 1);
-    add(s, V2, 0, 100);
+    placeTestClip(s, V1, 0, 100, 1);
+    placeTestClip(s, A1, 0, 100, 1);
+    placeTestClip(s, V2, 0, 100);
     s.audio[0].targeted = false;
     s.video[1].targeted = false;
     splitAllTracks(s, 30, true);
-    EXPECT_EQ(ranges(s, V1), (Ranges{{0, 30}, {30, 100}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{0, 30}, {30, 100}}));
     EXPECT_EQ(s.video[0].clips[1].link, 0);
-    EXPECT_EQ(ranges(s, A1), (Ranges{{0, 100}}));
-    EXPECT_EQ(ranges(s, V2), (Ranges{{0, 100}}));
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{0, 100}}));
+    EXPECT_EQ(trackRanges(s, V2), (Ranges{{0, 100}}));
     splitAllTracks(s, 60, false);
-    EXPECT_EQ(ranges(s, A1), (Ranges{{0, 60}, {60, 100}}));
-    EXPECT_EQ(ranges(s, V2), (Ranges{{0, 60}, {60, 100}}));
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{0, 60}, {60, 100}}));
+    EXPECT_EQ(trackRanges(s, V2), (Ranges{{0, 60}, {60, 100}}));
 }
 
 TEST(Remove, RippleClosesLaterSpacesFirst) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t first = add(s, V1, 100, 50);
-    const std::int32_t second = add(s, V1, 300, 100);
-    add(s, V1, 400, 100);
-    add(s, A1, 280, 140);  // crosses 300 .. 400, free over 100 .. 150
-    add(s, A2, 120, 10);   // not free over 100 .. 150
+    const std::int32_t first = placeTestClip(s, V1, 100, 50);
+    const std::int32_t second = placeTestClip(s, V1, 300, 100);
+    placeTestClip(s, V1, 400, 100);
+    placeTestClip(s, A1, 280, 140);  // crosses 300 .. 400, free over 100 .. 150
+    placeTestClip(s, A2, 120, 10);   // not free over 100 .. 150
     s.video[2].syncLock = false;
-    add(s, V3, 500, 10);
+    placeTestClip(s, V3, 500, 10);
 
     removeClips(s, {second, first, 4242}, true);
-    EXPECT_EQ(ranges(s, V1), (Ranges{{250, 350}}));
-    EXPECT_EQ(ranges(s, A1), (Ranges{{230, 370}}));
-    EXPECT_EQ(ranges(s, A2), (Ranges{{120, 130}}));
-    EXPECT_EQ(ranges(s, V3), (Ranges{{500, 510}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{250, 350}}));
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{230, 370}}));
+    EXPECT_EQ(trackRanges(s, A2), (Ranges{{120, 130}}));
+    EXPECT_EQ(trackRanges(s, V3), (Ranges{{500, 510}}));
     EXPECT_EQ(checkSequence(s), "");
 }
 
 TEST(Remove, WithoutRippleLeavesTheSpace) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t a = add(s, V1, 0, 50);
-    add(s, V1, 50, 50);
-    const std::int32_t c = add(s, A1, 0, 50, 1);
+    const std::int32_t a = placeTestClip(s, V1, 0, 50);
+    placeTestClip(s, V1, 50, 50);
+    const std::int32_t c = placeTestClip(s, A1, 0, 50, 1);
     const Sequence before = s;
     removeClips(s, {99}, true);
     EXPECT_EQ(s, before);
     removeClips(s, {a, a, c}, false);
-    EXPECT_EQ(ranges(s, V1), (Ranges{{50, 100}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{50, 100}}));
     EXPECT_TRUE(s.audio[0].clips.empty());
 }
 
 TEST(Remove, AnIdListedTwiceTakesTwoClipsThatShareIt) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t id = add(s, V2, 0, 50);
-    add(s, A1, 0, 50);
+    const std::int32_t id = placeTestClip(s, V2, 0, 50);
+    placeTestClip(s, A1, 0, 50);
     s.audio[0].clips[0].id = id;  // a hand-made file may repeat an id
     removeClips(s, {id}, false);
     EXPECT_TRUE(s.video[1].clips.empty());
@@ -352,8 +328,8 @@ TEST(Remove, AnIdListedTwiceTakesTwoClipsThatShareIt) {
 
 TEST(Duplicate, LinksAreRenumberedAmongTheCopies) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t v = add(s, V1, 0, 100, 6);
-    const std::int32_t a = add(s, A1, 0, 100, 6);
+    const std::int32_t v = placeTestClip(s, V1, 0, 100, 6);
+    const std::int32_t a = placeTestClip(s, A1, 0, 100, 6);
     s.clip(v)->group = 3;
 
     const auto copies = duplicateClips(s, {a, v, 555}, 200, 0, 0);
@@ -377,8 +353,8 @@ TEST(Duplicate, LinksAreRenumberedAmongTheCopies) {
 
 TEST(Duplicate, RefusesLockedDestinationsAndFarTracks) {
     Sequence s = Sequence::makeDefault();
-    const std::int32_t v = add(s, V1, 0, 100, 1);
-    const std::int32_t a = add(s, A1, 0, 100, 1);
+    const std::int32_t v = placeTestClip(s, V1, 0, 100, 1);
+    const std::int32_t a = placeTestClip(s, A1, 0, 100, 1);
     s.audio[1].locked = true;
     const Sequence before = s;
     EXPECT_TRUE(duplicateClips(s, {v, a}, 0, 1, 1).empty());
@@ -397,11 +373,11 @@ TEST(Duplicate, RefusesLockedDestinationsAndFarTracks) {
 
 TEST(Gaps, FindAndClose) {
     Sequence s = Sequence::makeDefault();
-    add(s, V1, 50, 50);
-    add(s, V1, 130, 20);
-    add(s, A1, 200, 10);
-    add(s, A2, 110, 10);  // not free over the gap
-    add(s, A3, 300, 10);
+    placeTestClip(s, V1, 50, 50);
+    placeTestClip(s, V1, 130, 20);
+    placeTestClip(s, A1, 200, 10);
+    placeTestClip(s, A2, 110, 10);  // not free over the gap
+    placeTestClip(s, A3, 300, 10);
     s.audio[2].locked = true;
 
     EXPECT_EQ(gapAt(s, V1, 10), (FrameRange{0, 50}));
@@ -415,10 +391,10 @@ TEST(Gaps, FindAndClose) {
     EXPECT_FALSE(closeGap(s, V1, 130, 100));
     EXPECT_FALSE(closeGap(s, A3, 0, 100));   // locked
     EXPECT_TRUE(closeGap(s, V1, 100, 130));
-    EXPECT_EQ(ranges(s, V1), (Ranges{{50, 100}, {100, 120}}));
-    EXPECT_EQ(ranges(s, A1), (Ranges{{170, 180}}));
-    EXPECT_EQ(ranges(s, A2), (Ranges{{110, 120}}));
-    EXPECT_EQ(ranges(s, A3), (Ranges{{300, 310}}));
+    EXPECT_EQ(trackRanges(s, V1), (Ranges{{50, 100}, {100, 120}}));
+    EXPECT_EQ(trackRanges(s, A1), (Ranges{{170, 180}}));
+    EXPECT_EQ(trackRanges(s, A2), (Ranges{{110, 120}}));
+    EXPECT_EQ(trackRanges(s, A3), (Ranges{{300, 310}}));
 }
 
 TEST(EditRules, HeadMovesTailCutsAndSpareSource) {
@@ -464,12 +440,12 @@ TEST(EditRules, HeadMovesTailCutsAndSpareSource) {
 TEST(EditRules, FreshLinkIdsAndTrackLimit) {
     Sequence s = Sequence::makeDefault();
     EXPECT_EQ(edit::detail::freshLinkId(s), 1);
-    add(s, V1, 0, 10, -4);
+    placeTestClip(s, V1, 0, 10, -4);
     EXPECT_EQ(edit::detail::freshLinkId(s), 1);
-    add(s, V1, 10, 10, 7);
+    placeTestClip(s, V1, 10, 10, 7);
     EXPECT_EQ(edit::detail::freshLinkId(s), 8);
-    add(s, V1, 20, 10, INT32_MAX);
-    add(s, V1, 30, 10, 1);
+    placeTestClip(s, V1, 20, 10, INT32_MAX);
+    placeTestClip(s, V1, 30, 10, 1);
     EXPECT_EQ(edit::detail::freshLinkId(s), 2);
 
     const edit::detail::TrackLimit limit(s);

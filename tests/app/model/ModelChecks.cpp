@@ -192,6 +192,12 @@ std::string checkCaptions(const Sequence& s) {
     return {};
 }
 
+Sequence at25fps() {
+    Sequence s = Sequence::makeDefault();
+    s.fps = 25.0;
+    return s;
+}
+
 std::int32_t placeTestClip(Sequence& s, TrackRef ref, std::int64_t start, std::int64_t dur, std::int32_t link) {
     Clip c = makeTestClip(s, ref.isVideo() ? ClipKind::video : ClipKind::audio, start, dur);
     c.link = link;

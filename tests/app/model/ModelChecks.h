@@ -43,6 +43,13 @@ std::string describe(const Sequence& s);
 // lengths, links between aligned video and audio clips, groups, transitions and in points.
 Sequence makeRandomSequence(morvel::Random& random, int clips);
 
+// The tracks of a default sequence.
+inline constexpr TrackRef V1{TrackType::video, 0}, V2{TrackType::video, 1}, V3{TrackType::video, 2};
+inline constexpr TrackRef A1{TrackType::audio, 0}, A2{TrackType::audio, 1}, A3{TrackType::audio, 2};
+
+// A default sequence at 25 frames per second.
+Sequence at25fps();
+
 // Puts a test clip of the track's kind straight onto the track (no edit) and returns its id.
 std::int32_t placeTestClip(Sequence& s, TrackRef ref, std::int64_t start, std::int64_t dur, std::int32_t link = 0);
 

@@ -11,14 +11,7 @@ namespace ardel {
 namespace {
 
 using namespace edit;
-using test::checkSequence;
-using test::checkUnchanged;
-using test::placeTestClip;
-using test::Ranges;
-using test::trackRanges;
-
-const TrackRef V1{TrackType::video, 0}, V2{TrackType::video, 1}, V3{TrackType::video, 2};
-const TrackRef A1{TrackType::audio, 0}, A2{TrackType::audio, 1};
+using namespace test;
 
 TEST(ClampMoveDelta, StopsTheEarliestClipAtFrameZero) {
     Sequence s = Sequence::makeDefault();

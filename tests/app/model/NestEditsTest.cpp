@@ -8,14 +8,7 @@ namespace ardel {
 namespace {
 
 using namespace edit;
-using test::checkSequence;
-using test::checkUnchanged;
-using test::placeTestClip;
-using test::Ranges;
-using test::trackRanges;
-
-const TrackRef V1{TrackType::video, 0}, V2{TrackType::video, 1};
-const TrackRef A1{TrackType::audio, 0}, A2{TrackType::audio, 1};
+using namespace test;
 
 // The nested sequence as the controller makes it: a default one with its own id and name.
 Sequence freshNested() {

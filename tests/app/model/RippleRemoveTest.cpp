@@ -8,11 +8,7 @@ namespace ardel {
 namespace {
 
 using namespace edit;
-using test::placeTestClip;
-using test::Ranges;
-using test::trackRanges;
-
-const TrackRef V1{TrackType::video, 0}, V2{TrackType::video, 1}, A1{TrackType::audio, 0};
+using namespace test;
 
 TEST(RippleRemove, ClosesSpacesLatestFirstOnEveryTrackFreeOverThem) {
     Sequence s = Sequence::makeDefault();

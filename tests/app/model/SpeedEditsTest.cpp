@@ -10,19 +10,7 @@ namespace ardel {
 namespace {
 
 using namespace edit;
-using test::checkSequence;
-using test::checkUnchanged;
-using test::placeTestClip;
-using test::Ranges;
-using test::trackRanges;
-
-const TrackRef V1{TrackType::video, 0}, A1{TrackType::audio, 0};
-
-Sequence at25fps() {
-    Sequence s = Sequence::makeDefault();
-    s.fps = 25.0;
-    return s;
-}
+using namespace test;
 
 TEST(SetDuration, TrimsTheEndEdge) {
     for (bool ripple : {false, true}) {

@@ -10,11 +10,7 @@ namespace ardel {
 namespace {
 
 using namespace edit;
-using test::checkSequence;
-using test::checkUnchanged;
-using test::placeTestClip;
-
-const TrackRef V1{TrackType::video, 0}, A1{TrackType::audio, 0};
+using namespace test;
 
 TEST(ApplyTransition, LengthsFollowTheClipsOnTheEdge) {
     struct Case {
