@@ -102,8 +102,8 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* 
         pixelmath::toYCbCr(rgb, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kPortable{inverseTransform, forwardTransform, quantise,          widen,     interpolateRow, interpolateHalf,
-                            blendRows,        convertRow,       convertBlendedRow, rgbToYCbCr};
+constexpr Kernels kPortable{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf,
+                            blendRows, convertRow, convertBlendedRow, rgbToYCbCr};
 
 }  // namespace
 

@@ -318,8 +318,8 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* 
         pixelmath::toYCbCr(rgb + 3 * i, y[i], cb[i], cr[i]);
 }
 
-constexpr Kernels kFma{inverseTransform, forwardTransform, quantise,          widen,     interpolateRow, interpolateHalf,
-                       blendRows,        convertRow,       convertBlendedRow, rgbToYCbCr};
+constexpr Kernels kFma{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf,
+                       blendRows, convertRow, convertBlendedRow, rgbToYCbCr};
 
 }  // namespace
 
