@@ -7,17 +7,13 @@
 #include <map>
 
 #include "app/model/ClipEdits.h"
-#include "app/model/ClipFactory.h"
 #include "app/model/MoveEdits.h"
-#include "app/model/TrackEdits.h"
+#include "bench/app/model/ModelBenchSupport.h"
 
 namespace {
 
 using namespace ardel;
 
-constexpr int kTracksPerKind = 10;
-constexpr std::int64_t kClipLength = 100;
-constexpr std::int64_t kGapLength = 20;
 constexpr std::int64_t kDragDelta = 37;  // lands each run's last clip over the next clip's head
 
 struct Fixture {
@@ -25,8 +21,8 @@ struct Fixture {
     std::vector<std::int32_t> selection;  // ten linked pairs from the middle of V3..V7 / A3..A7
 };
 
-// On each video track N / 20 clips with gaps between them, each linked to an audio clip of the
-// same range on the audio track of the same number; every fourth cut carries a transition.
+// bench::makeLinkedTracks with every clip starting 10 frames into its source and every fourth
+// cut of each track carrying a transition.
 const Fixture& fixtureOf(int clips) {
     static std::map<int, Fixture> made;
     auto [it, added] = made.try_emplace(clips);
@@ -34,30 +30,14 @@ const Fixture& fixtureOf(int clips) {
         return it->second;
     Fixture& f = it->second;
     Sequence& s = f.sequence;
-    s = Sequence::makeDefault();
-    while (s.video.size() < kTracksPerKind)
-        edit::addTrack(s, TrackType::video);
-    while (s.audio.size() < kTracksPerKind)
-        edit::addTrack(s, TrackType::audio);
-    const int perTrack = clips / (2 * kTracksPerKind);
-    std::int32_t link = 1;
-    for (int t = 0; t < kTracksPerKind; ++t)
-        for (int i = 0; i < perTrack; ++i) {
-            const std::int64_t start = i * (kClipLength + kGapLength) + t;
-            for (TrackType type : {TrackType::video, TrackType::audio}) {
-                Clip c = makeClip(s, type == TrackType::video ? ClipKind::video : ClipKind::audio);
-                c.start = start;
-                c.dur = kClipLength;
-                c.media = 1;
-                c.link = link;
-                c.srcLen = 3600.0;
-                c.in = 10.0;
+    s = bench::makeLinkedTracks(clips);
+    for (auto* tracks : {&s.video, &s.audio})
+        for (Track& track : *tracks)
+            for (std::size_t i = 0; i < track.clips.size(); ++i) {
+                track.clips[i].in = 10.0;
                 if (i % 4 == 0)
-                    c.tout = Transition{TransitionType::crossDissolve, 10, 0, 0};
-                s.tracks(type)[std::size_t(t)].clips.push_back(std::move(c));
+                    track.clips[i].tout = Transition{TransitionType::crossDissolve, 10, 0, 0};
             }
-            ++link;
-        }
     for (int t = 2; t < 7; ++t)
         for (TrackType type : {TrackType::video, TrackType::audio}) {
             const auto& list = s.tracks(type)[std::size_t(t)].clips;
@@ -67,19 +47,10 @@ const Fixture& fixtureOf(int clips) {
     return f;
 }
 
-// Each iteration edits the original again, restored by copy assignment outside the timing.
 template <typename Edit>
 void runEdit(benchmark::State& state, Edit&& edit) {
     const Fixture& f = fixtureOf(int(state.range(0)));
-    Sequence s = f.sequence;
-    edit(s, f.selection);
-    for (auto _ : state) {
-        state.PauseTiming();
-        s = f.sequence;
-        state.ResumeTiming();
-        edit(s, f.selection);
-        benchmark::DoNotOptimize(s.nextId);
-    }
+    bench::editCopies(state, f.sequence, [&](Sequence& s) { edit(s, f.selection); });
 }
 
 void moveSelection(benchmark::State& state) {

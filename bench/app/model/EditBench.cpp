@@ -8,45 +8,19 @@
 #include "app/model/ClipEdits.h"
 #include "app/model/ClipFactory.h"
 #include "app/model/TrackEdits.h"
+#include "bench/app/model/ModelBenchSupport.h"
 
 namespace {
 
 using namespace ardel;
 
-constexpr int kTracksPerKind = 10;
-constexpr std::int64_t kClipLength = 100;
-constexpr std::int64_t kGapLength = 20;
-
-// N clips: on each of the ten video tracks N / 20 clips with gaps between them, each linked to
-// an audio clip of the same range on the audio track of the same number.
+// bench::makeLinkedTracks, made once for each size.
 const Sequence& sequenceOf(int clips) {
     static std::map<int, Sequence> made;
     auto [it, added] = made.try_emplace(clips);
-    if (!added)
-        return it->second;
-    Sequence& s = it->second;
-    s = Sequence::makeDefault();
-    while (s.video.size() < kTracksPerKind)
-        edit::addTrack(s, TrackType::video);
-    while (s.audio.size() < kTracksPerKind)
-        edit::addTrack(s, TrackType::audio);
-    const int perTrack = clips / (2 * kTracksPerKind);
-    std::int32_t link = 1;
-    for (int t = 0; t < kTracksPerKind; ++t)
-        for (int i = 0; i < perTrack; ++i) {
-            const std::int64_t start = i * (kClipLength + kGapLength) + t;
-            for (TrackType type : {TrackType::video, TrackType::audio}) {
-                Clip c = makeClip(s, type == TrackType::video ? ClipKind::video : ClipKind::audio);
-                c.start = start;
-                c.dur = kClipLength;
-                c.media = 1;
-                c.link = link;
-                c.srcLen = 3600.0;
-                s.tracks(type)[std::size_t(t)].clips.push_back(std::move(c));
-            }
-            ++link;
-        }
-    return s;
+    if (added)
+        it->second = bench::makeLinkedTracks(clips);
+    return it->second;
 }
 
 // The middle of the material, and the ids of the linked pair on V5/A5 there.
@@ -56,21 +30,9 @@ std::int32_t middleClip(const Sequence& s, TrackType type) {
     return clips[clips.size() / 2].id;
 }
 
-// Each iteration edits the original again. The sequence is restored by copy assignment, which
-// keeps the lists' capacity as a live sequence keeps it between edits; the first iteration,
-// which grows the lists, is left out of the timing.
 template <typename Edit>
 void runEdit(benchmark::State& state, Edit&& edit) {
-    const Sequence& original = sequenceOf(int(state.range(0)));
-    Sequence s = original;
-    edit(s);
-    for (auto _ : state) {
-        state.PauseTiming();
-        s = original;
-        state.ResumeTiming();
-        edit(s);
-        benchmark::DoNotOptimize(s.nextId);
-    }
+    bench::editCopies(state, sequenceOf(int(state.range(0))), edit);
 }
 
 std::vector<edit::Placement> linkedPair(Sequence& s, std::int64_t start) {

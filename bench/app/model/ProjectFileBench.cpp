@@ -3,9 +3,8 @@
 // the fsync that keeps a full disk from costing the old file).
 #include <benchmark/benchmark.h>
 
-#include "app/model/ClipFactory.h"
 #include "app/model/ProjectFile.h"
-#include "app/model/TrackEdits.h"
+#include "bench/app/model/ModelBenchSupport.h"
 #include "framework/system/File.h"
 
 namespace {
@@ -13,17 +12,10 @@ namespace {
 using namespace ardel;
 
 constexpr int kClips = 10000;
-constexpr int kTracksPerKind = 10;
 
 const ProjectData& largeProject() {
     static const ProjectData project = [] {
         ProjectData p;
-        Sequence& s = p.sequence;
-        s = Sequence::makeDefault();
-        while (s.video.size() < kTracksPerKind)
-            edit::addTrack(s, TrackType::video);
-        while (s.audio.size() < kTracksPerKind)
-            edit::addTrack(s, TrackType::audio);
         for (int m = 1; m <= 50; ++m) {
             MediaInfo info;
             info.id = m;
@@ -36,21 +28,17 @@ const ProjectData& largeProject() {
             info.hasVideo = info.hasAudio = true;
             p.media.push_back(info);
         }
-        const int perTrack = kClips / (2 * kTracksPerKind);
-        for (int t = 0; t < kTracksPerKind; ++t)
-            for (int i = 0; i < perTrack; ++i)
-                for (TrackType type : {TrackType::video, TrackType::audio}) {
-                    Clip c = makeClip(s, type == TrackType::video ? ClipKind::video : ClipKind::audio);
-                    c.media = 1 + (i % 50);
+        p.sequence = bench::makeLinkedTracks(kClips);
+        for (auto* tracks : {&p.sequence.video, &p.sequence.audio})
+            for (Track& track : *tracks)
+                for (std::size_t i = 0; i < track.clips.size(); ++i) {
+                    Clip& c = track.clips[i];
+                    c.media = 1 + std::int32_t(i % 50);
                     c.name = "Shot " + std::to_string(i);
-                    c.start = std::int64_t(i) * 120 + t;
-                    c.dur = 100;
-                    c.in = 1.5 + i * 0.04;
+                    c.in = 1.5 + double(i) * 0.04;
                     c.srcLen = 600.0;
-                    c.link = 1 + t * perTrack + i;
                     if (i % 10 == 0)
                         c.effects[0].params[0].keys = {{0, 0.0}, {50, 0.5, false, true, true}, {99, 1.0}};
-                    s.tracks(type)[std::size_t(t)].clips.push_back(std::move(c));
                 }
         return p;
     }();
