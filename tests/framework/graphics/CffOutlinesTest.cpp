@@ -222,16 +222,7 @@ TEST(CffOutlines, EveryGlyphOfTexGyreTermesMatchesFontTools) {
     const auto f = loadFace(kTexGyreTermes);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->hasCffOutlines());
-    const morvel::Var expected = runFontTools("fonttools_outlines.py", {kTexGyreTermes, "0"});
-    ASSERT_EQ(expected.size(), f->getNumGlyphs());
-    int mismatches = 0;
-    for (uint32_t g = 0; g < f->getNumGlyphs(); ++g) {
-        const auto ours = canonical(f->getGlyphOutline(g));
-        const auto theirs = canonical(expected[g]);
-        if (!sameOutline(ours, theirs, 0.01) && ++mismatches <= 3)
-            ADD_FAILURE() << "glyph " << g << "\nours:   " << describe(ours) << "\ntheirs: " << describe(theirs);
-    }
-    EXPECT_EQ(mismatches, 0);
+    expectEveryGlyphMatchesFontTools(*f, kTexGyreTermes);
 }
 
 }  // namespace

@@ -194,6 +194,21 @@ inline bool sameOutline(const std::vector<CanonicalContour>& a, const std::vecto
     return true;
 }
 
+// Every glyph of the face, read from path, against fontTools' pen within 0.01 units; the
+// first three that differ are reported with both outlines.
+inline void expectEveryGlyphMatchesFontTools(const morvel::OpenTypeFont& face, const std::string& path) {
+    const morvel::Var expected = runFontTools("fonttools_outlines.py", {path, "0"});
+    ASSERT_EQ(expected.size(), face.getNumGlyphs());
+    int mismatches = 0;
+    for (uint32_t g = 0; g < face.getNumGlyphs(); ++g) {
+        const auto ours = canonical(face.getGlyphOutline(g));
+        const auto theirs = canonical(expected[g]);
+        if (!sameOutline(ours, theirs, 0.01) && ++mismatches <= 3)
+            ADD_FAILURE() << "glyph " << g << "\nours:   " << describe(ours) << "\ntheirs: " << describe(theirs);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // ---- Crafted font bytes ----
 
 class Bytes {

@@ -147,16 +147,7 @@ TEST(TrueTypeOutlines, DamagedAndEmptyGlyphs) {
 TEST(TrueTypeOutlines, EveryGlyphOfDejaVuSansMatchesFontTools) {
     const auto f = loadFace(kDejaVuSans);
     ASSERT_TRUE(f);
-    const morvel::Var expected = runFontTools("fonttools_outlines.py", {kDejaVuSans, "0"});
-    ASSERT_EQ(expected.size(), f->getNumGlyphs());
-    int mismatches = 0;
-    for (uint32_t g = 0; g < f->getNumGlyphs(); ++g) {
-        const auto ours = canonical(f->getGlyphOutline(g));
-        const auto theirs = canonical(expected[g]);
-        if (!sameOutline(ours, theirs, 0.01) && ++mismatches <= 3)
-            ADD_FAILURE() << "glyph " << g << "\nours:   " << describe(ours) << "\ntheirs: " << describe(theirs);
-    }
-    EXPECT_EQ(mismatches, 0);
+    expectEveryGlyphMatchesFontTools(*f, kDejaVuSans);
 }
 
 }  // namespace
