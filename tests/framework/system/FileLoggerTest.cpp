@@ -1,6 +1,7 @@
 #include "framework/system/FileLogger.h"
 #include "framework/system/Logger.h"
 
+#include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace test = ardel::test;
 
-File fileAt(const fs::path& path) { return File(String(path.string())); }
+using test::fileAt;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

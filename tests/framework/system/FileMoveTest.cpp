@@ -13,11 +13,10 @@ namespace morvel {
 namespace {
 
 namespace fs = std::filesystem;
+using ardel::test::fileAt;
 using ardel::test::readFile;
 using ardel::test::TempDir;
 using ardel::test::putFile;
-
-File fileAt(const fs::path& path) { return File(String(path.string())); }
 
 // A scratch folder on another file system than the temporary folder (tmpfs in /dev/shm).
 class OtherVolumeDir {

@@ -18,11 +18,10 @@ namespace morvel {
 namespace {
 
 namespace fs = std::filesystem;
+using ardel::test::fileAt;
 using ardel::test::readFile;
 using ardel::test::TempDir;
 using ardel::test::putFile;
-
-File fileAt(const fs::path& path) { return File(String(path.string())); }
 
 mode_t modeOf(const fs::path& path) {
     struct stat status {};

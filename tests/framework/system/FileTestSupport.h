@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the file, process and trash tests: environment variables set for one test, and
-// files written with their folders.
+// Helpers of the file, process and trash tests: environment variables set for one test, files
+// written with their folders, and Files for paths of the standard library.
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -8,9 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "framework/system/File.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel::test {
+
+// The File of a standard-library path.
+inline morvel::File fileAt(const std::filesystem::path& path) { return morvel::File(morvel::String(path.string())); }
 
 // writeFile, making the missing folders above the file first.
 inline void putFile(const std::filesystem::path& path, const std::string& bytes) {
