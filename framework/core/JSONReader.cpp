@@ -343,6 +343,15 @@ private:
         }
     }
 
+    // Steps p over a run of digits; false when none stands there.
+    bool skipDigits(const char*& p) const noexcept {
+        if (p == end_ || !isDigit(*p))
+            return false;
+        while (p < end_ && isDigit(*p))
+            ++p;
+        return true;
+    }
+
     // The longest run that the number grammar accepts; integers that fit in 64 bits stay
     // integers, everything else is the nearest double.
     bool readNumber(Var& out) {
@@ -363,20 +372,16 @@ private:
         bool integral = true;
         if (p < end_ && *p == '.') {
             ++p;
-            if (p == end_ || !isDigit(*p))
+            if (!skipDigits(p))
                 return fail(p, "bad number");
-            while (p < end_ && isDigit(*p))
-                ++p;
             integral = false;
         }
         if (p < end_ && (*p == 'e' || *p == 'E')) {
             ++p;
             if (p < end_ && (*p == '+' || *p == '-'))
                 ++p;
-            if (p == end_ || !isDigit(*p))
+            if (!skipDigits(p))
                 return fail(p, "bad number");
-            while (p < end_ && isDigit(*p))
-                ++p;
             integral = false;
         }
         p_ = p;
