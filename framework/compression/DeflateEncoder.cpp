@@ -7,7 +7,7 @@
 #include <new>
 
 #include "framework/compression/DeflateTables.h"
-#include "framework/compression/Adler32Kernel.h"
+#include "framework/core/Adler32.h"
 #include "framework/core/Crc32.h"
 #include "framework/system/OutputStream.h"
 
@@ -123,7 +123,7 @@ bool DeflateEncoder::append(const uint8_t* bytes, size_t size) {
     if (format_ == CompressionFormat::gzip)
         crc_ = ~Crc32::updateRaw(~crc_, bytes, size);
     else if (format_ == CompressionFormat::zlib)
-        adler_ = detail::adler32Update(adler_, bytes, size);
+        adler_ = ::morvel::adler32(adler_, bytes, size);
     totalIn_ += size;
 
     while (size > 0) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/compression/DeflateTables.h"
-#include "framework/compression/Adler32Kernel.h"
+#include "framework/core/Adler32.h"
 #include "framework/core/Crc32.h"
 #include "framework/system/InputStream.h"
 
@@ -656,7 +656,7 @@ void InflateDecoder::updateChecksum() {
         if (format_ == CompressionFormat::gzip)
             crc_ = ~Crc32::updateRaw(~crc_, bytes, n);
         else if (format_ == CompressionFormat::zlib)
-            adler_ = detail::adler32Update(adler_, bytes, n);
+            adler_ = ::morvel::adler32(adler_, bytes, n);
     };
     if (direct_.start != nullptr) {
         // A direct read starts with everything before it checksummed.

@@ -5,9 +5,9 @@
 #include <new>
 #include <span>
 
-#include "framework/compression/Adler32Kernel.h"
 #include "framework/compression/InflateDecoder.h"
 #include "framework/compression/Zlib.h"
+#include "framework/core/Adler32.h"
 #include "framework/core/Crc32.h"
 #include "framework/system/MemoryInputStream.h"
 
@@ -31,7 +31,7 @@ uint32_t crc32(const void* data, size_t length, uint32_t crc) noexcept {
 }
 
 uint32_t adler32(const void* data, size_t length, uint32_t adler) noexcept {
-    return adler32Update(adler, data, length);
+    return ::morvel::adler32(adler, data, length);
 }
 
 std::vector<uint8_t> deflateRaw(const void* data, size_t length, int level) {
@@ -90,7 +90,7 @@ std::optional<std::vector<uint8_t>> inflateInto(const void* data, size_t length,
                     break;
                 out.push_back(byte);
                 if (adler != nullptr)
-                    *adler = adler32Update(*adler, &byte, 1);
+                    *adler = ::morvel::adler32(*adler, &byte, 1);
                 if (++filled > maxSize)
                     return std::nullopt;
                 continue;
@@ -101,7 +101,7 @@ std::optional<std::vector<uint8_t>> inflateInto(const void* data, size_t length,
             out.resize(filled + want);
             const unsigned long got = decoder.read(out.data() + filled, want);
             if (adler != nullptr)
-                *adler = adler32Update(*adler, out.data() + filled, got);
+                *adler = ::morvel::adler32(*adler, out.data() + filled, got);
             filled += got;
             if (filled > maxSize)
                 return std::nullopt;

@@ -1,5 +1,7 @@
 #include "framework/core/Adler32.h"
 
+#include "framework/core/Adler32Kernels.h"
+
 namespace morvel {
 namespace {
 
@@ -9,7 +11,9 @@ constexpr size_t kMaxRun = 5552;
 
 }  // namespace
 
-uint32_t adler32(uint32_t adler, const void* data, size_t count) noexcept {
+namespace detail {
+
+uint32_t adler32Portable(uint32_t adler, const void* data, size_t count) noexcept {
     const auto* p = static_cast<const uint8_t*>(data);
     uint32_t a = adler & 0xFFFF;
     uint32_t b = adler >> 16;
@@ -34,6 +38,23 @@ uint32_t adler32(uint32_t adler, const void* data, size_t count) noexcept {
         b %= kModulus;
     }
     return (b << 16) | a;
+}
+
+}  // namespace detail
+
+namespace {
+
+using Adler32Function = uint32_t (*)(uint32_t, const void*, size_t) noexcept;
+
+Adler32Function chooseAdler32() {
+    return __builtin_cpu_supports("avx2") ? detail::adler32Avx2 : detail::adler32Portable;
+}
+
+}  // namespace
+
+uint32_t adler32(uint32_t adler, const void* data, size_t count) noexcept {
+    static const Adler32Function chosen = chooseAdler32();
+    return chosen(adler, data, count);
 }
 
 }  // namespace morvel

@@ -38,21 +38,6 @@ TEST(OneShotChecksums, StandardValuesAndContinuation) {
     EXPECT_EQ(d::adler32(wiki.data() + 3, 6, d::adler32(wiki.data(), 3, 1)), 0x11E60398u);
 }
 
-TEST(OneShotChecksums, VectorAdlerMatchesTheBytewiseOne) {
-    // All-0xFF runs longer than one reduction interval are the sums' worst case; odd offsets
-    // and lengths leave tails on both sides of the 32-byte blocks.
-    Bytes data(20000, 0xFF);
-    const Bytes noise = randomBytes(50000, 11);
-    data.insert(data.end(), noise.begin(), noise.end());
-    for (size_t offset : {0, 1, 31}) {
-        for (size_t length : {0, 1, 31, 32, 33, 5551, 5552, 5553, 5536 * 2 + 7, 19999, 69000}) {
-            const uint8_t* p = data.data() + offset;
-            for (uint32_t start : {1u, 0x1234ABCDu, 65520u << 16 | 65520u})
-                EXPECT_EQ(d::adler32(p, length, start), morvel::adler32(start, p, length)) << offset << " " << length;
-        }
-    }
-}
-
 TEST(OneShotDeflate, EmptyInputIsOneEmptyStoredBlock) {
     for (int level = -2; level <= 10; ++level)
         EXPECT_EQ(toHex(deflateRaw({}, level)), "01 00 00 ff ff") << level;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/Adler32.h"
+#include "framework/core/Adler32Kernels.h"
 #include "framework/core/Crc32.h"
 #include "framework/core/Md5.h"
 #include "framework/core/Random.h"
@@ -109,6 +110,24 @@ TEST(Checksum, ContinuesAcrossPieces) {
     const auto expected = whole.finish();
     EXPECT_EQ(md5.finish(), expected);
     EXPECT_EQ(hex(md5.finish()), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+// The vector loop against the portable one where this CPU can run it: all-0xFF runs longer
+// than one reduction interval are the sums' worst case, odd offsets and lengths leave tails on
+// both sides of the 32-byte blocks, and the start values include the largest reduced sums.
+TEST(Checksum, VectorAdlerMatchesThePortableOne) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this CPU";
+    std::string data(20000, '\xFF');
+    data += randomBytes(50000, 11);
+    for (size_t offset : {0, 1, 31}) {
+        for (size_t length : {0, 1, 31, 32, 33, 5551, 5552, 5553, 5536 * 2 + 7, 19999, 69000}) {
+            const char* p = data.data() + offset;
+            for (uint32_t start : {1u, 0x1234ABCDu, 65520u << 16 | 65520u})
+                EXPECT_EQ(morvel::detail::adler32Avx2(start, p, length), morvel::detail::adler32Portable(start, p, length))
+                    << offset << " " << length;
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Adler-32 on 32 bytes at a time. Compiled with -mavx2; reached only after the CPU check in
-// Adler32Kernel.cpp.
+// Adler32.cpp.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/core/Adler32.h"
+#include "framework/core/Adler32Kernels.h"
 
 namespace morvel::detail {
 
@@ -55,7 +55,7 @@ uint32_t adler32Avx2(uint32_t adler, const void* data, size_t count) noexcept {
         a %= kModulus;
         b %= kModulus;
     }
-    return ::morvel::adler32(b << 16 | a, p, count);
+    return adler32Portable(b << 16 | a, p, count);
 }
 
 }  // namespace morvel::detail
