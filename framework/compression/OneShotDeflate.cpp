@@ -8,6 +8,7 @@
 #include "framework/compression/InflateDecoder.h"
 #include "framework/compression/Zlib.h"
 #include "framework/core/Adler32.h"
+#include "framework/core/ByteOrder.h"
 #include "framework/core/Crc32.h"
 #include "framework/system/MemoryInputStream.h"
 
@@ -133,9 +134,7 @@ std::optional<std::vector<uint8_t>> zlibDecompress(const void* data, size_t leng
     auto out = inflateInto(bytes + 2, length - 6, expectedSize, maxSize, &check);
     if (!out)
         return std::nullopt;
-    const uint8_t* trailer = bytes + length - 4;
-    uint32_t stored = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16 | uint32_t(trailer[2]) << 8 | trailer[3];
-    if (check != stored)
+    if (check != readBigEndian32(bytes + length - 4))
         return std::nullopt;
     return out;
 }

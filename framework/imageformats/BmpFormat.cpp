@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ByteOrder.h"
 #include "framework/imageformats/StraightColour.h"
 
 namespace morvel {
@@ -18,9 +19,6 @@ constexpr size_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kWrittenHeaderSize = 108;
 constexpr std::uint32_t kWrittenPixelOffset = 14 + kWrittenHeaderSize;
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 per inch
-
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 
 std::uint32_t premultiply(std::uint32_t c, std::uint32_t alpha) {
     const std::uint32_t t = c * alpha + 128;
@@ -60,19 +58,19 @@ struct DibHeader {
 
 DibHeader readHeader(const std::uint8_t* data, size_t length) {
     DibHeader h;
-    h.headerSize = le32(data);
+    h.headerSize = readLittleEndian32(data);
     h.core = h.headerSize == kCoreHeaderSize;
     if (h.core) {
-        h.width = le16(data + 4);
-        h.height = std::int16_t(le16(data + 6));
-        h.bitCount = le16(data + 10);
+        h.width = readLittleEndian16(data + 4);
+        h.height = std::int16_t(readLittleEndian16(data + 6));
+        h.bitCount = readLittleEndian16(data + 10);
         return h;
     }
-    h.width = std::int32_t(le32(data + 4));
-    h.height = std::int32_t(le32(data + 8));
-    h.bitCount = le16(data + 14);
-    h.compression = le32(data + 16);
-    h.coloursUsed = le32(data + 32);
+    h.width = std::int32_t(readLittleEndian32(data + 4));
+    h.height = std::int32_t(readLittleEndian32(data + 8));
+    h.bitCount = readLittleEndian16(data + 14);
+    h.compression = readLittleEndian32(data + 16);
+    h.coloursUsed = readLittleEndian32(data + 32);
     const bool bitFields = h.compression == 3 || h.compression == 6;
     std::uint64_t maskAt = 0;
     if (h.headerSize >= 52)
@@ -81,9 +79,9 @@ DibHeader readHeader(const std::uint8_t* data, size_t length) {
         maskAt = h.headerSize;
     if (maskAt != 0 && maskAt + 12 <= length)
         for (int i = 0; i < 3; ++i)
-            h.masks[i] = le32(data + maskAt + 4 * i);
+            h.masks[i] = readLittleEndian32(data + maskAt + 4 * i);
     if (h.headerSize >= 56 && 56 <= length)
-        h.masks[3] = le32(data + 52);
+        h.masks[3] = readLittleEndian32(data + 52);
     return h;
 }
 
@@ -135,7 +133,7 @@ void decodeWords(const std::uint8_t* start, size_t rowBytes, const DibHeader& h,
     // A zero alpha mask reads as opaque, like any other channel without a mask.
     Channel alpha(h.masks[3]);
     const bool wide = h.bitCount == 32;
-    auto word = [&](const std::uint8_t* p) { return wide ? le32(p) : le16(p); };
+    auto word = [&](const std::uint8_t* p) { return wide ? readLittleEndian32(p) : readLittleEndian16(p); };
     const size_t step = wide ? 4 : 2;
     if (wide && alpha.present()) {
         bool anyAlpha = false;
@@ -238,7 +236,7 @@ bool BmpFormat::usesFileExtension(std::string_view extension) const {
 Image BmpFormat::decode(std::span<const std::uint8_t> bytes, String* error) const {
     if (!canUnderstand(bytes) || bytes.size() < kMinimumFileSize)
         return detail::failImage(error, "not a BMP");
-    const std::uint32_t pixelDataOffset = le32(bytes.data() + 10);
+    const std::uint32_t pixelDataOffset = readLittleEndian32(bytes.data() + 10);
     const std::uint64_t offset = pixelDataOffset >= kFileHeaderSize ? pixelDataOffset - kFileHeaderSize : 0;
     return decodeDib(bytes.data() + kFileHeaderSize, bytes.size() - kFileHeaderSize, false, error, offset);
 }
@@ -247,7 +245,7 @@ Image BmpFormat::decodeDib(const std::uint8_t* data, size_t length, bool isIcon,
                            std::uint64_t pixelOffset) {
     if (length < kCoreHeaderSize)
         return detail::failImage(error, "truncated BMP");
-    const std::uint32_t headerSize = le32(data);
+    const std::uint32_t headerSize = readLittleEndian32(data);
     if (headerSize < kCoreHeaderSize || headerSize > length)
         return detail::failImage(error, "bad BMP header size");
     if (headerSize != kCoreHeaderSize && length < kInfoHeaderSize)

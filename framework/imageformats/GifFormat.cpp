@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "framework/core/ByteOrder.h"
+
 namespace morvel {
 
 namespace {
@@ -12,8 +14,6 @@ constexpr size_t kScreenDescriptorEnd = 13;
 constexpr size_t kImageDescriptorSize = 10;
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxCodeBits = 12;
-
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
 
 size_t colourTableBytes(std::uint8_t flags) { return size_t(3) << ((flags & 7) + 1); }
 
@@ -164,7 +164,7 @@ Image GifFormat::decode(std::span<const std::uint8_t> bytes, String* error) cons
         return detail::failImage(error, "not a GIF");
     const std::uint8_t* data = bytes.data();
     const size_t size = bytes.size();
-    const std::uint32_t screenWidth = le16(data + 6), screenHeight = le16(data + 8);
+    const std::uint32_t screenWidth = readLittleEndian16(data + 6), screenHeight = readLittleEndian16(data + 8);
     size_t pos = kScreenDescriptorEnd;
     std::span<const std::uint8_t> table;
     if (data[10] & 0x80) {
@@ -205,8 +205,8 @@ Image GifFormat::decode(std::span<const std::uint8_t> bytes, String* error) cons
     if (pos + kImageDescriptorSize > size)
         return detail::failImage(error, "truncated GIF");
     const std::uint8_t* descriptor = data + pos;
-    const int left = int(le16(descriptor + 1)), top = int(le16(descriptor + 3));
-    const int width = int(le16(descriptor + 5)), height = int(le16(descriptor + 7));
+    const int left = int(readLittleEndian16(descriptor + 1)), top = int(readLittleEndian16(descriptor + 3));
+    const int width = int(readLittleEndian16(descriptor + 5)), height = int(readLittleEndian16(descriptor + 7));
     const std::uint8_t flags = descriptor[9];
     const std::int64_t canvasWidth = screenWidth != 0 ? screenWidth : std::uint32_t(width);
     const std::int64_t canvasHeight = screenHeight != 0 ? screenHeight : std::uint32_t(height);

@@ -1,5 +1,6 @@
 #include "framework/imageformats/IcoFormat.h"
 
+#include "framework/core/ByteOrder.h"
 #include "framework/imageformats/BmpFormat.h"
 #include "framework/imageformats/PngFormat.h"
 
@@ -10,14 +11,11 @@ namespace {
 constexpr size_t kDirectorySize = 6;
 constexpr size_t kEntrySize = 16;
 
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
-
 }  // namespace
 
 bool IcoFormat::canUnderstand(std::span<const std::uint8_t> bytes) const {
     return bytes.size() >= kDirectorySize && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0
-           && le16(bytes.data() + 4) != 0;
+           && readLittleEndian16(bytes.data() + 4) != 0;
 }
 
 bool IcoFormat::usesFileExtension(std::string_view extension) const {
@@ -27,7 +25,7 @@ bool IcoFormat::usesFileExtension(std::string_view extension) const {
 Image IcoFormat::decode(std::span<const std::uint8_t> bytes, String* error) const {
     if (!canUnderstand(bytes))
         return detail::failImage(error, "not an ICO");
-    const std::uint32_t count = le16(bytes.data() + 4);
+    const std::uint32_t count = readLittleEndian16(bytes.data() + 4);
     const std::uint8_t* chosen = nullptr;
     std::uint32_t largest = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -43,7 +41,7 @@ Image IcoFormat::decode(std::span<const std::uint8_t> bytes, String* error) cons
     }
     if (chosen == nullptr)
         return detail::failImage(error, "empty ICO");
-    const std::uint64_t size = le32(chosen + 8), offset = le32(chosen + 12);
+    const std::uint64_t size = readLittleEndian32(chosen + 8), offset = readLittleEndian32(chosen + 12);
     if (offset + size > bytes.size())
         return detail::failImage(error, "truncated ICO");
     const std::span<const std::uint8_t> image = bytes.subspan(size_t(offset), size_t(size));

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/compression/OneShotDeflate.h"
+#include "framework/core/ByteOrder.h"
 #include "framework/imageformats/PngFilters.h"
 #include "framework/imageformats/PngFormat.h"
 #include "framework/imageformats/PngImageData.h"
@@ -23,14 +24,6 @@ struct Pass {
 constexpr Pass kWholeImage[1] = {{0, 0, 1, 1}};
 constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-
-std::uint32_t readBE32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-std::uint32_t readBE16(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 8 | p[1];
-}
 
 std::uint32_t premultiply(std::uint32_t c, std::uint32_t alpha) {
     const std::uint32_t t = c * alpha + 128;
@@ -55,13 +48,13 @@ Chunks walkChunks(std::span<const std::uint8_t> bytes) {
     std::uint64_t offset = 8;
     while (offset + 12 <= size) {
         const std::uint8_t* at = bytes.data() + offset;
-        const std::uint64_t length = readBE32(at);
+        const std::uint64_t length = readBigEndian32(at);
         if (offset + 12 + length > size)
             break;
         const std::span<const std::uint8_t> body(at + 8, size_t(length));
         if (std::memcmp(at + 4, "IHDR", 4) == 0 && length >= 13) {
-            chunks.width = std::int32_t(readBE32(body.data()));
-            chunks.height = std::int32_t(readBE32(body.data() + 4));
+            chunks.width = std::int32_t(readBigEndian32(body.data()));
+            chunks.height = std::int32_t(readBigEndian32(body.data() + 4));
             chunks.depth = body[8];
             chunks.colourType = body[9];
             chunks.interlace = body[12];
@@ -100,10 +93,10 @@ public:
     RowConverter(const Chunks& c, bool argbOutput) : c_(c), argb_(argbOutput) {
         const auto& t = c.transparency;
         if (c.colourType == 0 && t.size() >= 2)
-            greyKey_ = int(readBE16(t.data()));
+            greyKey_ = int(readBigEndian16(t.data()));
         if (c.colourType == 2 && t.size() >= 6)
             for (int i = 0; i < 3; ++i)
-                rgbKey_[i] = int(readBE16(t.data() + 2 * i));
+                rgbKey_[i] = int(readBigEndian16(t.data() + 2 * i));
         lookup_ = c.depth < 8 || c.colourType == 3 || (c.colourType == 0 && c.depth == 8);
         if (lookup_)
             buildTable();
@@ -124,7 +117,7 @@ public:
                 for (int k = 0; k < columns; ++k) {
                     const std::uint8_t* p = row + 2 * k;
                     const std::uint32_t g = p[0];
-                    const bool clear = int(readBE16(p)) == greyKey_;
+                    const bool clear = int(readBigEndian16(p)) == greyKey_;
                     put(out, xStart + k * xStep, g, g, g, clear ? 0 : 255);
                 }
                 break;
@@ -135,8 +128,8 @@ public:
                 }
                 for (int k = 0; k < columns; ++k) {
                     const std::uint8_t* p = row + size_t(k) * 3 * step;
-                    const bool clear = wide ? int(readBE16(p)) == rgbKey_[0] && int(readBE16(p + 2)) == rgbKey_[1]
-                                                  && int(readBE16(p + 4)) == rgbKey_[2]
+                    const bool clear = wide ? int(readBigEndian16(p)) == rgbKey_[0] && int(readBigEndian16(p + 2)) == rgbKey_[1]
+                                                  && int(readBigEndian16(p + 4)) == rgbKey_[2]
                                             : p[0] == rgbKey_[0] && p[1] == rgbKey_[1] && p[2] == rgbKey_[2];
                     put(out, xStart + k * xStep, p[0], p[step], p[2 * step], clear ? 0 : 255);
                 }
