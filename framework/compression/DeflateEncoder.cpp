@@ -28,9 +28,9 @@ constexpr size_t kWindowPadding = 16;
 // A slide is due once the scan passes this point: 33,029, the half plus the lookahead less one.
 constexpr size_t kSlidePoint = kHalfWindow + DeflateEncoder::kLookahead - 1;
 
-inline uint16_t load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
     return v;
 }
 
@@ -58,6 +58,22 @@ inline int commonLength(const uint8_t* a, const uint8_t* b, int max) {
     return max;
 }
 
+// What a candidate must share with the current position to be longer than `best`: bytes 0..best,
+// of which the eight ending at best (or all of them, when fewer) are compared in one word.
+struct MatchFilter {
+    int offset;
+    uint64_t mask;
+    uint64_t word;
+
+    MatchFilter(const uint8_t* current, int best) {
+        offset = std::max(best - 7, 0);
+        const int bytes = best + 1 - offset;
+        mask = bytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * bytes)) - 1;
+        word = load64(current + offset) & mask;
+    }
+    bool passes(const uint8_t* match) const { return ((load64(match + offset) ^ word) & mask) == 0; }
+};
+
 }  // namespace
 
 DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionFormat format)
@@ -66,7 +82,7 @@ DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionForma
       format_(format == CompressionFormat::detect ? CompressionFormat::zlib : format),
       window_(new uint8_t[kWindowSize + kWindowPadding]()),
       head_(new uint16_t[kHashSize]()),
-      prev_(new uint16_t[kHashSize]()),
+      prev_(new uint16_t[kWindowSize]()),
       maxChain_(chains[level_]),
       niceLength_(nice[level_]),
       lazyLimit_(lazies[level_]),
@@ -171,12 +187,15 @@ void DeflateEncoder::slide() {
     emitted_ -= kHalfWindow;
     copied_ -= kHalfWindow;
     // Positions are stored plus one: entries for positions below the half become empty.
-    auto rebase = [](uint16_t* table) {
-        for (size_t i = 0; i < kHashSize; ++i)
-            table[i] = uint16_t(table[i] > kHalfWindow ? table[i] - kHalfWindow : 0);
-    };
-    rebase(head_.get());
-    rebase(prev_.get());
+    auto rebase = [](uint16_t entry) { return uint16_t(entry > kHalfWindow ? entry - kHalfWindow : 0); };
+    uint16_t* head = head_.get();
+    for (size_t i = 0; i < kHashSize; ++i)
+        head[i] = rebase(head[i]);
+    // The chain links of the upper half move down with their bytes. Links above the half are
+    // left stale: each is rewritten when its position is inserted, before any chain reaches it.
+    uint16_t* prev = prev_.get();
+    for (size_t i = 1; i < kHalfWindow; ++i)
+        prev[i] = rebase(prev[i + kHalfWindow]);
 }
 
 void DeflateEncoder::process(bool flush) {
@@ -208,7 +227,7 @@ void DeflateEncoder::processStored() {
 }
 
 inline void DeflateEncoder::insertHashed(size_t position, uint32_t hash) {
-    prev_[position & (kHashSize - 1)] = head_[hash];
+    prev_[position + 1] = head_[hash];
     head_[hash] = uint16_t(position + 1);
 }
 
@@ -223,42 +242,37 @@ inline uint32_t DeflateEncoder::prepare(size_t position) const {
     return hashAt(window_.get() + position);
 }
 
-inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int& distance) const {
-    size_t avail = fill_ - position;
-    if (avail < kMinMatch)
-        return 0;
+inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best, int& distance) const {
+    const size_t avail = fill_ - position;
     const int limit = int(std::min<size_t>(avail, kMaxMatch));
+    if (avail < kMinMatch || best >= limit)
+        return 0;
     const uint8_t* window = window_.get();
     const uint8_t* current = window + position;
-    const uint16_t start = load16(current);
-    int best = 2;
-    // The two bytes ending at the best length: a candidate that differs there cannot be longer.
-    uint16_t end = load16(current + best - 1);
+    // Candidates are positions + 1 and chains only go back, so the first one below `low` (more
+    // than 32,768 bytes back, or the empty 0) ends the walk.
+    const uint32_t low = position >= size_t(kMaxDistance) ? uint32_t(position + 1 - kMaxDistance) : 1;
+    MatchFilter filter(current, best);
+    int found = 0;
     int budget = maxChain_;
     uint32_t candidate = head_[hash];
-    while (candidate != 0 && budget > 0) {
-        size_t at = candidate - 1;
-        // One unsigned compare: stops at a candidate that is not before the position, or is
-        // more than 32,768 bytes back.
-        if (position - at - 1 >= size_t(kMaxDistance))
-            break;
-        // Issued before the compares so that the two loads overlap.
-        uint32_t next = prev_[at & (kHashSize - 1)];
-        const uint8_t* match = window + at;
-        if (load16(match + best - 1) == end && load16(match) == start) {
-            int length = 2 + commonLength(match + 2, current + 2, limit - 2);
+    while (candidate >= low) {
+        const uint8_t* match = window + candidate - 1;
+        if (filter.passes(match)) {
+            int length = commonLength(match, current, limit);
             if (length > best) {
-                best = length;
-                distance = int(position - at);
+                best = found = length;
+                distance = int(position + 1 - candidate);
                 if (length >= limit || length >= niceLength_)
                     break;
-                end = load16(current + best - 1);
+                filter = MatchFilter(current, best);
             }
         }
-        candidate = next;
-        --budget;
+        if (--budget == 0)
+            break;
+        candidate = prev_[candidate];
     }
-    return best >= kMinMatch ? best : 0;
+    return found;
 }
 
 inline void DeflateEncoder::emitLiteral(uint8_t byte) {
@@ -285,7 +299,7 @@ void DeflateEncoder::processGreedy(size_t bound) {
     while (pos < bound) {
         int distance = 0;
         const uint32_t hash = prepare(pos);
-        int length = longestMatch(pos, hash, distance);
+        int length = longestMatch(pos, hash, 2, distance);
         if (pos + 2 < fill_)
             insertHashed(pos, hash);
         if (length < kMinMatch) {
@@ -307,7 +321,8 @@ void DeflateEncoder::processLazy(size_t bound) {
     while (pos < bound) {
         int distance = 0;
         const uint32_t hash = prepare(pos);
-        int length = prevLength_ < lazyLimit_ ? longestMatch(pos, hash, distance) : 0;
+        // Only a longer match can replace the previous one, so the search need find no other.
+        int length = prevLength_ < lazyLimit_ ? longestMatch(pos, hash, std::max(prevLength_, 2), distance) : 0;
         if (pos + 2 < fill_)
             insertHashed(pos, hash);
         if (prevLength_ >= kMinMatch && length <= prevLength_) {

@@ -56,7 +56,9 @@ private:
     void insert(size_t position);
     // With the hash of the three bytes at the position, which must have two bytes after it.
     void insertHashed(size_t position, uint32_t hash);
-    int longestMatch(size_t position, uint32_t hash, int& distance) const;
+    // The longest match at the position that is longer than `best` (2 for any), or 0. Sets the
+    // distance only when it finds one.
+    int longestMatch(size_t position, uint32_t hash, int best, int& distance) const;
     // The hash of the position, and a prefetch of the next position's chain head.
     uint32_t prepare(size_t position) const;
     void emitLiteral(uint8_t byte);
@@ -85,7 +87,9 @@ private:
     // Window position + 1 per hash, 0 = empty. Sixteen bits suffice: the last two window
     // positions are never inserted, as three bytes must start there.
     std::unique_ptr<uint16_t[]> head_;
-    std::unique_ptr<uint16_t[]> prev_;  // per position modulo kHashSize, same encoding
+    // The previous position of the same hash, same encoding, indexed by position + 1 itself so
+    // that a chain step is one load. kWindowSize entries; entry 0 stays 0.
+    std::unique_ptr<uint16_t[]> prev_;
 
     int maxChain_ = 0;
     int niceLength_ = 0;
