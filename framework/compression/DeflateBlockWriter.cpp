@@ -260,7 +260,7 @@ void DeflateEncoder::copyPendingBlockBytes() {
 }
 
 void DeflateEncoder::resetBlock() {
-    tokens_.clear();
+    tokenCount_ = 0;
     blockBytes_.clear();
     copied_ = emitted_;
     litCounts_.fill(0);
@@ -386,7 +386,7 @@ void DeflateEncoder::emitBlock(bool last) {
         }
 
         const size_t base = out_.size();
-        out_.resize(base + 8 + 640 + tokens_.size() * 6 + 16);
+        out_.resize(base + 8 + 640 + tokenCount_ * 6 + 16);
         BitSink sink{out_.data() + base, bitBuffer_, bitCount_};
         sink.put((last ? 1 : 0) | (dynamic ? 4 : 2), 3);
         if (dynamic) {
@@ -400,13 +400,13 @@ void DeflateEncoder::emitBlock(bool last) {
                 sink.put(clCodes[code] | uint32_t(items[i].extra) << clLengths[code], clLengths[code] + clExtraBits(code));
             }
         }
-        for (const Token& token : tokens_) {
-            if (token.distance == 0) {
-                sink.put(litCode[token.value], litLen[token.value]);
+        for (const Token* token = tokens_.get(); token != tokensEnd(); ++token) {
+            if (token->distance == 0) {
+                sink.put(litCode[token->value], litLen[token->value]);
             } else {
-                sink.put(lengthBits[token.value], lengthCount[token.value]);
-                int code = t.distanceCode[token.distance];
-                sink.put(distCode[code] | uint32_t(token.distance - kDistBase[code]) << distLen[code],
+                sink.put(lengthBits[token->value], lengthCount[token->value]);
+                int code = t.distanceCode[token->distance];
+                sink.put(distCode[code] | uint32_t(token->distance - kDistBase[code]) << distLen[code],
                          distLen[code] + kDistExtra[code]);
             }
         }

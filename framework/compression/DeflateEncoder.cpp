@@ -42,8 +42,11 @@ inline uint64_t load64(const uint8_t* p) {
     return v;
 }
 
+// The hash of the three bytes at p: ((b0 AND 0x1F) << 10) XOR (b1 << 5) XOR b2, from one load
+// (the window's padding makes the fourth byte readable).
 inline uint32_t hashAt(const uint8_t* p) {
-    return ((uint32_t(p[0]) & 0x1F) << 10) ^ (uint32_t(p[1]) << 5) ^ p[2];
+    const uint32_t w = load32(p);
+    return ((w & 0x1F) << 10) ^ ((w >> 3) & 0x1FE0) ^ ((w >> 16) & 0xFF);
 }
 
 // Bytes equal at a and b, at most max; may read up to 7 bytes past max.
@@ -88,9 +91,9 @@ DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionForma
       maxChain_(chains[level_]),
       niceLength_(nice[level_]),
       lazyLimit_(lazies[level_]),
-      lazy_(level_ >= 4) {
-    tokens_.reserve(kMaxTokens + 2);
-}
+      lazy_(level_ >= 4),
+      symbols_(tables()),
+      tokens_(new Token[kMaxTokens + 2]) {}
 
 DeflateEncoder::~DeflateEncoder() {
     finish();
@@ -233,9 +236,16 @@ inline void DeflateEncoder::insertHashed(size_t position, uint32_t hash) {
     head_[hash] = uint16_t(position + 1);
 }
 
-inline void DeflateEncoder::insert(size_t position) {
-    if (position + 2 < fill_)
-        insertHashed(position, hashAt(window_.get() + position));
+inline void DeflateEncoder::insertRange(size_t from, size_t to) {
+    const uint8_t* window = window_.get();
+    uint16_t* head = head_.get();
+    uint16_t* prev = prev_.get();
+    const size_t end = std::min(to, fill_ >= 2 ? fill_ - 2 : 0);
+    for (size_t p = from; p < end; ++p) {
+        const uint32_t hash = hashAt(window + p);
+        prev[p + 1] = head[hash];
+        head[hash] = uint16_t(p + 1);
+    }
 }
 
 inline uint32_t DeflateEncoder::prepare(size_t position) const {
@@ -293,39 +303,38 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
 }
 
 inline void DeflateEncoder::emitLiteral(uint8_t byte) {
-    tokens_.push_back({byte, 0});
+    tokens_[tokenCount_++] = {byte, 0};
     ++emitted_;
     ++litCounts_[byte];
 }
 
 inline void DeflateEncoder::emitMatch(int length, int distance) {
-    const SymbolTables& t = tables();
-    tokens_.push_back({uint16_t(length), uint16_t(distance)});
+    tokens_[tokenCount_++] = {uint16_t(length), uint16_t(distance)};
     emitted_ += size_t(length);
-    ++litCounts_[kEndOfBlock + 1 + t.lengthCode[length]];
-    ++distCounts_[t.distanceCode[distance]];
+    ++litCounts_[kEndOfBlock + 1 + symbols_.lengthCode[length]];
+    ++distCounts_[symbols_.distanceCode[distance]];
 }
 
 inline void DeflateEncoder::cutBlockIfFull() {
-    if (tokens_.size() > kMaxTokens || blockByteCount() >= kMaxBlockBytes)
+    if (tokenCount_ > kMaxTokens || blockByteCount() >= kMaxBlockBytes)
         emitBlock(false);
 }
 
 void DeflateEncoder::processGreedy(size_t bound) {
+    const uint8_t* window = window_.get();
     size_t pos = scan_;
     while (pos < bound) {
         int distance = 0;
         const uint32_t hash = prepare(pos);
-        int length = longestMatch(pos, hash, 2, distance);
+        const int length = longestMatch(pos, hash, 2, distance);
         if (pos + 2 < fill_)
             insertHashed(pos, hash);
-        if (length < kMinMatch) {
-            emitLiteral(window_[pos]);
+        if (length == 0) {
+            emitLiteral(window[pos]);
             ++pos;
         } else {
             emitMatch(length, distance);
-            for (size_t p = pos + 1; p < pos + size_t(length); ++p)
-                insert(p);
+            insertRange(pos + 1, pos + size_t(length));
             pos += size_t(length);
         }
         cutBlockIfFull();
@@ -333,35 +342,44 @@ void DeflateEncoder::processGreedy(size_t bound) {
     scan_ = pos;
 }
 
+// The lazy state lives in locals here: the symbol counts are 32-bit stores that could otherwise
+// alias it.
 void DeflateEncoder::processLazy(size_t bound) {
+    const uint8_t* window = window_.get();
+    const int lazyLimit = lazyLimit_;
+    int prevLength = prevLength_;
+    int prevDistance = prevDistance_;
+    bool available = matchAvailable_;
     size_t pos = scan_;
     while (pos < bound) {
         int distance = 0;
         const uint32_t hash = prepare(pos);
         // Only a longer match can replace the previous one, so the search need find no other.
-        int length = prevLength_ < lazyLimit_ ? longestMatch(pos, hash, std::max(prevLength_, 2), distance) : 0;
+        const int length = prevLength < lazyLimit ? longestMatch(pos, hash, std::max(prevLength, 2), distance) : 0;
         if (pos + 2 < fill_)
             insertHashed(pos, hash);
-        if (prevLength_ >= kMinMatch && length <= prevLength_) {
+        if (prevLength >= kMinMatch && length <= prevLength) {
             // The match found at pos - 1 stands.
-            emitMatch(prevLength_, prevDistance_);
-            size_t end = pos - 1 + size_t(prevLength_);
-            for (size_t p = pos + 1; p < end; ++p)
-                insert(p);
+            emitMatch(prevLength, prevDistance);
+            const size_t end = pos - 1 + size_t(prevLength);
+            insertRange(pos + 1, end);
             pos = end;
-            matchAvailable_ = false;
-            prevLength_ = 0;
+            available = false;
+            prevLength = 0;
         } else {
-            if (matchAvailable_)
-                emitLiteral(window_[pos - 1]);
-            prevLength_ = length;
-            prevDistance_ = distance;
-            matchAvailable_ = true;
+            if (available)
+                emitLiteral(window[pos - 1]);
+            prevLength = length;
+            prevDistance = distance;
+            available = true;
             ++pos;
         }
         cutBlockIfFull();
     }
     scan_ = pos;
+    prevLength_ = prevLength;
+    prevDistance_ = prevDistance;
+    matchAvailable_ = available;
 }
 
 }  // namespace morvel

@@ -12,6 +12,9 @@
 namespace morvel {
 
 class OutputStream;
+namespace detail::deflate {
+struct SymbolTables;
+}
 
 class DeflateEncoder {
 public:
@@ -53,7 +56,8 @@ private:
     void processGreedy(size_t bound);
     void processLazy(size_t bound);
     void slide();
-    void insert(size_t position);
+    // The positions in [from, to) that have two bytes after them.
+    void insertRange(size_t from, size_t to);
     // With the hash of the three bytes at the position, which must have two bytes after it.
     void insertHashed(size_t position, uint32_t hash);
     // The longest match at the position that is longer than `best` (2 for any), or 0. Sets the
@@ -68,6 +72,7 @@ private:
     void writeStoredBlocks(bool last);
     void copyPendingBlockBytes();
     size_t blockByteCount() const { return blockBytes_.size() + (emitted_ - copied_); }
+    const Token* tokensEnd() const { return tokens_.get() + tokenCount_; }
     void putBits(uint32_t value, int count);
     void alignToByte();
     bool flushOutput(bool force);
@@ -99,7 +104,9 @@ private:
     int prevLength_ = 0;
     int prevDistance_ = 0;
 
-    std::vector<Token> tokens_;
+    const detail::deflate::SymbolTables& symbols_;
+    std::unique_ptr<Token[]> tokens_;  // room for kMaxTokens + 2
+    size_t tokenCount_ = 0;
     // The block's uncompressed bytes: those saved in blockBytes_, then window[copied_, emitted_).
     std::vector<uint8_t> blockBytes_;
     size_t emitted_ = 0;
