@@ -167,52 +167,69 @@ void DeflateEncoder::buildLengths(const uint32_t* counts, int symbolCount, int m
         return;
     }
 
-    struct Node {
-        uint64_t weight;
-        int left;  // a leaf holds ~symbol
-        int right;
-    };
-    Node nodes[2 * kNumLitLenSymbols];
-    // Heap keys: weight above, node index below, so equal weights come out by index. Weights are
-    // block symbol counts and fit easily.
-    constexpr int kIndexBits = 16;
-    uint64_t heap[kNumLitLenSymbols];
-    int heapSize = 0;
-    int nodeCount = 0;
-    auto push = [&](uint64_t weight, int index) {
-        heap[heapSize++] = weight << kIndexBits | uint64_t(index);
-        std::push_heap(heap, heap + heapSize, std::greater<>());
-    };
-    auto pop = [&]() {
-        std::pop_heap(heap, heap + heapSize, std::greater<>());
-        return heap[--heapSize];
-    };
-    for (int i = 0; i < n; ++i) {
-        nodes[nodeCount] = {counts[listed[i]], ~listed[i], -1};
-        push(counts[listed[i]], nodeCount++);
-    }
-    while (heapSize > 1) {
-        uint64_t a = pop();
-        uint64_t b = pop();
-        uint64_t weight = (a >> kIndexBits) + (b >> kIndexBits);
-        nodes[nodeCount] = {weight, int(a & 0xFFFF), int(b & 0xFFFF)};
-        push(weight, nodeCount++);
+    // The leaves in order of weight, ties by symbol: a stable radix sort of the listed symbols.
+    int sorted[kNumLitLenSymbols];
+    {
+        uint32_t maxWeight = 0;
+        for (int i = 0; i < n; ++i)
+            maxWeight = std::max(maxWeight, counts[listed[i]]);
+        int scratch[kNumLitLenSymbols];
+        int* from = sorted;
+        int* to = scratch;
+        for (int i = 0; i < n; ++i)
+            from[i] = i;
+        for (int shift = 0; shift < 32 && (maxWeight >> shift) != 0; shift += 8) {
+            int start[257] = {};
+            for (int i = 0; i < n; ++i)
+                ++start[((counts[listed[i]] >> shift) & 0xFF) + 1];
+            for (int d = 0; d < 256; ++d)
+                start[d + 1] += start[d];
+            for (int i = 0; i < n; ++i) {
+                int leaf = from[i];
+                to[start[(counts[listed[leaf]] >> shift) & 0xFF]++] = leaf;
+            }
+            std::swap(from, to);
+        }
+        if (from != sorted)
+            std::copy(from, from + n, sorted);
     }
 
-    int depth[kNumLitLenSymbols] = {};
-    std::pair<int, int> stack[2 * kNumLitLenSymbols];
-    int top = 0;
-    stack[top++] = {int(heap[0] & 0xFFFF), 0};
-    while (top > 0) {
-        auto [index, d] = stack[--top];
-        const Node& node = nodes[index];
-        if (node.left < 0) {
-            depth[~node.left] = std::min(d, 255);
-        } else {
-            stack[top++] = {node.left, d + 1};
-            stack[top++] = {node.right, d + 1};
+    // Huffman's merging with two queues: the sorted leaves, and the internal nodes, whose weights
+    // come out in order. Taking the leaf on equal weights picks what a heap ordered by weight and
+    // then node index (leaves first, internal nodes by creation) would.
+    // Nodes 0..n-1 are the leaves by listed index, n.. the internal nodes as created.
+    uint64_t internalWeight[kNumLitLenSymbols];
+    int parent[2 * kNumLitLenSymbols];
+    int nextLeaf = 0;
+    int nextInternal = 0;
+    int created = 0;
+    auto take = [&](uint64_t& weight) {
+        if (nextLeaf < n && (nextInternal == created || counts[listed[sorted[nextLeaf]]] <= internalWeight[nextInternal])) {
+            weight = counts[listed[sorted[nextLeaf]]];
+            return sorted[nextLeaf++];
         }
+        weight = internalWeight[nextInternal];
+        return n + nextInternal++;
+    };
+    for (int k = 0; k < n - 1; ++k) {
+        uint64_t wa = 0;
+        uint64_t wb = 0;
+        const int a = take(wa);
+        const int b = take(wb);
+        internalWeight[created] = wa + wb;
+        parent[a] = parent[b] = n + created;
+        ++created;
     }
+
+    // Depths from the root (the last node made) down; a parent always comes after its children.
+    int nodeDepth[2 * kNumLitLenSymbols];
+    const int root = n + created - 1;
+    nodeDepth[root] = 0;
+    for (int node = root - 1; node >= 0; --node)
+        nodeDepth[node] = nodeDepth[parent[node]] + 1;
+    int depth[kNumLitLenSymbols] = {};
+    for (int i = 0; i < n; ++i)
+        depth[listed[i]] = std::min(nodeDepth[i], 255);
 
     // Clamp to the limit, then repair the Kraft sum K against T = 2^maxLength.
     int64_t kraft = 0;
