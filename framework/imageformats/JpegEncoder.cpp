@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/imageformats/JpegBitWriter.h"
 #include "framework/imageformats/JpegFormat.h"
 #include "framework/imageformats/JpegKernels.h"
 #include "framework/imageformats/JpegTables.h"
@@ -35,65 +36,44 @@ Codes makeCodes(const jpeg::HuffmanSpec& spec) {
     return codes;
 }
 
-class Writer {
-public:
-    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
-    // The low n bits of value, most significant first; every FF byte is followed by 00.
-    void bits(std::uint32_t value, int n) {
-        acc_ = (acc_ << n) | (value & ((1u << n) - 1));
-        count_ += n;
-        while (count_ >= 8) {
-            const std::uint8_t byte = std::uint8_t(acc_ >> (count_ - 8));
-            out_.push_back(byte);
-            if (byte == 0xFF)
-                out_.push_back(0);
-            count_ -= 8;
-        }
-    }
-    void symbol(const Codes& codes, int s) { bits(codes.code[s], codes.size[s]); }
-    // Pads the last byte with one bits.
-    void finish() {
-        if (count_ > 0)
-            bits(0x7F, 8 - count_);
-    }
-
-private:
-    std::vector<std::uint8_t>& out_;
-    std::uint32_t acc_ = 0;
-    int count_ = 0;
-};
-
 int bitLength(std::uint32_t v) { return v == 0 ? 0 : 32 - __builtin_clz(v); }
 
-void encodeBlock(Writer& w, const jpeg::Kernels& k, const float* samples, const float* divisors, std::int32_t& predictor,
-                 const Codes& dc, const Codes& ac) {
-    float f[64];
-    k.forwardTransform(samples, f);
-    std::int32_t natural[64], z[64];
-    k.quantise(f, divisors, natural);
-    for (int i = 0; i < 64; ++i)
-        z[i] = natural[kZigzag[size_t(i)]];
-    const std::int32_t diff = z[0] - predictor;
-    predictor = z[0];
+// The low n bits of v, or of v - 1 when v is negative (n > 0 the bit length of |v|, or 0).
+std::uint32_t magnitudeBits(std::int32_t v, int n) {
+    return std::uint32_t(v + (v >> 31)) & ((1u << n) - 1);
+}
+
+// The most bytes one block can produce: at most 64 codes of up to 32 bits with their value bits
+// (a run of sixteen zeros or the end of block always stands for at least one zero coefficient),
+// every byte stuffed.
+constexpr std::size_t kMaxBlockBytes = 64 * 4 * 2;
+
+// Transforms, quantises and writes one block of samples whose rows lie `stride` apart. Only the
+// non-zero coefficients are visited: the gap between two is the run of zeros.
+void encodeBlock(jpeg::BitWriter& w, const jpeg::Kernels& k, const float* samples, std::ptrdiff_t stride,
+                 const float* divisors, std::int32_t& predictor, const Codes& dc, const Codes& ac) {
+    alignas(32) float f[64];
+    alignas(32) std::int16_t natural[64];
+    k.forwardTransform(samples, stride, f);
+    std::uint64_t nonZero = k.quantise(f, divisors, natural);
+    const std::int32_t diff = natural[0] - predictor;
+    predictor = natural[0];
     const int category = bitLength(std::uint32_t(std::abs(diff)));
-    w.symbol(dc, category);
-    if (category > 0)
-        w.bits(std::uint32_t(diff < 0 ? diff - 1 : diff), category);
-    int run = 0;
-    for (int i = 1; i < 64; ++i) {
-        if (z[i] == 0) {
-            ++run;
-            continue;
-        }
+    w.bits(std::uint32_t(dc.code[category]) << category | magnitudeBits(diff, category), dc.size[category] + category);
+    int last = 0;
+    for (nonZero &= ~std::uint64_t(1); nonZero != 0; nonZero &= nonZero - 1) {
+        const int at = __builtin_ctzll(nonZero);
+        int run = at - last - 1;
         for (; run >= 16; run -= 16)
-            w.symbol(ac, 0xF0);
-        const int size = bitLength(std::uint32_t(std::abs(z[i])));
-        w.symbol(ac, run * 16 + size);
-        w.bits(std::uint32_t(z[i] < 0 ? z[i] - 1 : z[i]), size);
-        run = 0;
+            w.bits(ac.code[0xF0], ac.size[0xF0]);
+        const std::int32_t z = natural[kZigzag[size_t(at)]];
+        const int size = bitLength(std::uint32_t(std::abs(z)));
+        const int symbol = run * 16 + size;
+        w.bits(std::uint32_t(ac.code[symbol]) << size | magnitudeBits(z, size), ac.size[symbol] + size);
+        last = at;
     }
-    if (run > 0)
-        w.symbol(ac, 0x00);
+    if (last != 63)
+        w.bits(ac.code[0x00], ac.size[0x00]);
 }
 
 void scaledTable(const std::uint8_t* base, int quality, std::uint8_t* out) {
@@ -120,82 +100,86 @@ void huffmanSegment(std::vector<std::uint8_t>& out, std::uint8_t classIndex, con
     out.insert(out.end(), spec.symbols, spec.symbols + spec.symbolCount);
 }
 
-// Float samples of one band of image rows (the rows of one MCU row, clamped to the image).
+// The level-shifted samples of one band of MCU rows, each plane padded to whole blocks by
+// repeating its last column and the image's last row, so that every block reads in place.
+// With 4:2:0 the chroma planes hold the averaged samples and two full-resolution rows of Cb
+// and Cr are kept to average from.
 struct Band {
-    int width = 0, rows = 0, firstRow = 0, height = 0;
-    std::vector<float> planes[3];
-    float at(int plane, int y, int x) const {
-        y = std::min(y, height - 1);
-        x = std::min(x, width - 1);
-        return planes[plane][size_t(y - firstRow) * size_t(width) + size_t(x)];
+    int width = 0, height = 0;   // the image's
+    int mcu = 8;                 // 8, or 16 with 4:2:0
+    int paddedWidth = 0;         // of the luma plane: whole MCUs
+    int chromaWidth = 0;         // paddedWidth, or half of it with 4:2:0
+    std::vector<float> luma, chroma[2], fullChroma[2][2];  // fullChroma[row & 1][plane]
+
+    Band(int w, int h, bool grey, bool subsample) : width(w), height(h), mcu(subsample ? 16 : 8) {
+        paddedWidth = (w + mcu - 1) / mcu * mcu;
+        chromaWidth = subsample ? paddedWidth / 2 : paddedWidth;
+        luma.resize(size_t(paddedWidth) * size_t(mcu));
+        if (grey)
+            return;
+        for (auto& plane : chroma)
+            plane.resize(size_t(chromaWidth) * 8);
+        if (subsample)
+            for (auto& row : fullChroma)
+                for (auto& plane : row)
+                    plane.resize(size_t(paddedWidth));
     }
+    float* lumaRow(int r) { return luma.data() + size_t(r) * size_t(paddedWidth); }
+    float* chromaRow(int plane, int r) { return chroma[plane].data() + size_t(r) * size_t(chromaWidth); }
+    // Repeats the last pixel's value up to the padded width.
+    void pad(float* row) const { std::fill(row + width, row + paddedWidth, row[width - 1]); }
 };
 
-void fillBand(Band& band, const Image::BitmapData& pixels, bool grey, const jpeg::Kernels& k, std::vector<std::uint8_t>& rgb) {
-    for (int r = 0; r < band.rows; ++r) {
-        const int y = std::min(band.firstRow + r, band.height - 1);
-        const size_t offset = size_t(r) * size_t(band.width);
-        const std::uint8_t* line = pixels.getLinePointer(y);
-        if (grey) {
-            k.widen(line, band.width, band.planes[0].data() + offset);
-            continue;
-        }
-        const std::uint8_t* source = line;
-        if (pixels.pixelFormat == Image::ARGB) {
-            for (int x = 0; x < band.width; ++x) {
-                PixelARGB p;
-                std::memcpy(&p, line + size_t(x) * 4, 4);
-                const int lift = 255 - int(pixelAlpha(p));  // the colour laid over white
-                rgb[size_t(x) * 3] = std::uint8_t(std::min(255, pixelRed(p) + lift));
-                rgb[size_t(x) * 3 + 1] = std::uint8_t(std::min(255, pixelGreen(p) + lift));
-                rgb[size_t(x) * 3 + 2] = std::uint8_t(std::min(255, pixelBlue(p) + lift));
-            }
-            source = rgb.data();
-        } else if (pixels.pixelFormat != Image::RGB) {
-            for (int x = 0; x < band.width; ++x) {
-                const PixelARGB p = pixels.getPixelARGB(x, y);
-                const int lift = 255 - int(pixelAlpha(p));
-                rgb[size_t(x) * 3] = std::uint8_t(std::min(255, pixelRed(p) + lift));
-                rgb[size_t(x) * 3 + 1] = std::uint8_t(std::min(255, pixelGreen(p) + lift));
-                rgb[size_t(x) * 3 + 2] = std::uint8_t(std::min(255, pixelBlue(p) + lift));
-            }
-            source = rgb.data();
-        }
-        k.rgbToYCbCr(source, band.width, band.planes[0].data() + offset, band.planes[1].data() + offset,
-                     band.planes[2].data() + offset);
+// R', G', B' bytes of one line of an image that is not grey: the line itself for RGB, else the
+// colour laid over white into `rgb`.
+const std::uint8_t* colourLine(const Image::BitmapData& pixels, int y, std::vector<std::uint8_t>& rgb) {
+    const std::uint8_t* line = pixels.getLinePointer(y);
+    if (pixels.pixelFormat == Image::RGB)
+        return line;
+    for (int x = 0; x < pixels.width; ++x) {
+        PixelARGB p;
+        if (pixels.pixelFormat == Image::ARGB)
+            std::memcpy(&p, line + size_t(x) * 4, 4);
+        else
+            p = pixels.getPixelARGB(x, y);
+        const int lift = 255 - int(pixelAlpha(p));
+        rgb[size_t(x) * 3] = std::uint8_t(std::min(255, pixelRed(p) + lift));
+        rgb[size_t(x) * 3 + 1] = std::uint8_t(std::min(255, pixelGreen(p) + lift));
+        rgb[size_t(x) * 3 + 2] = std::uint8_t(std::min(255, pixelBlue(p) + lift));
     }
+    return rgb.data();
 }
 
-// Level-shifted samples of the block at (x0, y0), every `step`-th pixel, averaging step × step.
-void fetchBlock(const Band& band, int plane, int x0, int y0, int step, float* s) {
-    // Inside the image no sample needs clamping.
-    if (x0 + 8 * step <= band.width && y0 + 8 * step <= band.height) {
-        const float* base = band.planes[plane].data() + size_t(y0 - band.firstRow) * size_t(band.width) + size_t(x0);
-        const size_t w = size_t(band.width);
-        for (int n = 0; n < 8; ++n) {
-            const float* row = base + size_t(n * step) * w;
-            for (int k = 0; k < 8; ++k) {
-                if (step == 1) {
-                    s[n * 8 + k] = row[k] / 1.0f - 128.0f;
-                } else {
-                    const float* p = row + 2 * k;
-                    s[n * 8 + k] = ((p[0] + p[1]) + p[w]) + p[w + 1];
-                    s[n * 8 + k] = s[n * 8 + k] / 4.0f - 128.0f;
-                }
-            }
+// Converts the image rows of the MCU row starting at y0 into the band.
+void fillBand(Band& band, int y0, const Image::BitmapData& pixels, bool grey, bool subsample, const jpeg::Kernels& k,
+              std::vector<std::uint8_t>& rgb) {
+    for (int r = 0; r < band.mcu; ++r) {
+        const int y = std::min(y0 + r, band.height - 1);
+        float* luma = band.lumaRow(r);
+        if (grey) {
+            const std::uint8_t* line = pixels.getLinePointer(y);
+            for (int x = 0; x < band.width; ++x)
+                luma[x] = float(line[x]) - 128.0f;
+            band.pad(luma);
+            continue;
         }
-        return;
+        const std::uint8_t* source = colourLine(pixels, y, rgb);
+        if (!subsample) {
+            float* cb = band.chromaRow(0, r);
+            float* cr = band.chromaRow(1, r);
+            k.rgbToYCbCr(source, band.width, 128.0f, luma, cb, cr);
+            band.pad(luma), band.pad(cb), band.pad(cr);
+            continue;
+        }
+        float* cb = band.fullChroma[r & 1][0].data();
+        float* cr = band.fullChroma[r & 1][1].data();
+        k.rgbToYCbCr(source, band.width, 0.0f, luma, cb, cr);
+        band.pad(luma), band.pad(cb), band.pad(cr);
+        if (r & 1)
+            for (int plane = 0; plane < 2; ++plane)
+                k.downsample(band.fullChroma[0][plane].data(), band.fullChroma[1][plane].data(), band.chromaWidth,
+                             band.chromaRow(plane, r / 2));
     }
-    for (int n = 0; n < 8; ++n)
-        for (int k = 0; k < 8; ++k) {
-            const int y = y0 + n * step, x = x0 + k * step;
-            float value;
-            if (step == 1)
-                value = band.at(plane, y, x);
-            else
-                value = ((band.at(plane, y, x) + band.at(plane, y, x + 1)) + band.at(plane, y + 1, x)) + band.at(plane, y + 1, x + 1);
-            s[n * 8 + k] = value / float(step * step) - 128.0f;
-        }
 }
 
 }  // namespace
@@ -242,33 +226,26 @@ std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
 
         const Codes dcY = makeCodes(jpeg::kDcLuminance), acY = makeCodes(jpeg::kAcLuminance);
         const Codes dcC = makeCodes(jpeg::kDcChrominance), acC = makeCodes(jpeg::kAcChrominance);
-        const int mcu = subsample ? 16 : 8;
-        Band band;
-        band.width = width;
-        band.height = height;
-        band.rows = mcu;
-        for (int p = 0; p < (grey ? 1 : 3); ++p)
-            band.planes[p].resize(size_t(width) * size_t(mcu));
+        Band band(width, height, grey, subsample);
+        const int mcu = band.mcu;
+        const std::ptrdiff_t lumaStride = band.paddedWidth, chromaStride = band.chromaWidth;
+        const size_t blocksPerMcu = grey ? 1 : subsample ? 6 : 3;
         std::vector<std::uint8_t> rgb(grey ? 0 : size_t(width) * 3);
-        Writer w(out);
+        jpeg::BitWriter w(out);
         std::int32_t predictors[3] = {};
-        float s[64];
         for (int y0 = 0; y0 < height; y0 += mcu) {
-            band.firstRow = y0;
-            fillBand(band, pixels, grey, k, rgb);
+            fillBand(band, y0, pixels, grey, subsample, k, rgb);
+            w.makeRoom(size_t(band.paddedWidth / mcu) * blocksPerMcu * kMaxBlockBytes);
             for (int x0 = 0; x0 < width; x0 += mcu) {
                 for (int by = 0; by < mcu; by += 8)
-                    for (int bx = 0; bx < mcu; bx += 8) {
-                        fetchBlock(band, 0, x0 + bx, y0 + by, 1, s);
-                        encodeBlock(w, k, s, lumaDivisors, predictors[0], dcY, acY);
-                    }
+                    for (int bx = 0; bx < mcu; bx += 8)
+                        encodeBlock(w, k, band.lumaRow(by) + x0 + bx, lumaStride, lumaDivisors, predictors[0], dcY, acY);
                 if (grey)
                     continue;
-                const int step = subsample ? 2 : 1;
-                for (int plane = 1; plane <= 2; ++plane) {
-                    fetchBlock(band, plane, x0, y0, step, s);
-                    encodeBlock(w, k, s, chromaDivisors, predictors[plane], dcC, acC);
-                }
+                const int cx = subsample ? x0 / 2 : x0;
+                for (int plane = 0; plane < 2; ++plane)
+                    encodeBlock(w, k, band.chromaRow(plane, 0) + cx, chromaStride, chromaDivisors, predictors[plane + 1], dcC,
+                                acC);
             }
         }
         w.finish();

@@ -40,14 +40,14 @@ void inverseTransform(const std::int16_t* c, const std::uint16_t* q, std::uint8_
         }
 }
 
-void forwardTransform(const float* s, float* out) {
+void forwardTransform(const float* s, std::ptrdiff_t stride, float* out) {
     const auto& t = dctBasis();  // D[u][x] = t[x][u]
     float p[8][8];
     for (int y = 0; y < 8; ++y)
         for (int u = 0; u < 8; ++u) {
             float acc = 0.0f;
             for (int x = 0; x < 8; ++x)
-                acc = std::fma(t[x][u], s[y * 8 + x], acc);
+                acc = std::fma(t[x][u], s[y * stride + x], acc);
             p[y][u] = acc;
         }
     for (int v = 0; v < 8; ++v)
@@ -59,9 +59,13 @@ void forwardTransform(const float* s, float* out) {
         }
 }
 
-void quantise(const float* f, const float* divisors, std::int32_t* out) {
+std::uint64_t quantise(const float* f, const float* divisors, std::int16_t* out) {
     for (int i = 0; i < 64; ++i)
-        out[i] = std::int32_t(std::round(f[i] / divisors[i]));
+        out[i] = std::int16_t(std::round(f[i] / divisors[i]));
+    std::uint64_t nonZero = 0;
+    for (int k = 0; k < 64; ++k)
+        nonZero |= std::uint64_t(out[kZigzag[size_t(k)]] != 0) << k;
+    return nonZero;
 }
 
 void widen(const std::uint8_t* bytes, int count, float* out) {
@@ -97,13 +101,22 @@ void convertBlendedRow(const ColourSpec& spec, const std::uint8_t* luma, const f
                                  pixelmath::blendAt(top[1], bottom[1], fy[1], i), 0.0f, rgb);
 }
 
-void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr) {
-    for (int i = 0; i < count; ++i, rgb += 3)
+void rgbToYCbCr(const std::uint8_t* rgb, int count, float chromaShift, float* y, float* cb, float* cr) {
+    for (int i = 0; i < count; ++i, rgb += 3) {
         pixelmath::toYCbCr(rgb, y[i], cb[i], cr[i]);
+        y[i] -= 128.0f;
+        cb[i] -= chromaShift;
+        cr[i] -= chromaShift;
+    }
+}
+
+void downsample(const float* top, const float* bottom, int count, float* out) {
+    for (int j = 0; j < count; ++j)
+        out[j] = pixelmath::downsampleAt(top, bottom, j);
 }
 
 constexpr Kernels kPortable{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf,
-                            blendRows, convertRow, convertBlendedRow, rgbToYCbCr};
+                            blendRows, convertRow, convertBlendedRow, rgbToYCbCr, downsample};
 
 }  // namespace
 

@@ -20,11 +20,13 @@ struct Kernels {
     // from zero, clamps to 0..255 and stores 8 rows of 8 bytes `stride` apart.
     void (*inverseTransform)(const std::int16_t* coefficients, const std::uint16_t* quant, std::uint8_t* out,
                              std::ptrdiff_t stride);
-    // The encoder's transform of 64 level-shifted samples (row-major) into F[v][u] (row-major).
-    void (*forwardTransform)(const float* samples, float* out);
+    // The encoder's transform of 8 rows of 8 level-shifted samples, `stride` apart, into F[v][u]
+    // (row-major).
+    void (*forwardTransform)(const float* samples, std::ptrdiff_t stride, float* out);
     // The encoder's quantisation of 64 values: out[i] = f[i] / divisors[i] rounded to the
-    // nearest integer, halves away from zero.
-    void (*quantise)(const float* f, const float* divisors, std::int32_t* out);
+    // nearest integer, halves away from zero (quotients within ±32767). Returns the non-zero
+    // ones as bits in zigzag order: bit k set when out[kZigzag[k]] is not 0.
+    std::uint64_t (*quantise)(const float* f, const float* divisors, std::int16_t* out);
     // out[i] = float(bytes[i]).
     void (*widen)(const std::uint8_t* bytes, int count, float* out);
     // out[i] = p[x0[i]] + (p[x1[i]] - p[x0[i]]) × fx[i], one fused multiply-add.
@@ -43,9 +45,12 @@ struct Kernels {
     // c1 and c2 blended as blendRows does (top[k][i] + (bottom[k][i] - top[k][i]) × fy[k]).
     void (*convertBlendedRow)(const ColourSpec& spec, const std::uint8_t* luma, const float* const top[2],
                               const float* const bottom[2], const float fy[2], int count, std::uint8_t* rgb);
-    // The encoder's colour: straight-over-white R', G', B' bytes (three a pixel) to Y, Cb, Cr
-    // floats, Cb and Cr offset by 128.
-    void (*rgbToYCbCr)(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr);
+    // The encoder's colour: straight-over-white R', G', B' bytes (three a pixel) to Y − 128 (the
+    // level-shifted luminance sample) and Cb, Cr offset by 128, then less chromaShift.
+    void (*rgbToYCbCr)(const std::uint8_t* rgb, int count, float chromaShift, float* y, float* cb, float* cr);
+    // The encoder's 4:2:0 chroma samples from two rows of Cb or Cr (offset by 128): out[j] =
+    // ((top[2j] + top[2j + 1]) + bottom[2j]) + bottom[2j + 1], divided by 4, less 128.
+    void (*downsample)(const float* top, const float* bottom, int count, float* out);
 };
 
 // The portable build, the AVX2/FMA build (null when the CPU lacks either), and the one to use.

@@ -107,14 +107,14 @@ void inverseTransform(const std::int16_t* c, const std::uint16_t* q, std::uint8_
     storeRows(result, out, stride);
 }
 
-void forwardTransform(const float* s, float* out) {
+void forwardTransform(const float* s, std::ptrdiff_t stride, float* out) {
     const Basis& b = basis();
     const auto& t = dctBasis();
     __m256 p[8];
     for (int y = 0; y < 8; ++y) {
         __m256 acc = _mm256_setzero_ps();
         for (int x = 0; x < 8; ++x)
-            acc = _mm256_fmadd_ps(_mm256_set1_ps(s[y * 8 + x]), _mm256_load_ps(b.rows[x]), acc);
+            acc = _mm256_fmadd_ps(_mm256_set1_ps(s[y * stride + x]), _mm256_load_ps(b.rows[x]), acc);
         p[y] = acc;
     }
     for (int v = 0; v < 8; ++v) {
@@ -125,16 +125,59 @@ void forwardTransform(const float* s, float* out) {
     }
 }
 
-void quantise(const float* f, const float* divisors, std::int32_t* out) {
+// pshufb controls that put the zero flags of the 64 coefficients (one byte each, natural order,
+// in two vectors) into zigzag order: for output half h, from the flags of coefficients 0..31
+// and 32..63, each as loaded and with its 128-bit halves swapped (a shuffle reaches only
+// bytes of its own half). Unused bytes are -128, which the shuffle turns into 0.
+struct ZigzagMasks {
+    __m256i m[2][4];
+    ZigzagMasks() {
+        for (int h = 0; h < 2; ++h) {
+            alignas(32) std::int8_t bytes[4][32];
+            for (int j = 0; j < 32; ++j) {
+                for (auto& source : bytes)
+                    source[j] = -128;
+                const int natural = kZigzag[size_t(32 * h + j)];
+                const int byte = natural % 32;
+                const bool sameHalf = byte / 16 == j / 16;
+                bytes[(natural / 32) * 2 + (sameHalf ? 0 : 1)][j] = std::int8_t(byte % 16);
+            }
+            for (int source = 0; source < 4; ++source)
+                m[h][source] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes[source]));
+        }
+    }
+};
+
+std::uint64_t quantise(const float* f, const float* divisors, std::int16_t* out) {
+    static const ZigzagMasks zigzag;
     const __m256 signBit = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
-    for (int i = 0; i < 64; i += 8) {
-        const __m256 q = _mm256_div_ps(_mm256_loadu_ps(f + i), _mm256_loadu_ps(divisors + i));
+    __m256i rows[8];
+    for (int v = 0; v < 8; ++v) {
+        const __m256 q = _mm256_div_ps(_mm256_loadu_ps(f + 8 * v), _mm256_loadu_ps(divisors + 8 * v));
         const __m256 magnitude = _mm256_andnot_ps(signBit, q);
         const __m256 whole = _mm256_round_ps(magnitude, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
         const __m256 up = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(magnitude, whole), half, _CMP_GE_OQ), one);
-        const __m256 rounded = _mm256_or_ps(_mm256_add_ps(whole, up), _mm256_and_ps(signBit, q));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_cvttps_epi32(rounded));
+        rows[v] = _mm256_cvttps_epi32(_mm256_or_ps(_mm256_add_ps(whole, up), _mm256_and_ps(signBit, q)));
     }
+    // Packing interleaves 128-bit halves; the 64-bit permutes put natural order back.
+    __m256i words[4];
+    for (int i = 0; i < 4; ++i) {
+        words[i] = _mm256_permute4x64_epi64(_mm256_packs_epi32(rows[2 * i], rows[2 * i + 1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * i), words[i]);
+    }
+    // Signed saturation keeps every non-zero word non-zero as a byte.
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(words[0], words[1]), 0xD8), zero);
+    const __m256i high = _mm256_cmpeq_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(words[2], words[3]), 0xD8), zero);
+    const __m256i sources[4] = {low, _mm256_permute2x128_si256(low, low, 1), high, _mm256_permute2x128_si256(high, high, 1)};
+    std::uint64_t zeros = 0;
+    for (int h = 0; h < 2; ++h) {
+        const __m256i flags = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(sources[0], zigzag.m[h][0]), _mm256_shuffle_epi8(sources[1], zigzag.m[h][1])),
+            _mm256_or_si256(_mm256_shuffle_epi8(sources[2], zigzag.m[h][2]), _mm256_shuffle_epi8(sources[3], zigzag.m[h][3])));
+        zeros |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(flags))) << (32 * h);
+    }
+    return ~zeros;
 }
 
 void widen(const std::uint8_t* bytes, int count, float* out) {
@@ -294,32 +337,76 @@ void convertBlendedRow(const ColourSpec& spec, const std::uint8_t* luma, const f
                                  pixelmath::blendAt(top[1], bottom[1], fy[1], i), 0.0f, rgb);
 }
 
-void rgbToYCbCr(const std::uint8_t* rgb, int count, float* y, float* cb, float* cr) {
-    const __m256 half = _mm256_set1_ps(0.5f), bias = _mm256_set1_ps(128.0f);
+// Byte controls that take the red, green or blue bytes of eight pixels (24 bytes: a 16-byte
+// and an 8-byte load) into the low eight bytes.
+struct ChannelMasks {
+    __m128i first[3], second[3];  // [channel], from bytes 0..15 and 16..23
+    ChannelMasks() {
+        for (int channel = 0; channel < 3; ++channel) {
+            alignas(16) std::int8_t a[16], b[16];
+            for (int k = 0; k < 16; ++k) {
+                const int at = 3 * k + channel;
+                a[k] = k < 8 && at < 16 ? std::int8_t(at) : std::int8_t(-128);
+                b[k] = k < 8 && at >= 16 ? std::int8_t(at - 16) : std::int8_t(-128);
+            }
+            first[channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+            second[channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+        }
+    }
+};
+
+void rgbToYCbCr(const std::uint8_t* rgb, int count, float chromaShift, float* y, float* cb, float* cr) {
+    static const ChannelMasks masks;
+    const __m256 half = _mm256_set1_ps(0.5f), bias = _mm256_set1_ps(128.0f), shift = _mm256_set1_ps(chromaShift);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        alignas(32) float rf[8], gf[8], bf[8];
-        for (int k = 0; k < 8; ++k) {
-            rf[k] = rgb[3 * (i + k)];
-            gf[k] = rgb[3 * (i + k) + 1];
-            bf[k] = rgb[3 * (i + k) + 2];
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rgb + 3 * i + 16));
+        __m256 channels[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(a, masks.first[c]), _mm_shuffle_epi8(b, masks.second[c]));
+            channels[c] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
         }
-        const __m256 r = _mm256_load_ps(rf), g = _mm256_load_ps(gf), b = _mm256_load_ps(bf);
-        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(_mm256_set1_ps(0.114f), b,
-                                                _mm256_fmadd_ps(_mm256_set1_ps(0.299f), r, _mm256_mul_ps(_mm256_set1_ps(0.587f), g))));
-        _mm256_storeu_ps(cb + i, _mm256_add_ps(_mm256_fmadd_ps(half, b, _mm256_fmadd_ps(_mm256_set1_ps(-0.168736f), r,
-                                                                                        _mm256_mul_ps(_mm256_set1_ps(-0.331264f), g))),
-                                               bias));
-        _mm256_storeu_ps(cr + i, _mm256_add_ps(_mm256_fmadd_ps(_mm256_set1_ps(-0.081312f), b,
-                                                               _mm256_fmadd_ps(half, r, _mm256_mul_ps(_mm256_set1_ps(-0.418688f), g))),
-                                               bias));
+        const __m256 r = channels[0], g = channels[1], bl = channels[2];
+        const __m256 luma =
+            _mm256_fmadd_ps(_mm256_set1_ps(0.114f), bl, _mm256_fmadd_ps(_mm256_set1_ps(0.299f), r, _mm256_mul_ps(_mm256_set1_ps(0.587f), g)));
+        const __m256 blue =
+            _mm256_fmadd_ps(half, bl, _mm256_fmadd_ps(_mm256_set1_ps(-0.168736f), r, _mm256_mul_ps(_mm256_set1_ps(-0.331264f), g)));
+        const __m256 red =
+            _mm256_fmadd_ps(_mm256_set1_ps(-0.081312f), bl, _mm256_fmadd_ps(half, r, _mm256_mul_ps(_mm256_set1_ps(-0.418688f), g)));
+        _mm256_storeu_ps(y + i, _mm256_sub_ps(luma, bias));
+        _mm256_storeu_ps(cb + i, _mm256_sub_ps(_mm256_add_ps(blue, bias), shift));
+        _mm256_storeu_ps(cr + i, _mm256_sub_ps(_mm256_add_ps(red, bias), shift));
     }
-    for (; i < count; ++i)
+    for (; i < count; ++i) {
         pixelmath::toYCbCr(rgb + 3 * i, y[i], cb[i], cr[i]);
+        y[i] -= 128.0f;
+        cb[i] -= chromaShift;
+        cr[i] -= chromaShift;
+    }
+}
+
+// Eight outputs from sixteen columns of each row: the even and odd columns come out of the
+// shuffles in 64-bit pieces, in the order the final permute restores.
+void downsample(const float* top, const float* bottom, int count, float* out) {
+    const __m256 quarter = _mm256_set1_ps(0.25f), bias = _mm256_set1_ps(128.0f);
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256 t0 = _mm256_loadu_ps(top + 2 * j), t1 = _mm256_loadu_ps(top + 2 * j + 8);
+        const __m256 b0 = _mm256_loadu_ps(bottom + 2 * j), b1 = _mm256_loadu_ps(bottom + 2 * j + 8);
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_shuffle_ps(t0, t1, 0x88), _mm256_shuffle_ps(t0, t1, 0xDD)),
+                                                       _mm256_shuffle_ps(b0, b1, 0x88)),
+                                         _mm256_shuffle_ps(b0, b1, 0xDD));
+        // A quarter is exact, so the product is the quotient by 4.
+        const __m256 level = _mm256_sub_ps(_mm256_mul_ps(sum, quarter), bias);
+        _mm256_storeu_ps(out + j, _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(level), 0xD8)));
+    }
+    for (; j < count; ++j)
+        out[j] = pixelmath::downsampleAt(top, bottom, j);
 }
 
 constexpr Kernels kFma{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf,
-                       blendRows, convertRow, convertBlendedRow, rgbToYCbCr};
+                       blendRows, convertRow, convertBlendedRow, rgbToYCbCr, downsample};
 
 }  // namespace
 

@@ -73,4 +73,9 @@ static inline void toYCbCr(const std::uint8_t* rgb, float& y, float& cb, float& 
     cr = std::fma(-0.081312f, b, std::fma(0.5f, r, -0.418688f * g)) + 128.0f;
 }
 
+// The level-shifted 4:2:0 sample j of two rows of Cb or Cr, summed in the encoder's order.
+static inline float downsampleAt(const float* top, const float* bottom, int j) {
+    return (((top[2 * j] + top[2 * j + 1]) + bottom[2 * j]) + bottom[2 * j + 1]) / 4.0f - 128.0f;
+}
+
 }  // namespace morvel::jpeg::pixelmath

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "framework/imageformats/JpegKernels.h"
+#include "framework/imageformats/JpegTables.h"
 
 namespace {
 
@@ -40,22 +41,24 @@ TEST(JpegKernels, VectorBuildGivesThePortableBits) {
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(a[y * 12 + x], b[y * 12 + x]) << round;
 
-        float samples[64], fa[64], fb[64];
+        // Rows of 11 samples, of which the transform reads the first 8.
+        float samples[8 * 11], fa[64], fb[64];
         for (float& s : samples)
             s = float(int(random() % 256) - 128) + (round % 2 ? 0.25f : 0.0f);
-        portable.forwardTransform(samples, fa);
-        fast->forwardTransform(samples, fb);
+        portable.forwardTransform(samples, 11, fa);
+        fast->forwardTransform(samples, 11, fb);
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(fa[i], fb[i]) << round;
         float divisors[64];
         for (int i = 0; i < 64; ++i)
-            divisors[i] = float(1 + random() % 255);
+            divisors[i] = float(1 + random() % (round % 7 == 0 ? 4 : 255));
         divisors[0] = 0.5f;  // quotients that end in exactly .5
-        std::int32_t qa[64], qb[64];
-        portable.quantise(fa, divisors, qa);
-        fast->quantise(fa, divisors, qb);
+        std::int16_t qa[64], qb[64];
+        const std::uint64_t nonZeroA = portable.quantise(fa, divisors, qa);
+        const std::uint64_t nonZeroB = fast->quantise(fa, divisors, qb);
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(qa[i], qb[i]) << round;
+        ASSERT_EQ(nonZeroA, nonZeroB) << round;
     }
 
     const int n = 45;
@@ -93,12 +96,44 @@ TEST(JpegKernels, VectorBuildGivesThePortableBits) {
     std::vector<std::uint8_t> rgb(3 * n);
     for (auto& v : rgb)
         v = std::uint8_t(random());
-    std::vector<float> ya(n), cba(n), cra(n), yb(n), cbb(n), crb(n);
-    portable.rgbToYCbCr(rgb.data(), n, ya.data(), cba.data(), cra.data());
-    fast->rgbToYCbCr(rgb.data(), n, yb.data(), cbb.data(), crb.data());
-    EXPECT_EQ(ya, yb);
-    EXPECT_EQ(cba, cbb);
-    EXPECT_EQ(cra, crb);
+    for (float shift : {0.0f, 128.0f}) {
+        std::vector<float> ya(n), cba(n), cra(n), yb(n), cbb(n), crb(n);
+        portable.rgbToYCbCr(rgb.data(), n, shift, ya.data(), cba.data(), cra.data());
+        fast->rgbToYCbCr(rgb.data(), n, shift, yb.data(), cbb.data(), crb.data());
+        EXPECT_EQ(ya, yb);
+        EXPECT_EQ(cba, cbb);
+        EXPECT_EQ(cra, crb);
+    }
+
+    for (int count : {1, 7, 8, 22}) {  // 22: two vector steps and a tail
+        std::vector<float> da(static_cast<size_t>(count)), db(static_cast<size_t>(count));
+        portable.downsample(planes[0].data(), planes[1].data(), count, da.data());
+        fast->downsample(planes[0].data(), planes[1].data(), count, db.data());
+        EXPECT_EQ(da, db) << count;
+    }
+}
+
+// The non-zero mask lists the coefficients in zigzag order, whichever ones are set.
+TEST(JpegKernels, QuantisationMarksTheNonZeroCoefficientsInZigzagOrder) {
+    float divisors[64];
+    std::fill(divisors, divisors + 64, 2.0f);
+    for (const Kernels* k : {&portableKernels(), fmaKernels()}) {
+        if (k == nullptr)
+            continue;
+        for (int k0 = 0; k0 < 64; ++k0) {
+            // Zigzag positions k0 and 63 - k0 hold ±1 after rounding (halves away from zero),
+            // the rest round to 0 or -0.
+            float f[64];
+            for (int i = 0; i < 64; ++i)
+                f[i] = i % 2 ? 0.99f : -0.99f;
+            f[kZigzag[size_t(k0)]] = 1.0f;
+            f[kZigzag[size_t(63 - k0)]] = -1.0f;
+            std::int16_t q[64];
+            EXPECT_EQ(k->quantise(f, divisors, q), std::uint64_t(1) << k0 | std::uint64_t(1) << (63 - k0)) << k0;
+            EXPECT_EQ(q[kZigzag[size_t(k0)]], 1);
+            EXPECT_EQ(q[kZigzag[size_t(63 - k0)]], -1);
+        }
+    }
 }
 
 TEST(JpegKernels, BlendedConversionIsBlendRowsThenConvertRow) {
