@@ -116,6 +116,69 @@ TEST(DeflateEncoderOutput, WriteSizesDoNotChangeTheOutput) {
         }
 }
 
+// Whether the encoder matched the 200 random bytes that `input` repeats: their literals would
+// cost far more than one match.
+bool repeatMatched(const Bytes& input, const Bytes& unmatched, int level) {
+    return encode(input, level, CompressionFormat::raw).size() + 150 < encode(unmatched, level, CompressionFormat::raw).size();
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+TEST(DeflateEncoderMatches, FarthestDistanceIs32768EvenAfterASlide) {
+    const Bytes repeat = randomBytes(200, 11);
+    const Bytes other = randomBytes(200, 12);
+    for (size_t prefix : {size_t(0), size_t(40000)})
+        for (size_t distance : {size_t(32768), size_t(32769)})
+            for (int level : {1, 6}) {
+                const Bytes filler = text(distance - repeat.size(), 2);
+                const Bytes input = joined({text(prefix), repeat, filler, repeat});
+                const Bytes unmatched = joined({text(prefix), other, filler, repeat});
+                EXPECT_EQ(repeatMatched(input, unmatched, level), distance == 32768)
+                    << "prefix " << prefix << " distance " << distance << " level " << level;
+            }
+}
+
+// The j-th (from 1) trigram that shares the hash chain of (b0, b1, b2) without matching it:
+// the hash ((b0 AND 0x1F) << 10) XOR (b1 << 5) XOR b2 ignores b0's top bits, and flipping bit 0
+// of b1 together with bit 5 of b2 cancels out.
+Bytes collider(const uint8_t* trigram, int j) {
+    const int flip = j >> 3;
+    return {uint8_t(trigram[0] ^ (0x20 * (j & 7))), uint8_t(trigram[1] ^ flip), uint8_t(trigram[2] ^ (flip << 5))};
+}
+
+TEST(DeflateEncoderMatches, ChainIsWalkedUpToTheLevelsLimit) {
+    // 40 random bytes seen again after `head` colliders of their first trigram, and 8 colliders
+    // of each later trigram so that no match can start inside them either. Level 1 looks at 4
+    // candidates, level 2 at 8. The unmatched twin differs in the first byte only.
+    const Bytes repeat = randomBytes(40, 21);
+    Bytes twin = repeat;
+    twin[0] ^= 1;
+    auto build = [&](const Bytes& first, int head) {
+        Bytes bytes = first;
+        for (size_t k = 0; k + 2 < repeat.size(); ++k)
+            for (int j = 1; j <= (k == 0 ? head : 8); ++j)
+                bytes = joined({bytes, collider(&repeat[k], j)});
+        return joined({bytes, repeat});
+    };
+    auto matched = [&](int head, int level) {
+        const size_t with = encode(build(repeat, head), level, CompressionFormat::raw).size();
+        const size_t without = encode(build(twin, head), level, CompressionFormat::raw).size();
+        return with + 8 < without;  // one match against 40 literals
+    };
+    struct Case {
+        int head;
+        int level;
+        bool matched;
+    };
+    for (const Case& c : {Case{0, 1, true}, Case{3, 1, true}, Case{4, 1, false}, Case{7, 2, true}, Case{8, 2, false}})
+        EXPECT_EQ(matched(c.head, c.level), c.matched) << c.head << " colliders, level " << c.level;
+}
+
 TEST(DeflateEncoderBlocks, CutAfter16383Tokens) {
     std::vector<Block> blocks = zlibBlocks(encode(distinctTrigrams(40000), 1, CompressionFormat::raw));
     ASSERT_EQ(blocks.size(), 3u);
