@@ -59,33 +59,26 @@ const FixedCodes& fixedCodes() {
     return built;
 }
 
-// Writes least significant bit first straight into reserved memory.
+// Writes least significant bit first straight into reserved memory: each put stores the whole
+// 64-bit buffer and steps over the complete bytes, so fewer than 8 bits stay held and no put
+// branches. Each put needs 8 bytes of room.
 struct BitSink {
     uint8_t* p;
     uint64_t buffer;
     int count;
 
-    void put(uint32_t value, int bits) {
-        buffer |= uint64_t(value) << count;
+    // At most 56 bits.
+    void put(uint64_t value, int bits) {
+        buffer |= value << count;
         count += bits;
-        if (count >= 32) {
-            uint32_t word = uint32_t(buffer);
-            std::memcpy(p, &word, 4);  // little-endian target
-            p += 4;
-            buffer >>= 32;
-            count -= 32;
-        }
-    }
-    void drainBytes() {
-        while (count >= 8) {
-            *p++ = uint8_t(buffer);
-            buffer >>= 8;
-            count -= 8;
-        }
+        std::memcpy(p, &buffer, 8);  // little-endian target
+        p += count >> 3;
+        buffer >>= count & ~7;
+        count &= 7;
     }
     void align() {
-        count = (count + 7) & ~7;
-        drainBytes();
+        if (count > 0)
+            put(0, 8 - count);
     }
 };
 
@@ -298,7 +291,6 @@ void DeflateEncoder::writeStoredBlocks(bool last) {
         sink.put(last && piece + 1 == pieces ? 1 : 0, 3);
         sink.align();
         sink.put(uint32_t(length | ((length ^ 0xFFFF) << 16)), 32);
-        sink.drainBytes();
         if (length > 0)
             std::memcpy(sink.p, data, length);
         sink.p += length;
@@ -417,18 +409,22 @@ void DeflateEncoder::emitBlock(bool last) {
                 sink.put(clCodes[code] | uint32_t(items[i].extra) << clLengths[code], clLengths[code] + clExtraBits(code));
             }
         }
-        for (const Token* token = tokens_.get(); token != tokensEnd(); ++token) {
-            if (token->distance == 0) {
-                sink.put(litCode[token->value], litLen[token->value]);
+        // A match goes out as one put of at most 48 bits: length code and extra bits, then the
+        // distance code and its extra bits.
+        const Token* const end = tokensEnd();
+        for (const Token* token = tokens_.get(); token != end; ++token) {
+            const int value = token->value;
+            const int distance = token->distance;
+            if (distance == 0) {
+                sink.put(litCode[value], litLen[value]);
             } else {
-                sink.put(lengthBits[token->value], lengthCount[token->value]);
-                int code = t.distanceCode[token->distance];
-                sink.put(distCode[code] | uint32_t(token->distance - kDistBase[code]) << distLen[code],
-                         distLen[code] + kDistExtra[code]);
+                const int code = t.distanceCode(distance);
+                const uint64_t distanceBits = distCode[code] | uint64_t(distance - kDistBase[code]) << distLen[code];
+                sink.put(lengthBits[value] | distanceBits << lengthCount[value],
+                         lengthCount[value] + distLen[code] + kDistExtra[code]);
             }
         }
         sink.put(litCode[kEndOfBlock], litLen[kEndOfBlock]);
-        sink.drainBytes();
         out_.resize(size_t(sink.p - out_.data()));
         bitBuffer_ = sink.buffer;
         bitCount_ = sink.count;

@@ -312,7 +312,7 @@ inline void DeflateEncoder::emitMatch(int length, int distance) {
     tokens_[tokenCount_++] = {uint16_t(length), uint16_t(distance)};
     emitted_ += size_t(length);
     ++litCounts_[kEndOfBlock + 1 + symbols_.lengthCode[length]];
-    ++distCounts_[symbols_.distanceCode[distance]];
+    ++distCounts_[symbols_.distanceCode(distance)];
 }
 
 inline void DeflateEncoder::cutBlockIfFull() {

@@ -1,5 +1,7 @@
 #include "framework/compression/DeflateTables.h"
 
+#include <cstddef>
+
 namespace morvel::detail::deflate {
 
 const SymbolTables& tables() {
@@ -12,8 +14,8 @@ const SymbolTables& tables() {
         }
         for (int code = 0; code < kNumDistCodes; ++code) {
             int end = code + 1 < kNumDistCodes ? kDistBase[code + 1] : kMaxDistance + 1;
-            for (int distance = kDistBase[code]; distance < end; ++distance)
-                t.distanceCode[distance] = uint8_t(code);
+            for (int d = kDistBase[code] - 1; d < end - 1; ++d)
+                t.distanceCodes[std::size_t(d < 256 ? d : 256 + (d >> 7))] = uint8_t(code);
         }
         return t;
     }();

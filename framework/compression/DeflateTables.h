@@ -35,10 +35,16 @@ constexpr int fixedLitLenLength(int symbol) {
 }
 inline constexpr int kFixedDistLength = 5;
 
-// Length 3..258 to its length-code index 0..28, distance 1..32768 to its code 0..29.
+// Length 3..258 to its length-code index 0..28, distance 1..32768 to its code 0..29. Distances
+// above 256 share a code in runs of 128 (the codes from 16 up span multiples of 128), so 512
+// entries cover them all and stay in cache.
 struct SymbolTables {
     std::array<uint8_t, kMaxMatch + 1> lengthCode{};
-    std::array<uint8_t, kMaxDistance + 1> distanceCode{};
+    std::array<uint8_t, 512> distanceCodes{};  // by distance - 1 below 256, then by (distance - 1) >> 7
+    int distanceCode(int distance) const {
+        const int d = distance - 1;
+        return distanceCodes[d < 256 ? d : 256 + (d >> 7)];
+    }
 };
 // Built once on first use; read-only afterwards.
 const SymbolTables& tables();
