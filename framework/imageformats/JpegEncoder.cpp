@@ -36,11 +36,27 @@ Codes makeCodes(const jpeg::HuffmanSpec& spec) {
     return codes;
 }
 
-int bitLength(std::uint32_t v) { return v == 0 ? 0 : 32 - __builtin_clz(v); }
+// Every coefficient and DC difference lies within ±2048: the samples lie in -128..127, so no
+// transform output exceeds 1024 in size, and every divisor is at least 1.
+constexpr int kMaxMagnitude = 2048;
 
-// The low n bits of v, or of v - 1 when v is negative (n > 0 the bit length of |v|, or 0).
-std::uint32_t magnitudeBits(std::int32_t v, int n) {
-    return std::uint32_t(v + (v >> 31)) & ((1u << n) - 1);
+// For v within ±kMaxMagnitude: the bit count c of |v| in the low 5 bits, above them the low c
+// bits of v (of v - 1 when v is negative), as written after a Huffman code.
+struct MagnitudeTable {
+    std::uint32_t entries[2 * kMaxMagnitude + 1];
+    MagnitudeTable() {
+        for (int v = -kMaxMagnitude; v <= kMaxMagnitude; ++v) {
+            const std::uint32_t size = v == 0 ? 0 : 32 - std::uint32_t(__builtin_clz(std::uint32_t(std::abs(v))));
+            const std::uint32_t bits = std::uint32_t(v < 0 ? v - 1 : v) & ((1u << size) - 1);
+            entries[v + kMaxMagnitude] = bits << 5 | size;
+        }
+    }
+    std::uint32_t operator[](std::int32_t v) const { return entries[v + kMaxMagnitude]; }
+};
+
+const MagnitudeTable& magnitudes() {
+    static const MagnitudeTable table;
+    return table;
 }
 
 // The most bytes one block can produce: at most 64 codes of up to 32 bits with their value bits
@@ -50,30 +66,33 @@ constexpr std::size_t kMaxBlockBytes = 64 * 4 * 2;
 
 // Transforms, quantises and writes one block of samples whose rows lie `stride` apart. Only the
 // non-zero coefficients are visited: the gap between two is the run of zeros.
-void encodeBlock(jpeg::BitWriter& w, const jpeg::Kernels& k, const float* samples, std::ptrdiff_t stride,
+void encodeBlock(jpeg::BitWriter& writer, const jpeg::Kernels& k, const float* samples, std::ptrdiff_t stride,
                  const float* divisors, std::int32_t& predictor, const Codes& dc, const Codes& ac) {
+    jpeg::BitWriter w = writer;
+    const MagnitudeTable& magnitude = magnitudes();
     alignas(32) float f[64];
     alignas(32) std::int16_t natural[64];
     k.forwardTransform(samples, stride, f);
     std::uint64_t nonZero = k.quantise(f, divisors, natural);
-    const std::int32_t diff = natural[0] - predictor;
+    const std::uint32_t dcBits = magnitude[natural[0] - predictor];
     predictor = natural[0];
-    const int category = bitLength(std::uint32_t(std::abs(diff)));
-    w.bits(std::uint32_t(dc.code[category]) << category | magnitudeBits(diff, category), dc.size[category] + category);
+    const std::uint32_t category = dcBits & 31;
+    w.bits(std::uint32_t(dc.code[category]) << category | dcBits >> 5, dc.size[category] + int(category));
     int last = 0;
     for (nonZero &= ~std::uint64_t(1); nonZero != 0; nonZero &= nonZero - 1) {
         const int at = __builtin_ctzll(nonZero);
         int run = at - last - 1;
         for (; run >= 16; run -= 16)
             w.bits(ac.code[0xF0], ac.size[0xF0]);
-        const std::int32_t z = natural[kZigzag[size_t(at)]];
-        const int size = bitLength(std::uint32_t(std::abs(z)));
-        const int symbol = run * 16 + size;
-        w.bits(std::uint32_t(ac.code[symbol]) << size | magnitudeBits(z, size), ac.size[symbol] + size);
+        const std::uint32_t bits = magnitude[natural[kZigzag[size_t(at)]]];
+        const std::uint32_t size = bits & 31;
+        const std::uint32_t symbol = std::uint32_t(run) * 16 + size;
+        w.bits(std::uint32_t(ac.code[symbol]) << size | bits >> 5, ac.size[symbol] + int(size));
         last = at;
     }
     if (last != 63)
         w.bits(ac.code[0x00], ac.size[0x00]);
+    writer = w;
 }
 
 void scaledTable(const std::uint8_t* base, int quality, std::uint8_t* out) {
