@@ -337,20 +337,18 @@ void convertBlendedRow(const ColourSpec& spec, const std::uint8_t* luma, const f
                                  pixelmath::blendAt(top[1], bottom[1], fy[1], i), 0.0f, rgb);
 }
 
-// Byte controls that take the red, green or blue bytes of eight pixels (24 bytes: a 16-byte
-// and an 8-byte load) into the low eight bytes.
+// Byte controls that zero-extend the red, green or blue bytes of eight pixels into eight 32-bit
+// lanes, from bytes 0..15 of the pixels in the low half and bytes 8..23 in the high half.
 struct ChannelMasks {
-    __m128i first[3], second[3];  // [channel], from bytes 0..15 and 16..23
+    __m256i m[3];
     ChannelMasks() {
         for (int channel = 0; channel < 3; ++channel) {
-            alignas(16) std::int8_t a[16], b[16];
-            for (int k = 0; k < 16; ++k) {
-                const int at = 3 * k + channel;
-                a[k] = k < 8 && at < 16 ? std::int8_t(at) : std::int8_t(-128);
-                b[k] = k < 8 && at >= 16 ? std::int8_t(at - 16) : std::int8_t(-128);
+            alignas(32) std::int8_t bytes[32];
+            for (int i = 0; i < 32; ++i) {
+                const int pixel = i / 4, half = pixel / 4;
+                bytes[i] = i % 4 == 0 ? std::int8_t(3 * pixel + channel - 8 * half) : std::int8_t(-128);
             }
-            first[channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
-            second[channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+            m[channel] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
         }
     }
 };
@@ -360,14 +358,11 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float chromaShift, float* y,
     const __m256 half = _mm256_set1_ps(0.5f), bias = _mm256_set1_ps(128.0f), shift = _mm256_set1_ps(chromaShift);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i));
-        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rgb + 3 * i + 16));
-        __m256 channels[3];
-        for (int c = 0; c < 3; ++c) {
-            const __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(a, masks.first[c]), _mm_shuffle_epi8(b, masks.second[c]));
-            channels[c] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
-        }
-        const __m256 r = channels[0], g = channels[1], bl = channels[2];
+        const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rgb + 3 * i + 8),
+                                                  reinterpret_cast<const __m128i*>(rgb + 3 * i));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[0]));
+        const __m256 g = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[1]));
+        const __m256 bl = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[2]));
         const __m256 luma =
             _mm256_fmadd_ps(_mm256_set1_ps(0.114f), bl, _mm256_fmadd_ps(_mm256_set1_ps(0.299f), r, _mm256_mul_ps(_mm256_set1_ps(0.587f), g)));
         const __m256 blue =
