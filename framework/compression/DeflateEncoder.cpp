@@ -21,8 +21,8 @@ using namespace detail::deflate;
 constexpr int chains[10] = {0, 4, 8, 16, 16, 32, 64, 128, 256, 4096};
 constexpr int nice[10] = {0, 8, 16, 32, 16, 32, 128, 128, 258, 258};
 constexpr int lazies[10] = {0, 0, 0, 0, 4, 16, 16, 32, 128, 258};
-// The match search looks at three candidates at once before it counts the budget.
-static_assert(*std::min_element(chains + 1, chains + 10) > 3);
+// The match search looks at two candidates at once before it counts the budget.
+static_assert(*std::min_element(chains + 1, chains + 10) > 2);
 
 constexpr size_t kHalfWindow = DeflateEncoder::kWindowSize / 2;
 // Word compares may read this far past the fill.
@@ -267,17 +267,16 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
     uint32_t candidate = head_[hash];
     if (best == 2) {
         // Most searches in data that does not compress find nothing among a few candidates.
-        // Deciding that for the first three without branches lets the next positions' searches
-        // overlap with this one; a fourth candidate or any three-byte match takes the walk below.
+        // Deciding that for the first two without branches lets the next positions' searches
+        // overlap with this one; a third candidate or any three-byte match takes the walk below.
         const uint32_t c2 = prev_[candidate];
         const uint32_t c3 = prev_[c2];
-        const uint32_t c4 = prev_[c3];
         const uint32_t want = load32(current) & 0xFFFFFF;
         // The mask keeps reads for an empty 0 inside the window's padding.
         auto hit = [&](uint32_t c) {
             return uint32_t(c >= low) & uint32_t((load32(window + ((c - 1) & 0xFFFF)) & 0xFFFFFF) == want);
         };
-        if ((hit(candidate) | hit(c2) | hit(c3) | uint32_t(c4 >= low)) == 0)
+        if ((hit(candidate) | hit(c2) | uint32_t(c3 >= low)) == 0)
             return 0;
     }
     MatchFilter filter(current, best);
