@@ -260,6 +260,7 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
     if (avail < kMinMatch || best >= limit)
         return 0;
     const uint8_t* window = window_.get();
+    const uint16_t* prev = prev_.get();
     const uint8_t* current = window + position;
     // Candidates are positions + 1 and chains only go back, so the first one below `low` (more
     // than 32,768 bytes back, or the empty 0) ends the walk.
@@ -269,8 +270,8 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
         // Most searches in data that does not compress find nothing among a few candidates.
         // Deciding that for the first two without branches lets the next positions' searches
         // overlap with this one; a third candidate or any three-byte match takes the walk below.
-        const uint32_t c2 = prev_[candidate];
-        const uint32_t c3 = prev_[c2];
+        const uint32_t c2 = prev[candidate];
+        const uint32_t c3 = prev[c2];
         const uint32_t want = load32(current) & 0xFFFFFF;
         // The mask keeps reads for an empty 0 inside the window's padding.
         auto hit = [&](uint32_t c) {
@@ -280,6 +281,7 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
             return 0;
     }
     MatchFilter filter(current, best);
+    const int nice = niceLength_;
     int found = 0;
     int budget = maxChain_;
     while (candidate >= low) {
@@ -289,14 +291,14 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
             if (length > best) {
                 best = found = length;
                 distance = int(position + 1 - candidate);
-                if (length >= limit || length >= niceLength_)
+                if (length >= limit || length >= nice)
                     break;
                 filter = MatchFilter(current, best);
             }
         }
         if (--budget == 0)
             break;
-        candidate = prev_[candidate];
+        candidate = prev[candidate];
     }
     return found;
 }
