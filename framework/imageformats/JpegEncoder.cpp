@@ -36,6 +36,24 @@ Codes makeCodes(const jpeg::HuffmanSpec& spec) {
     return codes;
 }
 
+// A table's codes made ready to be written in one go with the value bits after them: each code
+// shifted left by its symbol's value bit count (the whole DC symbol, an AC symbol's low four
+// bits), and the total length.
+struct CodesWithBits {
+    std::uint32_t code[256];
+    std::uint8_t length[256];
+};
+
+CodesWithBits withValueBits(const Codes& codes, bool dc) {
+    CodesWithBits out;
+    for (int symbol = 0; symbol < 256; ++symbol) {
+        const int bits = dc ? std::min(symbol, 16) : symbol & 15;
+        out.code[symbol] = std::uint32_t(codes.code[symbol]) << bits;
+        out.length[symbol] = std::uint8_t(codes.size[symbol] + bits);
+    }
+    return out;
+}
+
 // Every coefficient and DC difference lies within ±2048: the samples lie in -128..127, so no
 // transform output exceeds 1024 in size, and every divisor is at least 1.
 constexpr int kMaxMagnitude = 2048;
@@ -64,34 +82,44 @@ const MagnitudeTable& magnitudes() {
 // every byte stuffed.
 constexpr std::size_t kMaxBlockBytes = 64 * 4 * 2;
 
-// Transforms, quantises and writes one block of samples whose rows lie `stride` apart. Only the
-// non-zero coefficients are visited: the gap between two is the run of zeros.
-void encodeBlock(jpeg::BitWriter& writer, const jpeg::Kernels& k, const float* samples, std::ptrdiff_t stride,
-                 const float* divisors, std::int32_t& predictor, const Codes& dc, const Codes& ac) {
+// One block transformed and quantised: the coefficients in natural order and the non-zero ones
+// as bits in zigzag order.
+struct QuantisedBlock {
+    alignas(32) std::int16_t natural[64];
+    std::uint64_t nonZero;
+};
+
+void quantiseBlock(const jpeg::Kernels& k, const float* samples, std::ptrdiff_t stride, const float* divisors,
+                   QuantisedBlock& block) {
+    alignas(32) float f[64];
+    k.forwardTransform(samples, stride, f);
+    block.nonZero = k.quantise(f, divisors, block.natural);
+}
+
+// Writes one quantised block. Only the non-zero coefficients are visited: the gap between two
+// is the run of zeros.
+void encodeBlock(jpeg::BitWriter& writer, const QuantisedBlock& block, std::int32_t& predictor, const CodesWithBits& dc,
+                 const CodesWithBits& ac) {
     jpeg::BitWriter w = writer;
     const MagnitudeTable& magnitude = magnitudes();
-    alignas(32) float f[64];
-    alignas(32) std::int16_t natural[64];
-    k.forwardTransform(samples, stride, f);
-    std::uint64_t nonZero = k.quantise(f, divisors, natural);
+    const std::int16_t* natural = block.natural;
     const std::uint32_t dcBits = magnitude[natural[0] - predictor];
     predictor = natural[0];
     const std::uint32_t category = dcBits & 31;
-    w.bits(std::uint32_t(dc.code[category]) << category | dcBits >> 5, dc.size[category] + int(category));
+    w.bits(dc.code[category] | dcBits >> 5, dc.length[category]);
     int last = 0;
-    for (nonZero &= ~std::uint64_t(1); nonZero != 0; nonZero &= nonZero - 1) {
+    for (std::uint64_t nonZero = block.nonZero & ~std::uint64_t(1); nonZero != 0; nonZero &= nonZero - 1) {
         const int at = __builtin_ctzll(nonZero);
         int run = at - last - 1;
         for (; run >= 16; run -= 16)
-            w.bits(ac.code[0xF0], ac.size[0xF0]);
+            w.bits(ac.code[0xF0], ac.length[0xF0]);
         const std::uint32_t bits = magnitude[natural[kZigzag[size_t(at)]]];
-        const std::uint32_t size = bits & 31;
-        const std::uint32_t symbol = std::uint32_t(run) * 16 + size;
-        w.bits(std::uint32_t(ac.code[symbol]) << size | bits >> 5, ac.size[symbol] + int(size));
+        const std::uint32_t symbol = std::uint32_t(run) * 16 + (bits & 31);
+        w.bits(ac.code[symbol] | bits >> 5, ac.length[symbol]);
         last = at;
     }
     if (last != 63)
-        w.bits(ac.code[0x00], ac.size[0x00]);
+        w.bits(ac.code[0x00], ac.length[0x00]);
     writer = w;
 }
 
@@ -243,8 +271,10 @@ std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
             segment(out, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
         }
 
-        const Codes dcY = makeCodes(jpeg::kDcLuminance), acY = makeCodes(jpeg::kAcLuminance);
-        const Codes dcC = makeCodes(jpeg::kDcChrominance), acC = makeCodes(jpeg::kAcChrominance);
+        const CodesWithBits dcY = withValueBits(makeCodes(jpeg::kDcLuminance), true);
+        const CodesWithBits acY = withValueBits(makeCodes(jpeg::kAcLuminance), false);
+        const CodesWithBits dcC = withValueBits(makeCodes(jpeg::kDcChrominance), true);
+        const CodesWithBits acC = withValueBits(makeCodes(jpeg::kAcChrominance), false);
         Band band(width, height, grey, subsample);
         const int mcu = band.mcu;
         const std::ptrdiff_t lumaStride = band.paddedWidth, chromaStride = band.chromaWidth;
@@ -252,19 +282,27 @@ std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
         std::vector<std::uint8_t> rgb(grey ? 0 : size_t(width) * 3);
         jpeg::BitWriter w(out);
         std::int32_t predictors[3] = {};
+        QuantisedBlock blocks[6];
         for (int y0 = 0; y0 < height; y0 += mcu) {
             fillBand(band, y0, pixels, grey, subsample, k, rgb);
             w.makeRoom(size_t(band.paddedWidth / mcu) * blocksPerMcu * kMaxBlockBytes);
             for (int x0 = 0; x0 < width; x0 += mcu) {
+                // All blocks of the MCU are quantised before any is written, which keeps the
+                // transforms clear of the coder's dependent loads.
+                int count = 0;
                 for (int by = 0; by < mcu; by += 8)
                     for (int bx = 0; bx < mcu; bx += 8)
-                        encodeBlock(w, k, band.lumaRow(by) + x0 + bx, lumaStride, lumaDivisors, predictors[0], dcY, acY);
-                if (grey)
-                    continue;
-                const int cx = subsample ? x0 / 2 : x0;
-                for (int plane = 0; plane < 2; ++plane)
-                    encodeBlock(w, k, band.chromaRow(plane, 0) + cx, chromaStride, chromaDivisors, predictors[plane + 1], dcC,
-                                acC);
+                        quantiseBlock(k, band.lumaRow(by) + x0 + bx, lumaStride, lumaDivisors, blocks[count++]);
+                if (!grey) {
+                    const int cx = subsample ? x0 / 2 : x0;
+                    for (int plane = 0; plane < 2; ++plane)
+                        quantiseBlock(k, band.chromaRow(plane, 0) + cx, chromaStride, chromaDivisors, blocks[count++]);
+                }
+                const int lumaBlocks = count - (grey ? 0 : 2);
+                for (int i = 0; i < lumaBlocks; ++i)
+                    encodeBlock(w, blocks[i], predictors[0], dcY, acY);
+                for (int i = lumaBlocks; i < count; ++i)
+                    encodeBlock(w, blocks[i], predictors[i - lumaBlocks + 1], dcC, acC);
             }
         }
         w.finish();
