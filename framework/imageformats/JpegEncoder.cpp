@@ -6,23 +6,23 @@
 #include <cstring>
 #include <new>
 
+#include "framework/imageformats/JpegEncoder.h"
+
 #include "framework/imageformats/JpegBitWriter.h"
 #include "framework/imageformats/JpegFormat.h"
 #include "framework/imageformats/JpegKernels.h"
 #include "framework/imageformats/JpegTables.h"
 
-namespace morvel {
+namespace morvel::jpeg {
 
 namespace {
-
-using jpeg::kZigzag;
 
 struct Codes {
     std::uint16_t code[256] = {};
     std::uint8_t size[256] = {};
 };
 
-Codes makeCodes(const jpeg::HuffmanSpec& spec) {
+Codes makeCodes(const HuffmanSpec& spec) {
     Codes codes;
     std::uint32_t code = 0;
     int k = 0;
@@ -89,7 +89,7 @@ struct QuantisedBlock {
     std::uint64_t nonZero;
 };
 
-void quantiseBlock(const jpeg::Kernels& k, const float* samples, std::ptrdiff_t stride, const float* divisors,
+void quantiseBlock(const Kernels& k, const float* samples, std::ptrdiff_t stride, const float* divisors,
                    QuantisedBlock& block) {
     alignas(32) float f[64];
     k.forwardTransform(samples, stride, f);
@@ -98,9 +98,9 @@ void quantiseBlock(const jpeg::Kernels& k, const float* samples, std::ptrdiff_t 
 
 // Writes one quantised block. Only the non-zero coefficients are visited: the gap between two
 // is the run of zeros.
-void encodeBlock(jpeg::BitWriter& writer, const QuantisedBlock& block, std::int32_t& predictor, const CodesWithBits& dc,
+void encodeBlock(BitWriter& writer, const QuantisedBlock& block, std::int32_t& predictor, const CodesWithBits& dc,
                  const CodesWithBits& ac) {
-    jpeg::BitWriter w = writer;
+    BitWriter w = writer;
     const MagnitudeTable& magnitude = magnitudes();
     const std::int16_t* natural = block.natural;
     const std::uint32_t dcBits = magnitude[natural[0] - predictor];
@@ -140,7 +140,7 @@ void quantSegment(std::vector<std::uint8_t>& out, int index, const std::uint8_t*
         out.push_back(table[kZigzag[size_t(i)]]);
 }
 
-void huffmanSegment(std::vector<std::uint8_t>& out, std::uint8_t classIndex, const jpeg::HuffmanSpec& spec) {
+void huffmanSegment(std::vector<std::uint8_t>& out, std::uint8_t classIndex, const HuffmanSpec& spec) {
     const int length = 2 + 1 + 16 + spec.symbolCount;
     segment(out, {0xFF, 0xC4, std::uint8_t(length >> 8), std::uint8_t(length), classIndex});
     out.insert(out.end(), spec.counts, spec.counts + 16);
@@ -198,7 +198,7 @@ const std::uint8_t* colourLine(const Image::BitmapData& pixels, int y, std::vect
 }
 
 // Converts the image rows of the MCU row starting at y0 into the band.
-void fillBand(Band& band, int y0, const Image::BitmapData& pixels, bool grey, bool subsample, const jpeg::Kernels& k,
+void fillBand(Band& band, int y0, const Image::BitmapData& pixels, bool grey, bool subsample, const Kernels& k,
               std::vector<std::uint8_t>& rgb) {
     for (int r = 0; r < band.mcu; ++r) {
         const int y = std::min(y0 + r, band.height - 1);
@@ -231,18 +231,17 @@ void fillBand(Band& band, int y0, const Image::BitmapData& pixels, bool grey, bo
 
 }  // namespace
 
-std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
+std::vector<std::uint8_t> encode(const Image& image, std::int32_t quality, bool subsampleChroma, const Kernels& k) {
     if (image.isNull() || image.getWidth() > 65535 || image.getHeight() > 65535)
         return {};
     try {
-        const jpeg::Kernels& k = jpeg::kernels();
         const Image::BitmapData pixels = image.getBitmapDataForReading();
         const int width = pixels.width, height = pixels.height;
         const bool grey = pixels.pixelFormat == Image::SingleChannel;
         const bool subsample = subsampleChroma && !grey;
         std::uint8_t luminance[64], chrominance[64];
-        scaledTable(jpeg::kLuminanceQuant, quality, luminance);
-        scaledTable(jpeg::kChrominanceQuant, quality, chrominance);
+        scaledTable(kLuminanceQuant, quality, luminance);
+        scaledTable(kChrominanceQuant, quality, chrominance);
         float lumaDivisors[64], chromaDivisors[64];
         for (int i = 0; i < 64; ++i)
             lumaDivisors[i] = luminance[i], chromaDivisors[i] = chrominance[i];
@@ -261,26 +260,26 @@ std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
         else
             segment(out, {0xFF, 0xC0, 0x00, 0x11, 0x08, hi, lo, whi, wlo, 0x03, 0x01, std::uint8_t(subsample ? 0x22 : 0x11),
                           0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01});
-        huffmanSegment(out, 0x00, jpeg::kDcLuminance);
-        huffmanSegment(out, 0x10, jpeg::kAcLuminance);
+        huffmanSegment(out, 0x00, kDcLuminance);
+        huffmanSegment(out, 0x10, kAcLuminance);
         if (!grey) {
-            huffmanSegment(out, 0x01, jpeg::kDcChrominance);
-            huffmanSegment(out, 0x11, jpeg::kAcChrominance);
+            huffmanSegment(out, 0x01, kDcChrominance);
+            huffmanSegment(out, 0x11, kAcChrominance);
             segment(out, {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00});
         } else {
             segment(out, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
         }
 
-        const CodesWithBits dcY = withValueBits(makeCodes(jpeg::kDcLuminance), true);
-        const CodesWithBits acY = withValueBits(makeCodes(jpeg::kAcLuminance), false);
-        const CodesWithBits dcC = withValueBits(makeCodes(jpeg::kDcChrominance), true);
-        const CodesWithBits acC = withValueBits(makeCodes(jpeg::kAcChrominance), false);
+        const CodesWithBits dcY = withValueBits(makeCodes(kDcLuminance), true);
+        const CodesWithBits acY = withValueBits(makeCodes(kAcLuminance), false);
+        const CodesWithBits dcC = withValueBits(makeCodes(kDcChrominance), true);
+        const CodesWithBits acC = withValueBits(makeCodes(kAcChrominance), false);
         Band band(width, height, grey, subsample);
         const int mcu = band.mcu;
         const std::ptrdiff_t lumaStride = band.paddedWidth, chromaStride = band.chromaWidth;
         const size_t blocksPerMcu = grey ? 1 : subsample ? 6 : 3;
         std::vector<std::uint8_t> rgb(grey ? 0 : size_t(width) * 3);
-        jpeg::BitWriter w(out);
+        BitWriter w(out);
         std::int32_t predictors[3] = {};
         QuantisedBlock blocks[6];
         for (int y0 = 0; y0 < height; y0 += mcu) {
@@ -311,6 +310,14 @@ std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+}  // namespace morvel::jpeg
+
+namespace morvel {
+
+std::vector<std::uint8_t> JpegFormat::encode(const Image& image) const {
+    return jpeg::encode(image, quality, subsampleChroma, jpeg::kernels());
 }
 
 }  // namespace morvel
