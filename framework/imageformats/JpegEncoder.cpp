@@ -177,29 +177,27 @@ struct Band {
     void pad(float* row) const { std::fill(row + width, row + paddedWidth, row[width - 1]); }
 };
 
-// R', G', B' bytes of one line of an image that is not grey: the line itself for RGB, else the
-// colour laid over white into `rgb`.
-const std::uint8_t* colourLine(const Image::BitmapData& pixels, int y, std::vector<std::uint8_t>& rgb) {
+// Y − 128 and Cb, Cr less chromaShift of one line of an image that is not grey. Pixels of a
+// format other than RGB and ARGB are read as premultiplied words into `words` first.
+void convertLine(const Image::BitmapData& pixels, int y, const Kernels& k, float chromaShift, float* luma, float* cb,
+                 float* cr, std::vector<PixelARGB>& words) {
     const std::uint8_t* line = pixels.getLinePointer(y);
-    if (pixels.pixelFormat == Image::RGB)
-        return line;
-    for (int x = 0; x < pixels.width; ++x) {
-        PixelARGB p;
-        if (pixels.pixelFormat == Image::ARGB)
-            std::memcpy(&p, line + size_t(x) * 4, 4);
-        else
-            p = pixels.getPixelARGB(x, y);
-        const int lift = 255 - int(pixelAlpha(p));
-        rgb[size_t(x) * 3] = std::uint8_t(std::min(255, pixelRed(p) + lift));
-        rgb[size_t(x) * 3 + 1] = std::uint8_t(std::min(255, pixelGreen(p) + lift));
-        rgb[size_t(x) * 3 + 2] = std::uint8_t(std::min(255, pixelBlue(p) + lift));
+    if (pixels.pixelFormat == Image::RGB) {
+        k.rgbToYCbCr(line, pixels.width, chromaShift, luma, cb, cr);
+        return;
     }
-    return rgb.data();
+    if (pixels.pixelFormat != Image::ARGB) {
+        words.resize(size_t(pixels.width));
+        for (int x = 0; x < pixels.width; ++x)
+            words[size_t(x)] = pixels.getPixelARGB(x, y);
+        line = reinterpret_cast<const std::uint8_t*>(words.data());
+    }
+    k.argbToYCbCr(line, pixels.width, chromaShift, luma, cb, cr);
 }
 
 // Converts the image rows of the MCU row starting at y0 into the band.
 void fillBand(Band& band, int y0, const Image::BitmapData& pixels, bool grey, bool subsample, const Kernels& k,
-              std::vector<std::uint8_t>& rgb) {
+              std::vector<PixelARGB>& words) {
     for (int r = 0; r < band.mcu; ++r) {
         const int y = std::min(y0 + r, band.height - 1);
         float* luma = band.lumaRow(r);
@@ -210,17 +208,16 @@ void fillBand(Band& band, int y0, const Image::BitmapData& pixels, bool grey, bo
             band.pad(luma);
             continue;
         }
-        const std::uint8_t* source = colourLine(pixels, y, rgb);
         if (!subsample) {
             float* cb = band.chromaRow(0, r);
             float* cr = band.chromaRow(1, r);
-            k.rgbToYCbCr(source, band.width, 128.0f, luma, cb, cr);
+            convertLine(pixels, y, k, 128.0f, luma, cb, cr, words);
             band.pad(luma), band.pad(cb), band.pad(cr);
             continue;
         }
         float* cb = band.fullChroma[r & 1][0].data();
         float* cr = band.fullChroma[r & 1][1].data();
-        k.rgbToYCbCr(source, band.width, 0.0f, luma, cb, cr);
+        convertLine(pixels, y, k, 0.0f, luma, cb, cr, words);
         band.pad(luma), band.pad(cb), band.pad(cr);
         if (r & 1)
             for (int plane = 0; plane < 2; ++plane)
@@ -278,12 +275,12 @@ std::vector<std::uint8_t> encode(const Image& image, std::int32_t quality, bool 
         const int mcu = band.mcu;
         const std::ptrdiff_t lumaStride = band.paddedWidth, chromaStride = band.chromaWidth;
         const size_t blocksPerMcu = grey ? 1 : subsample ? 6 : 3;
-        std::vector<std::uint8_t> rgb(grey ? 0 : size_t(width) * 3);
+        std::vector<PixelARGB> words;
         BitWriter w(out);
         std::int32_t predictors[3] = {};
         QuantisedBlock blocks[6];
         for (int y0 = 0; y0 < height; y0 += mcu) {
-            fillBand(band, y0, pixels, grey, subsample, k, rgb);
+            fillBand(band, y0, pixels, grey, subsample, k, words);
             w.makeRoom(size_t(band.paddedWidth / mcu) * blocksPerMcu * kMaxBlockBytes);
             for (int x0 = 0; x0 < width; x0 += mcu) {
                 // All blocks of the MCU are quantised before any is written, which keeps the

@@ -110,13 +110,21 @@ void rgbToYCbCr(const std::uint8_t* rgb, int count, float chromaShift, float* y,
     }
 }
 
+void argbToYCbCr(const std::uint8_t* argb, int count, float chromaShift, float* y, float* cb, float* cr) {
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t rgb[3];
+        pixelmath::overWhite(argb + 4 * i, rgb);
+        rgbToYCbCr(rgb, 1, chromaShift, y + i, cb + i, cr + i);
+    }
+}
+
 void downsample(const float* top, const float* bottom, int count, float* out) {
     for (int j = 0; j < count; ++j)
         out[j] = pixelmath::downsampleAt(top, bottom, j);
 }
 
 constexpr Kernels kPortable{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf,
-                            blendRows, convertRow, convertBlendedRow, rgbToYCbCr, downsample};
+                            blendRows, convertRow, convertBlendedRow, rgbToYCbCr, argbToYCbCr, downsample};
 
 }  // namespace
 

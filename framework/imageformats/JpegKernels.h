@@ -48,6 +48,9 @@ struct Kernels {
     // The encoder's colour: straight-over-white R', G', B' bytes (three a pixel) to Y − 128 (the
     // level-shifted luminance sample) and Cb, Cr offset by 128, then less chromaShift.
     void (*rgbToYCbCr)(const std::uint8_t* rgb, int count, float chromaShift, float* y, float* cb, float* cr);
+    // rgbToYCbCr for premultiplied ARGB words as stored: R' = min(255, R + 255 − A), and so
+    // for G' and B' (the colour laid over white).
+    void (*argbToYCbCr)(const std::uint8_t* argb, int count, float chromaShift, float* y, float* cb, float* cr);
     // The encoder's 4:2:0 chroma samples from two rows of Cb or Cr (offset by 128): out[j] =
     // ((top[2j] + top[2j + 1]) + bottom[2j]) + bottom[2j + 1], divided by 4, less 128.
     void (*downsample)(const float* top, const float* bottom, int count, float* out);

@@ -353,31 +353,58 @@ struct ChannelMasks {
     }
 };
 
+// Y − 128 and the shifted Cb and Cr of eight pixels' R', G', B' into y, cb and cr.
+inline void storeYCbCr(__m256 r, __m256 g, __m256 b, __m256 shift, float* y, float* cb, float* cr) {
+    const __m256 half = _mm256_set1_ps(0.5f), bias = _mm256_set1_ps(128.0f);
+    const __m256 luma =
+        _mm256_fmadd_ps(_mm256_set1_ps(0.114f), b, _mm256_fmadd_ps(_mm256_set1_ps(0.299f), r, _mm256_mul_ps(_mm256_set1_ps(0.587f), g)));
+    const __m256 blue =
+        _mm256_fmadd_ps(half, b, _mm256_fmadd_ps(_mm256_set1_ps(-0.168736f), r, _mm256_mul_ps(_mm256_set1_ps(-0.331264f), g)));
+    const __m256 red =
+        _mm256_fmadd_ps(_mm256_set1_ps(-0.081312f), b, _mm256_fmadd_ps(half, r, _mm256_mul_ps(_mm256_set1_ps(-0.418688f), g)));
+    _mm256_storeu_ps(y, _mm256_sub_ps(luma, bias));
+    _mm256_storeu_ps(cb, _mm256_sub_ps(_mm256_add_ps(blue, bias), shift));
+    _mm256_storeu_ps(cr, _mm256_sub_ps(_mm256_add_ps(red, bias), shift));
+}
+
 void rgbToYCbCr(const std::uint8_t* rgb, int count, float chromaShift, float* y, float* cb, float* cr) {
     static const ChannelMasks masks;
-    const __m256 half = _mm256_set1_ps(0.5f), bias = _mm256_set1_ps(128.0f), shift = _mm256_set1_ps(chromaShift);
+    const __m256 shift = _mm256_set1_ps(chromaShift);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rgb + 3 * i + 8),
                                                   reinterpret_cast<const __m128i*>(rgb + 3 * i));
-        const __m256 r = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[0]));
-        const __m256 g = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[1]));
-        const __m256 bl = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[2]));
-        const __m256 luma =
-            _mm256_fmadd_ps(_mm256_set1_ps(0.114f), bl, _mm256_fmadd_ps(_mm256_set1_ps(0.299f), r, _mm256_mul_ps(_mm256_set1_ps(0.587f), g)));
-        const __m256 blue =
-            _mm256_fmadd_ps(half, bl, _mm256_fmadd_ps(_mm256_set1_ps(-0.168736f), r, _mm256_mul_ps(_mm256_set1_ps(-0.331264f), g)));
-        const __m256 red =
-            _mm256_fmadd_ps(_mm256_set1_ps(-0.081312f), bl, _mm256_fmadd_ps(half, r, _mm256_mul_ps(_mm256_set1_ps(-0.418688f), g)));
-        _mm256_storeu_ps(y + i, _mm256_sub_ps(luma, bias));
-        _mm256_storeu_ps(cb + i, _mm256_sub_ps(_mm256_add_ps(blue, bias), shift));
-        _mm256_storeu_ps(cr + i, _mm256_sub_ps(_mm256_add_ps(red, bias), shift));
+        storeYCbCr(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[0])), _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[1])),
+                   _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, masks.m[2])), shift, y + i, cb + i, cr + i);
     }
     for (; i < count; ++i) {
         pixelmath::toYCbCr(rgb + 3 * i, y[i], cb[i], cr[i]);
         y[i] -= 128.0f;
         cb[i] -= chromaShift;
         cr[i] -= chromaShift;
+    }
+}
+
+// Each word is 0xAARRGGBB; a saturating byte add of 255 − A (spread over the word's bytes by a
+// shuffle) is the min(255, C + 255 − A) of every channel.
+void argbToYCbCr(const std::uint8_t* argb, int count, float chromaShift, float* y, float* cb, float* cr) {
+    const __m256i spreadAlpha = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11,
+                                                 11, 11, 11, 15, 15, 15, 15);
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256 shift = _mm256_set1_ps(chromaShift);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(argb + 4 * i));
+        const __m256i lift = _mm256_xor_si256(_mm256_shuffle_epi8(words, spreadAlpha), _mm256_set1_epi8(-1));
+        const __m256i over = _mm256_adds_epu8(words, lift);
+        storeYCbCr(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(over, 16), byte)),
+                   _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(over, 8), byte)),
+                   _mm256_cvtepi32_ps(_mm256_and_si256(over, byte)), shift, y + i, cb + i, cr + i);
+    }
+    for (; i < count; ++i) {
+        std::uint8_t rgb[3];
+        pixelmath::overWhite(argb + 4 * i, rgb);
+        rgbToYCbCr(rgb, 1, chromaShift, y + i, cb + i, cr + i);
     }
 }
 
@@ -401,7 +428,7 @@ void downsample(const float* top, const float* bottom, int count, float* out) {
 }
 
 constexpr Kernels kFma{inverseTransform, forwardTransform, quantise, widen, interpolateRow, interpolateHalf,
-                       blendRows, convertRow, convertBlendedRow, rgbToYCbCr, downsample};
+                       blendRows, convertRow, convertBlendedRow, rgbToYCbCr, argbToYCbCr, downsample};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // for AVX2 can never be picked for the portable path.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/imageformats/JpegKernels.h"
 
@@ -71,6 +72,17 @@ static inline void toYCbCr(const std::uint8_t* rgb, float& y, float& cb, float& 
     y = std::fma(0.114f, b, std::fma(0.299f, r, 0.587f * g));
     cb = std::fma(0.5f, b, std::fma(-0.168736f, r, -0.331264f * g)) + 128.0f;
     cr = std::fma(-0.081312f, b, std::fma(0.5f, r, -0.418688f * g)) + 128.0f;
+}
+
+// R', G', B' bytes of a premultiplied ARGB word as stored, laid over white.
+static inline void overWhite(const std::uint8_t* argb, std::uint8_t* rgb) {
+    std::uint32_t p;
+    std::memcpy(&p, argb, 4);
+    const std::uint32_t lift = 255 - (p >> 24);
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v = ((p >> (16 - 8 * c)) & 0xFF) + lift;
+        rgb[c] = std::uint8_t(v > 255 ? 255 : v);
+    }
 }
 
 // The level-shifted 4:2:0 sample j of two rows of Cb or Cr, summed in the encoder's order.

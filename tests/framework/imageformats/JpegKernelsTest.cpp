@@ -96,14 +96,25 @@ TEST(JpegKernels, VectorBuildGivesThePortableBits) {
     std::vector<std::uint8_t> rgb(3 * n);
     for (auto& v : rgb)
         v = std::uint8_t(random());
-    for (float shift : {0.0f, 128.0f}) {
-        std::vector<float> ya(n), cba(n), cra(n), yb(n), cbb(n), crb(n);
-        portable.rgbToYCbCr(rgb.data(), n, shift, ya.data(), cba.data(), cra.data());
-        fast->rgbToYCbCr(rgb.data(), n, shift, yb.data(), cbb.data(), crb.data());
-        EXPECT_EQ(ya, yb);
-        EXPECT_EQ(cba, cbb);
-        EXPECT_EQ(cra, crb);
+    // Premultiplied words, some opaque, some clear, with colour bytes at or below alpha.
+    std::vector<std::uint8_t> argb(4 * n);
+    for (int i = 0; i < n; ++i) {
+        const int alpha = i % 5 == 0 ? 255 : i % 7 == 0 ? 0 : int(random() % 256);
+        for (int c = 0; c < 3; ++c)
+            argb[size_t(4 * i + c)] = std::uint8_t(alpha == 0 ? 0 : int(random() % unsigned(alpha + 1)));
+        argb[size_t(4 * i + 3)] = std::uint8_t(alpha);
     }
+    for (float shift : {0.0f, 128.0f})
+        for (const bool words : {false, true}) {
+            const auto convert = words ? &Kernels::argbToYCbCr : &Kernels::rgbToYCbCr;
+            const std::uint8_t* source = words ? argb.data() : rgb.data();
+            std::vector<float> ya(n), cba(n), cra(n), yb(n), cbb(n), crb(n);
+            (portable.*convert)(source, n, shift, ya.data(), cba.data(), cra.data());
+            (fast->*convert)(source, n, shift, yb.data(), cbb.data(), crb.data());
+            EXPECT_EQ(ya, yb) << words;
+            EXPECT_EQ(cba, cbb) << words;
+            EXPECT_EQ(cra, crb) << words;
+        }
 
     for (int count : {1, 7, 8, 22}) {  // 22: two vector steps and a tail
         std::vector<float> da(static_cast<size_t>(count)), db(static_cast<size_t>(count));
