@@ -54,8 +54,9 @@ CodesWithBits withValueBits(const Codes& codes, bool dc) {
     return out;
 }
 
-// Every coefficient and DC difference lies within ±2048: the samples lie in -128..127, so no
-// transform output exceeds 1024 in size, and every divisor is at least 1.
+// Every coefficient and DC difference lies within ±2048: the samples lie within ±128 and the
+// absolute values along any row of the transform table sum to at most √8 (their squares sum to
+// 1), so no transform output exceeds 128 × 8 = 1024 in size, and every divisor is at least 1.
 constexpr int kMaxMagnitude = 2048;
 
 // For v within ±kMaxMagnitude: the bit count c of |v| in the low 5 bits, above them the low c
