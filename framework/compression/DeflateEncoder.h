@@ -77,7 +77,6 @@ private:
     void alignToByte();
     bool flushOutput(bool force);
     void resetBlock();
-    static void buildLengths(const uint32_t* counts, int symbolCount, int maxLength, uint8_t* lengths);
 
     OutputStream& output_;
     int level_;
