@@ -6,29 +6,31 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/core/ByteOrder.h"
+
 namespace fuzzlimits {
 
 inline constexpr std::uint64_t kFuzzPixels = 1 << 22;
 
-inline std::uint32_t le16(const std::uint8_t* p) { return p[0] | std::uint32_t(p[1]) << 8; }
-inline std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
-inline std::uint32_t le32(const std::uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+using morvel::readBigEndian16;
+using morvel::readLittleEndian16;
+using morvel::readLittleEndian32;
 
 // Every possible JPEG frame header, 16-bit big-endian height and width after FF Cn and the
 // length and precision.
 inline bool jpegTooLarge(const std::uint8_t* d, size_t n) {
     for (size_t i = 0; i + 9 <= n; ++i)
-        if (d[i] == 0xFF && (d[i + 1] & 0xF0) == 0xC0 && std::uint64_t(be16(d + i + 5)) * be16(d + i + 7) > kFuzzPixels / 16)
+        if (d[i] == 0xFF && (d[i + 1] & 0xF0) == 0xC0 && std::uint64_t(readBigEndian16(d + i + 5)) * readBigEndian16(d + i + 7) > kFuzzPixels / 16)
             return true;
     return false;
 }
 
 // The screen, and every byte that could start an image descriptor.
 inline bool gifTooLarge(const std::uint8_t* d, size_t n) {
-    if (n >= 10 && std::uint64_t(le16(d + 6)) * le16(d + 8) > kFuzzPixels)
+    if (n >= 10 && std::uint64_t(readLittleEndian16(d + 6)) * readLittleEndian16(d + 8) > kFuzzPixels)
         return true;
     for (size_t i = 10; i + 9 <= n; ++i)
-        if (d[i] == 0x2C && std::uint64_t(le16(d + i + 5)) * le16(d + i + 7) > kFuzzPixels)
+        if (d[i] == 0x2C && std::uint64_t(readLittleEndian16(d + i + 5)) * readLittleEndian16(d + i + 7) > kFuzzPixels)
             return true;
     return false;
 }
@@ -36,8 +38,8 @@ inline bool gifTooLarge(const std::uint8_t* d, size_t n) {
 // Any info header's 32-bit width and height (wherever a bitmap may start, as in an icon).
 inline bool bitmapTooLarge(const std::uint8_t* d, size_t n) {
     for (size_t i = 0; i + 12 <= n; ++i) {
-        const std::int64_t w = std::int32_t(le32(d + i + 4)), h = std::int32_t(le32(d + i + 8));
-        if (le32(d + i) >= 16 && le32(d + i) <= 256 && w > 0 && (h < 0 ? -h : h) * w > std::int64_t(kFuzzPixels))
+        const std::int64_t w = std::int32_t(readLittleEndian32(d + i + 4)), h = std::int32_t(readLittleEndian32(d + i + 8));
+        if (readLittleEndian32(d + i) >= 16 && readLittleEndian32(d + i) <= 256 && w > 0 && (h < 0 ? -h : h) * w > std::int64_t(kFuzzPixels))
             return true;
     }
     return false;
