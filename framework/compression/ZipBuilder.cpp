@@ -5,6 +5,7 @@
 #include <span>
 
 #include "framework/compression/Zlib.h"
+#include "framework/core/ByteOrder.h"
 #include "framework/core/Crc32.h"
 #include "framework/system/FileOutputStream.h"
 #include "framework/system/OutputStream.h"
@@ -13,22 +14,6 @@
 namespace morvel {
 
 namespace {
-
-// Little-endian appends to a record buffer.
-struct Le {
-    static void u16(std::vector<uint8_t>& out, uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    }
-    static void u32(std::vector<uint8_t>& out, uint32_t v) {
-        u16(out, v & 0xFFFF);
-        u16(out, v >> 16);
-    }
-    static void u64(std::vector<uint8_t>& out, uint64_t v) {
-        u32(out, uint32_t(v));
-        u32(out, uint32_t(v >> 32));
-    }
-};
 
 constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
@@ -123,52 +108,52 @@ bool ZipBuilder::writeToStream(OutputStream& stream, double* progress) const {
         const std::string& name = item.storedName.toStdString();
 
         header.clear();
-        Le::u32(header, kLocalSignature);
-        Le::u16(header, zip64 ? 45 : 20);
-        Le::u16(header, kUtf8Names);
-        Le::u16(header, method);
-        Le::u16(header, dos.time);
-        Le::u16(header, dos.date);
-        Le::u32(header, crc);
-        Le::u32(header, zip64 ? 0xFFFFFFFF : uint32_t(dataSize));
-        Le::u32(header, zip64 ? 0xFFFFFFFF : uint32_t(size));
-        Le::u16(header, uint32_t(name.size()));
-        Le::u16(header, zip64 ? 20 : 0);
+        appendLittleEndian32(header, kLocalSignature);
+        appendLittleEndian16(header, zip64 ? 45 : 20);
+        appendLittleEndian16(header, kUtf8Names);
+        appendLittleEndian16(header, method);
+        appendLittleEndian16(header, dos.time);
+        appendLittleEndian16(header, dos.date);
+        appendLittleEndian32(header, crc);
+        appendLittleEndian32(header, zip64 ? 0xFFFFFFFF : uint32_t(dataSize));
+        appendLittleEndian32(header, zip64 ? 0xFFFFFFFF : uint32_t(size));
+        appendLittleEndian16(header, uint32_t(name.size()));
+        appendLittleEndian16(header, zip64 ? 20 : 0);
         header.insert(header.end(), name.begin(), name.end());
         if (zip64) {
-            Le::u16(header, kZip64ExtraId);
-            Le::u16(header, 16);
-            Le::u64(header, size);
-            Le::u64(header, dataSize);
+            appendLittleEndian16(header, kZip64ExtraId);
+            appendLittleEndian16(header, 16);
+            appendLittleEndian64(header, size);
+            appendLittleEndian64(header, dataSize);
         }
         if (!stream.write(header.data(), int64_t(header.size())) ||
             !stream.write(entryData.data(), int64_t(entryData.size())))
             return false;
 
-        Le::u32(central, kCentralSignature);
-        Le::u16(central, kMadeByUnix45);
-        Le::u16(central, zip64 ? 45 : 20);
-        Le::u16(central, kUtf8Names);
-        Le::u16(central, method);
-        Le::u16(central, dos.time);
-        Le::u16(central, dos.date);
-        Le::u32(central, crc);
-        Le::u32(central, zip64 ? 0xFFFFFFFF : uint32_t(dataSize));
-        Le::u32(central, zip64 ? 0xFFFFFFFF : uint32_t(size));
-        Le::u16(central, uint32_t(name.size()));
-        Le::u16(central, zip64 ? 28 : 0);
-        Le::u16(central, 0);  // comment length
-        Le::u16(central, 0);  // disk number start
-        Le::u16(central, 0);  // internal attributes
-        Le::u32(central, kRegularFile0644);
-        Le::u32(central, zip64 ? 0xFFFFFFFF : uint32_t(offset));
+        appendLittleEndian32(central, kCentralSignature);
+        appendLittleEndian16(central, kMadeByUnix45);
+        appendLittleEndian16(central, zip64 ? 45 : 20);
+        appendLittleEndian16(central, kUtf8Names);
+        appendLittleEndian16(central, method);
+        appendLittleEndian16(central, dos.time);
+        appendLittleEndian16(central, dos.date);
+        appendLittleEndian32(central, crc);
+        appendLittleEndian32(central, zip64 ? 0xFFFFFFFF : uint32_t(dataSize));
+        appendLittleEndian32(central, zip64 ? 0xFFFFFFFF : uint32_t(size));
+        appendLittleEndian16(central, uint32_t(name.size()));
+        appendLittleEndian16(central, zip64 ? 28 : 0);
+        appendLittleEndian16(central, 0);  // comment length
+        appendLittleEndian16(central, 0);  // disk number start
+        appendLittleEndian16(central, 0);  // internal attributes
+        appendLittleEndian32(central, kRegularFile0644);
+        appendLittleEndian32(central, zip64 ? 0xFFFFFFFF : uint32_t(offset));
         central.insert(central.end(), name.begin(), name.end());
         if (zip64) {
-            Le::u16(central, kZip64ExtraId);
-            Le::u16(central, 24);
-            Le::u64(central, size);
-            Le::u64(central, dataSize);
-            Le::u64(central, offset);
+            appendLittleEndian16(central, kZip64ExtraId);
+            appendLittleEndian16(central, 24);
+            appendLittleEndian64(central, size);
+            appendLittleEndian64(central, dataSize);
+            appendLittleEndian64(central, offset);
         }
 
         offset += header.size() + dataSize;
@@ -186,29 +171,29 @@ bool ZipBuilder::writeToStream(OutputStream& stream, double* progress) const {
     const bool zip64 = count > kMaxEntries || centralOffset > kMax32;
     std::vector<uint8_t> end;
     if (zip64) {
-        Le::u32(end, kZip64EndSignature);
-        Le::u64(end, 44);
-        Le::u16(end, 45);
-        Le::u16(end, 45);
-        Le::u32(end, 0);
-        Le::u32(end, 0);
-        Le::u64(end, count);
-        Le::u64(end, count);
-        Le::u64(end, centralSize);
-        Le::u64(end, centralOffset);
-        Le::u32(end, kZip64LocatorSignature);
-        Le::u32(end, 0);
-        Le::u64(end, centralOffset + centralSize);
-        Le::u32(end, 1);
+        appendLittleEndian32(end, kZip64EndSignature);
+        appendLittleEndian64(end, 44);
+        appendLittleEndian16(end, 45);
+        appendLittleEndian16(end, 45);
+        appendLittleEndian32(end, 0);
+        appendLittleEndian32(end, 0);
+        appendLittleEndian64(end, count);
+        appendLittleEndian64(end, count);
+        appendLittleEndian64(end, centralSize);
+        appendLittleEndian64(end, centralOffset);
+        appendLittleEndian32(end, kZip64LocatorSignature);
+        appendLittleEndian32(end, 0);
+        appendLittleEndian64(end, centralOffset + centralSize);
+        appendLittleEndian32(end, 1);
     }
-    Le::u32(end, kEndSignature);
-    Le::u16(end, 0);
-    Le::u16(end, 0);
-    Le::u16(end, zip64 ? 0xFFFF : uint32_t(count));
-    Le::u16(end, zip64 ? 0xFFFF : uint32_t(count));
-    Le::u32(end, zip64 ? 0xFFFFFFFF : uint32_t(centralSize));
-    Le::u32(end, zip64 ? 0xFFFFFFFF : uint32_t(centralOffset));
-    Le::u16(end, 0);  // comment length
+    appendLittleEndian32(end, kEndSignature);
+    appendLittleEndian16(end, 0);
+    appendLittleEndian16(end, 0);
+    appendLittleEndian16(end, zip64 ? 0xFFFF : uint32_t(count));
+    appendLittleEndian16(end, zip64 ? 0xFFFF : uint32_t(count));
+    appendLittleEndian32(end, zip64 ? 0xFFFFFFFF : uint32_t(centralSize));
+    appendLittleEndian32(end, zip64 ? 0xFFFFFFFF : uint32_t(centralOffset));
+    appendLittleEndian16(end, 0);  // comment length
     if (!stream.write(end.data(), int64_t(end.size())))
         return false;
     stream.flush();

@@ -1,7 +1,8 @@
 #pragma once
-// Unsigned integers read from byte buffers in a stated byte order, whatever the host's. The
-// caller has checked that the bytes are there.
+// Unsigned integers read from and written to byte buffers in a stated byte order, whatever the
+// host's. Readers and in-place writers take the caller's word that the bytes are there.
 #include <cstdint>
+#include <vector>
 
 namespace morvel {
 
@@ -19,6 +20,38 @@ constexpr std::uint32_t readBigEndian16(const std::uint8_t* p) noexcept {
 
 constexpr std::uint32_t readBigEndian32(const std::uint8_t* p) noexcept {
     return readBigEndian16(p) << 16 | readBigEndian16(p + 2);
+}
+
+// The low 16 or all 32 bits of v at p.
+constexpr void writeLittleEndian16(std::uint8_t* p, std::uint32_t v) noexcept {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+constexpr void writeLittleEndian32(std::uint8_t* p, std::uint32_t v) noexcept {
+    writeLittleEndian16(p, v);
+    writeLittleEndian16(p + 2, v >> 16);
+}
+
+// The low 16, all 32 or all 64 bits of v appended to the buffer.
+inline void appendLittleEndian16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    const std::uint8_t b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+    out.insert(out.end(), b, b + 2);
+}
+
+inline void appendLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    appendLittleEndian16(out, v);
+    appendLittleEndian16(out, v >> 16);
+}
+
+inline void appendLittleEndian64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    appendLittleEndian32(out, std::uint32_t(v));
+    appendLittleEndian32(out, std::uint32_t(v >> 32));
+}
+
+inline void appendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    const std::uint8_t b[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
 }
 
 }  // namespace morvel

@@ -318,8 +318,8 @@ std::vector<std::uint8_t> BmpFormat::encode(const Image& image) const {
         return {};  // the 32-bit size fields would wrap
     try {
         std::vector<std::uint8_t> out(size_t(kWrittenPixelOffset + pixelBytes), 0);
-        auto put16 = [&](size_t at, std::uint32_t v) { out[at] = std::uint8_t(v), out[at + 1] = std::uint8_t(v >> 8); };
-        auto put32 = [&](size_t at, std::uint32_t v) { put16(at, v), put16(at + 2, v >> 16); };
+        auto put16 = [&](size_t at, std::uint32_t v) { writeLittleEndian16(out.data() + at, v); };
+        auto put32 = [&](size_t at, std::uint32_t v) { writeLittleEndian32(out.data() + at, v); };
         out[0] = 'B', out[1] = 'M';
         put32(2, std::uint32_t(kWrittenPixelOffset + pixelBytes));
         put32(10, kWrittenPixelOffset);

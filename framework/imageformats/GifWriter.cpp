@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/core/ByteOrder.h"
 #include "framework/system/File.h"
 
 namespace morvel {
@@ -102,11 +103,6 @@ int nearestEntry(const std::vector<Rgb>& palette, int skip, int r, int g, int b)
     return best;
 }
 
-void put16(std::vector<std::uint8_t>& out, int v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
 // Packs codes least significant bit first.
 class CodeWriter {
 public:
@@ -157,13 +153,13 @@ bool GifWriter::open(const File& file, int width, int height, int loopCount, Str
     width_ = std::clamp(width, 1, kMaxSide);
     height_ = std::clamp(height, 1, kMaxSide);
     std::vector<std::uint8_t> header{'G', 'I', 'F', '8', '9', 'a'};
-    put16(header, width_);
-    put16(header, height_);
+    appendLittleEndian16(header, std::uint32_t(width_));
+    appendLittleEndian16(header, std::uint32_t(height_));
     header.insert(header.end(), {0, 0, 0});
     header.insert(header.end(), {0x21, 0xFF, 0x0B});
     header.insert(header.end(), {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'});
     header.insert(header.end(), {0x03, 0x01});
-    put16(header, std::clamp(loopCount, 0, 65535));
+    appendLittleEndian16(header, std::uint32_t(std::clamp(loopCount, 0, 65535)));
     header.push_back(0);
     stream_.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
     open_ = stream_.good();
@@ -250,14 +246,14 @@ bool GifWriter::addFrame(const Image& source, int delay) {
         std::vector<std::uint8_t> out;
         out.reserve(codes.size() + codes.size() / kSubBlock + 800);
         out.insert(out.end(), {0x21, 0xF9, 0x04, std::uint8_t(transparency ? 0x05 : 0x04)});
-        put16(out, std::clamp(delay, 0, 65535));
+        appendLittleEndian16(out, std::uint32_t(std::clamp(delay, 0, 65535)));
         out.push_back(std::uint8_t(transparency ? transparentIndex : 0));
         out.push_back(0);
         out.push_back(0x2C);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, width_);
-        put16(out, height_);
+        appendLittleEndian16(out, 0);
+        appendLittleEndian16(out, 0);
+        appendLittleEndian16(out, std::uint32_t(width_));
+        appendLittleEndian16(out, std::uint32_t(height_));
         out.push_back(std::uint8_t(0x80 | (bits - 1)));
         for (size_t i = 0; i < (size_t(1) << bits); ++i) {
             const Rgb entry = i < palette.size() ? palette[i] : Rgb{{0, 0, 0}};

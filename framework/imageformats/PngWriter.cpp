@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/compression/OneShotDeflate.h"
+#include "framework/core/ByteOrder.h"
 #include "framework/imageformats/PngFilters.h"
 #include "framework/imageformats/PngFormat.h"
 #include "framework/imageformats/StraightColour.h"
@@ -13,18 +14,13 @@ namespace morvel {
 
 namespace {
 
-void appendBE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    const std::uint8_t b[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-    out.insert(out.end(), b, b + 4);
-}
-
 void appendChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* body, size_t length) {
-    appendBE32(out, std::uint32_t(length));
+    appendBigEndian32(out, std::uint32_t(length));
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     if (length != 0)
         out.insert(out.end(), body, body + length);
-    appendBE32(out, detail::crc32(out.data() + start, 4 + length, 0));
+    appendBigEndian32(out, detail::crc32(out.data() + start, 4 + length, 0));
 }
 
 // One image row as the writer's raw samples: RGBA straight, grey, or RGB.
