@@ -209,32 +209,14 @@ void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
     std::size_t write = 0;
     for (std::size_t read = 0; read < clips.size(); ++read) {
         Clip& c = clips[read];
-        bool keep = true;
-        if (overlaps(c, from, to)) {
-            const bool before = c.start < from;
-            const bool after = c.end() > to;
-            if (before && after) {
-                Clip right = c;
-                right.id = ardel::detail::takeId(s);
-                right.link = 0;
-                right.tin.clear();
-                moveHead(right, to, s.fps);
-                cutTail(c, from);
-                rights.emplace_back(write, std::move(right));
-            } else if (before) {
-                cutTail(c, from);
-            } else if (after) {
-                c.tin.clear();
-                moveHead(c, to, s.fps);
-            } else {
-                keep = false;
-            }
-        }
-        if (keep) {
-            if (write != read)
-                clips[write] = std::move(c);
-            ++write;
-        }
+        std::optional<Clip> right;
+        if (!clearClipRange(s, c, from, to, right))
+            continue;
+        if (right)
+            rights.emplace_back(write, std::move(*right));
+        if (write != read)
+            clips[write] = std::move(c);
+        ++write;
     }
     clips.erase(clips.begin() + std::ptrdiff_t(write), clips.end());
     for (auto it = rights.rbegin(); it != rights.rend(); ++it)

@@ -50,6 +50,12 @@ inline bool overlaps(const Clip& clip, std::int64_t a, std::int64_t b) noexcept 
     return clip.start < b && clip.end() > a;
 }
 
+// Takes [from, to) out of one clip: a clip that does not overlap it is left alone, one inside
+// it is to be dropped (false), one reaching past one end keeps the part outside, and one
+// spanning the range keeps its left part and sets `right` to its right part (the next id, no
+// link, no start transition). `right` is left as it was otherwise.
+bool clearClipRange(Sequence& s, Clip& clip, std::int64_t from, std::int64_t to, std::optional<Clip>& right);
+
 // No clip of the track overlaps [a, b).
 bool isFree(const Track& track, std::int64_t a, std::int64_t b) noexcept;
 

@@ -178,26 +178,11 @@ void BatchLanding::clear(TrackRef ref, Work& w, std::int64_t from, std::int64_t 
     // clearRange's rules, on the clips of the base that can overlap and on the added ones.
     std::vector<Clip> rights;
     auto clearOne = [&](Clip& c) {  // false when the clip is dropped
-        if (!overlaps(c, from, to))
-            return true;
-        const bool before = c.start < from, after = c.end() > to;
-        if (before && after) {
-            Clip right = c;
-            right.id = ardel::detail::takeId(s_);
-            right.link = 0;
-            right.tin.clear();
-            moveHead(right, to, s_.fps);
-            cutTail(c, from);
-            rights.push_back(std::move(right));
-        } else if (before) {
-            cutTail(c, from);
-        } else if (after) {
-            c.tin.clear();
-            moveHead(c, to, s_.fps);
-        } else {
-            return false;
-        }
-        return true;
+        std::optional<Clip> right;
+        const bool keep = clearClipRange(s_, c, from, to, right);
+        if (right)
+            rights.push_back(std::move(*right));
+        return keep;
     };
     auto& clips = s_.track(ref)->clips;
     const auto first = std::size_t(std::upper_bound(w.ends.begin(), w.ends.end(), from) - w.ends.begin());

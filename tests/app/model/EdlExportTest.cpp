@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/model/ClipFactory.h"
+#include "ModelChecks.h"
 #include "app/model/EdlExport.h"
 #include "tests/framework/core/StringPrinting.h"
 
@@ -19,16 +19,6 @@ Sequence sequenceAt(double fps) {
     s.name = "Cut";
     s.fps = fps;
     return s;
-}
-
-Clip& addClip(Sequence& s, TrackRef ref, ClipKind kind, std::int64_t start, std::int64_t dur, std::int32_t media = 1) {
-    Clip c = makeClip(s, kind);
-    c.start = start;
-    c.dur = dur;
-    c.media = media;
-    auto& clips = s.track(ref)->clips;
-    clips.push_back(std::move(c));
-    return clips.back();
 }
 
 MediaInfo mediaRecord(std::int32_t id, const char* path) {
@@ -46,13 +36,13 @@ TEST(Edl, EventsOfTheFirstVideoAndTwoAudioTracks) {
     Sequence s = sequenceAt(30.0);
     EXPECT_EQ(edl(s), kHeader);
 
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 0, 150);
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 150, 30).enabled = false;
-    addClip(s, {TrackType::video, 0}, ClipKind::text, 180, 30);
-    addClip(s, {TrackType::video, 1}, ClipKind::video, 0, 30);
-    addClip(s, {TrackType::audio, 0}, ClipKind::audio, 30, 60, 2).in = 1.5;
-    addClip(s, {TrackType::audio, 1}, ClipKind::audio, 0, 30, 9).name = "lost.wav";
-    addClip(s, {TrackType::audio, 2}, ClipKind::audio, 0, 30);
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 0, 150);
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 150, 30).enabled = false;
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::text, 180, 30);
+    test::appendFactoryClip(s, {TrackType::video, 1}, ClipKind::video, 0, 30);
+    test::appendFactoryClip(s, {TrackType::audio, 0}, ClipKind::audio, 30, 60, 2).in = 1.5;
+    test::appendFactoryClip(s, {TrackType::audio, 1}, ClipKind::audio, 0, 30, 9).name = "lost.wav";
+    test::appendFactoryClip(s, {TrackType::audio, 2}, ClipKind::audio, 0, 30);
     EXPECT_EQ(edl(s), std::string(kHeader)
                           + "001  AX       V     C        00:00:00:00 00:00:05:00 00:00:00:00 00:00:05:00\n"
                             "* FROM CLIP NAME: shot.mov\n"
@@ -77,7 +67,7 @@ TEST(Edl, TimecodesAtRoundedRates) {
     };
     for (const Case& c : cases) {
         Sequence s = sequenceAt(c.fps);
-        addClip(s, {TrackType::video, 0}, ClipKind::video, c.start, 1);
+        test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, c.start, 1);
         const std::string text = edl(s);
         EXPECT_NE(text.find(" " + c.recordIn + " "), std::string::npos) << c.fps << "\n" << text;
     }
@@ -85,10 +75,10 @@ TEST(Edl, TimecodesAtRoundedRates) {
 
 TEST(Edl, SpeedAndReverseComments) {
     Sequence s = sequenceAt(25.0);
-    Clip& reversed = addClip(s, {TrackType::video, 0}, ClipKind::video, 0, 50);
+    Clip& reversed = test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 0, 50);
     reversed.reversed = true;
     reversed.in = 4.0;
-    Clip& fast = addClip(s, {TrackType::video, 0}, ClipKind::video, 50, 50);
+    Clip& fast = test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 50, 50);
     fast.speed = 2.0;
     const std::string text = edl(s);
     // The reversed range ends at the in point (4 s = frame 100).
@@ -104,16 +94,16 @@ TEST(Edl, SpeedAndReverseComments) {
 TEST(Edl, TheThousandthEventWidensItsNumber) {
     Sequence s = sequenceAt(25.0);
     for (int i = 0; i < 1000; ++i)
-        addClip(s, {TrackType::video, 0}, ClipKind::video, i * 10, 10);
+        test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, i * 10, 10);
     EXPECT_NE(edl(s).find("\n1000  AX       V     C"), std::string::npos);
 }
 
 TEST(Edl, ControlCharactersCannotMakeFalseEvents) {
     Sequence s = sequenceAt(25.0);
     s.name = "Cut\n001  AX       V     C        00:00:00:00 00:00:01:00 00:00:00:00 00:00:01:00";
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 0, 25, 7).name = "a\r\nb\tc\x7f" "d\xC2\x85" "e";
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 0, 25, 7).name = "a\r\nb\tc\x7f" "d\xC2\x85" "e";
     const std::vector<MediaInfo> media{mediaRecord(1, "/x/line\nbreak.mov")};
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 25, 25, 1);
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 25, 25, 1);
     const std::string text = sequenceToEdl(s, media).toStdString();
     EXPECT_NE(text.find("TITLE: Cut 001  AX"), std::string::npos);
     EXPECT_NE(text.find("* FROM CLIP NAME: a  b c d e\n"), std::string::npos) << text;

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "ModelChecks.h"
 #include "app/model/ClipExport.h"
-#include "app/model/ClipFactory.h"
 #include "app/model/FcpXmlExport.h"
 #include "app/model/FcpXmlImport.h"
 #include "app/model/FileFrames.h"
@@ -16,16 +16,6 @@ namespace ardel {
 namespace {
 
 using morvel::String;
-
-Clip& addClip(Sequence& s, TrackRef ref, ClipKind kind, std::int64_t start, std::int64_t dur, std::int32_t media) {
-    Clip c = makeClip(s, kind);
-    c.start = start;
-    c.dur = dur;
-    c.media = media;
-    auto& clips = s.track(ref)->clips;
-    clips.push_back(std::move(c));
-    return clips.back();
-}
 
 // xmllint's complaints about a document, or "" when it is well-formed.
 std::string xmllintComplaints(const String& document) {
@@ -62,8 +52,8 @@ TEST(FcpXmlExport, TheWholeDocumentOfASmallSequence) {
     s.fps = 25.0;
     s.video.resize(1);
     s.audio.resize(2);
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 0, 50, 4).in = 2.0;
-    addClip(s, {TrackType::audio, 1}, ClipKind::audio, 10, 25, 4).enabled = false;
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 0, 50, 4).in = 2.0;
+    test::appendFactoryClip(s, {TrackType::audio, 1}, ClipKind::audio, 10, 25, 4).enabled = false;
     const std::string expected = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE xmeml>
 <xmeml version="5">
@@ -169,11 +159,11 @@ TEST(FcpXmlExport, RatesClipChoiceAndNames) {
     }
 
     Sequence s = Sequence::makeDefault();
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 0, 10, 77);  // no record: absent, no number
-    addClip(s, {TrackType::video, 0}, ClipKind::text, 10, 10, 4);
-    addClip(s, {TrackType::video, 1}, ClipKind::audio, 0, 10, 4);   // wrong kind for a video track
-    addClip(s, {TrackType::video, 1}, ClipKind::video, 20, 10, 4).name = "own";
-    addClip(s, {TrackType::audio, 0}, ClipKind::audio, 0, 10, 12);
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 0, 10, 77);  // no record: absent, no number
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::text, 10, 10, 4);
+    test::appendFactoryClip(s, {TrackType::video, 1}, ClipKind::audio, 0, 10, 4);   // wrong kind for a video track
+    test::appendFactoryClip(s, {TrackType::video, 1}, ClipKind::video, 20, 10, 4).name = "own";
+    test::appendFactoryClip(s, {TrackType::audio, 0}, ClipKind::audio, 0, 10, 12);
     const std::vector<MediaInfo> media{kMedia[0], mediaRecord(12, "/a/b.wav", "", 0.0, false, true)};
     const std::string text = sequenceToFcpXml(s, media).toStdString();
     EXPECT_NE(text.find("<clipitem id=\"clipitem-1\">\n            <name>own</name>"), std::string::npos) << text;
@@ -188,7 +178,7 @@ TEST(FcpXmlExport, RatesClipChoiceAndNames) {
 TEST(FcpXmlExport, NamesCarryNoControlCharactersAndStayWellFormed) {
     Sequence s = Sequence::makeDefault();
     s.name = "seq\x01\x1b[31m\n\xC2\x85" "end";
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 0, 10, 4).name = "bad\xff byte\x7f\xEF\xBF\xBE";
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 0, 10, 4).name = "bad\xff byte\x7f\xEF\xBF\xBE";
     const std::vector<MediaInfo> media{mediaRecord(4, "/x/\x02odd\tname.mov", "", 1.0, true, false)};
     const String document = sequenceToFcpXml(s, media);
     EXPECT_EQ(xmllintComplaints(document), "");
@@ -212,15 +202,15 @@ TEST(FcpXmlExport, ExportThenImportKeepsTheCut) {
     s.fps = 30000.0 / 1001.0;
     s.width = 1280;
     s.height = 720;
-    addClip(s, {TrackType::video, 0}, ClipKind::video, 0, 90, 4).in = 1.25;
-    Clip& slow = addClip(s, {TrackType::video, 0}, ClipKind::video, 90, 60, 4);
+    test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 0, 90, 4).in = 1.25;
+    Clip& slow = test::appendFactoryClip(s, {TrackType::video, 0}, ClipKind::video, 90, 60, 4);
     slow.speed = 0.5;
     slow.enabled = false;
-    Clip& back = addClip(s, {TrackType::video, 2}, ClipKind::video, 300, 45, 4);
+    Clip& back = test::appendFactoryClip(s, {TrackType::video, 2}, ClipKind::video, 300, 45, 4);
     back.reversed = true;
     back.in = 5.0;
-    addClip(s, {TrackType::audio, 0}, ClipKind::audio, 12, 200, 9).in = 0.5;
-    addClip(s, {TrackType::audio, 0}, ClipKind::audio, 212, 10, 9);
+    test::appendFactoryClip(s, {TrackType::audio, 0}, ClipKind::audio, 12, 200, 9).in = 0.5;
+    test::appendFactoryClip(s, {TrackType::audio, 0}, ClipKind::audio, 212, 10, 9);
 
     auto imported = parseFcpXml(sequenceToFcpXml(s, kMedia).toStringView());
     ASSERT_TRUE(imported) << imported.getError().toStringView();

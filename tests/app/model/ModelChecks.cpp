@@ -207,6 +207,17 @@ std::int32_t placeTestClip(Sequence& s, TrackRef ref, std::int64_t start, std::i
     return id;
 }
 
+Clip& appendFactoryClip(Sequence& s, TrackRef ref, ClipKind kind, std::int64_t start, std::int64_t dur,
+                        std::int32_t media) {
+    Clip c = makeClip(s, kind);
+    c.start = start;
+    c.dur = dur;
+    c.media = media;
+    auto& clips = s.track(ref)->clips;
+    clips.push_back(std::move(c));
+    return clips.back();
+}
+
 Ranges trackRanges(const Sequence& s, TrackRef ref) {
     Ranges out;
     for (const auto& c : s.track(ref)->clips)

@@ -60,4 +60,9 @@ Ranges trackRanges(const Sequence& s, TrackRef ref);
 // A video or audio clip of the sequence's next id with Motion/Opacity or Volume, at [start, start + dur).
 Clip makeTestClip(Sequence& s, ClipKind kind, std::int64_t start, std::int64_t dur);
 
+// A clip of the kind as the clip factory makes it, of that media, at [start, start + dur),
+// appended straight to the track (no edit, no sorting); returns it as it stands there.
+Clip& appendFactoryClip(Sequence& s, TrackRef ref, ClipKind kind, std::int64_t start, std::int64_t dur,
+                        std::int32_t media = 1);
+
 }  // namespace ardel::test
