@@ -18,6 +18,25 @@ constexpr uint16_t kExtension = 9;
 
 int valueRecordSize(uint16_t format) { return 2 * std::popcount(format); }
 
+// In a format-2 coverage or class table, whose range records (first glyph, last glyph, value;
+// sorted, six bytes each) start at table + 4: the offset of the record that holds the glyph,
+// or 0 when none does.
+uint64_t rangeRecordFor(const detail::FontBytes& b, uint64_t table, uint32_t glyph) {
+    const uint32_t ranges = b.u16(table + 2);
+    uint32_t lo = 0, hi = ranges;
+    while (lo < hi) {
+        const uint32_t mid = (lo + hi) / 2;
+        if (b.u16(table + 4 + 6 * uint64_t(mid) + 2) < glyph)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == ranges)
+        return 0;
+    const uint64_t range = table + 4 + 6 * uint64_t(lo);
+    return glyph >= b.u16(range) ? range : 0;
+}
+
 }  // namespace
 
 void OpenTypeFont::parseKern() {
@@ -126,22 +145,8 @@ int OpenTypeFont::coverageIndex(uint64_t coverage, uint32_t glyph) const {
         return -1;
     }
     if (format == 2) {
-        const uint32_t ranges = b.u16(coverage + 2);
-        uint32_t lo = 0, hi = ranges;
-        while (lo < hi) {
-            const uint32_t mid = (lo + hi) / 2;
-            if (b.u16(coverage + 4 + 6 * uint64_t(mid) + 2) < glyph)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (lo == ranges)
-            return -1;
-        const uint64_t range = coverage + 4 + 6 * uint64_t(lo);
-        const uint16_t start = b.u16(range);
-        if (glyph < start)
-            return -1;
-        return int(b.u16(range + 4)) + int(glyph - start);
+        const uint64_t range = rangeRecordFor(b, coverage, glyph);
+        return range == 0 ? -1 : int(b.u16(range + 4)) + int(glyph - b.u16(range));
     }
     return -1;
 }
@@ -158,19 +163,8 @@ uint32_t OpenTypeFont::classOf(uint64_t classDef, uint32_t glyph) const {
         return b.u16(classDef + 6 + 2 * uint64_t(glyph - start));
     }
     if (format == 2) {
-        const uint32_t ranges = b.u16(classDef + 2);
-        uint32_t lo = 0, hi = ranges;
-        while (lo < hi) {
-            const uint32_t mid = (lo + hi) / 2;
-            if (b.u16(classDef + 4 + 6 * uint64_t(mid) + 2) < glyph)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (lo == ranges)
-            return 0;
-        const uint64_t range = classDef + 4 + 6 * uint64_t(lo);
-        return glyph >= b.u16(range) ? b.u16(range + 4) : 0;
+        const uint64_t range = rangeRecordFor(b, classDef, glyph);
+        return range == 0 ? 0 : b.u16(range + 4);
     }
     return 0;
 }
