@@ -20,8 +20,7 @@ std::unique_ptr<Editor> headlessEditor(PlaybackEngine::Clock clock) {
     return std::make_unique<Editor>(std::move(clock));
 }
 
-Clip clip(std::int32_t id, ClipKind kind, std::int64_t start, std::int64_t dur, std::int32_t link,
-          std::int32_t group) {
+Clip clip(std::int32_t id, ClipKind kind, std::int64_t start, std::int64_t dur, std::int32_t link, std::int32_t group) {
     Clip c;
     c.id = id;
     c.kind = kind;
@@ -29,6 +28,7 @@ Clip clip(std::int32_t id, ClipKind kind, std::int64_t start, std::int64_t dur, 
     c.name = kind == ClipKind::audio ? "Sound" : "Picture";
     c.start = start;
     c.dur = dur;
+    c.in = 1.0;
     c.srcLen = 10.0;
     c.link = link;
     c.group = group;

@@ -20,7 +20,8 @@ Clip clip(std::int32_t id, ClipKind kind, std::int64_t start, std::int64_t dur, 
 
 // V1: 1 | 2 | 3 touching, 4 after a gap; V2: 5 (grouped with 1); A1: 11 | 12 | 13 linked to
 // 1, 2, 3; A2: 15 linked to 5. A cross dissolve on the cut 1|2, markers and captions. The
-// clips' media lasts 10 s, so trims stop there. Ids are offset by `idBase`.
+// clips show their 10 s media from 1 s on, so trims stop at both ends. Ids are offset by
+// `idBase`.
 Sequence smallProject(std::int32_t sequenceId, std::int32_t idBase = 0);
 
 // Every callback it receives, by name, in order.

@@ -36,11 +36,9 @@ TEST_F(SelectionTest, SelectExpandsLinksAndGroups) {
         Ids expected;
     };
     const Case cases[] = {
-        {{7}, true, {7, 8, 9, 10}},
-        {{7}, false, {7}},
+        {{7}, true, {7, 8, 9, 10}}, {{7}, false, {7}},
         {{10}, true, {9, 10}},  // groups are expanded from the clip, links from each grouped clip
-        {{99, 20}, true, {20}},
-        {{8, 30}, true, {7, 8, 30}},
+        {{99, 20}, true, {20}},     {{8, 30}, true, {7, 8, 30}},
     };
     for (const Case& c : cases) {
         e->linkedSelection = c.linked;

@@ -44,7 +44,7 @@ TEST_F(TransportTest, TogglePlayStartsWhereItShould) {
         std::int64_t in, out, playhead, start;
     };
     const Case cases[] = {
-        {false, -1, -1, 99, 0},  {false, -1, -1, 40, 40}, {false, -1, -1, 150, 0}, {true, 50, 100, 99, 50},
+        {false, -1, -1, 99, 0},   {false, -1, -1, 40, 40}, {false, -1, -1, 150, 0}, {true, 50, 100, 99, 50},
         {true, 50, 100, 120, 50}, {true, 50, 100, 10, 50}, {true, 50, 100, 60, 60}, {true, -1, -1, 99, 0},
     };
     for (const Case& c : cases) {
@@ -69,10 +69,10 @@ TEST_F(TransportTest, TogglePlayStartsWhereItShould) {
 TEST_F(TransportTest, TheTickFollowsTheEngine) {
     Recorder heard(*e);
     e->togglePlay();
-    advance(0.0);
+    advance(0.02);  // half a frame
     EXPECT_EQ(e->getTimerInterval(), 4);
     EXPECT_EQ(heard.take(), (Calls{"playStateChanged", "playStateChanged"}));  // togglePlay, then the tick
-    advance(1.0);
+    advance(0.98);
     EXPECT_EQ(e->playhead, 25);
     advance(0.0);  // no move, no notice
     EXPECT_EQ(heard.take(), Calls{"playheadMoved"});
@@ -87,14 +87,15 @@ TEST_F(TransportTest, TheTickFollowsTheEngine) {
 
     // Playing to the sequence's end, the engine stops itself and the tick sees it.
     e->togglePlay();
+    advance(0.5);
     advance(10.0);
     EXPECT_FALSE(e->engine.isPlaying());
     EXPECT_EQ(e->playhead, 100);
 }
 
 TEST_F(TransportTest, Shuttle) {
-    const std::vector<std::pair<int, double>> presses = {{1, 1}, {1, 2}, {1, 4}, {1, 8}, {1, 8}, {-1, -1},
-                                                         {-1, -2}, {-1, -4}, {2, 1}};
+    const std::vector<std::pair<int, double>> presses = {{1, 1},   {1, 2},   {1, 4},   {1, 8}, {1, 8},
+                                                         {-1, -1}, {-1, -2}, {-1, -4}, {2, 1}};
     e->setPlayhead(50);
     for (const auto& [direction, speed] : presses) {
         e->shuttle(direction);

@@ -33,7 +33,7 @@ TEST(UndoHistory, KeepsTheNewestStepsUpToItsLimit) {
         EXPECT_EQ(e->historyNames().front(), morvel::String("Step " + std::to_string(c.edits - int(c.kept) + 1)));
         // The oldest kept step restores what it recorded.
         e->jumpToHistory(0);
-        EXPECT_EQ(e->sequence.in, c.edits - std::int64_t(c.kept));
+        EXPECT_EQ(e->sequence.in, int(c.kept) == c.edits ? -1 : c.edits - std::int64_t(c.kept));
     }
 }
 
@@ -84,13 +84,12 @@ TEST(UndoHistory, AStepRestoresTheOtherSequencesAndTheSelection) {
     e->select({3}, false);
     const Sequence first = e->sequence;
     // A switch of the active sequence, as the sequence commands make it.
-    e->edit("Open Sequence", [&](Sequence& s) {
-        std::swap(s, e->sequences[0]);
-    });
+    e->edit("Open Sequence", [&](Sequence& s) { std::swap(s, e->sequences[0]); });
     e->select({101}, false);
     e->edit("Delete", [](Sequence& s) { edit::removeClips(s, {101}, false); });
+    EXPECT_EQ(e->selection, (std::set<std::int32_t>{105, 111, 115}));
     e->undo();
-    EXPECT_EQ(e->selection, (std::set<std::int32_t>{101, 111}));
+    EXPECT_EQ(e->selection, (std::set<std::int32_t>{101, 105, 111, 115}));
     e->undo();
     EXPECT_EQ(e->sequence, first);
     EXPECT_EQ(e->sequences[0].id, 2);
@@ -99,16 +98,14 @@ TEST(UndoHistory, AStepRestoresTheOtherSequencesAndTheSelection) {
     e->redo();
     EXPECT_EQ(e->sequence.id, 2);
     EXPECT_EQ(e->sequence.clip(101), nullptr);
-    EXPECT_TRUE(e->selection.empty());
+    EXPECT_EQ(e->selection, (std::set<std::int32_t>{105, 111, 115}));
 }
 
 TEST(UndoHistory, Gestures) {
     auto e = headlessEditor();
     e->sequence = smallProject(1);
     const Sequence start = e->sequence;
-    const auto move = [](std::int64_t by) {
-        return [by](Sequence& s) { edit::moveClips(s, {4}, by, 0, 0, false); };
-    };
+    const auto move = [](std::int64_t by) { return [by](Sequence& s) { edit::moveClips(s, {4}, by, 0, 0, false); }; };
 
     // A click without a drag records nothing and changes nothing.
     e->beginGesture("Move");
@@ -258,7 +255,7 @@ TEST(UndoHistory, WhatEachOperationTellsTheListeners) {
     e->playhead = 48;
     ASSERT_TRUE(e->enterTrimMode());
     heard.take();
-    e->edit("Move", [](Sequence& s) { edit::moveClips(s, {2}, 3, 0, 0, false); });
+    e->edit("Delete", [](Sequence& s) { edit::removeClips(s, {2}, false); });
     EXPECT_EQ(heard.take(), (Calls{"trimViewChanged", "sequenceChanged"}));
     EXPECT_FALSE(e->trimMode);
 }
