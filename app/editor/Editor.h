@@ -309,8 +309,11 @@ private:
     // sequenceDidChange; a state restored from the history brings a selection that names its
     // clips, so then the clips need not be looked at.
     void afterChange(bool rebuild, bool selectionFromHistory);
-    // Removes ids of missing clips unless the selection is known to name clips only.
-    void verifySelection();
+    // The selection as a step records it: without ids of missing clips, which the restored
+    // state would drop anyway, so that a restore need not look.
+    std::set<std::int32_t> selectionToRecord() const;
+    // Leaves trim mode when its two clips no longer touch.
+    void checkTrimMode();
     void setLoopRange();
     // The expansion of one clip under linked selection, added to the set.
     void expandInto(std::set<std::int32_t>& into, std::int32_t clipId) const;

@@ -72,16 +72,7 @@ void Editor::sequenceDidChange(bool rebuild) {
 
 void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
     ++changeCounter;
-    if (trimMode && !gestureActive && !timeline::touchingPair(sequence, trimOut, trimIn)) {
-        trimMode = false;
-        trimOut = trimIn = 0;
-        trimSide = 0;
-        trimTotal = 0;
-        if (trimView != TrimView{}) {
-            trimView = TrimView{};
-            notify(&Listener::trimViewChanged);
-        }
-    }
+    checkTrimMode();
     if (selectedGap) {
         const auto gap = edit::gapAt(sequence, selectedGap->track, selectedGap->start);
         if (!gap || gap->start != selectedGap->start || gap->end != selectedGap->end)
@@ -91,12 +82,9 @@ void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
         selectedTransition.reset();
     libraryCache.reset();
     snapshotCache.reset();
-    if (selectionFromHistory)
-        selectionVerified_ = true;
-    else {
-        selectionVerified_ = false;
-        verifySelection();
-    }
+    if (!selectionFromHistory)
+        timeline::keepExisting(sequence, selection);
+    selectionVerified_ = true;
     if (rebuild)
         rebuildMix();
     if (!modified)
@@ -104,27 +92,24 @@ void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
     notify(&Listener::sequenceChanged);
 }
 
-void Editor::verifySelection() {
-    if (selectionVerified_)
+void Editor::checkTrimMode() {
+    if (!trimMode || gestureActive || timeline::touchingPair(sequence, trimOut, trimIn))
         return;
-    selectionVerified_ = true;
-    if (selection.empty())
-        return;
-    // One pass over the clips, however many are selected.
-    std::size_t found = 0;
-    timeline::forEachClip(sequence, [&](const Clip& clip) {
-        found += selection.count(clip.id);
-        return found < selection.size();
-    });
-    if (found == selection.size())
-        return;
-    std::set<std::int32_t> existing;
-    timeline::forEachClip(sequence, [&](const Clip& clip) {
-        if (selection.count(clip.id) != 0)
-            existing.insert(clip.id);
-        return true;
-    });
-    selection = std::move(existing);
+    trimMode = false;
+    trimOut = trimIn = 0;
+    trimSide = 0;
+    trimTotal = 0;
+    if (trimView != TrimView{}) {
+        trimView = TrimView{};
+        notify(&Listener::trimViewChanged);
+    }
+}
+
+std::set<std::int32_t> Editor::selectionToRecord() const {
+    std::set<std::int32_t> recorded = selection;
+    if (!selectionVerified_)
+        timeline::keepExisting(sequence, recorded);
+    return recorded;
 }
 
 void Editor::setLoopRange() {

@@ -22,6 +22,25 @@ bool hasNestClip(const Sequence& s) {
     return found;
 }
 
+void keepExisting(const Sequence& s, std::set<std::int32_t>& ids) {
+    if (ids.empty())
+        return;
+    std::size_t found = 0;
+    forEachClip(s, [&](const Clip& clip) {
+        found += ids.count(clip.id);
+        return found < ids.size();
+    });
+    if (found == ids.size())
+        return;
+    std::set<std::int32_t> existing;
+    forEachClip(s, [&](const Clip& clip) {
+        if (ids.count(clip.id) != 0)
+            existing.insert(clip.id);
+        return true;
+    });
+    ids = std::move(existing);
+}
+
 std::int64_t outOrDuration(const Sequence& s) {
     return s.out < 0 ? s.duration() : s.out;
 }

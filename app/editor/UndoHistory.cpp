@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/editor/Editor.h"
+#include "app/editor/internal/Timeline.h"
 
 namespace ardel {
 
@@ -19,14 +20,14 @@ void Editor::trimHistory() {
 void Editor::edit(const morvel::String& name, const Change& change) {
     if (gestureActive)
         endGesture();
-    verifySelection();
-    UndoEntry entry{name, sequence, selection, sequences};
+    UndoEntry entry{name, sequence, selectionToRecord(), sequences};
+    std::set<std::int32_t> selectionBefore = selection;
     try {
         change(sequence);
     } catch (...) {
         // A change that fails part-way must not leave a state outside the history.
         sequence = std::move(entry.sequence);
-        selection = std::move(entry.selection);
+        selection = std::move(selectionBefore);
         sequences = std::move(entry.sequences);
         throw;
     }
@@ -39,10 +40,9 @@ void Editor::edit(const morvel::String& name, const Change& change) {
 void Editor::beginGesture(const morvel::String& name) {
     if (gestureActive)
         endGesture();
-    verifySelection();
     gestureActive = true;
     gestureChanged = false;
-    gestureStart = UndoEntry{name, sequence, selection, sequences};
+    gestureStart = UndoEntry{name, sequence, selectionToRecord(), sequences};
 }
 
 void Editor::updateGesture(const Change& change) {
@@ -68,6 +68,8 @@ void Editor::endGesture() {
     // A session of drags alone must not grow the history past its limit.
     trimHistory();
     redoStack.clear();
+    // The drag may have parted the trimmed clips, which is not looked at while it runs.
+    checkTrimMode();
     rebuildMix();
 }
 
@@ -99,8 +101,9 @@ void Editor::modifyWithoutUndo(const Change& change) {
 }
 
 Editor::UndoEntry Editor::swapState(UndoEntry&& entry) {
-    verifySelection();
     UndoEntry current{std::move(entry.name), std::move(sequence), std::move(selection), std::move(sequences)};
+    if (!selectionVerified_)
+        timeline::keepExisting(current.sequence, current.selection);
     sequence = std::move(entry.sequence);
     selection = std::move(entry.selection);
     sequences = std::move(entry.sequences);

@@ -1,6 +1,7 @@
 #pragma once
 // Questions the editor asks of the active sequence, kept apart from the state they serve.
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "app/model/edit/ClipEdits.h"
@@ -22,6 +23,9 @@ void forEachClip(const Sequence& s, Visit&& visit) {
 bool touchingPair(const Sequence& s, std::int32_t outgoing, std::int32_t incoming);
 
 bool hasNestClip(const Sequence& s);
+
+// Removes the ids that name no clip of the sequence, in one pass over the clips.
+void keepExisting(const Sequence& s, std::set<std::int32_t>& ids);
 
 // The loop between In and Out: from max(In, 0) to Out (the duration while Out is unset), at
 // least one frame long.
