@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/audio/PlaybackEngine.h"
+#include "app/export/ExportJob.h"
 #include "app/media/MediaPool.h"
 #include "app/model/edit/Edge.h"
 #include "app/model/values/Clip.h"
@@ -118,7 +119,8 @@ public:
 
     // The engine runs on `clock` while it has no device (the steady clock by default).
     explicit Editor(PlaybackEngine::Clock clock = {});
-    // Stops the timer and the engine and leaves the media pool; the members go in reverse order.
+    // Cancels the export queue's runner, stops the timer and the engine and leaves the media
+    // pool; the members then go in reverse order (the export runners join their workers).
     ~Editor() override;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -148,6 +150,10 @@ public:
     void setSnapping(bool on);
     void setLinkedSelection(bool on);
     void zoomToFitRequest();
+    // Whether the GPU compositor can run here.
+    static bool gpuAvailable();
+    // GPU compositing as wanted, where it is available.
+    void setGpuRendering(bool wanted);
 
     // --- undo history and gestures -----------------------------------------------------------
 
@@ -242,6 +248,9 @@ public:
     bool linkedSelection = true;
     bool loopPlayback = false;
     double sourceIn = -1.0, sourceOut = -1.0;
+    ExportJob queueJob{mediaPool};  // runs the export queue
+    // Handed to the queue's callbacks; false from the first step of destruction.
+    std::shared_ptr<bool> queueAlive = std::make_shared<bool>(true);
     std::int32_t selectedCaption = -1;
     std::function<void(const morvel::String& title, const morvel::String& text)> onMessage;
     std::function<void()> onZoomToFit;
@@ -251,6 +260,7 @@ public:
     std::map<std::int32_t, morvel::String> binItems;
     ProjectItems projectItems;
     std::function<void()> onTitleChanged;
+    ExportJob exportJob{mediaPool};  // runs the export dialog's exports
     double stillSeconds = 5.0;
     double transitionSeconds = 1.0;
     bool showDroppedFrames = true;

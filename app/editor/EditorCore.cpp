@@ -10,6 +10,7 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/render/GpuCompositor.h"
 #include "framework/system/Time.h"
 
 namespace ardel {
@@ -21,11 +22,14 @@ Editor::Editor(PlaybackEngine::Clock clock) : engine(std::move(clock)), sequence
         fmt::format("{}-{}", morvel::Time::currentTimeMillis() / 1000, fmt::ptr(static_cast<const void*>(this))));
     // Without a device the engine runs on its wall clock; the engine logs why.
     (void)engine.openAudioDevice(false);
+    gpuRendering = GpuCompositor::isAvailable();
     rebuildMix();
     startTimer(editor::kIdleTickMilliseconds);
 }
 
 Editor::~Editor() {
+    *queueAlive = false;
+    queueJob.cancel->store(true, std::memory_order_release);
     stopTimer();
     engine.stop();
     mediaPool.removeListener(this);
@@ -144,6 +148,16 @@ void Editor::setSnapping(bool on) {
 void Editor::setLinkedSelection(bool on) {
     linkedSelection = on;
     notify(&Listener::toolChanged);
+}
+
+bool Editor::gpuAvailable() {
+    return GpuCompositor::isAvailable();
+}
+
+void Editor::setGpuRendering(bool wanted) {
+    gpuPreferred = wanted;
+    gpuRendering = wanted && GpuCompositor::isAvailable();
+    notify(&Listener::renderEngineChanged);
 }
 
 void Editor::zoomToFitRequest() {

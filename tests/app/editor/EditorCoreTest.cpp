@@ -22,7 +22,9 @@ TEST(EditorCore, AFreshEditorIsHeadlessAndEmpty) {
     EXPECT_FALSE(e->modified);
     EXPECT_EQ(e->getTimerInterval(), 16);
     EXPECT_FALSE(e->engine.isDeviceOpen());
-    EXPECT_FALSE(e->gpuRendering);
+    EXPECT_FALSE(e->gpuRendering);  // MORVEL_NO_GPU
+    EXPECT_FALSE(Editor::gpuAvailable());
+    EXPECT_FALSE(e->queueJob.running->load() || e->exportJob.running->load());
     const std::string tag = e->runTag.toStdString();
     std::smatch m;
     ASSERT_TRUE(std::regex_match(tag, m, std::regex("([0-9]+)-0x[0-9a-f]+"))) << tag;
@@ -240,6 +242,13 @@ TEST(EditorCore, SettersNotifyToolChanged) {
     EXPECT_EQ(e->tool, Tool::razor);
     EXPECT_FALSE(e->snapping || e->linkedSelection);
     EXPECT_EQ(heard.take(), std::vector<std::string>(4, "toolChanged"));
+    // Wanted but not available: the preference is kept, the GPU is not used.
+    e->setGpuRendering(true);
+    EXPECT_TRUE(e->gpuPreferred);
+    EXPECT_FALSE(e->gpuRendering);
+    e->setGpuRendering(false);
+    EXPECT_FALSE(e->gpuPreferred || e->gpuRendering);
+    EXPECT_EQ(heard.take(), std::vector<std::string>(2, "renderEngineChanged"));
     int zooms = 0;
     e->zoomToFitRequest();
     e->onZoomToFit = [&] { ++zooms; };
