@@ -313,8 +313,9 @@ public:
 private:
     // Restores the state at the start of the open gesture and closes it, as cancelGesture does.
     void dropGesture();
-    // Moves the recorded state into the editor and the editor's state into a new entry.
-    UndoEntry swapState(UndoEntry&& entry);
+    // Takes the newest entry of `from` as the state, and records the state it replaces in `to`,
+    // moving both (undo and redo copy nothing).
+    void stepAcross(std::deque<UndoEntry>& from, std::deque<UndoEntry>& to);
     void trimHistory();
     // sequenceDidChange; a state restored from the history brings a selection that names its
     // clips, so then the clips need not be looked at.

@@ -97,16 +97,8 @@ void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
 }
 
 void Editor::checkTrimMode() {
-    if (!trimMode || gestureActive || timeline::touchingPair(sequence, trimOut, trimIn))
-        return;
-    trimMode = false;
-    trimOut = trimIn = 0;
-    trimSide = 0;
-    trimTotal = 0;
-    if (trimView != TrimView{}) {
-        trimView = TrimView{};
-        notify(&Listener::trimViewChanged);
-    }
+    if (trimMode && !gestureActive && !timeline::touchingPair(sequence, trimOut, trimIn))
+        exitTrimMode();
 }
 
 std::set<std::int32_t> Editor::selectionToRecord() const {

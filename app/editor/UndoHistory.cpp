@@ -100,14 +100,18 @@ void Editor::modifyWithoutUndo(const Change& change) {
     sequenceDidChange(true);
 }
 
-Editor::UndoEntry Editor::swapState(UndoEntry&& entry) {
+void Editor::stepAcross(std::deque<UndoEntry>& from, std::deque<UndoEntry>& to) {
+    UndoEntry entry = std::move(from.back());
+    from.pop_back();
     UndoEntry current{std::move(entry.name), std::move(sequence), std::move(selection), std::move(sequences)};
     if (!selectionVerified_)
         timeline::keepExisting(current.sequence, current.selection);
     sequence = std::move(entry.sequence);
     selection = std::move(entry.selection);
     sequences = std::move(entry.sequences);
-    return current;
+    to.push_back(std::move(current));
+    afterChange(true, true);
+    notify(&Listener::selectionChanged);
 }
 
 void Editor::undo() {
@@ -115,26 +119,16 @@ void Editor::undo() {
         dropGesture();
         sequenceDidChange(true);
     }
-    if (undoStack.empty())
-        return;
-    UndoEntry entry = std::move(undoStack.back());
-    undoStack.pop_back();
-    redoStack.push_back(swapState(std::move(entry)));
-    afterChange(true, true);
-    notify(&Listener::selectionChanged);
+    if (!undoStack.empty())
+        stepAcross(undoStack, redoStack);
 }
 
 void Editor::redo() {
     // As for edit: a redo inside a gesture would be lost at the gesture's next update.
     if (gestureActive)
         endGesture();
-    if (redoStack.empty())
-        return;
-    UndoEntry entry = std::move(redoStack.back());
-    redoStack.pop_back();
-    undoStack.push_back(swapState(std::move(entry)));
-    afterChange(true, true);
-    notify(&Listener::selectionChanged);
+    if (!redoStack.empty())
+        stepAcross(redoStack, undoStack);
 }
 
 std::vector<morvel::String> Editor::historyNames() const {
