@@ -120,22 +120,27 @@ std::optional<Correlation> correlate(const Envelope& reference, const Envelope& 
         x[k] = {x[k].real() * y[k].real() + x[k].imag() * y[k].imag(),
                 x[k].imag() * y[k].real() - x[k].real() * y[k].imag()};
     fft(x, true);
+    return bestLag(x.data(), n, reference, other, rate);
+}
 
+std::optional<Correlation> bestLag(const std::complex<float>* correlation, std::size_t n, const Envelope& reference,
+                                   const Envelope& other, double rate) {
+    const auto a = std::int64_t(reference.size()), b = std::int64_t(other.size());
     const std::int64_t minOverlap = std::max(std::min(a, b) / 4, morvel::convertSaturating<std::int64_t>(rate));
-    std::int64_t admitted = 0, bestLag = 0;
+    std::int64_t admitted = 0, lag = 0;
     double sum = 0.0, sumSquares = 0.0, best = -1e30;
     for (std::int64_t k = 1 - b; k < a; ++k) {
         const std::int64_t overlap = std::min(k + b, a) - std::max<std::int64_t>(k, 0);
         if (overlap < minOverlap)
             continue;
-        const double v =
-            double(x[std::size_t((k + std::int64_t(n)) % std::int64_t(n))].real()) / std::sqrt(double(overlap));
+        const double v = double(correlation[std::size_t((k + std::int64_t(n)) % std::int64_t(n))].real()) /
+                         std::sqrt(double(overlap));
         ++admitted;
         sum += v;
         sumSquares += v * v;
         if (v > best) {
             best = v;
-            bestLag = k;
+            lag = k;
         }
     }
     if (admitted < kMinAdmittedLags)
@@ -144,9 +149,9 @@ std::optional<Correlation> correlate(const Envelope& reference, const Envelope& 
     const double variance = std::max(sumSquares / double(admitted) - mean * mean, 1e-20);
 
     double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
-    const std::int64_t from = std::max<std::int64_t>(bestLag, 0), to = std::min(b + bestLag, a);
+    const std::int64_t from = std::max<std::int64_t>(lag, 0), to = std::min(b + lag, a);
     for (std::int64_t j = from; j < to; ++j) {
-        const double p = reference[std::size_t(j)], q = other[std::size_t(j - bestLag)];
+        const double p = reference[std::size_t(j)], q = other[std::size_t(j - lag)];
         sx += p;
         sy += q;
         sxx += p * p;
@@ -156,7 +161,7 @@ std::optional<Correlation> correlate(const Envelope& reference, const Envelope& 
     const double m = double(std::max<std::int64_t>(to - from, 1));
     const double cxy = sxy - sx * sy / m, cxx = sxx - sx * sx / m, cyy = syy - sy * sy / m;
     Correlation result;
-    result.offset = double(bestLag) / rate;
+    result.offset = double(lag) / rate;
     result.peak = (best - mean) / std::sqrt(variance);
     result.correlation = cxx > 1e-12 && cyy > 1e-12 ? cxy / std::sqrt(cxx * cyy) : 0.0;
     return result;

@@ -301,6 +301,19 @@ TEST(PlaybackEngine, ReplacedMixesOutliveTheBuffersThatRenderThem) {
     morvel::nullaudio::reset();
 }
 
+// Lets the held device thread go; once it has started two more buffers, the next tick frees
+// everything retired. Then closes the null device.
+void letGoAndDrain(PlaybackEngine& engine, const std::function<void()>& letGo) {
+    const std::uint64_t seen = engine.callbackCount();
+    letGo();
+    while (engine.callbackCount() < seen + 2)
+        std::this_thread::yield();
+    engine.timerCallback();
+    EXPECT_EQ(engine.retiredCount(), 0u);
+    engine.deviceManager().closeAudioDevice();
+    morvel::nullaudio::reset();
+}
+
 // The device thread held up for longer than the grace time (here in the null device's output
 // tap, which runs on it after each callback) keeps the description it may still hold.
 TEST(PlaybackEngine, AHeldUpDeviceKeepsItsDescription) {
@@ -325,14 +338,7 @@ TEST(PlaybackEngine, AHeldUpDeviceKeepsItsDescription) {
     engine.timerCallback();
     EXPECT_EQ(engine.retiredCount(), 1u);
 
-    const std::uint64_t seen = engine.callbackCount();
-    hold.store(false);
-    while (engine.callbackCount() < seen + 2)
-        std::this_thread::yield();
-    engine.timerCallback();
-    EXPECT_EQ(engine.retiredCount(), 0u);
-    engine.deviceManager().closeAudioDevice();
-    morvel::nullaudio::reset();
+    letGoAndDrain(engine, [&] { hold.store(false); });
 }
 
 // The same, held inside the render of the very description that is replaced: freed on time
@@ -357,14 +363,7 @@ TEST(PlaybackEngine, ADescriptionHeldMidRenderOutlivesTheGraceTime) {
     engine.timerCallback();
     EXPECT_EQ(engine.retiredCount(), 2u);
 
-    const std::uint64_t seen = engine.callbackCount();
-    gate.open.store(true);
-    while (engine.callbackCount() < seen + 2)
-        std::this_thread::yield();
-    engine.timerCallback();
-    EXPECT_EQ(engine.retiredCount(), 0u);
-    engine.deviceManager().closeAudioDevice();
-    morvel::nullaudio::reset();
+    letGoAndDrain(engine, [&] { gate.open.store(true); });
 }
 
 // The default ALSA device routed to a file: a 440 Hz clip at -6 dB, one second long, played
