@@ -82,7 +82,17 @@ float luma(vec3 c) { return dot(c, kLuma); }
 vec3 unpremul(vec4 p) { return p.a > 0.0 ? p.rgb / p.a : vec3(0.0); }
 vec4 premul(vec3 c, float a) { return vec4(clamp(c, 0.0, 1.0) * a, a); }
 
-void drawLayer() { result = texture(tex0, uv) * F(0); }
+// The layer's edges are antialiased by coverage, as the software renderer draws them: the
+// quad reaches a pixel beyond the picture, and a pixel is covered by its distance (in pixels)
+// inside the nearest edge. Pixel-aligned quads are fully covered.
+void drawLayer() {
+    vec2 size = vec2(textureSize(tex0, 0));
+    vec2 texels = uv * size;
+    vec2 perPixel = max(fwidth(texels), vec2(1e-6));
+    vec2 inside = min(texels, size - texels) / perPixel;
+    float coverage = clamp(0.5 + min(inside.x, inside.y), 0.0, 1.0);
+    result = texture(tex0, clamp(uv, vec2(0.0), vec2(1.0))) * (F(0) * coverage);
+}
 void solidColour() { result = F4(0); }
 
 vec2 rotateUV(vec2 p, int turns) {
