@@ -124,7 +124,8 @@ float tone(Vovarav vv, float v) {
     if (vv.highlights != 0.0) { float w = clamp(2.0 * v - 1.0, 0.0, 1.0); v += vv.highlights * 0.35 * w * w; }
     v = clamp(v, 0.0, 1.0);
     if (vv.whites != 0.0) v += vv.whites * 0.25 * v * v * (1.0 - 0.5 * v);
-    if (vv.blacks != 0.0) v += vv.blacks * 0.2 * pow(1.0 - v, 3.0);
+    // A cube, not pow(): the whites may have lifted v above 1, and pow of a negative base is undefined.
+    if (vv.blacks != 0.0) { float k = 1.0 - v; v += vv.blacks * 0.2 * k * k * k; }
     if (vv.faded > 0.0) v = vv.faded * 0.14 + v * (1.0 - vv.faded * 0.24);
     return clamp(v, 0.0, 1.0);
 }
@@ -387,7 +388,9 @@ void colourFx() {
     vec3 x = unpremul(p);
     if (mode == 1) {
         float n = max(1.0, cfx.a.y - 1.0);
-        x = floor(clamp(x, 0.0, 1.0) * n + 0.5) / n;
+        // Halves round up, also when the division by alpha lands just below one (1 / 2 as
+        // 0.49999997): the nudge is far below a level of any input.
+        x = floor(clamp(x, 0.0, 1.0) * n + 0.5 + 1e-5) / n;
     } else if (mode == 2) {
         x = mix(x, mix(cfx.b.rgb, cfx.c.rgb, luma(x)), cfx.a.y);
     }

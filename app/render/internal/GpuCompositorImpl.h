@@ -128,6 +128,8 @@ struct GpuCompositor::Impl {
     Texture applyEffects(const gpu::CommandBuffer& cmd, Texture texture, const Clip& clip, std::int64_t frame,
                          double scale);
     Texture curvesTexture(const CurveSet& curves);
+    // A curve table or LUT lattice as a half-float texture; empty on failure.
+    Texture tableTexture(const morvel::Image& image);
     Texture lutTexture(const std::string& reference, const std::shared_ptr<const CubeLut>& lut);
     Texture maskTexture(const std::string& key, const MaskState& ms, int width, int height, double scale);
     void storeEffectTexture(const std::string& key, EffectTexture entry);
