@@ -173,7 +173,38 @@ V4 vovarav(const gpu::Vovarav& u, const V4& p) {
         for (std::size_t c = 0; c < 3; ++c)
             o[c] += u.shadowTint[c] * (1 - l) * (1 - l) + u.highlightTint[c] * l * l;
     }
-    return premul(o, p[3]);  // the HSL stage is left to its own case
+    if (u.hsl2[2] > 0) {
+        const V3 c{std::clamp(o[0], 0.0f, 1.0f), std::clamp(o[1], 0.0f, 1.0f), std::clamp(o[2], 0.0f, 1.0f)};
+        const float mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]}), d = mx - mn;
+        float h = 0;
+        if (d >= 0.000001f)
+            h = mx == c[0]   ? 60 * std::fmod((c[1] - c[2]) / d + 6, 6.0f)
+                : mx == c[1] ? 60 * ((c[2] - c[0]) / d + 2)
+                             : 60 * ((c[0] - c[1]) / d + 4);
+        float sat = mx > 0.000001f ? d / mx : 0, val = mx;
+        float dist = std::abs(h - u.hsl1[0]);
+        dist = std::min(dist, 360 - dist);
+        float w = dist <= u.hsl1[1] ? 1
+                  : u.hsl1[2] > 0   ? std::clamp(1 - (dist - u.hsl1[1]) / u.hsl1[2], 0.0f, 1.0f)
+                                    : 0;
+        w *= std::clamp((sat - 0.04f) / 0.12f, 0.0f, 1.0f);
+        if (w > 0) {
+            h += u.hsl1[3] * w;
+            sat = std::clamp(sat * (1 + u.hsl2[0] * w), 0.0f, 1.0f);
+            val = std::clamp(val * (1 + u.hsl2[1] * 0.6f * w), 0.0f, 1.0f);
+            const float h6 = std::fmod(std::fmod(h, 360.0f) + 360, 360.0f) / 60;
+            const float ch = val * sat, x = ch * (1 - std::abs(std::fmod(h6, 2.0f) - 1)), m = val - ch;
+            const int k = int(h6);
+            const V3 rgb = k == 0   ? V3{ch, x, 0}
+                           : k == 1 ? V3{x, ch, 0}
+                           : k == 2 ? V3{0, ch, x}
+                           : k == 3 ? V3{0, x, ch}
+                           : k == 4 ? V3{x, 0, ch}
+                                    : V3{ch, 0, x};
+            o = {rgb[0] + m, rgb[1] + m, rgb[2] + m};
+        }
+    }
+    return premul(o, p[3]);
 }
 
 std::vector<Case> cases(const Pixels& table, const Pixels& lattice) {
@@ -207,6 +238,11 @@ std::vector<Case> cases(const Pixels& table, const Pixels& lattice) {
     vv.sat = 1.2f, vv.vib = 0.3f, vv.whites = 0.2f, vv.blacks = -0.1f, vv.faded = 0.3f;
     vv.shadowTint[2] = 0.05f, vv.shadowTint[3] = 1, vv.highlightTint[0] = 0.04f, vv.highlightTint[3] = 1;
     all.push_back({"vovarav", bytesOf(vv), 1, [=](auto& in, int x, int y) { return vovarav(vv, in[0].at(x, y)); }});
+    gpu::Vovarav hsl{};
+    hsl.expo = 1, hsl.gain[0] = hsl.gain[1] = hsl.gain[2] = 1, hsl.sat = 1;
+    hsl.hsl1[0] = 200, hsl.hsl1[1] = 40, hsl.hsl1[2] = 30, hsl.hsl1[3] = -25;
+    hsl.hsl2[0] = 0.4f, hsl.hsl2[1] = -0.3f, hsl.hsl2[2] = 1;
+    all.push_back({"vovarav", bytesOf(hsl), 1, [=](auto& in, int x, int y) { return vovarav(hsl, in[0].at(x, y)); }});
     const gpu::BC bc{0.2f, -0.3f};
     all.push_back({"brightnessContrast", bytesOf(bc), 1, [=](auto& in, int x, int y) {
                        const V4 p = in[0].at(x, y);
