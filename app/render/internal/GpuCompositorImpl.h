@@ -29,12 +29,7 @@ struct GpuCompositor::Impl {
     using Texture = morvel::metal::Texture;
     using Format = Texture::Format;
 
-    struct Reader {
-        std::unique_ptr<morvel::VideoReader> reader;
-        std::int32_t media = 0;
-        morvel::String path;
-        std::uint64_t lastUse = 0;
-    };
+    using Reader = Compositor::Reader;
     struct TextTex {
         std::string key;
         Texture texture;

@@ -167,6 +167,44 @@ TEST(GpuFrames, AFailedCommandBufferGivesNoFrame) {
     EXPECT_EQ(pixel(gpu.render(s, 0, 64, 36), 5, 5), 0xFF336699u) << "the next frame is sound";
 }
 
+TEST(GpuFrames, NestChainsStopWhereTheCpuCompositorStops) {
+    REQUIRE_GPU();
+    test::FakeMedia media;
+    // Sequence k shows a red matte under a nest of sequence k + 1 at 80 %; the deepest one is
+    // green, and shows at the centre only when the whole chain is drawn.
+    const auto chain = [](int depth) {
+        auto library = std::make_shared<SequenceMap>();
+        for (int k = 1; k <= depth; ++k) {
+            Sequence s = test::sequenceOf(256, 144, 2);
+            s.id = k;
+            s.video[0].clips = {colourMatte(1, k == depth ? 0xFF00FF00 : 0xFFFF0000)};
+            if (k < depth) {
+                Clip nest = test::clipOf(2, ClipKind::nest, 0, 60);
+                nest.sequence = k + 1;
+                test::motionOf(nest).params[MotionParam::scale].value = 80;
+                s.video[1].clips = {nest};
+            }
+            (*library)[k] = s;
+        }
+        return library;
+    };
+    for (const int depth : {3, 10, 11}) {
+        SCOPED_TRACE(depth);
+        const auto library = chain(depth);
+        GpuCompositor gpu(media);
+        gpu.setLibrary(library);
+        Compositor cpu(media);
+        cpu.library = library;
+        const Image ours = gpu.render(library->at(1), 2, 256, 144);
+        const Image theirs = cpu.render(library->at(1), 2, 256, 144, 256);
+        ASSERT_FALSE(ours.isNull());
+        // Nine nested levels draw; nests inside the ninth are left out, and nothing fails.
+        EXPECT_EQ(pixel(ours, 128, 72), depth <= 10 ? 0xFF00FF00u : 0xFFFF0000u);
+        EXPECT_EQ(pixel(ours, 128, 72), pixel(theirs, 128, 72));
+        EXPECT_GE(test::compareFrames(ours, theirs).psnr, 35);
+    }
+}
+
 // A busy frame: stills, a blend, effects, a title and a dip.
 Sequence busyScene(test::FakeMedia& media) {
     test::addTwoStills(media, 128, 72);
