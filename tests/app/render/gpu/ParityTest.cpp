@@ -85,6 +85,24 @@ std::vector<Scene> scenes() {
         {"cross dissolve", [](Sequence& s) { twoStillsWith(s, T::crossDissolve); }, 40, Judge::levels1},
         {"film dissolve", [](Sequence& s) { twoStillsWith(s, T::filmDissolve); }, 40, Judge::levels2},
         {"morph cut", [](Sequence& s) { twoStillsWith(s, T::morphCut); }, 40, Judge::identical},
+        {"dip over a clip at opacity 0",
+         [](Sequence& s) {
+             twoStillsWith(s, T::dipToBlack);
+             test::setOpacity(s.video[0].clips[1], 0);
+         },
+         45, Judge::levels1},
+        {"multiply inside a wipe",
+         [](Sequence& s) {
+             s.video.resize(2);
+             s.video[1].id = 101;
+             s.video[0].clips = {stillClip(3, 1)};
+             Clip a = stillClip(1, 2, 0, 40), b = stillClip(2, 1, 40, 60);
+             b.tin = {T::wipe, 20, 10, 10};
+             test::setOpacity(a, 100, 1);
+             test::setOpacity(b, 100, 1);
+             s.video[1].clips = {a, b};
+         },
+         36, Judge::levels2},
         effectScene("brightness contrast",
                     effectOf(EffectType::brightnessContrast,
                              {{BrightnessContrastParam::brightness, 20}, {BrightnessContrastParam::contrast, 30}})),
