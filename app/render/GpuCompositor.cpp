@@ -149,14 +149,7 @@ void GpuCompositor::Impl::finishFrame(const Sequence& sequence) {
         mattes.clear();
     recycleTargets();
     textureCache.flush();
-    for (auto it = readers.begin(); it != readers.end();) {
-        if (stamp - it->second.lastUse > kReaderIdleScenes) {
-            interpolator.erase(it->first);
-            it = readers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    closeIdleReaders(readers, interpolator, stamp, kReaderIdleScenes);
     if (stills.size() > kMaxStills)
         stills.clear();
     std::erase_if(graphics,

@@ -143,10 +143,17 @@ Texture GpuCompositor::Impl::curvesTexture(const CurveSet& curves) {
         p[2] = unitByte(tables[i]);
         p[3] = 255;
     }
-    Texture texture = Texture::fromImage(image, Texture::Usage::shaderRead);
+    Texture texture = tableTexture(image);
     if (!texture.isEmpty())
         storeEffectTexture(key, {texture, nullptr});
     return texture;
+}
+
+Texture GpuCompositor::Impl::tableTexture(const morvel::Image& image) {
+    // Half floats, so that filtering between entries is not rounded to 8 bits again.
+    Texture texture =
+        Texture::create(image.getWidth(), image.getHeight(), Texture::Usage::shaderRead, Format::rgba16Float);
+    return !texture.isEmpty() && texture.upload(image) ? texture : Texture();
 }
 
 Texture GpuCompositor::Impl::lutTexture(const std::string& reference, const std::shared_ptr<const CubeLut>& lut) {
@@ -182,7 +189,7 @@ Texture GpuCompositor::Impl::lutTexture(const std::string& reference, const std:
                 p[3] = 255;
             }
     }
-    Texture texture = Texture::fromImage(image, Texture::Usage::shaderRead);
+    Texture texture = tableTexture(image);
     if (!texture.isEmpty())
         storeEffectTexture(key, {texture, lut});
     return texture;

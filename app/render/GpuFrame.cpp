@@ -21,16 +21,22 @@ bool wantsHalfFloat(const Sequence& sequence) {
     return sequence.colour != Sequence::Colour::sdr || sequence.highPrecision;
 }
 
-// The quad of a picture of width × height placed by the transform on a target of W × H.
+// The quad of a picture of width × height placed by the transform on a target of W × H, grown
+// by about one output pixel on every side so that "drawLayer" can antialias the edges.
 gpu::Quad placedQuad(const morvel::AffineTransform& t, int width, int height, int W, int H) {
-    const float corners[4][4] = {
-        {0, 0, 0, 0}, {float(width), 0, 1, 0}, {0, float(height), 0, 1}, {float(width), float(height), 1, 1}};
+    const double scale = std::sqrt(std::abs(double(t.m00) * t.m11 - double(t.m01) * t.m10));
+    const double margin = scale > 1e-6 ? std::min(1.0 / scale, 1e6) : 0.0;
+    const double mu = margin / width, mv = margin / height;
+    const double corners[4][4] = {{-margin, -margin, -mu, -mv},
+                                  {width + margin, -margin, 1 + mu, -mv},
+                                  {-margin, height + margin, -mu, 1 + mv},
+                                  {width + margin, height + margin, 1 + mu, 1 + mv}};
     gpu::Quad quad;
     for (int i = 0; i < 4; ++i) {
-        float x = corners[i][0], y = corners[i][1];
+        auto x = float(corners[i][0]), y = float(corners[i][1]);
         t.transformPoint(x, y);
         const auto clip = gpu::toClip(x, y, W, H);
-        quad[std::size_t(i)] = {clip[0], clip[1], corners[i][2], corners[i][3]};
+        quad[std::size_t(i)] = {clip[0], clip[1], float(corners[i][2]), float(corners[i][3])};
     }
     return quad;
 }

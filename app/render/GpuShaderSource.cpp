@@ -82,7 +82,17 @@ float luma(vec3 c) { return dot(c, kLuma); }
 vec3 unpremul(vec4 p) { return p.a > 0.0 ? p.rgb / p.a : vec3(0.0); }
 vec4 premul(vec3 c, float a) { return vec4(clamp(c, 0.0, 1.0) * a, a); }
 
-void drawLayer() { result = texture(tex0, uv) * F(0); }
+// The layer's edges are antialiased by coverage, as the software renderer draws them: the
+// quad reaches a pixel beyond the picture, and a pixel is covered by its distance (in pixels)
+// inside the nearest edge. Pixel-aligned quads are fully covered.
+void drawLayer() {
+    vec2 size = vec2(textureSize(tex0, 0));
+    vec2 texels = uv * size;
+    vec2 perPixel = max(fwidth(texels), vec2(1e-6));
+    vec2 inside = min(texels, size - texels) / perPixel;
+    float coverage = clamp(0.5 + min(inside.x, inside.y), 0.0, 1.0);
+    result = texture(tex0, clamp(uv, vec2(0.0), vec2(1.0))) * (F(0) * coverage);
+}
 void solidColour() { result = F4(0); }
 
 vec2 rotateUV(vec2 p, int turns) {
@@ -114,7 +124,8 @@ float tone(Vovarav vv, float v) {
     if (vv.highlights != 0.0) { float w = clamp(2.0 * v - 1.0, 0.0, 1.0); v += vv.highlights * 0.35 * w * w; }
     v = clamp(v, 0.0, 1.0);
     if (vv.whites != 0.0) v += vv.whites * 0.25 * v * v * (1.0 - 0.5 * v);
-    if (vv.blacks != 0.0) v += vv.blacks * 0.2 * pow(1.0 - v, 3.0);
+    // A cube, not pow(): the whites may have lifted v above 1, and pow of a negative base is undefined.
+    if (vv.blacks != 0.0) { float k = 1.0 - v; v += vv.blacks * 0.2 * k * k * k; }
     if (vv.faded > 0.0) v = vv.faded * 0.14 + v * (1.0 - vv.faded * 0.24);
     return clamp(v, 0.0, 1.0);
 }
@@ -377,7 +388,9 @@ void colourFx() {
     vec3 x = unpremul(p);
     if (mode == 1) {
         float n = max(1.0, cfx.a.y - 1.0);
-        x = floor(clamp(x, 0.0, 1.0) * n + 0.5) / n;
+        // Halves round up, also when the division by alpha lands just below one (1 / 2 as
+        // 0.49999997): the nudge is far below a level of any input.
+        x = floor(clamp(x, 0.0, 1.0) * n + 0.5 + 1e-5) / n;
     } else if (mode == 2) {
         x = mix(x, mix(cfx.b.rgb, cfx.c.rgb, luma(x)), cfx.a.y);
     }

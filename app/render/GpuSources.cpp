@@ -94,16 +94,7 @@ Texture GpuCompositor::Impl::videoTexture(const Clip& clip, double t, int& rotat
                                    Texture::Usage::shaderRead);
         return placeholder;
     }
-    const bool proxies = useProxies.load();
-    const morvel::String path = pool.videoPath(clip.media, proxies);
-    Reader& entry = readers[clip.id];
-    if (!entry.reader || entry.media != clip.media || entry.path != path) {
-        interpolator.erase(clip.id);
-        entry.reader = pool.openVideo(clip.media, proxies);
-        entry.media = clip.media;
-        entry.path = path;
-    }
-    entry.lastUse = stamp;
+    Reader& entry = readerFor(readers, interpolator, pool, clip, useProxies.load(), stamp);
     if (!entry.reader)
         return {};
     morvel::VideoReader& reader = *entry.reader;

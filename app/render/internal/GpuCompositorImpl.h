@@ -29,12 +29,7 @@ struct GpuCompositor::Impl {
     using Texture = morvel::metal::Texture;
     using Format = Texture::Format;
 
-    struct Reader {
-        std::unique_ptr<morvel::VideoReader> reader;
-        std::int32_t media = 0;
-        morvel::String path;
-        std::uint64_t lastUse = 0;
-    };
+    using Reader = Compositor::Reader;
     struct TextTex {
         std::string key;
         Texture texture;
@@ -128,6 +123,8 @@ struct GpuCompositor::Impl {
     Texture applyEffects(const gpu::CommandBuffer& cmd, Texture texture, const Clip& clip, std::int64_t frame,
                          double scale);
     Texture curvesTexture(const CurveSet& curves);
+    // A curve table or LUT lattice as a half-float texture; empty on failure.
+    Texture tableTexture(const morvel::Image& image);
     Texture lutTexture(const std::string& reference, const std::shared_ptr<const CubeLut>& lut);
     Texture maskTexture(const std::string& key, const MaskState& ms, int width, int height, double scale);
     void storeEffectTexture(const std::string& key, EffectTexture entry);
