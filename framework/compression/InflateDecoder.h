@@ -16,6 +16,10 @@ namespace morvel {
 
 class InputStream;
 
+namespace detail::inflate {
+struct FastLoops;
+}
+
 class InflateDecoder {
 public:
     enum class State { header = 0, blockHeader, storedBlock, huffmanBlock, trailer, done, failed };
@@ -83,8 +87,7 @@ private:
     template <class Sink>
     bool decodeHuffmanTo(uint64_t target);
     // Decodes while at least eight input bytes are buffered, with no per-bit checks.
-    template <class Sink>
-    bool decodeFast(const Huff& lit, const Huff& dist, uint64_t target);
+    bool decodeFast(const Huff& lit, const Huff& dist, uint64_t target, bool direct);
     bool readTrailer();
     uint32_t decodeEntry(const Huff& table);
     uint32_t getBits(int count);
@@ -138,6 +141,7 @@ private:
     uint32_t adler_ = 1;
     uint32_t crc_ = 0;
     uint64_t memberStart_ = 0;
+    const detail::inflate::FastLoops* fastLoops_;
 };
 
 }  // namespace morvel
