@@ -471,11 +471,11 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
         }
         if (kindOf(entry) == kBadSymbol)
             return fail("bad length symbol");
-        const uint32_t length = (entry >> 16) + getBits(int(entry >> 4 & 15));
+        const uint32_t length = (entry >> 16) + getBits(extraOf(entry));
         const uint32_t distEntry = decodeEntry(dist);
         if (kindOf(distEntry) != kBaseExtra)
             return fail("bad distance symbol");
-        const uint32_t distance = (distEntry >> 16) + getBits(int(distEntry >> 4 & 15));
+        const uint32_t distance = (distEntry >> 16) + getBits(extraOf(distEntry));
         if (truncated())
             return fail("unexpected end of data");
         if (distance > uint32_t(kMaxDistance) || distance > decoded_ - memberStart_)

@@ -50,67 +50,84 @@ constexpr size_t kRingMask = InflateDecoder::kRingSize - 1;
 constexpr size_t kRingPadding = 64;
 constexpr uint32_t kFastMask = (1u << InflateDecoder::kFastBits) - 1;
 
-// A table entry: the code's length in bits 0-3 (for a link: the subtable's index bits),
-// the extra bits that follow the code in bits 4-7, what it is in bits 8-10, and its value
-// (a literal or code-length symbol, a length or distance base, or a subtable's offset) from
-// bit 16. An unassigned code reads as 0.
+// A table entry: the bits a code takes with its extra bits in bits 0-7 (so that one shift by the
+// entry consumes both), the code's own length in bits 8-11 (for a link: the subtable's index
+// bits), what it is in bits 12-15, and its value (a literal or code-length symbol, a length or
+// distance base, or a subtable's offset) from bit 16. A literal and a length or distance each
+// have a kind bit of their own, so that the loop tells them apart with one test. An unassigned
+// code reads as 0.
 enum EntryKind : uint32_t {
     kUnassigned = 0,
-    kValue = 1 << 8,      // a literal, or a code-length symbol
-    kBaseExtra = 2 << 8,  // a match length or distance: base plus the extra bits
-    kEndBlock = 3 << 8,   // the end-of-block symbol
-    kBadSymbol = 4 << 8,  // literal/length 286, 287 or distance 30, 31: coded but meaningless
-    kLink = 5 << 8,       // a longer code: look again in the subtable
+    kValue = 1u << 15,      // a literal, or a code-length symbol
+    kBaseExtra = 1u << 14,  // a match length or distance: base plus the extra bits
+    kEndBlock = 1u << 12,   // the end-of-block symbol
+    kBadSymbol = 2u << 12,  // literal/length 286, 287 or distance 30, 31: coded but meaningless
+    kLink = 3u << 12,       // a longer code: look again in the subtable
 };
-constexpr uint32_t kKindMask = 7 << 8;
+constexpr uint32_t kKindMask = 15u << 12;
 
 constexpr uint32_t makeEntry(uint32_t kind, uint32_t value, int codeLength, int extra = 0) {
-    return kind | value << 16 | uint32_t(extra) << 4 | uint32_t(codeLength);
+    const int taken = kind == kLink ? 0 : codeLength + extra;
+    return kind | value << 16 | uint32_t(codeLength) << 8 | uint32_t(taken);
 }
 
 inline uint32_t kindOf(uint32_t entry) {
     return entry & kKindMask;
 }
 inline int codeLengthOf(uint32_t entry) {
-    return int(entry & 15);
+    return int(entry >> 8 & 15);
+}
+// The code's length plus its extra bits, at most 28.
+inline int takenOf(uint32_t entry) {
+    return int(entry & 0xFF);
+}
+inline int extraOf(uint32_t entry) {
+    return takenOf(entry) - codeLengthOf(entry);
+}
+// The same as a shift count: a shift takes only the low six bits of its count, so no mask
+// stands between a table load and the next one.
+inline uint32_t shiftOf(uint32_t entry) {
+    return entry & 63;
 }
 
-// A literal's code length as a shift count: its extra-bit field is zero, and a shift takes only
-// the low six bits of its count, so no mask stands between its table load and the next one.
-inline uint32_t literalShift(uint32_t entry) {
-    return entry & 63;
+// The entry a link leads to, for the bits after the root's.
+inline uint32_t followLink(const InflateDecoder::Huff& table, uint32_t link, uint64_t bits) {
+    const uint32_t index = uint32_t(bits >> InflateDecoder::kFastBits) & ((1u << codeLengthOf(link)) - 1);
+    return table.entries[(link >> 16) + index];
 }
 
 // The entry for the code that starts the bits (at least 15 of them).
 inline uint32_t lookup(const InflateDecoder::Huff& table, uint64_t bits) {
     const uint32_t entry = table.entries[bits & kFastMask];
-    if (kindOf(entry) != kLink)
-        return entry;
-    const uint32_t index = uint32_t(bits >> InflateDecoder::kFastBits) & ((1u << codeLengthOf(entry)) - 1);
-    return table.entries[(entry >> 16) + index];
+    return kindOf(entry) == kLink ? followLink(table, entry, bits) : entry;
 }
 
 // The length or distance an entry and the bits after its code give; consumes code and extra bits.
 inline uint32_t takeBaseExtra(uint32_t entry, uint64_t& bits, int& count) {
-    const int codeLength = codeLengthOf(entry);
-    const int extra = int(entry >> 4 & 15);
-    const uint32_t value = (entry >> 16) + (uint32_t(bits >> codeLength) & ((1u << extra) - 1));
-    bits >>= codeLength + extra;
-    count -= codeLength + extra;
+    const uint64_t taken = bits & ((uint64_t(1) << shiftOf(entry)) - 1);
+    const uint32_t value = (entry >> 16) + uint32_t(taken >> codeLengthOf(entry));
+    bits >>= shiftOf(entry);
+    count -= takenOf(entry);
     return value;
 }
 
 // Copies length bytes from d - distance to d in order, so that an overlapping copy repeats the
-// pattern. Up to 15 bytes past d + length may be written (and are overwritten later).
+// pattern. Up to kCopyOvershoot bytes past d + length may be written (and are overwritten later).
+constexpr size_t kCopyOvershoot = 31;
+
 inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length) {
     const uint8_t* s = d - distance;
     uint8_t* const end = d + length;
     if (distance >= 16) {
-        do {
+        // Most matches are short: two chunks cover up to 32 bytes with one branch.
+        std::memcpy(d, s, 16);
+        std::memcpy(d + 16, s + 16, 16);
+        while (d + 32 < end) {
+            d += 32;
+            s += 32;
             std::memcpy(d, s, 16);
-            d += 16;
-            s += 16;
-        } while (d < end);
+            std::memcpy(d + 16, s + 16, 16);
+        }
         return;
     }
     if (distance == 1) {
@@ -149,6 +166,9 @@ inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t le
     copyForward(ring + to, distance, length);
 }
 
+static_assert(kRingPadding >= kCopyOvershoot);
+static_assert(InflateDecoder::kDirectMargin >= 258 + kCopyOvershoot);
+
 // Where decoded bytes go; both count the bytes decoded so far.
 // The ring: byte k in slot k mod kRingSize.
 class RingSink {
@@ -168,9 +188,25 @@ public:
     }
     void advance(size_t n) { out_ += n; }
 
+    // For the fast loop: whether the count is below the target, and a match that must not
+    // reach back before the member's first byte (false, and nothing copied, if it does).
+    void setTarget(uint64_t target, uint64_t memberStart) {
+        target_ = target;
+        memberStart_ = memberStart;
+    }
+    bool wantsMore() const { return out_ < target_; }
+    bool matchWithin(uint32_t distance, uint32_t length) {
+        if (distance > out_ - memberStart_)
+            return false;
+        match(distance, length);
+        return true;
+    }
+
 private:
     uint8_t* ring_;
     uint64_t out_;
+    uint64_t target_ = 0;
+    uint64_t memberStart_ = 0;
 };
 
 // A reader's destination, which receives byte `base` at `start`; older bytes are in the ring.
@@ -191,6 +227,26 @@ public:
     uint8_t* piece(size_t& /*n*/) { return p_; }
     void advance(size_t n) { p_ += n; }
 
+    // As RingSink's. The limits are pointers into the destination, so that each check is one
+    // comparison: `floor_` is the first byte a match may reach back to without the ring.
+    void setTarget(uint64_t target, uint64_t memberStart) {
+        limit_ = start_ + (target - base_);
+        floor_ = memberStart > base_ ? start_ + (memberStart - base_) : start_;
+        memberStart_ = memberStart;
+    }
+    bool wantsMore() const { return p_ < limit_; }
+    bool matchWithin(uint32_t distance, uint32_t length) {
+        if (distance <= size_t(p_ - floor_)) {
+            copyForward(p_, distance, length);
+        } else {
+            if (floor_ != start_ || distance > count() - memberStart_)
+                return false;
+            copyFromRing(distance, length);
+        }
+        p_ += length;
+        return true;
+    }
+
 private:
     // A match reaching back before this read's first byte, at most once per 32 KiB read.
     void copyFromRing(uint32_t distance, uint32_t length) {
@@ -205,6 +261,9 @@ private:
     uint8_t* start_;
     uint64_t base_;
     uint8_t* p_;
+    uint8_t* limit_ = nullptr;
+    uint8_t* floor_ = nullptr;
+    uint64_t memberStart_ = 0;
 };
 
 // Decodes while at least eight input bytes are buffered, with no per-bit checks; stops at the
@@ -217,10 +276,14 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
     int count = state.count;
     const uint8_t* p = state.in + state.pos;
     const uint8_t* const last = state.in + state.last;
-    const uint64_t memberStart = state.memberStart;
     Sink sink(state.ring, state.decoded, state.directStart, state.directBase);
+    sink.setTarget(target, state.memberStart);
     FastStop stop = FastStop::more;
-    while (sink.count() < target && p <= last) {
+    // The root entry of the next code, looked up before the refill and before the previous
+    // match is copied, so that the load overlaps them: the refill only adds bits above the
+    // counted ones. Unassigned means "look it up after the refill".
+    uint32_t entry = kUnassigned;
+    while (sink.wantsMore() && p <= last) {
         // Whole bytes up to 56..63 bits: enough for three literals, or for a whole match
         // (15 + 5 + 15 + 13 bits). All of them are real input.
         uint64_t word;
@@ -228,48 +291,66 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
         bits |= word << count;
         p += size_t(63 - count) >> 3;
         count |= 56;
-        uint32_t entry = lookup(lit, bits);
-        if (kindOf(entry) == kValue) {
-            // Up to two more literals fit in what the refill brought (3 × 15 bits).
-            bits >>= literalShift(entry);
-            count -= codeLengthOf(entry);
+        if (entry & kValue) {
+            // Up to two more literals fit in what the refill brought (3 × 15 bits), and at
+            // least a root lookup's bits are left after them.
+            bits >>= shiftOf(entry);
+            count -= takenOf(entry);
             sink.literal(uint8_t(entry >> 16));
-            entry = lookup(lit, bits);
-            if (kindOf(entry) != kValue)
+            entry = lit.entries[bits & kFastMask];
+            if (!(entry & kValue))
                 continue;
-            bits >>= literalShift(entry);
-            count -= codeLengthOf(entry);
+            bits >>= shiftOf(entry);
+            count -= takenOf(entry);
             sink.literal(uint8_t(entry >> 16));
-            entry = lookup(lit, bits);
-            if (kindOf(entry) == kValue) {
-                bits >>= literalShift(entry);
-                count -= codeLengthOf(entry);
-                sink.literal(uint8_t(entry >> 16));
-            }
+            entry = lit.entries[bits & kFastMask];
+            if (!(entry & kValue))
+                continue;
+            bits >>= shiftOf(entry);
+            count -= takenOf(entry);
+            sink.literal(uint8_t(entry >> 16));
+            entry = lit.entries[bits & kFastMask];
             continue;
         }
-        if (kindOf(entry) != kBaseExtra) {
-            if (entry == kUnassigned) {
-                stop = FastStop::badLiteral;
+        if (!(entry & kBaseExtra)) {
+            // A link, an entry looked up with too few bits, or a stop.
+            entry = lookup(lit, bits);
+            if (entry & kValue) {
+                bits >>= shiftOf(entry);
+                count -= takenOf(entry);
+                sink.literal(uint8_t(entry >> 16));
+                entry = lit.entries[bits & kFastMask];
+                continue;
+            }
+            if (!(entry & kBaseExtra)) {
+                if (entry == kUnassigned) {
+                    stop = FastStop::badLiteral;
+                    break;
+                }
+                bits >>= codeLengthOf(entry);
+                count -= codeLengthOf(entry);
+                stop = kindOf(entry) == kEndBlock ? FastStop::endOfBlock : FastStop::badLength;
                 break;
             }
-            bits >>= codeLengthOf(entry);
-            count -= codeLengthOf(entry);
-            stop = kindOf(entry) == kEndBlock ? FastStop::endOfBlock : FastStop::badLength;
-            break;
         }
         const uint32_t matchLength = takeBaseExtra(entry, bits, count);
-        const uint32_t distEntry = lookup(dist, bits);
-        if (kindOf(distEntry) != kBaseExtra) {
-            stop = FastStop::badDistance;
-            break;
+        uint32_t distEntry = dist.entries[bits & kFastMask];
+        if (!(distEntry & kBaseExtra)) {
+            if (kindOf(distEntry) == kLink)
+                distEntry = followLink(dist, distEntry, bits);
+            if (!(distEntry & kBaseExtra)) {
+                stop = FastStop::badDistance;
+                break;
+            }
         }
         const uint32_t distance = takeBaseExtra(distEntry, bits, count);
-        if (distance > sink.count() - memberStart) {
+        entry = lit.entries[bits & kFastMask];
+        if (count < InflateDecoder::kFastBits)
+            entry = kUnassigned;
+        if (!sink.matchWithin(distance, matchLength)) {
             stop = FastStop::tooFar;
             break;
         }
-        sink.match(distance, matchLength);
     }
     state.bits = bits & ((uint64_t(1) << count) - 1);  // drop what was loaded but not counted
     state.count = count;
