@@ -87,16 +87,19 @@ bool InflateDecoder::Huff::build(const uint8_t* lengths, int count, Alphabet alp
             }
         }
 
-    std::memset(entries, 0, sizeof(uint32_t) * kRoot);
+    // The root, shortest codes first: before each longer length the table doubles, so that a
+    // code's entry ends up in every slot whose low bits are the code.
+    int i = 0;
+    entries[0] = kUnassigned;
+    for (uint32_t size = 1, length = 1; length <= uint32_t(kFastBits); ++length, size *= 2) {
+        std::memcpy(entries + size, entries, sizeof(uint32_t) * size);
+        for (; i < index && codes[i].length == int(length); ++i)
+            entries[codes[i].reversed] = entryFor(alphabet, symbols[i], int(length));
+    }
     uint32_t next = kRoot;
-    for (int i = 0; i < index; ++i) {
+    for (; i < index; ++i) {
         const auto [reversed, length] = codes[i];
         const uint32_t entry = entryFor(alphabet, symbols[i], length);
-        if (length <= kFastBits) {
-            for (uint32_t slot = reversed; slot < kRoot; slot += 1u << length)
-                entries[slot] = entry;
-            continue;
-        }
         uint32_t& link = entries[reversed & kFastMask];
         if (link == 0) {
             const int bits = longest[reversed & kFastMask] - kFastBits;
