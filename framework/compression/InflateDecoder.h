@@ -62,7 +62,7 @@ public:
     enum class Alphabet { literalLength, distance, codeLength };
 
     // One canonical Huffman decoding table: an entry for each value of the next kFastBits
-    // bits, and behind them subtables for the longer codes (entry layout in InflateDecoder.cpp).
+    // bits, and behind them subtables for the longer codes (entry layout in internal/InflateFastLoop.h).
     struct Huff {
         // Every symbol may have a code of up to 15 bits with a prefix of its own (an
         // incomplete set), each needing a whole subtable.
