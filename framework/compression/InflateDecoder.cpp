@@ -187,7 +187,11 @@ std::int64_t InflateDecoder::getInputOffset() const noexcept {
 // ---- input and bits
 
 bool InflateDecoder::refillInput() {
-    int64_t got = input_.read(inBuffer_.get(), int64_t(kInputChunk));
+    // After a stored block the next block is likely stored too: reading only its header's bytes
+    // lets its data go from the stream straight to the output rather than through the buffer.
+    const size_t wanted = storedEnded_ ? kStoredHeaderRead : kInputChunk;
+    storedEnded_ = false;
+    int64_t got = input_.read(inBuffer_.get(), int64_t(wanted));
     inputBefore_ += inCount_;
     inPos_ = 0;
     inCount_ = got > 0 ? size_t(got) : 0;
@@ -305,7 +309,9 @@ bool InflateDecoder::readBlockHeader() {
         return true;
     }
     finalBlock_ = getBits(1) != 0;
-    switch (getBits(2)) {
+    const uint32_t type = getBits(2);
+    storedEnded_ = storedEnded_ && type == 0;  // a Huffman block refills in whole chunks
+    switch (type) {
         case 0: {
             dropToByteBoundary();
             const std::int64_t lengthsAt = getInputOffset();
@@ -431,8 +437,10 @@ bool InflateDecoder::copyStoredTo(uint64_t target) {
         storedLeft_ -= uint32_t(n);
     }
     decoded_ = sink.count();
-    if (ok && storedLeft_ == 0)
+    if (ok && storedLeft_ == 0) {
         state_ = State::blockHeader;
+        storedEnded_ = true;
+    }
     return ok;
 }
 

@@ -50,6 +50,8 @@ public:
     CompressionFormat getFormat() const noexcept { return format_; }
 
     static constexpr size_t kInputChunk = 16384;
+    // What is read into the buffer after a stored block: enough for the next block's header.
+    static constexpr size_t kStoredHeaderRead = 64;
     static constexpr size_t kRingSize = 65536;
     static constexpr uint64_t kDecodeAhead = 32768;
     static constexpr int kFastBits = 11;
@@ -114,6 +116,7 @@ private:
     size_t inCount_ = 0;
     std::uint64_t inputBefore_ = 0;  // input bytes taken before those in the buffer
     bool inputEnded_ = false;
+    bool storedEnded_ = false;  // a stored block ended since the last refill
 
     uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;

@@ -283,6 +283,15 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
     // match is copied, so that the load overlaps them: the refill only adds bits above the
     // counted ones. Unassigned means "look it up after the refill".
     uint32_t entry = kUnassigned;
+    // Writes the literal of `entry`, consumes its code and looks up the next; true when that
+    // is a literal too.
+    auto takeLiteral = [&] {
+        bits >>= shiftOf(entry);
+        count -= takenOf(entry);
+        sink.literal(uint8_t(entry >> 16));
+        entry = lit.entries[bits & kFastMask];
+        return (entry & kValue) != 0;
+    };
     while (sink.wantsMore() && p <= last) {
         // Whole bytes up to 56..63 bits: enough for three literals, or for a whole match
         // (15 + 5 + 15 + 13 bits). All of them are real input.
@@ -294,32 +303,15 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
         if (entry & kValue) {
             // Up to two more literals fit in what the refill brought (3 × 15 bits), and at
             // least a root lookup's bits are left after them.
-            bits >>= shiftOf(entry);
-            count -= takenOf(entry);
-            sink.literal(uint8_t(entry >> 16));
-            entry = lit.entries[bits & kFastMask];
-            if (!(entry & kValue))
-                continue;
-            bits >>= shiftOf(entry);
-            count -= takenOf(entry);
-            sink.literal(uint8_t(entry >> 16));
-            entry = lit.entries[bits & kFastMask];
-            if (!(entry & kValue))
-                continue;
-            bits >>= shiftOf(entry);
-            count -= takenOf(entry);
-            sink.literal(uint8_t(entry >> 16));
-            entry = lit.entries[bits & kFastMask];
+            if (takeLiteral() && takeLiteral())
+                takeLiteral();
             continue;
         }
         if (!(entry & kBaseExtra)) {
             // A link, an entry looked up with too few bits, or a stop.
             entry = lookup(lit, bits);
             if (entry & kValue) {
-                bits >>= shiftOf(entry);
-                count -= takenOf(entry);
-                sink.literal(uint8_t(entry >> 16));
-                entry = lit.entries[bits & kFastMask];
+                takeLiteral();
                 continue;
             }
             if (!(entry & kBaseExtra)) {
