@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/analysis/internal/SimilarityFit.h"
+#include "app/analysis/internal/SourceTiming.h"
 #include "framework/core/Saturating.h"
 #include "framework/video/PixelBuffer.h"
 
@@ -216,8 +217,8 @@ std::vector<float> analyzeStabilization(std::unique_ptr<morvel::VideoReader> rea
     if (!reader)
         return {};
     const auto proceed = [&progress](float done) { return !progress || progress(done); };
-    const double d = std::isfinite(reader->info.duration) ? std::max(reader->info.duration, 0.0) : 0.0;
-    const double r = reader->info.fps > 0 && std::isfinite(reader->info.fps) ? reader->info.fps : 30.0;
+    const detail::SourceTiming timing = detail::sourceTiming(reader->info);
+    const double d = timing.duration, r = timing.rate;
     const double start = !(from >= 0) ? 0.0 : std::min(from, std::max(d - 1 / r, 0.0));
     const double last = std::max(start, d - 0.5 / r);
     const double end = !(to >= start) ? start : std::min(to, last);
