@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/analysis/internal/SourceTiming.h"
 #include "framework/core/Saturating.h"
@@ -91,13 +92,10 @@ bool SceneDetector::push(const morvel::Image& image) {
 
 std::vector<double> detectScenes(std::unique_ptr<morvel::VideoReader> reader, double startSeconds, double endSeconds,
                                  const AnalysisProgress& progress) {
-    if (!reader)
+    const std::optional<detail::ScanRange> range = detail::scanRange(reader.get(), startSeconds, endSeconds);
+    if (!range)
         return {};
-    const detail::SourceTiming timing = detail::sourceTiming(reader->info);
-    const double r = timing.rate;
-    const double stop = std::min(timing.duration, endSeconds);
-    if (!(startSeconds < stop))
-        return {};
+    const double r = range->rate, stop = range->stop;
     // Frames before 0 hold no picture; starting at 0 keeps the frame grid and never scans
     // an absurdly negative start frame by frame.
     const std::int64_t first = std::max<std::int64_t>(morvel::floorToInt64(startSeconds * r + 0.000001), 0);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "app/analysis/AutoReframe.h"
 #include "app/analysis/internal/SourceTiming.h"
@@ -115,13 +116,10 @@ void smoothTrack(std::vector<ReframePoint>& points) {
 
 std::vector<ReframePoint> subjectTrack(std::unique_ptr<morvel::VideoReader> reader, double startSeconds,
                                        double endSeconds, double stepSeconds, const AnalysisProgress& progress) {
-    if (!reader)
+    const std::optional<detail::ScanRange> range = detail::scanRange(reader.get(), startSeconds, endSeconds);
+    if (!range)
         return {};
-    const detail::SourceTiming timing = detail::sourceTiming(reader->info);
-    const double r = timing.rate;
-    const double stop = std::min(timing.duration, endSeconds);
-    if (!(startSeconds < stop))
-        return {};
+    const double r = range->rate, stop = range->stop;
     const double step = stepSeconds > 1 / r ? stepSeconds : 1 / r;
     // Samples before 0 hold no picture: the first one at or after 0 keeps the time grid and
     // never walks an absurdly negative start.
