@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "app/analysis/AutoReframe.h"
 #include "app/analysis/SceneDetector.h"
@@ -40,6 +41,10 @@ std::unique_ptr<morvel::VideoReader> open() {
 }
 
 void detect(benchmark::State& state) {
+    if (movie().empty()) {
+        state.SkipWithError("the movie could not be made");
+        return;
+    }
     std::size_t cuts = 0;
     for (auto _ : state) {
         const std::vector<double> found = ardel::detectScenes(open(), 0, 1e9, {});
@@ -50,6 +55,10 @@ void detect(benchmark::State& state) {
 }
 
 void subject(benchmark::State& state) {
+    if (movie().empty()) {
+        state.SkipWithError("the movie could not be made");
+        return;
+    }
     std::size_t samples = 0;
     for (auto _ : state) {
         const std::vector<ardel::ReframePoint> points = ardel::subjectTrack(open(), 0, 1e9, 0.25, {});
@@ -60,6 +69,10 @@ void subject(benchmark::State& state) {
 }
 
 void scdet(benchmark::State& state) {
+    if (movie().empty()) {
+        state.SkipWithError("the movie could not be made");
+        return;
+    }
     int frames = 0;
     for (auto _ : state)
         if ((frames = benchpeer::runMovieFilter(movie(), "scdet=threshold=10")) <= 0) {
@@ -70,10 +83,12 @@ void scdet(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    for (const auto& [name, function] : {std::pair{"SceneDetect1080p:ardel", detect},
-                                         {"SceneDetect1080p:scdet", scdet},
-                                         {"SubjectTrack1080p:ardel", subject},
-                                         {"SubjectTrack1080p:scdet", scdet}})
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> cases[] = {{"SceneDetect1080p:ardel", detect},
+                                                      {"SceneDetect1080p:scdet", scdet},
+                                                      {"SubjectTrack1080p:ardel", subject},
+                                                      {"SubjectTrack1080p:scdet", scdet}};
+    for (const auto& [name, function] : cases)
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kSecond)->Iterations(1);
     return true;
 }();
