@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/analysis/internal/Upright.h"
 #include "framework/video/PixelBuffer.h"
 
 namespace ardel::detail {
@@ -68,21 +69,14 @@ morvel::Image reducedFrameAt(morvel::VideoReader& reader, double t, int boxWidth
     if (uw > buffer->width() || uh > buffer->height())
         return reader.frameAt(t, boxWidth, boxHeight);
     const int bandRows = buffer->height() / uh + 1;
-    const std::vector<std::uint32_t> unturned =
-        bandRows <= 257 ? averagedDown<std::uint16_t>(*buffer, uw, uh) : averagedDown<std::uint32_t>(*buffer, uw, uh);
+    const std::vector<std::uint32_t> words = upright(
+        bandRows <= 257 ? averagedDown<std::uint16_t>(*buffer, uw, uh) : averagedDown<std::uint32_t>(*buffer, uw, uh),
+        uw, uh, rotation);
     morvel::Image picture(morvel::Image::ARGB, width, height, false);
     const auto bd = picture.getBitmapData();
-    const auto at = [&unturned, uw](int x, int y) {
-        return unturned[std::size_t(y) * std::size_t(uw) + std::size_t(x)];
-    };
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(bd.getLinePointer(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = rotation == 0   ? at(x, y)
-                     : rotation == 1 ? at(y, uh - 1 - x)
-                     : rotation == 2 ? at(uw - 1 - x, uh - 1 - y)
-                                     : at(uw - 1 - y, x);
-    }
+    for (int y = 0; y < height; ++y)
+        std::copy_n(words.data() + std::size_t(y) * std::size_t(width), width,
+                    reinterpret_cast<std::uint32_t*>(bd.getLinePointer(y)));
     return picture;
 }
 
