@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -261,6 +262,7 @@ bool runRounds(const Settings& settings, const std::string& self, const std::vec
             args.push_back("--benchmark_filter=" + rounds.front().repeatFilter);
         }
         std::fprintf(stderr, "round %d of %d\n", r, settings.rounds);
+        std::ofstream(file, std::ios::trunc).close();  // no earlier round can be read as this one
         Round round;
         std::string error;
         if (!runSelf(args)) {
