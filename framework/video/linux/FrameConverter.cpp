@@ -14,6 +14,7 @@ extern "C" {
 
 #include "framework/video/internal/HalfFloat.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
+#include "framework/video/linux/internal/YuvPacking.h"
 
 namespace morvel::video_detail {
 
@@ -22,6 +23,13 @@ namespace {
 bool isRgb(int format) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
     return descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) != 0;
+}
+
+// Three-component YCbCr of at most 8 bits, which scaleThroughPlanes serves.
+bool isEightBitYuv(const AVFrame& frame) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    return descriptor != nullptr && descriptor->nb_components >= 3 && descriptor->comp[0].depth <= 8 &&
+           (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0;
 }
 
 // 0, 2 and 3 are reserved or "unspecified" in all three H.273 tables (matrix 0 is RGB, which
@@ -97,7 +105,15 @@ std::optional<ColourTags> FrameConverter::convertScaledInto(const AVFrame& frame
         return std::nullopt;
     if (targetColour)
         return throughGraph(frame, *targetColour, false, width, height, pixels, stride);
-    return scaleThroughPlanes(frame, width, height, pixels, stride);
+    if (isEightBitYuv(frame))
+        return scaleThroughPlanes(frame, width, height, pixels, stride);
+    // Deeper or RGB sources: the full-size conversion, scaled as RGB.
+    if (!scratchOfSize(full_, frame.width, frame.height, AV_PIX_FMT_BGRA))
+        return std::nullopt;
+    const auto tags = scale(frame, false, full_->data[0], full_->linesize[0]);
+    if (!tags || !scaleBgra(*full_, width, height, pixels, stride))
+        return std::nullopt;
+    return tags;
 }
 
 SwsContext* FrameConverter::scalerFor(const ScalerKey& key) {
@@ -119,9 +135,11 @@ SwsContext* FrameConverter::scalerFor(const ScalerKey& key) {
                                        AVPixelFormat(key.destination), SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (slot->context == nullptr)
         return nullptr;
+    // RGB comes out full range; YCbCr keeps the source's range, for packYuvRow to read.
     const int* coefficients = sws_getCoefficients(key.matrix);
-    sws_setColorspaceDetails(slot->context.get(), coefficients, key.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
-                             1 << 16);
+    const int outRange = isRgb(key.destination) || key.fullRange ? 1 : 0;
+    sws_setColorspaceDetails(slot->context.get(), coefficients, key.fullRange ? 1 : 0, coefficients, outRange, 0,
+                             1 << 16, 1 << 16);
     slot->key = key;
     return slot->context.get();
 }
@@ -145,39 +163,49 @@ std::optional<ColourTags> FrameConverter::scale(const AVFrame& frame, bool halfF
     return tagsOf(frame, int(matrix));
 }
 
-bool FrameConverter::planesOfSize(int width, int height) {
-    if (planes_ != nullptr && planes_->width == width && planes_->height == height && planes_->data[0] != nullptr)
+bool FrameConverter::scratchOfSize(FramePtr& scratch, int width, int height, int format) {
+    if (scratch != nullptr && scratch->width == width && scratch->height == height && scratch->format == format &&
+        scratch->data[0] != nullptr)
         return true;
-    if (planes_ == nullptr)
-        planes_.reset(av_frame_alloc());
-    if (planes_ == nullptr)
+    if (scratch == nullptr)
+        scratch.reset(av_frame_alloc());
+    if (scratch == nullptr)
         return false;
-    av_frame_unref(planes_.get());
-    planes_->format = AV_PIX_FMT_GBRP;
-    planes_->width = width;
-    planes_->height = height;
-    return av_frame_get_buffer(planes_.get(), 0) >= 0;
+    av_frame_unref(scratch.get());
+    scratch->format = format;
+    scratch->width = width;
+    scratch->height = height;
+    return av_frame_get_buffer(scratch.get(), 0) >= 0;
+}
+
+bool FrameConverter::scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels,
+                               std::ptrdiff_t stride) {
+    SwsContext* scaler = scalerFor(
+        {source.width, source.height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_BGRA, int(AVCOL_SPC_RGB), true});
+    std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+    const int strides[4] = {int(stride), 0, 0, 0};
+    return scaler != nullptr &&
+           sws_scale(scaler, source.data, source.linesize, 0, source.height, planes, strides) == height;
 }
 
 std::optional<ColourTags> FrameConverter::scaleThroughPlanes(const AVFrame& frame, int width, int height,
                                                              std::uint8_t* pixels, std::ptrdiff_t stride) {
     // Scaled straight into packed RGB, subsampled chroma is shared by neighbouring output
-    // pixels (hard colour edges come out blocky); into planar RGB every pixel gets its own,
-    // and packing the planes afterwards costs a fraction of the scaling.
+    // pixels (hard colour edges come out blocky); scaled into planes with a sample for every
+    // pixel, each gets its own, and packYuvRow makes them BGRA.
     const AVColorSpace matrix = matrixOf(frame);
-    const ScalerKey toPlanes{
-        frame.width, frame.height,    frame.format, width,
-        height,      AV_PIX_FMT_GBRP, int(matrix),  rangeOf(frame.color_range) == AVCOL_RANGE_JPEG};
-    SwsContext* scaler = scalerFor(toPlanes);
-    if (scaler == nullptr || !planesOfSize(width, height) ||
+    const bool fullRange = rangeOf(frame.color_range) == AVCOL_RANGE_JPEG;
+    SwsContext* scaler =
+        scalerFor({frame.width, frame.height, frame.format, width, height, AV_PIX_FMT_YUV444P, int(matrix), fullRange});
+    if (scaler == nullptr || !scratchOfSize(planes_, width, height, AV_PIX_FMT_YUV444P) ||
         sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes_->data, planes_->linesize) != height)
         return std::nullopt;
-    SwsContext* packer =
-        scalerFor({width, height, AV_PIX_FMT_GBRP, width, height, AV_PIX_FMT_BGRA, int(AVCOL_SPC_RGB), true});
-    std::uint8_t* packed[4] = {pixels, nullptr, nullptr, nullptr};
-    const int strides[4] = {int(stride), 0, 0, 0};
-    if (packer == nullptr || sws_scale(packer, planes_->data, planes_->linesize, 0, height, packed, strides) != height)
-        return std::nullopt;
+    const AVFrame& planes = *planes_;
+    const YuvMatrix coefficients = yuvMatrix(int(matrix), fullRange);
+    for (int y = 0; y < height; ++y)
+        packYuvRow(planes.data[0] + std::ptrdiff_t(y) * planes.linesize[0],
+                   planes.data[1] + std::ptrdiff_t(y) * planes.linesize[1],
+                   planes.data[2] + std::ptrdiff_t(y) * planes.linesize[2], pixels + y * stride, width, coefficients);
     return tagsOf(frame, int(matrix));
 }
 
@@ -258,11 +286,7 @@ std::optional<ColourTags> FrameConverter::throughGraph(const AVFrame& frame, int
     std::optional<ColourTags> tags;
     if (out.width == frame.width && out.height == frame.height && (width != out.width || height != out.height)) {
         // Scaled (8-bit only) from the graph's full-size RGB: zscale's own scaling keeps less.
-        SwsContext* scaler = scalerFor(
-            {out.width, out.height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_BGRA, int(AVCOL_SPC_RGB), true});
-        std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-        const int strides[4] = {int(stride), 0, 0, 0};
-        if (scaler != nullptr && sws_scale(scaler, out.data, out.linesize, 0, out.height, planes, strides) == height)
+        if (scaleBgra(out, width, height, pixels, stride))
             tags = outTags;
     } else if (out.width == frame.width && out.height == frame.height) {
         const std::size_t rowBytes = std::size_t(out.width) * 4;  // and the samples of a 16-bit row

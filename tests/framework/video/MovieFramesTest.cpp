@@ -94,6 +94,8 @@ TEST(MovieFrames, SmallerPicturesMatchImageMagickScalingTheFullFrame) {
         {"sized", {}, 427, 1000, 427, 240},                   // an odd width
         {"sized", {true, std::nullopt}, 200, 200, 200, 113},  // half-float frames, 8-bit pictures
         {"sizedrotated", {}, 180, 400, 180, 320},             // scaled, then turned
+        {"sizedfull", {}, 320, 320, 320, 180},                // full-range YCbCr
+        {"sized10", {}, 320, 320, 320, 180},                  // 10 bits, through planar RGB
         {"sized", {false, 0}, 320, 320, 320, 180},            // through the target colour's graph
     };
     constexpr int kFrame = 3;

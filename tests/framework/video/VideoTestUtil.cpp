@@ -49,6 +49,8 @@ constexpr Recipe kRecipes[] = {
     {"prores422", "prores422.mov", "-f lavfi -i testsrc2=s=64x48:r=25:d=2 -c:v prores_ks -profile:v 2 {out}"},
     {"sized", "sized.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuv420p {out}"},
     {"sizedrotated", "sizedrotated.mp4", "-i {sized} -c copy -metadata:s:v rotate=270 {out}"},
+    {"sizedfull", "sizedfull.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuvj420p {out}"},
+    {"sized10", "sized10.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuv420p10le {out}"},
     {"aac", "aac.m4a", "-f lavfi -i sine=f=440:d=3:r=48000 -c:a aac {out}"},
     {"coverart", "coverart.m4a", "-f lavfi -i sine=d=0.3 -f lavfi -i testsrc2=s=16x16:d=0.04 -map 0 -map 1 "
                                  "-frames:v 1 -c:a aac -c:v png -disposition:v attached_pic {out}"},

@@ -16,7 +16,8 @@ namespace ardel::test::video {
 // "prores4444", "vp9" (WebM, 1 s of pictures with 2 s of sound), "late" (pictures from 0.5 s),
 // "coverart" (an m4a with cover art), "gop" (H.264 with B-frames, 25 fps, 4 s, a key frame each
 // second), "prores422" (25 fps, 2 s), "sized" (640 × 360 H.264, 25 fps, 0.2 s), "sizedrotated"
-// (sized with a display matrix), "aac" (3 s of AAC at 48 kHz), "random" (random bytes).
+// (sized with a display matrix), "sizedfull" and "sized10" (sized in full range, and in 10
+// bits), "aac" (3 s of AAC at 48 kHz), "random" (random bytes).
 std::filesystem::path fixture(const std::string& name);
 
 // ffprobe's facts: the first video stream's entries under their own names, the format's as

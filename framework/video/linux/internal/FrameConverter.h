@@ -51,17 +51,19 @@ private:
     std::optional<ColourTags> scale(const AVFrame& frame, bool halfFloat, std::uint8_t* pixels, std::ptrdiff_t stride);
     std::optional<ColourTags> scaleThroughPlanes(const AVFrame& frame, int width, int height, std::uint8_t* pixels,
                                                  std::ptrdiff_t stride);
-    bool planesOfSize(int width, int height);
+    static bool scratchOfSize(FramePtr& scratch, int width, int height, int format);
+    bool scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels, std::ptrdiff_t stride);
     std::optional<ColourTags> throughGraph(const AVFrame& frame, int target, bool halfFloat, int width, int height,
                                            std::uint8_t* pixels, std::ptrdiff_t stride);
     bool buildGraph(const GraphKey& key);
 
     PixelBufferPool pool_;
-    // The frame-size conversion and the two steps of a scaled one stay ready side by side, so
-    // that a reader asked for GPU frames and pictures in turn builds none of them again.
+    // The frame-size conversion and the steps of a scaled one stay ready side by side, so that
+    // a reader asked for GPU frames and pictures in turn builds none of them again.
     std::array<Scaler, 3> scalers_;
     unsigned scalerUses_ = 0;
-    FramePtr planes_;  // a scaled picture's planar RGB, before packing
+    FramePtr planes_;  // a scaled picture's YCbCr planes, before packing
+    FramePtr full_;    // the full-size BGRA of a source that is scaled as RGB
     FilterGraphPtr graph_;
     AVFilterContext* graphSource_ = nullptr;
     AVFilterContext* graphSink_ = nullptr;
