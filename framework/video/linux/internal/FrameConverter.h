@@ -2,8 +2,9 @@
 // Decoded frames into PixelBuffers: libswscale to 'BGRA', or to 16-bit RGBA turned into
 // 'RGhA' half floats (FFmpeg 5.1 has no half-float pixel format), in the source's own colour;
 // a target colour goes through a zscale filter graph, the one converter that also changes
-// transfer functions. Each converter recycles its buffers through its own pool. A picture
-// smaller than the frame is scaled within the conversion, never from a full-size copy.
+// transfer functions. Each converter recycles its buffers through its own pool. A picture of
+// another size is scaled by libswscale on the way: 8-bit YCbCr as planes, before it becomes
+// RGB; deeper, RGB and target-colour frames from their full-size RGB.
 #include <array>
 #include <memory>
 #include <optional>
