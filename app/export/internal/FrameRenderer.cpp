@@ -1,7 +1,6 @@
 #include "app/export/internal/FrameRenderer.h"
 
-#include "app/render/Compositor.h"
-#include "app/render/PoolMedia.h"
+#include "app/render/AnyCompositor.h"
 
 namespace ardel::exporting {
 
@@ -9,9 +8,9 @@ namespace {
 constexpr Compositor::Options kHighQuality = 257;  // high quality, reserved set, opaque
 }
 
-FrameRenderer::FrameRenderer(MediaPool& pool, std::shared_ptr<const SequenceMap> library, bool /*preferGpu*/)
-    : media_(std::make_unique<PoolMedia>(pool)), compositor_(std::make_unique<Compositor>(*media_)) {
-    compositor_->library = std::move(library);
+FrameRenderer::FrameRenderer(MediaPool& pool, std::shared_ptr<const SequenceMap> library, bool preferGpu)
+    : compositor_(std::make_unique<AnyCompositor>(pool, preferGpu)) {
+    compositor_->setLibrary(std::move(library));
 }
 
 FrameRenderer::~FrameRenderer() {
@@ -26,7 +25,6 @@ morvel::Image FrameRenderer::render(const Sequence& sequence, std::int64_t frame
 
 void FrameRenderer::release() {
     compositor_.reset();
-    media_.reset();
 }
 
 }  // namespace ardel::exporting

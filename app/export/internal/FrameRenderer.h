@@ -1,5 +1,6 @@
 #pragma once
-// Pictures of an export: the frames of a sequence copy at the output size, in high quality.
+// Pictures of an export: the frames of a sequence copy at the output size, in high quality,
+// through the compositor front (on the GPU when preferred and usable, read back).
 #include <cstdint>
 #include <memory>
 
@@ -8,9 +9,8 @@
 #include "framework/graphics/image/Image.h"
 
 namespace ardel {
-class Compositor;
-class PoolMedia;
-}  // namespace ardel
+class AnyCompositor;
+}
 
 namespace ardel::exporting {
 
@@ -27,8 +27,7 @@ public:
     void release();
 
 private:
-    std::unique_ptr<PoolMedia> media_;
-    std::unique_ptr<Compositor> compositor_;
+    std::unique_ptr<AnyCompositor> compositor_;
 };
 
 }  // namespace ardel::exporting

@@ -45,6 +45,11 @@ bool pumpUntil(const std::function<bool()>& predicate) {
     return true;
 }
 
+void settle() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    pumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+}
+
 std::int32_t importMedia(MediaPool& pool, const std::string& path) {
     morvel::String error;
     const std::int32_t id = pool.importFile(morvel::String(path), error);
@@ -95,8 +100,7 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
             ++outcome->doneCalls;
         });
     EXPECT_TRUE(pumpUntil([&] { return outcome->doneCalls > 0; }));
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    pumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    settle();
     return *outcome;
 }
 

@@ -39,6 +39,8 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
                       const std::function<void(double)>& onProgress = {});
 // Runs the message loop until the predicate holds or a minute has passed.
 bool pumpUntil(const std::function<bool()>& predicate);
+// Runs the message loop for a moment, for what may still arrive.
+void settle();
 
 // ffprobe -show_entries of the first stream of that type, as "key=value" lines.
 std::string probe(const std::string& path, const std::string& entries, const std::string& stream = "v:0");
