@@ -89,8 +89,12 @@ morvel::Result<PendingFile> PendingFile::beside(const morvel::File& target) {
     const morvel::File folder = target.getParentDirectory();
     const std::string stem = target.getFileNameWithoutExtension().toStdString();
     const std::string extension = target.getFileExtension().toStdString();
-    // A new output gets the mode any new file gets (0666 less the umask).
-    auto created = createNamed(0666, [&](std::uint32_t word) {
+    // No more open than the file it will replace (a private mix stays private); a new one as
+    // any new file (0666 less the umask). The writers open it again by name: the owner may.
+    struct stat existing {};
+    const bool replacing = ::stat(target.getFullPathName().data(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const mode_t mode = replacing ? (existing.st_mode & 0777) | 0600 : 0666;
+    auto created = createNamed(mode, [&](std::uint32_t word) {
         return folder.getChildFile(fmt::format(".{}.{:08x}{}", stem, word, extension)).getFullPathName();
     });
     if (created.failed())

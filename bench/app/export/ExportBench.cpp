@@ -47,14 +47,16 @@ bool runCommand(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Never destroyed, so that the exit handler still finds it.
 const std::filesystem::path& workFolder() {
-    static const std::filesystem::path folder = [] {
-        auto p = std::filesystem::temp_directory_path() / fmt::format("ardel-export-bench-{}", getpid());
-        std::filesystem::create_directories(p);
+    static const std::filesystem::path* folder = [] {
+        auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            fmt::format("ardel-export-bench-{}", getpid()));
+        std::filesystem::create_directories(*p);
         std::atexit([] { std::filesystem::remove_all(workFolder()); });
         return p;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string made(const std::string& name, const std::vector<std::string>& ffmpegArgs) {
