@@ -84,6 +84,17 @@ TEST(ExportMovie, FormatsAndColourAsFfprobeSeesThem) {
     }
 }
 
+TEST(ExportMovie, OddSizesBecomeEven) {
+    Fixture f;
+    const Sequence s = sequenceWith(128, 72, 25, 0, f.movie, 25);
+    ExportSettings settings = f.settings("odd.mp4", ExportSettings::h264Mp4);
+    settings.audio = false;
+    settings.width = 127;
+    settings.height = 71;
+    ASSERT_EQ(exportAndWait(f.job, s, settings).text, "");
+    EXPECT_EQ(probe((f.dir / "odd.mp4").string(), "stream=width,height"), "width=128\nheight=72\n");
+}
+
 // ffmpeg's average PSNR of the movie against the numbered pictures, both as 8-bit RGB.
 double psnr(const std::string& movie, const std::string& pictures) {
     const auto out =
