@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include <poll.h>
 
@@ -64,9 +65,14 @@ bool Display::open() {
     auto& loop = platform::LinuxNativeLoop::getInstance();
     watch_ = loop.addWatch(ConnectionNumber(display_), POLLIN, [this](short) { dispatchPending(); });
     loop.setBeforeWaitHook([this] {
-        if (display_ != nullptr && !lost_) {
-            XFlush(display_);
+        if (display_ != nullptr && !lost_)
             dispatchPending();
+        // What these run may queue more for the next wait, or events: drained once more.
+        for (auto& function : std::exchange(beforeWait_, {}))
+            function();
+        if (display_ != nullptr && !lost_) {
+            dispatchPending();
+            XFlush(display_);
         }
     });
     return true;
@@ -91,6 +97,7 @@ void Display::close() {
     lost_ = false;
     topLevels_.clear();
     atoms_.clear();
+    beforeWait_.clear();
 }
 
 ::Window Display::root() const {
@@ -146,6 +153,10 @@ void Display::setTopLevelDecorator(std::function<void(::Window)> decorate) {
     if (decorate_)
         for (const ::Window window : std::vector<::Window>(topLevels_))
             decorate_(window);
+}
+
+void Display::callBeforeWait(std::function<void()> function) {
+    beforeWait_.push_back(std::move(function));
 }
 
 void Display::dispatch(XEvent& event) {

@@ -49,6 +49,9 @@ public:
     // Runs for each top-level window now and for each one added later (empty clears it).
     void setTopLevelDecorator(std::function<void(::Window)> decorate);
 
+    // Runs once before the loop next waits, after the queued events (synchronous frames).
+    void callBeforeWait(std::function<void()> function);
+
     // Reads what the server sent and dispatches every queued event.
     void dispatchPending();
     // Waits at most timeoutMs for an event the predicate takes, removing it from the queue
@@ -80,6 +83,7 @@ private:
     int watch_ = 0;
     std::vector<::Window> topLevels_;
     std::function<void(::Window)> decorate_;
+    std::vector<std::function<void()>> beforeWait_;
     std::uint64_t errorCount_ = 0;
     int lastErrorCode_ = 0;
     std::vector<std::pair<std::string, Atom>> atoms_;
