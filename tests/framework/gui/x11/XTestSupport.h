@@ -16,7 +16,7 @@ namespace x11test {
 class XTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_ = std::make_unique<XServer>();
+        server_ = std::make_unique<XServer>(extraServerArgs());
         ASSERT_TRUE(server_->ok()) << "Xvfb did not start";
         morvel::MessageLoop::getInstance().setCurrentThreadAsMessageThread();
         morvel::x11::Display::get().close();
@@ -26,6 +26,9 @@ protected:
         morvel::x11::Display::get().close();
         server_.reset();
     }
+
+    // Arguments the test's Xvfb gets beside the usual ones.
+    virtual std::vector<std::string> extraServerArgs() const { return {}; }
 
     // Runs the message loop until the future is ready (at most a minute), and returns it.
     template <class T>
