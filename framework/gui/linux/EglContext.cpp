@@ -49,7 +49,8 @@ bool bind(void* handle, const char* name, Pointer& out) {
 // Opens the library once per name; the handle is never closed. Null when it cannot be used.
 const EglContext::Library* openLibrary(const char* name) {
     static std::mutex mutex;
-    static std::map<std::string, EglContext::Library*> opened;
+    // Never destroyed: the libraries outlive every static destructor that may still use them.
+    static auto& opened = *new std::map<std::string, EglContext::Library*>;
     std::lock_guard<std::mutex> lock(mutex);
     if (const auto found = opened.find(name); found != opened.end())
         return found->second;
