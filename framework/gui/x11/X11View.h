@@ -180,6 +180,7 @@ private:
 
     XdndTarget xdnd_;
     std::vector<std::filesystem::path> dragFiles_;
+    ::Window xdndSource_ = 0;
     std::uint32_t dropTime_ = 0;
 };
 

@@ -53,6 +53,9 @@ void X11View::onXdndMessage(XdndKind kind, const XClientMessageEvent& event) {
     }
     if (kind == XdndKind::drop || kind == XdndKind::position)
         dropTime_ = message->time;
+    // Kept for the reply: a drop ends the drag's state before it is answered.
+    if (kind == XdndKind::enter || message->source == xdnd_.source())
+        xdndSource_ = ::Window(message->source);
     answerXdnd(xdnd_.handle(*message, offers, std::chrono::steady_clock::now()));
 }
 
@@ -85,7 +88,7 @@ void X11View::pollXdnd() {
 
 void X11View::answerXdnd(XdndTarget::Reply reply) {
     Display& x = Display::get();
-    const ::Window source = ::Window(xdnd_.source());
+    const ::Window source = xdndSource_;
     const float s = scale();
     const float px = float(xdnd_.lastRootX() - rootX_) / s, py = float(xdnd_.lastRootY() - rootY_) / s;
     const auto send = [&](::Window to, const char* type, long d1, long d2, long d3, long d4) {
