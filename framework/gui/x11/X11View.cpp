@@ -224,8 +224,9 @@ void X11View::setSize(float w, float h) {
     if (window_ == 0)
         return;
     const float s = scale();
+    // A fixed size is the new one before the window manager sees the request.
+    setNormalHints(toPixels(w, s), toPixels(h, s));
     XResizeWindow(d_, window_, unsigned(toPixels(w, s)), unsigned(toPixels(h, s)));
-    setNormalHints();  // a fixed size follows the new one
     XFlush(d_);
 }
 
@@ -250,6 +251,10 @@ void X11View::setAspectRatio(float ratio) {
 }
 
 void X11View::setNormalHints() {
+    setNormalHints(pixelWidth_, pixelHeight_);
+}
+
+void X11View::setNormalHints(int pixelWidth, int pixelHeight) {
     if (window_ == 0 || isChild_)
         return;
     XSizeHints hints{};
@@ -261,8 +266,8 @@ void X11View::setNormalHints() {
     const float s = scale();
     if (!resizable_) {
         hints.flags |= PMinSize | PMaxSize;
-        hints.min_width = hints.max_width = pixelWidth_;
-        hints.min_height = hints.max_height = pixelHeight_;
+        hints.min_width = hints.max_width = pixelWidth;
+        hints.min_height = hints.max_height = pixelHeight;
     } else if (minWidth_ > 0 || minHeight_ > 0) {
         hints.flags |= PMinSize;
         hints.min_width = minWidth_ > 0 ? toPixels(minWidth_, s) : 1;
@@ -387,19 +392,14 @@ void X11View::setFullScreen(bool fullScreen) {
         const Rectangle<int> monitor = monitorAt({rootX_ + pixelWidth_ / 2, rootY_ + pixelHeight_ / 2});
         rootX_ = monitor.x;
         rootY_ = monitor.y;
-        const bool wasResizable = resizable_;
-        resizable_ = true;
-        setNormalHints();
-        resizable_ = wasResizable;
+        setNormalHints(monitor.width, monitor.height);
         XMoveResizeWindow(d_, window_, monitor.x, monitor.y, unsigned(monitor.width), unsigned(monitor.height));
         XRaiseWindow(d_, window_);
     } else {
         rootX_ = savedFrame_.x;
         rootY_ = savedFrame_.y;
+        setNormalHints(savedFrame_.width, savedFrame_.height);
         XMoveResizeWindow(d_, window_, savedFrame_.x, savedFrame_.y, savedFrame_.width, savedFrame_.height);
-        pixelWidth_ = savedFrame_.width;
-        pixelHeight_ = savedFrame_.height;
-        setNormalHints();
     }
     applyLevel();
     XFlush(d_);

@@ -92,6 +92,7 @@ private:
     bool isTopLevel() const { return !isChild_; }
     bool isVisibleOnScreen() const;
     void setNormalHints();
+    void setNormalHints(int pixelWidth, int pixelHeight);
     void setMotifDecorations(bool decorated);
     void sendWmState(bool add, Atom first, Atom second = None);
     void sendToWindowManager(Atom type, long d0, long d1 = 0, long d2 = 0, long d3 = 0, long d4 = 0);

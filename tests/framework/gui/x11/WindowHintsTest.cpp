@@ -72,6 +72,16 @@ TEST_F(WindowHintsTest, SizeHintsFollowTheOptions) {
     }
 }
 
+TEST_F(WindowHintsTest, AFixedSizeFollowsSetSize) {
+    auto view = makeView(titled(false));
+    view->setSize(400, 300);
+    const std::string hints = xprop(view->window(), "WM_NORMAL_HINTS");
+    EXPECT_TRUE(contains(hints, "program specified minimum size: 400 by 300")) << hints;
+    EXPECT_TRUE(contains(hints, "program specified maximum size: 400 by 300")) << hints;
+    EXPECT_TRUE(x11test::pumpFor([&] { return listener_.width == 400 && listener_.height == 300; }));
+    EXPECT_FALSE(view->isResizable());
+}
+
 TEST_F(WindowHintsTest, DecorationsAndPopups) {
     struct Case {
         const char* name;
