@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include <X11/extensions/XInput2.h>
 #include <poll.h>
 
 #include "framework/system/Logger.h"
@@ -62,6 +63,11 @@ bool Display::open() {
     helper_ = XCreateWindow(display_, root(), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                             CWOverrideRedirect | CWEventMask, &attributes);
 
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 1;
+    if (XQueryExtension(display_, "XInputExtension", &opcode, &event, &error) &&
+        XIQueryVersion(display_, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 1)))
+        xinput2Opcode_ = opcode;
+
     auto& loop = platform::LinuxNativeLoop::getInstance();
     watch_ = loop.addWatch(ConnectionNumber(display_), POLLIN, [this](short) { dispatchPending(); });
     loop.setBeforeWaitHook([this] {
@@ -93,6 +99,7 @@ void Display::close() {
     display_ = nullptr;
     helper_ = 0;
     watch_ = 0;
+    xinput2Opcode_ = 0;
     triedToOpen_ = false;
     lost_ = false;
     topLevels_.clear();
@@ -160,6 +167,20 @@ void Display::callBeforeWait(std::function<void()> function) {
 }
 
 void Display::dispatch(XEvent& event) {
+    if (event.type == GenericEvent) {
+        // XInput 2 device events name their window in their data, read only now.
+        if (xinput2Opcode_ == 0 || event.xcookie.extension != xinput2Opcode_ ||
+            !XGetEventData(display_, &event.xcookie))
+            return;
+        const int type = event.xcookie.evtype;
+        if (type == XI_Motion || type == XI_ButtonPress || type == XI_ButtonRelease)
+            if (EventTarget* target = getOwner(static_cast<const XIDeviceEvent*>(event.xcookie.data)->event))
+                target->handleEvent(event);
+        // The handler may have closed the connection.
+        if (display_ != nullptr)
+            XFreeEventData(display_, &event.xcookie);
+        return;
+    }
     if (EventTarget* target = getOwner(event.xany.window))
         target->handleEvent(event);
 }

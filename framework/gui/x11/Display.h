@@ -58,6 +58,10 @@ public:
     // and leaving the others in order; false at the time-out or when the connection is lost.
     bool waitForEvent(const std::function<bool(const XEvent&)>& wanted, XEvent& out, int timeoutMs);
 
+    // The XInput extension's major opcode when the server speaks version 2.1 or later (smooth
+    // scrolling), else 0. Its events reach the owner of the window they name.
+    int xinput2Opcode() const { return xinput2Opcode_; }
+
     // Protocol errors so far (every one is also kept as the last).
     std::uint64_t errorCount() const { return errorCount_; }
     int lastErrorCode() const { return lastErrorCode_; }
@@ -81,6 +85,7 @@ private:
     XContext ownerContext_ = 0;
     ::Window helper_ = 0;
     int watch_ = 0;
+    int xinput2Opcode_ = 0;
     std::vector<::Window> topLevels_;
     std::function<void(::Window)> decorate_;
     std::vector<std::function<void()>> beforeWait_;

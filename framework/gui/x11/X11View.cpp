@@ -3,6 +3,7 @@
 #include "framework/gui/x11/X11View.h"
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <unistd.h>
@@ -115,6 +116,17 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
     XkbSetDetectableAutoRepeat(d_, True, nullptr);
     if (const auto ms = xsettingInteger("Net/DoubleClickTime"); ms && *ms > 0)
         clicks_.setDoubleClickMs(std::uint32_t(*ms));
+
+    // XInput 2 gives the pointer's smooth-scroll valuators; its device events then replace the
+    // core button and motion events of the window.
+    if (x.xinput2Opcode() != 0) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_Motion);
+        XISetMask(bits, XI_ButtonPress);
+        XISetMask(bits, XI_ButtonRelease);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(d_, window_, &mask, 1);
+    }
 
     input_ = std::make_unique<InputContext>(d_, window_);
     if (input_->filterEvents() != 0)

@@ -13,6 +13,7 @@
 #include "framework/gui/x11/Display.h"
 #include "framework/gui/x11/FramePacer.h"
 #include "framework/gui/x11/internal/PointerInput.h"
+#include "framework/gui/x11/internal/SmoothScroll.h"
 #include "framework/gui/x11/internal/Xdnd.h"
 #include "framework/gui/x11/internal/Xlib.h"
 
@@ -112,7 +113,10 @@ private:
 
     // Events.
     void onConfigure(const XConfigureEvent& event);
-    void onButton(const XButtonEvent& event, bool press);
+    void onPointerButton(unsigned button, int x, int y, unsigned state, Time time, bool press);
+    void onPointerMotion(int x, int y, unsigned state);
+    void onXInput(const XGenericEventCookie& cookie);
+    void learnDevice(int device);
     void onKey(XKeyEvent& event, bool press);
     void onFocusChange(const XFocusChangeEvent& event, bool in);
     void onClientMessage(const XClientMessageEvent& event);
@@ -175,6 +179,7 @@ private:
     Cursor cursor_ = Cursor::arrow;
     bool cursorInside_ = false;
     ClickCounter clicks_;
+    SmoothScroll scroll_;
     std::set<unsigned> keysDown_;
     unsigned modifierState_ = 0;
     std::unique_ptr<InputContext> input_;

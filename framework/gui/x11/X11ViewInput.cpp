@@ -1,6 +1,9 @@
 // The X11 view's event translation: X events in, the listener's calls out (points with a
 // top-left origin, Modifiers, Key).
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <cmath>
 
 #include "framework/core/Unicode.h"
 #include "framework/gui/x11/KeyMapping.h"
@@ -54,31 +57,29 @@ void X11View::handleEvent(XEvent& event) {
     const std::weak_ptr<int> alive = alive_;
     switch (event.type) {
         case MotionNotify:
-        case EnterNotify: {
-            const bool enter = event.type == EnterNotify;
-            if (enter && event.xcrossing.mode != NotifyNormal)
-                break;
-            if (!cursorInside_)
-                enterCursor();
-            const int x = enter ? event.xcrossing.x : event.xmotion.x;
-            const int y = enter ? event.xcrossing.y : event.xmotion.y;
-            const unsigned state = enter ? event.xcrossing.state : event.xmotion.state;
-            if (listener_ != nullptr)
-                listener_->onMouseMove(float(x) / scale(), float(y) / scale(), modifiersFromState(state));
+            onPointerMotion(event.xmotion.x, event.xmotion.y, event.xmotion.state);
             break;
-        }
+        case EnterNotify:
+            if (event.xcrossing.mode != NotifyNormal)
+                break;
+            scroll_.reset();
+            onPointerMotion(event.xcrossing.x, event.xcrossing.y, event.xcrossing.state);
+            break;
         case LeaveNotify:
             if (event.xcrossing.mode != NotifyNormal)
                 break;
             cursorInside_ = false;
+            scroll_.reset();
             if (listener_ != nullptr)
                 listener_->onMouseExit();
             break;
         case ButtonPress:
-            onButton(event.xbutton, true);
-            break;
         case ButtonRelease:
-            onButton(event.xbutton, false);
+            onPointerButton(event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.state,
+                            event.xbutton.time, event.type == ButtonPress);
+            break;
+        case GenericEvent:
+            onXInput(event.xcookie);
             break;
         case kKeyPressEvent:
             onKey(event.xkey, true);
@@ -157,25 +158,90 @@ void X11View::onConfigure(const XConfigureEvent& event) {
     handleResize();
 }
 
-void X11View::onButton(const XButtonEvent& event, bool press) {
-    const ButtonMeaning meaning = meaningOfButton(event.button);
-    const Modifiers modifiers = modifiersFromState(event.state);
-    const float x = float(event.x) / scale(), y = float(event.y) / scale();
+void X11View::onPointerMotion(int x, int y, unsigned state) {
+    if (!cursorInside_)
+        enterCursor();
+    if (listener_ != nullptr)
+        listener_->onMouseMove(float(x) / scale(), float(y) / scale(), modifiersFromState(state));
+}
+
+void X11View::onPointerButton(unsigned button, int x, int y, unsigned state, Time time, bool press) {
+    const ButtonMeaning meaning = meaningOfButton(button);
+    const Modifiers modifiers = modifiersFromState(state);
+    const float px = float(x) / scale(), py = float(y) / scale();
     if (meaning.kind == ButtonMeaning::Kind::wheel) {
         // A notch is a press and a release: the press counts.
         if (press && listener_ != nullptr) {
             clicks_.reset();
-            listener_->onWheelAt(x, y, meaning.dx, meaning.dy, false, modifiers);
+            listener_->onWheelAt(px, py, meaning.dx, meaning.dy, false, modifiers);
         }
         return;
     }
     if (meaning.kind != ButtonMeaning::Kind::button || listener_ == nullptr)
         return;
     if (press) {
-        const int count = clicks_.press(meaning.button, event.x, event.y, std::uint32_t(event.time));
-        listener_->onMouseDown(meaning.button, x, y, modifiers, count);
+        const int count = clicks_.press(meaning.button, x, y, std::uint32_t(time));
+        listener_->onMouseDown(meaning.button, px, py, modifiers, count);
     } else {
-        listener_->onMouseUp(meaning.button, x, y, modifiers);
+        listener_->onMouseUp(meaning.button, px, py, modifiers);
+    }
+}
+
+void X11View::learnDevice(int device) {
+    if (scroll_.knows(device))
+        return;
+    std::vector<ScrollValuator> valuators;
+    int count = 0;
+    if (XIDeviceInfo* info = XIQueryDevice(d_, device, &count)) {
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < info[i].num_classes; ++c)
+                if (info[i].classes[c]->type == XIScrollClass) {
+                    const auto* scroll = reinterpret_cast<const XIScrollClassInfo*>(info[i].classes[c]);
+                    valuators.push_back(
+                        {scroll->number, scroll->scroll_type == XIScrollTypeVertical, scroll->increment});
+                }
+        XIFreeDeviceInfo(info);
+    }
+    scroll_.setDevice(device, valuators);
+}
+
+void X11View::onXInput(const XGenericEventCookie& cookie) {
+    const auto* e = static_cast<const XIDeviceEvent*>(cookie.data);
+    if (e == nullptr || e->event != window_)
+        return;
+    // The core state: effective modifiers and the held buttons (1 to 5).
+    unsigned state = unsigned(e->mods.effective);
+    for (int b = 1; b <= 5; ++b)
+        if (b < e->buttons.mask_len * 8 && XIMaskIsSet(e->buttons.mask, b))
+            state |= Button1Mask << (b - 1);
+    const int x = int(std::floor(e->event_x)), y = int(std::floor(e->event_y));
+    learnDevice(e->sourceid);
+    switch (cookie.evtype) {
+        case XI_ButtonPress:
+        case XI_ButtonRelease:
+            // The wheel buttons a smooth-scrolling device also sends: its valuators told it.
+            if ((e->flags & XIPointerEmulated) != 0 && scroll_.scrolls(e->sourceid))
+                return;
+            onPointerButton(unsigned(e->detail), x, y, state, e->time, cookie.evtype == XI_ButtonPress);
+            break;
+        case XI_Motion: {
+            std::vector<std::pair<int, double>> values;
+            const double* value = e->valuators.values;
+            for (int v = 0; v < e->valuators.mask_len * 8; ++v)
+                if (XIMaskIsSet(e->valuators.mask, v))
+                    values.emplace_back(v, *value++);
+            const std::weak_ptr<int> alive = alive_;
+            if (const auto delta = scroll_.motion(e->sourceid, values); delta && listener_ != nullptr) {
+                listener_->onWheelAt(float(x) / scale(), float(y) / scale(), delta->first, delta->second, true,
+                                     modifiersFromState(state));
+                if (alive.expired())
+                    return;
+            }
+            onPointerMotion(x, y, state);
+            break;
+        }
+        default:
+            break;
     }
 }
 

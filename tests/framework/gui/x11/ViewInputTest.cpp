@@ -61,6 +61,8 @@ constexpr unsigned kKeyA = 38, kShiftL = 50;  // X key codes: evdev + 8
 }  // namespace
 
 TEST_F(ViewInputTest, ClickCountsFollowTimeAndDistance) {
+    // Xvfb speaks XInput 2: buttons and motion come as its device events.
+    EXPECT_NE(x11::Display::get().xinput2Opcode(), 0);
     struct Case {
         const char* name;
         std::vector<std::vector<std::string>> steps;  // xdotool commands
