@@ -86,6 +86,15 @@ const EglContext::Library* openLibrary(const char* name) {
     return library;
 }
 
+// A core context of the version the renderers need.
+constexpr EGLint kContextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                         EglContext::kMajorVersion,
+                                         EGL_CONTEXT_MINOR_VERSION,
+                                         EglContext::kMinorVersion,
+                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                         EGL_NONE};
+
 }  // namespace
 
 bool EglContext::isTurnedOff() {
@@ -110,14 +119,7 @@ Result<std::unique_ptr<EglContext>> EglContext::createSurfaceless(const char* li
     EGLint count = 0;
     if (library->chooseConfig(library->surfaceless, configAttributes, &config, 1, &count) != EGL_TRUE || count < 1)
         return R::fail("no EGL configuration for OpenGL");
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        kMajorVersion,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        kMinorVersion,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
-    const EGLContext context = library->createContext(library->surfaceless, config, EGL_NO_CONTEXT, contextAttributes);
+    const EGLContext context = library->createContext(library->surfaceless, config, EGL_NO_CONTEXT, kContextAttributes);
     if (context == EGL_NO_CONTEXT)
         return R::fail("no OpenGL core context");
     std::unique_ptr<EglContext> made(new EglContext(*library, library->surfaceless, context));
@@ -173,14 +175,7 @@ Result<std::unique_ptr<EglContext>> EglContext::createForX11Window(void* xDispla
     }
     if (config == nullptr)
         return fail("no EGL configuration for the window's visual");
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        kMajorVersion,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        kMinorVersion,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
-    const EGLContext context = library->createContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    const EGLContext context = library->createContext(display, config, EGL_NO_CONTEXT, kContextAttributes);
     if (context == EGL_NO_CONTEXT)
         return fail("no OpenGL core context");
     unsigned long nativeWindow = window;

@@ -31,17 +31,7 @@ public:
     std::vector<KeyPress> keys;
 };
 
-class PeerDispatchTest : public x11test::XTest {
-protected:
-    void SetUp() override {
-        XTest::SetUp();
-        NativePlatform::set(&x11::Platform::get());
-    }
-    void TearDown() override {
-        NativePlatform::set(nullptr);
-        XTest::TearDown();
-    }
-};
+class PeerDispatchTest : public x11test::PlatformXTest {};
 
 }  // namespace
 

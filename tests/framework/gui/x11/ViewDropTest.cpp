@@ -18,15 +18,7 @@ class ViewDropTest : public x11test::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        WindowOptions o;
-        o.titleBar = true;
-        o.x = 100;
-        o.y = 100;
-        o.width = 300;
-        o.height = 200;
-        view_ = makeView(o);
-        showAndWait(*view_);
-        listener_.calls.clear();
+        view_ = shownWindow(100, 100, 300, 200);
     }
     void TearDown() override {
         view_.reset();

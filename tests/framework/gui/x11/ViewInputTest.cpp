@@ -20,14 +20,7 @@ class ViewInputTest : public x11test::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        WindowOptions o;
-        o.titleBar = true;
-        o.x = 100;
-        o.y = 100;
-        o.width = 300;
-        o.height = 200;
-        view_ = makeView(o);
-        showAndWait(*view_);
+        view_ = shownWindow(100, 100, 300, 200);
         view_->focus();
         d_ = x11::Display::get().handle();
         XSync(d_, False);

@@ -173,6 +173,19 @@ protected:
         XSync(morvel::x11::Display::get().handle(), False);
         pumpMs(50);
     }
+    // A titled window at (x, y), shown, with what it reported so far forgotten.
+    std::unique_ptr<morvel::x11::X11View> shownWindow(float x, float y, float w, float h) {
+        morvel::WindowOptions o;
+        o.titleBar = true;
+        o.x = x;
+        o.y = y;
+        o.width = w;
+        o.height = h;
+        auto view = makeView(o);
+        showAndWait(*view);
+        listener_.calls.clear();
+        return view;
+    }
     static bool isViewable(::Window w) {
         XWindowAttributes a{};
         return XGetWindowAttributes(morvel::x11::Display::get().handle(), w, &a) && a.map_state == IsViewable;

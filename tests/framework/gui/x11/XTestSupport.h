@@ -7,7 +7,9 @@
 #include <future>
 #include <memory>
 
+#include "framework/gui/NativePlatform.h"
 #include "framework/gui/x11/Display.h"
+#include "framework/gui/x11/Platform.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/framework/gui/x11/XServer.h"
 
@@ -41,6 +43,19 @@ protected:
     }
 
     std::unique_ptr<XServer> server_;
+};
+
+// With the X11 platform installed, so that components' windows are X11 views.
+class PlatformXTest : public XTest {
+protected:
+    void SetUp() override {
+        XTest::SetUp();
+        morvel::NativePlatform::set(&morvel::x11::Platform::get());
+    }
+    void TearDown() override {
+        morvel::NativePlatform::set(nullptr);
+        XTest::TearDown();
+    }
 };
 
 }  // namespace x11test
