@@ -290,6 +290,8 @@ void X11View::onFocusChange(const XFocusChangeEvent& event, bool in) {
     if (event.detail == NotifyPointer || event.detail == NotifyInferior)
         return;
     input_->setFocus(in);
+    // Keys released while another window had the focus never told us: start afresh.
+    keysDown_.clear();
     if (in) {
         setAppActive(true);
     } else {

@@ -148,6 +148,26 @@ TEST_F(ViewInputTest, KeyRepeatAndModifierChanges) {
     EXPECT_EQ(listener_.of("keydown").back().modifiers, ModifierKeys::shiftModifier);
 }
 
+TEST_F(ViewInputTest, SyntheticEventsPassTheSameTranslation) {
+    Modifiers shift;
+    shift.shift = true;
+    view_->simulateMouseEvent(1, 10, 20, shift);
+    view_->simulateMouseEvent(3, 30, 40, {});
+    view_->simulateMouseEvent(2, 30, 40, {});
+    view_->simulateKeyEvent(true, int(kKeyA), "a", {});
+    view_->simulateKeyEvent(false, int(kKeyA), "a", {});
+    const auto downs = waitFor("down", 1);
+    EXPECT_FLOAT_EQ(downs[0].x, 10);
+    EXPECT_FLOAT_EQ(downs[0].y, 20);
+    EXPECT_EQ(downs[0].clicks, 1);
+    EXPECT_EQ(downs[0].modifiers, ModifierKeys::shiftModifier);
+    EXPECT_FLOAT_EQ(waitFor("up", 1)[0].x, 30);
+    EXPECT_FLOAT_EQ(listener_.of("move").back().y, 40);
+    EXPECT_EQ(waitFor("keyup", 1)[0].key, int(Key::letterA));
+    ASSERT_EQ(listener_.of("text").size(), 1u);
+    EXPECT_EQ(listener_.of("text")[0].text, "a");
+}
+
 TEST_F(ViewInputTest, ShortcutsGiveNoText) {
     xdotool({"key", "ctrl+c"});
     waitFor("modifiers", 2);
