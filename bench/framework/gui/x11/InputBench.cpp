@@ -61,20 +61,33 @@ struct Input {
 
 Input& input() {
     static Input i;
+    // Other benchmarks' windows may cover these: the pointer must land on them.
+    XRaiseWindow(morvel::x11::Display::get().handle(), i.view->window());
+    XSync(morvel::x11::Display::get().handle(), False);
+    XRaiseWindow(i.peer, i.peerWindow);
+    XSync(i.peer, False);
     return i;
+}
+
+// Alternates between two neighbouring points, so that every fake motion moves the pointer.
+int nextX(int base) {
+    static int step = 0;
+    return base + (++step % 2);
 }
 
 void MotionOurs(benchmark::State& state) {
     Input& in = input();
     ::Display* ours = morvel::x11::Display::get().handle();
-    int x = 100;
     for (auto _ : state) {
         const int before = in.listener.moves;
-        XTestFakeMotionEvent(in.fake, -1, x ^= 1, 100, 0);
+        XTestFakeMotionEvent(in.fake, -1, nextX(100), 100, 0);
         XFlush(in.fake);
         while (in.listener.moves == before) {
             pollfd p{ConnectionNumber(ours), POLLIN, 0};
-            poll(&p, 1, 1000);
+            if (poll(&p, 1, 1000) <= 0) {
+                state.SkipWithError("no motion arrived");
+                return;
+            }
             morvel::x11::Display::get().dispatchPending();
         }
     }
@@ -82,11 +95,15 @@ void MotionOurs(benchmark::State& state) {
 
 void MotionXlib(benchmark::State& state) {
     Input& in = input();
-    int x = 1100;
     for (auto _ : state) {
-        XTestFakeMotionEvent(in.fake, -1, x ^= 1, 100, 0);
+        XTestFakeMotionEvent(in.fake, -1, nextX(1100), 100, 0);
         XFlush(in.fake);
         for (XEvent e;;) {
+            pollfd p{ConnectionNumber(in.peer), POLLIN, 0};
+            if (XPending(in.peer) == 0 && poll(&p, 1, 1000) <= 0) {
+                state.SkipWithError("no motion arrived");
+                return;
+            }
             XNextEvent(in.peer, &e);
             if (e.type == MotionNotify)
                 break;

@@ -5,6 +5,7 @@
 // waited for to the end, so the server's copy is counted.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
@@ -91,8 +92,12 @@ void fullFrames(benchmark::State& state, morvel::NativeFramePresenter& presenter
     Present& p = present();
     const Rectangle<int> all{0, 0, x11bench::kScreenWidth, x11bench::kScreenHeight};
     int i = 0;
-    for (auto _ : state)
+    // Timed by hand, as the x11perf rows are, so that the two pair up.
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         presentOnce(presenter, p.frames[++i % 2], all);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(state.iterations()) * all.width * all.height / 1e6, benchmark::Counter::kIsRate);
     // The copy into the image in the window's layout; the rest is the server's put.
@@ -101,6 +106,15 @@ void fullFrames(benchmark::State& state, morvel::NativeFramePresenter& presenter
 
 void ShmFull(benchmark::State& state) {
     fullFrames(state, *present().view->framePresenter());
+}
+
+// The same, timed as the dirty region is.
+void ShmFullAuto(benchmark::State& state) {
+    Present& p = present();
+    const Rectangle<int> all{0, 0, x11bench::kScreenWidth, x11bench::kScreenHeight};
+    int i = 0;
+    for (auto _ : state)
+        presentOnce(*p.view->framePresenter(), p.frames[++i % 2], all);
 }
 
 void PutImageFull(benchmark::State& state) {
@@ -135,10 +149,10 @@ void PutImagePeer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ShmFull)->Name("Present3840x2160:morvel")->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmFull)->Name("Present3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShmAgain)->Name("PresentAgain3840x2160:morvel")->Unit(benchmark::kMillisecond);
 BENCHMARK(ShmPeer)->Name("Present3840x2160:x11perf")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PutImageFull)->Name("PutImage3840x2160:morvel")->Unit(benchmark::kMillisecond);
+BENCHMARK(PutImageFull)->Name("PutImage3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PutImagePeer)->Name("PutImage3840x2160:x11perf")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShmDirtyOnePercent)->Name("PresentDirtyOnePercent:morvel")->Unit(benchmark::kMillisecond);
-BENCHMARK(ShmFull)->Name("PresentDirtyOnePercent:fullFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmFullAuto)->Name("PresentDirtyOnePercent:fullFrame")->Unit(benchmark::kMillisecond);
