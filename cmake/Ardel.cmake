@@ -25,7 +25,7 @@ if(ARDEL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Instruction-set files: a source named FooSse41.cpp, FooAvx2.cpp, FooFma.cpp, FooPclmul.cpp or FooF16c.cpp
+# Instruction-set files: a source named FooSse41.cpp, FooAvx2.cpp, FooFma.cpp, FooPclmul.cpp, FooF16c.cpp or FooBmi2.cpp
 # holds kernels for that extension and is compiled with it enabled; the code around it picks
 # them only after asking cpuFeatures(). Only x86-64 has such files, so another target stops
 # here with the file's name rather than deep inside its intrinsics.
@@ -45,6 +45,8 @@ function(ardel_instruction_set_options sources)
       set(options "-msse4.1;-mpclmul")
     elseif(stem MATCHES "F16c$")
       set(options "-mavx;-mf16c")
+    elseif(stem MATCHES "Bmi2$")
+      set(options "-mbmi2")
     endif()
     if(options)
       if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")

@@ -15,9 +15,11 @@ ctest --output-on-failure -j "$jobs" --timeout 900
 # The system library (threads, timers, the message loop, sockets, the HTTP server), the
 # renderer's threads (graphics), the log (app/base), the analyses' shared caches
 # (app/analysis), the playback engine's device thread (app/audio) and the frame worker, render
-# cache and compositors on several threads (app/render). Only their executables are built.
+# cache and compositors on several threads (app/render), and the editor's timer with the
+# engine's device thread (app/editor). Only their executables are built.
 "$root/tools/build.sh" tsan morvel_system_tests morvel_graphics_tests ardel_base_tests ardel_analysis_tests \
-  ardel_audio_tests ardel_audio_allocation_tests ardel_render_tests -j "$jobs"
+  ardel_audio_tests ardel_audio_allocation_tests ardel_render_tests ardel_editor_tests \
+  ardel_editor_allocation_tests -j "$jobs"
 cd "$root/build/tsan"
 ctest --output-on-failure -j "$jobs" --timeout 900 \
-  -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render)$'
+  -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor)$'

@@ -257,14 +257,7 @@ morvel::Image Compositor::nestPicture(const Sequence& sequence, const Clip& clip
 }
 
 void Compositor::upkeep() {
-    for (auto it = readers_.begin(); it != readers_.end();) {
-        if (stamp_ - it->second.lastUse > kReaderIdleFrames) {
-            interpolator_.erase(it->first);
-            it = readers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    closeIdleReaders(readers_, interpolator_, stamp_, kReaderIdleFrames);
     if (stills_.size() > kMaxStills)
         stills_.clear();
     if (nested_.size() > kMaxNested)

@@ -140,6 +140,15 @@ morvel::VideoOutputOptions readerOptions(const morvel::VideoInfo& info, bool hal
 // happens unless both images have one size.
 void applyTrackMatte(morvel::Image& layer, const morvel::Image& matte, bool luma, bool reverse);
 
+// The clip's reader, opened afresh when the clip's media or file (proxy or not) changed, which
+// the interpolator's neighbour frames of the clip must not outlive; stamped as used at `stamp`.
+// Its reader is null when opening failed.
+Compositor::Reader& readerFor(std::map<std::int32_t, Compositor::Reader>& readers, FrameInterpolator& interpolator,
+                              MediaAccess& media, const Clip& clip, bool proxies, std::uint64_t stamp);
+// Closes the readers not used for more than `idle` stamps before `stamp`.
+void closeIdleReaders(std::map<std::int32_t, Compositor::Reader>& readers, FrameInterpolator& interpolator,
+                      std::uint64_t stamp, std::uint64_t idle);
+
 // "name.mp4: stats; other.mov: stats" over the readers in clip id order, each reader's
 // statistics taken (and so restarted); readers with nothing to say are left out.
 template <typename ReaderMap>

@@ -57,17 +57,8 @@ morvel::Image Compositor::stillPicture(const Clip& clip, int width, int height, 
 }
 
 morvel::Image Compositor::videoPicture(const Clip& clip, double t, int width, int height) {
-    const bool proxies = useProxies.load();
-    const morvel::String path = media_.videoPath(clip.media, proxies);
-    Reader& entry = readers_[clip.id];
-    if (!entry.reader || entry.media != clip.media || entry.path != path) {
-        // Neighbour frames kept for the old file must not stand in for the new one.
-        interpolator_.erase(clip.id);
-        entry.reader = media_.openVideo(clip.media, proxies);
-        entry.media = clip.media;
-        entry.path = path;
-    }
-    entry.lastUse = stamp_;
+    Reader& entry = readerFor(readers_, interpolator_, media_, clip, useProxies.load(), stamp_);
+    const morvel::String& path = entry.path;
     if (!entry.reader) {
         log::info("Render: could not open video for clip {} ('{}')", clip.id,
                   morvel::File(path).getFileName().toStringView());
@@ -88,6 +79,33 @@ morvel::Image Compositor::videoPicture(const Clip& clip, double t, int width, in
         picture = reader.frameAt(std::max(duration - 1.5 / rate, 0.0), width, height);
     }
     return picture;
+}
+
+Compositor::Reader& readerFor(std::map<std::int32_t, Compositor::Reader>& readers, FrameInterpolator& interpolator,
+                              MediaAccess& media, const Clip& clip, bool proxies, std::uint64_t stamp) {
+    const morvel::String path = media.videoPath(clip.media, proxies);
+    Compositor::Reader& entry = readers[clip.id];
+    if (!entry.reader || entry.media != clip.media || entry.path != path) {
+        // Neighbour frames kept for the old file must not stand in for the new one.
+        interpolator.erase(clip.id);
+        entry.reader = media.openVideo(clip.media, proxies);
+        entry.media = clip.media;
+        entry.path = path;
+    }
+    entry.lastUse = stamp;
+    return entry;
+}
+
+void closeIdleReaders(std::map<std::int32_t, Compositor::Reader>& readers, FrameInterpolator& interpolator,
+                      std::uint64_t stamp, std::uint64_t idle) {
+    for (auto it = readers.begin(); it != readers.end();) {
+        if (stamp - it->second.lastUse > idle) {
+            interpolator.erase(it->first);
+            it = readers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 morvel::Image mediaOfflineImage(int width, int height) {

@@ -58,16 +58,20 @@ void applyCrop(Image& image, const Effect& effect, std::int64_t frame) {
     }
 }
 
+morvel::AffineTransform transformEffectMatrix(const Effect& effect, std::int64_t frame, int width, int height,
+                                              double scale) {
+    const float s = morvel::toFloatSaturating(std::max(paramAt(effect, TransformParam::scale, frame) / 100, 0.0));
+    const auto theta = float(paramAt(effect, TransformParam::rotation, frame) * std::numbers::pi / 180);
+    const float cx = float(width) / 2, cy = float(height) / 2;
+    const float px = morvel::toFloatSaturating(scale * paramAt(effect, TransformParam::positionX, frame));
+    const float py = morvel::toFloatSaturating(scale * paramAt(effect, TransformParam::positionY, frame));
+    return morvel::AffineTransform::translation(-cx, -cy).scaled(s, s).rotated(theta).translated(cx + px, cy + py);
+}
+
 void applyTransform(Image& image, const Effect& effect, std::int64_t frame, double scale) {
     if (!pixel::makeARGB(image))
         return;
-    const float s = morvel::toFloatSaturating(std::max(paramAt(effect, TransformParam::scale, frame) / 100, 0.0));
-    const auto theta = float(paramAt(effect, TransformParam::rotation, frame) * std::numbers::pi / 180);
-    const float cx = float(image.getWidth()) / 2, cy = float(image.getHeight()) / 2;
-    const float px = morvel::toFloatSaturating(scale * paramAt(effect, TransformParam::positionX, frame));
-    const float py = morvel::toFloatSaturating(scale * paramAt(effect, TransformParam::positionY, frame));
-    const auto transform =
-        morvel::AffineTransform::translation(-cx, -cy).scaled(s, s).rotated(theta).translated(cx + px, cy + py);
+    const auto transform = transformEffectMatrix(effect, frame, image.getWidth(), image.getHeight(), scale);
     const float opacity = morvel::toFloatSaturating(paramAt(effect, TransformParam::opacity, frame) / 100);
     image = redrawn(image, transform, opacity, morvel::Graphics::mediumResamplingQuality);
 }

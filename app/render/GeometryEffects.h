@@ -6,12 +6,18 @@
 
 #include "app/model/values/Clip.h"
 #include "app/model/values/Effect.h"
+#include "framework/graphics/geometry/AffineTransform.h"
 #include "framework/graphics/image/Image.h"
 
 namespace ardel {
 
 // "Crop": the rows and columns beyond round(edge % × size) from each edge become transparent.
 void applyCrop(morvel::Image& image, const Effect& effect, std::int64_t frame);
+
+// The "Transform" effect's map from picture pixels to the moved picture's, for a picture of
+// width × height (shared with the GPU pass).
+morvel::AffineTransform transformEffectMatrix(const Effect& effect, std::int64_t frame, int width, int height,
+                                              double scale);
 
 // "Transform": the picture scaled by max(Scale / 100, 0) and turned about its centre, moved by
 // the position × scale (image pixels per sequence pixel), drawn at clamp(Opacity / 100) into a

@@ -29,7 +29,11 @@
 
 #include <unistd.h>
 
+#include "bench/support/QuickPass.h"
+
 namespace {
+
+bool quick = false;
 
 struct Settings {
     int passes = 5;
@@ -56,8 +60,12 @@ Settings takeSettings(int& argc, char** argv) {
             s.longIteration = std::max(0.0, std::atof(a + 13));
         else if (std::strncmp(a, "--ratio_out=", 12) == 0)
             s.outFile = a + 12;
-        else
+        else {
+            // Google Benchmark's own flag, kept for it; a short minimum time is the quick pass.
+            if (std::strncmp(a, "--benchmark_min_time=", 21) == 0)
+                quick = std::atof(a + 21) < 0.5;
             argv[kept++] = argv[i];
+        }
     }
     argc = kept;
     argv[argc] = nullptr;
@@ -241,6 +249,10 @@ bool writeJson(const std::vector<Row>& rows, const std::string& path) {
 }
 
 }  // namespace
+
+bool benchpeer::quickPass() {
+    return quick;
+}
 
 int main(int argc, char** argv) {
     const Settings settings = takeSettings(argc, argv);

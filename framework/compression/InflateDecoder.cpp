@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/compression/DeflateTables.h"
+#include "framework/compression/internal/InflateFastLoop.h"
 #include "framework/core/Adler32.h"
+#include "framework/core/CpuFeatures.h"
 #include "framework/core/Crc32.h"
 #include "framework/system/InputStream.h"
 
@@ -13,11 +16,7 @@ namespace morvel {
 namespace {
 
 using namespace detail::deflate;
-
-constexpr size_t kRingMask = InflateDecoder::kRingSize - 1;
-// Room past the ring's end for match copies that move eight bytes at a time.
-constexpr size_t kRingPadding = 64;
-constexpr uint32_t kFastMask = (1u << InflateDecoder::kFastBits) - 1;
+using namespace detail::inflate;
 
 uint32_t reverseBits(uint32_t code, int length) {
     uint32_t reversed = 0;
@@ -25,157 +24,6 @@ uint32_t reverseBits(uint32_t code, int length) {
         reversed = (reversed << 1) | (code & 1);
     return reversed;
 }
-
-// A table entry: the code's length in bits 0-3 (for a link: the subtable's index bits),
-// the extra bits that follow the code in bits 4-7, what it is in bits 8-10, and its value
-// (a literal or code-length symbol, a length or distance base, or a subtable's offset) from
-// bit 16. An unassigned code reads as 0.
-enum EntryKind : uint32_t {
-    kUnassigned = 0,
-    kValue = 1 << 8,      // a literal, or a code-length symbol
-    kBaseExtra = 2 << 8,  // a match length or distance: base plus the extra bits
-    kEndBlock = 3 << 8,   // the end-of-block symbol
-    kBadSymbol = 4 << 8,  // literal/length 286, 287 or distance 30, 31: coded but meaningless
-    kLink = 5 << 8,       // a longer code: look again in the subtable
-};
-constexpr uint32_t kKindMask = 7 << 8;
-
-constexpr uint32_t makeEntry(uint32_t kind, uint32_t value, int codeLength, int extra = 0) {
-    return kind | value << 16 | uint32_t(extra) << 4 | uint32_t(codeLength);
-}
-
-inline uint32_t kindOf(uint32_t entry) {
-    return entry & kKindMask;
-}
-inline int codeLengthOf(uint32_t entry) {
-    return int(entry & 15);
-}
-
-// The entry for the code that starts the bits (at least 15 of them).
-inline uint32_t lookup(const InflateDecoder::Huff& table, uint64_t bits) {
-    const uint32_t entry = table.entries[bits & kFastMask];
-    if (kindOf(entry) != kLink)
-        return entry;
-    const uint32_t index = uint32_t(bits >> InflateDecoder::kFastBits) & ((1u << codeLengthOf(entry)) - 1);
-    return table.entries[(entry >> 16) + index];
-}
-
-// The length or distance an entry and the bits after its code give; consumes code and extra bits.
-inline uint32_t takeBaseExtra(uint32_t entry, uint64_t& bits, int& count) {
-    const int codeLength = codeLengthOf(entry);
-    const int extra = int(entry >> 4 & 15);
-    const uint32_t value = (entry >> 16) + (uint32_t(bits >> codeLength) & ((1u << extra) - 1));
-    bits >>= codeLength + extra;
-    count -= codeLength + extra;
-    return value;
-}
-
-// Copies length bytes from d - distance to d in order, so that an overlapping copy repeats the
-// pattern. Up to 15 bytes past d + length may be written (and are overwritten later).
-inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length) {
-    const uint8_t* s = d - distance;
-    uint8_t* const end = d + length;
-    if (distance >= 16) {
-        do {
-            std::memcpy(d, s, 16);
-            d += 16;
-            s += 16;
-        } while (d < end);
-        return;
-    }
-    if (distance == 1) {
-        std::memset(d, *s, length);
-        return;
-    }
-    if (distance < 8) {
-        // Once the first copies are out, the pattern also repeats at a multiple of the
-        // distance of at least 8, from which eight bytes can be taken at a time.
-        const uint32_t step = distance * ((8 + distance - 1) / distance);
-        const uint32_t head = std::min(length, step - distance);
-        for (uint32_t i = 0; i < head; ++i)
-            d[i] = s[i];
-        if (head == length)
-            return;
-        d += head;
-        s = d - step;
-    }
-    while (d < end) {
-        std::memcpy(d, s, 8);
-        d += 8;
-        s += 8;
-    }
-}
-
-// Copies length bytes from distance back to the ring position of byte `at`. The overshoot of
-// copyForward lands on bytes older than the window or in the padding.
-inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t length) {
-    const size_t to = size_t(at & kRingMask);
-    const size_t from = size_t((at - distance) & kRingMask);
-    if (to + length > InflateDecoder::kRingSize || from > to) {
-        for (uint32_t i = 0; i < length; ++i)
-            ring[(to + i) & kRingMask] = ring[(from + i) & kRingMask];
-        return;
-    }
-    copyForward(ring + to, distance, length);
-}
-
-// Where decoded bytes go; both count the bytes decoded so far.
-// The ring: byte k in slot k mod kRingSize.
-class RingSink {
-public:
-    RingSink(uint8_t* ring, uint64_t decoded, uint8_t* /*start*/, uint64_t /*base*/) : ring_(ring), out_(decoded) {}
-    uint64_t count() const { return out_; }
-    void literal(uint8_t byte) { ring_[out_++ & kRingMask] = byte; }
-    void match(uint32_t distance, uint32_t length) {
-        copyMatch(ring_, out_, distance, length);
-        out_ += length;
-    }
-    // Where the next bytes go in one piece; n is lowered to what fits there.
-    uint8_t* piece(size_t& n) {
-        const size_t slot = size_t(out_ & kRingMask);
-        n = std::min(n, InflateDecoder::kRingSize - slot);
-        return ring_ + slot;
-    }
-    void advance(size_t n) { out_ += n; }
-
-private:
-    uint8_t* ring_;
-    uint64_t out_;
-};
-
-// A reader's destination, which receives byte `base` at `start`; older bytes are in the ring.
-// At least kDirectMargin bytes of room are left after every stop, for overshooting matches.
-class DirectSink {
-public:
-    DirectSink(uint8_t* ring, uint64_t decoded, uint8_t* start, uint64_t base)
-        : ring_(ring), start_(start), base_(base), p_(start + (decoded - base)) {}
-    uint64_t count() const { return base_ + uint64_t(p_ - start_); }
-    void literal(uint8_t byte) { *p_++ = byte; }
-    void match(uint32_t distance, uint32_t length) {
-        if (distance <= uint64_t(p_ - start_))
-            copyForward(p_, distance, length);
-        else
-            copyFromRing(distance, length);
-        p_ += length;
-    }
-    uint8_t* piece(size_t& /*n*/) { return p_; }
-    void advance(size_t n) { p_ += n; }
-
-private:
-    // A match reaching back before this read's first byte, at most once per 32 KiB read.
-    void copyFromRing(uint32_t distance, uint32_t length) {
-        const uint64_t first = count() - distance;
-        for (uint32_t i = 0; i < length; ++i) {
-            const uint64_t k = first + i;
-            p_[i] = k < base_ ? ring_[k & kRingMask] : start_[k - base_];
-        }
-    }
-
-    const uint8_t* ring_;
-    uint8_t* start_;
-    uint64_t base_;
-    uint8_t* p_;
-};
 
 }  // namespace
 
@@ -239,16 +87,19 @@ bool InflateDecoder::Huff::build(const uint8_t* lengths, int count, Alphabet alp
             }
         }
 
-    std::memset(entries, 0, sizeof(uint32_t) * kRoot);
+    // The root, shortest codes first: before each longer length the table doubles, so that a
+    // code's entry ends up in every slot whose low bits are the code.
+    int i = 0;
+    entries[0] = kUnassigned;
+    for (uint32_t size = 1, length = 1; length <= uint32_t(kFastBits); ++length, size *= 2) {
+        std::memcpy(entries + size, entries, sizeof(uint32_t) * size);
+        for (; i < index && codes[i].length == int(length); ++i)
+            entries[codes[i].reversed] = entryFor(alphabet, symbols[i], int(length));
+    }
     uint32_t next = kRoot;
-    for (int i = 0; i < index; ++i) {
+    for (; i < index; ++i) {
         const auto [reversed, length] = codes[i];
         const uint32_t entry = entryFor(alphabet, symbols[i], length);
-        if (length <= kFastBits) {
-            for (uint32_t slot = reversed; slot < kRoot; slot += 1u << length)
-                entries[slot] = entry;
-            continue;
-        }
         uint32_t& link = entries[reversed & kFastMask];
         if (link == 0) {
             const int bits = longest[reversed & kFastMask] - kFastBits;
@@ -293,9 +144,21 @@ InflateDecoder::InflateDecoder(InputStream& input, CompressionFormat format)
       ring_(new uint8_t[kRingSize + kRingPadding]()),
       lit_(new Huff),
       dist_(new Huff),
-      codeLengths_(new Huff) {}
+      codeLengths_(new Huff),
+      fastLoops_(fastLoopsForNewDecoders()) {}
 
 InflateDecoder::~InflateDecoder() = default;
+
+namespace detail::inflate {
+
+const FastLoops kPortableLoops{fastLoop<RingSink>, fastLoop<DirectSink>};
+
+const FastLoops*& fastLoopsForNewDecoders() noexcept {
+    thread_local const FastLoops* loops = cpuFeatures().bmi2 ? &kBmi2Loops : &kPortableLoops;
+    return loops;
+}
+
+}  // namespace detail::inflate
 
 bool InflateDecoder::fail(const char* message) {
     return fail(message, getInputOffset());
@@ -324,7 +187,11 @@ std::int64_t InflateDecoder::getInputOffset() const noexcept {
 // ---- input and bits
 
 bool InflateDecoder::refillInput() {
-    int64_t got = input_.read(inBuffer_.get(), int64_t(kInputChunk));
+    // After a stored block the next block is likely stored too: reading only its header's bytes
+    // lets its data go from the stream straight to the output rather than through the buffer.
+    const size_t wanted = storedEnded_ ? kStoredHeaderRead : kInputChunk;
+    storedEnded_ = false;
+    int64_t got = input_.read(inBuffer_.get(), int64_t(wanted));
     inputBefore_ += inCount_;
     inPos_ = 0;
     inCount_ = got > 0 ? size_t(got) : 0;
@@ -442,7 +309,9 @@ bool InflateDecoder::readBlockHeader() {
         return true;
     }
     finalBlock_ = getBits(1) != 0;
-    switch (getBits(2)) {
+    const uint32_t type = getBits(2);
+    storedEnded_ = storedEnded_ && type == 0;  // a Huffman block refills in whole chunks
+    switch (type) {
         case 0: {
             dropToByteBoundary();
             const std::int64_t lengthsAt = getInputOffset();
@@ -568,8 +437,10 @@ bool InflateDecoder::copyStoredTo(uint64_t target) {
         storedLeft_ -= uint32_t(n);
     }
     decoded_ = sink.count();
-    if (ok && storedLeft_ == 0)
+    if (ok && storedLeft_ == 0) {
         state_ = State::blockHeader;
+        storedEnded_ = true;
+    }
     return ok;
 }
 
@@ -583,7 +454,7 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
     const Huff& dist = fixedTables_ ? fixedDist() : *dist_;
     while (decoded_ < target) {
         if (inCount_ - inPos_ >= 8) {
-            if (!decodeFast<Sink>(lit, dist, target))
+            if (!decodeFast(lit, dist, target, std::is_same_v<Sink, DirectSink>))
                 return false;
             if (state_ != State::huffmanBlock)
                 return true;
@@ -611,11 +482,11 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
         }
         if (kindOf(entry) == kBadSymbol)
             return fail("bad length symbol");
-        const uint32_t length = (entry >> 16) + getBits(int(entry >> 4 & 15));
+        const uint32_t length = (entry >> 16) + getBits(extraOf(entry));
         const uint32_t distEntry = decodeEntry(dist);
         if (kindOf(distEntry) != kBaseExtra)
             return fail("bad distance symbol");
-        const uint32_t distance = (distEntry >> 16) + getBits(int(distEntry >> 4 & 15));
+        const uint32_t distance = (distEntry >> 16) + getBits(extraOf(distEntry));
         if (truncated())
             return fail("unexpected end of data");
         if (distance > uint32_t(kMaxDistance) || distance > decoded_ - memberStart_)
@@ -626,79 +497,29 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
     return true;
 }
 
-template <class Sink>
-bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t target) {
-    // Locals, so that the byte stores into the output do not force every member to be reloaded.
-    uint64_t bits = bitBuffer_;
-    int count = bitCount_;
-    size_t pos = inPos_;
-    const uint8_t* const in = inBuffer_.get();
-    const size_t last = inCount_ - 8;
-    Sink sink(ring_.get(), decoded_, direct_.start, direct_.base);
-    const char* error = nullptr;
-    bool blockEnded = false;
-    while (sink.count() < target && pos <= last) {
-        // Whole bytes up to 56..63 bits: enough for three literals, or for a whole match
-        // (15 + 5 + 15 + 13 bits). All of them are real input.
-        uint64_t word;
-        std::memcpy(&word, in + pos, 8);
-        bits |= word << count;
-        pos += size_t(63 - count) >> 3;
-        count |= 56;
-        uint32_t entry = lookup(lit, bits);
-        if (kindOf(entry) == kValue) {
-            // Up to two more literals fit in what the refill brought (3 × 15 bits).
-            bits >>= codeLengthOf(entry);
-            count -= codeLengthOf(entry);
-            sink.literal(uint8_t(entry >> 16));
-            entry = lookup(lit, bits);
-            if (kindOf(entry) != kValue)
-                continue;
-            bits >>= codeLengthOf(entry);
-            count -= codeLengthOf(entry);
-            sink.literal(uint8_t(entry >> 16));
-            entry = lookup(lit, bits);
-            if (kindOf(entry) == kValue) {
-                bits >>= codeLengthOf(entry);
-                count -= codeLengthOf(entry);
-                sink.literal(uint8_t(entry >> 16));
-            }
-            continue;
-        }
-        if (kindOf(entry) != kBaseExtra) {
-            if (entry == kUnassigned) {
-                error = "bad literal/length symbol";
-                break;
-            }
-            bits >>= codeLengthOf(entry);
-            count -= codeLengthOf(entry);
-            if (kindOf(entry) == kEndBlock)
-                blockEnded = true;
-            else
-                error = "bad length symbol";
-            break;
-        }
-        const uint32_t matchLength = takeBaseExtra(entry, bits, count);
-        const uint32_t distEntry = lookup(dist, bits);
-        if (kindOf(distEntry) != kBaseExtra) {
-            error = "bad distance symbol";
-            break;
-        }
-        const uint32_t distance = takeBaseExtra(distEntry, bits, count);
-        if (distance > sink.count() - memberStart_) {
-            error = "distance too far back";
-            break;
-        }
-        sink.match(distance, matchLength);
+bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t target, bool direct) {
+    FastState state{bitBuffer_,  bitCount_, inPos_,        inBuffer_.get(), inCount_ - 8,
+                    ring_.get(), decoded_,  direct_.start, direct_.base,    memberStart_};
+    const FastStop stop = (direct ? fastLoops_->direct : fastLoops_->ring)(state, lit, dist, target);
+    bitBuffer_ = state.bits;
+    bitCount_ = state.count;
+    inPos_ = state.pos;
+    decoded_ = state.decoded;
+    switch (stop) {
+        case FastStop::more:
+            return true;
+        case FastStop::endOfBlock:
+            state_ = State::blockHeader;
+            return true;
+        case FastStop::badLiteral:
+            return fail("bad literal/length symbol");
+        case FastStop::badLength:
+            return fail("bad length symbol");
+        case FastStop::badDistance:
+            return fail("bad distance symbol");
+        case FastStop::tooFar:
+            return fail("distance too far back");
     }
-    bitBuffer_ = bits & ((uint64_t(1) << count) - 1);  // drop what was loaded but not counted
-    bitCount_ = count;
-    inPos_ = pos;
-    decoded_ = sink.count();
-    if (error != nullptr)
-        return fail(error);
-    if (blockEnded)
-        state_ = State::blockHeader;
     return true;
 }
 

@@ -16,6 +16,10 @@ namespace morvel {
 
 class InputStream;
 
+namespace detail::inflate {
+struct FastLoops;
+}
+
 class InflateDecoder {
 public:
     enum class State { header = 0, blockHeader, storedBlock, huffmanBlock, trailer, done, failed };
@@ -46,6 +50,8 @@ public:
     CompressionFormat getFormat() const noexcept { return format_; }
 
     static constexpr size_t kInputChunk = 16384;
+    // What is read into the buffer after a stored block: enough for the next block's header.
+    static constexpr size_t kStoredHeaderRead = 64;
     static constexpr size_t kRingSize = 65536;
     static constexpr uint64_t kDecodeAhead = 32768;
     static constexpr int kFastBits = 11;
@@ -58,7 +64,7 @@ public:
     enum class Alphabet { literalLength, distance, codeLength };
 
     // One canonical Huffman decoding table: an entry for each value of the next kFastBits
-    // bits, and behind them subtables for the longer codes (entry layout in InflateDecoder.cpp).
+    // bits, and behind them subtables for the longer codes (entry layout in internal/InflateFastLoop.h).
     struct Huff {
         // Every symbol may have a code of up to 15 bits with a prefix of its own (an
         // incomplete set), each needing a whole subtable.
@@ -83,8 +89,7 @@ private:
     template <class Sink>
     bool decodeHuffmanTo(uint64_t target);
     // Decodes while at least eight input bytes are buffered, with no per-bit checks.
-    template <class Sink>
-    bool decodeFast(const Huff& lit, const Huff& dist, uint64_t target);
+    bool decodeFast(const Huff& lit, const Huff& dist, uint64_t target, bool direct);
     bool readTrailer();
     uint32_t decodeEntry(const Huff& table);
     uint32_t getBits(int count);
@@ -111,6 +116,7 @@ private:
     size_t inCount_ = 0;
     std::uint64_t inputBefore_ = 0;  // input bytes taken before those in the buffer
     bool inputEnded_ = false;
+    bool storedEnded_ = false;  // a stored block ended since the last refill
 
     uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;
@@ -138,6 +144,7 @@ private:
     uint32_t adler_ = 1;
     uint32_t crc_ = 0;
     uint64_t memberStart_ = 0;
+    const detail::inflate::FastLoops* fastLoops_;
 };
 
 }  // namespace morvel

@@ -2,7 +2,8 @@
 // graph (movie, scale, rotate, overlay, blend, boxblur, drawtext, drawbox) on the same files,
 // one graph thread; both decode the H.264 movie forward frame by frame. Scenes of 1, 4 and 8
 // layers at monitor width (960) and export width (1920); frames per second are printed as
-// counters; the one-layer scene also against MLT's melt. Beside them: a ten-line title against cairo filling the same text's glyph paths,
+// counters; the one-layer scene also against MLT's melt. The same scenes through the GPU
+// compositor, with the CPU compositor as its peer (on llvmpipe a sanity figure only). Beside them: a ten-line title against cairo filling the same text's glyph paths,
 // and the frame key of a 50-layer frame (no peer).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -29,6 +30,7 @@ extern "C" {  // after <cstdint>, which libavutil needs in C++
 #include "app/model/values/EffectParams.h"
 #include "app/render/Compositor.h"
 #include "app/render/FrameFingerprint.h"
+#include "app/render/GpuCompositor.h"
 #include "app/render/GraphicLayers.h"
 #include "app/render/LayerPlan.h"
 #include "framework/imageformats/ImageFileFormat.h"
@@ -235,6 +237,36 @@ void ours(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The scene through the GPU compositor (ours) or the CPU compositor (its peer), one frame per
+// iteration with the movie decoding forward.
+template <bool onGpu>
+void gpuCase(benchmark::State& state) {
+    if (!files().ok) {
+        state.SkipWithError("ffmpeg could not make the media");
+        return;
+    }
+    if (onGpu && !GpuCompositor::isAvailable()) {
+        state.SkipWithError("no usable GPU");
+        return;
+    }
+    const int layers = int(state.range(0)), width = int(state.range(1));
+    FileMedia media;
+    const Sequence s = scene(layers);
+    std::unique_ptr<GpuCompositor> gpu = onGpu ? std::make_unique<GpuCompositor>(media) : nullptr;
+    std::unique_ptr<Compositor> cpu = onGpu ? nullptr : std::make_unique<Compositor>(media);
+    std::int64_t frame = kMovieStart;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        morvel::Image image =
+            gpu ? gpu->render(s, frame, width, width * 9 / 16) : cpu->render(s, frame, width, width * 9 / 16, 256);
+        benchmark::DoNotOptimize(image);
+        state.SetIterationTime(secondsSince(start));
+        frame = frame + 1 < kMovieStart + kMovieFrames ? frame + 1 : kMovieStart;
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(onGpu ? GpuCompositor::deviceName().toStdString() : "CPU compositor");
+}
+
 // The same scene as one libavfilter graph; each iteration pulls one frame from its sink.
 std::string graphFor(int layers, int width) {
     const int height = width * 9 / 16;
@@ -413,6 +445,13 @@ const bool registered = [] {
           {"Compose:melt", melt, {1}}})
         benchmark::RegisterBenchmark(name, run)
             ->ArgsProduct({layers, {960, 1920}})
+            ->ArgNames({"layers", "width"})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, run] :
+         {std::pair<const char*, Run>{"GpuCompose:ardel", gpuCase<true>}, {"GpuCompose:cpu", gpuCase<false>}})
+        benchmark::RegisterBenchmark(name, run)
+            ->ArgsProduct({{1, 4, 8}, {1920}})
             ->ArgNames({"layers", "width"})
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -1,16 +1,25 @@
 // The transport driven by a test thread standing in for the device, and the wall clock driven
-// by an injected clock: loops, seeks, ends, meters, mono folding, grains and retired mixes.
+// by an injected clock: loops, seeks, ends, meters, mono folding, grains and retired mixes;
+// then the real ALSA path, routed to a file that numpy judges.
 #include "app/audio/PlaybackEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <thread>
 
+#include <fmt/format.h>
+
+#include "effects/Effects.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "tests/app/audio/MixTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -93,6 +102,67 @@ TEST(PlaybackEngine, EndsStopAndClamp) {
         // No description: silence, every channel written.
         EXPECT_EQ(out.data[1], Samples(512, 0.0f));
     }
+}
+
+// An effect device that runs a hook in every block it processes, to hold the device thread
+// inside a render.
+class HookDevice : public ravelo::EffectBase {
+public:
+    explicit HookDevice(std::function<void()> hook) : hook_(std::move(hook)) {}
+    morvel::String getName() const override { return "Hook"; }
+    void prepareToPlay(double sampleRate, int) override { storeRate(sampleRate); }
+    using morvel::AudioProcessor::processBlock;
+    void processBlock(morvel::AudioBuffer<float>&, morvel::MidiBuffer&) override { hook_(); }
+    std::vector<morvel::AudioProcessorParameter*> getPanelParameters() override { return {}; }
+
+private:
+    std::function<void()> hook_;
+};
+
+// Holds the device thread in its next render until released.
+struct Gate {
+    std::atomic<bool> armed{false}, inside{false}, open{false};
+    void pass() {
+        if (!armed.exchange(false))
+            return;
+        inside.store(true);
+        while (!open.load())
+            std::this_thread::yield();
+    }
+    void waitInside() const {
+        while (!inside.load())
+            std::this_thread::yield();
+    }
+};
+
+// The tone mix with the gate's device on its clip.
+std::shared_ptr<MixSnapshot> gatedMix(const Media& media, Gate& gate) {
+    auto mix = toneMix(media, 1);
+    MixClip::Fx fx;
+    fx.type = EffectType::hardLimiter;
+    fx.device =
+        std::make_shared<RaveloFx>(EffectType::hardLimiter, std::make_unique<HookDevice>([&gate] { gate.pass(); }));
+    mix->clips[0].fx.push_back(fx);
+    return mix;
+}
+
+TEST(PlaybackEngine, ASeekDuringACallbackWins) {
+    const Media media = toneMedia();
+    Gate gate;
+    PlaybackEngine engine(FakeClock().clock());
+    engine.setMix(gatedMix(media, gate));
+    engine.setPosition(1.0);
+    engine.play(1.0);
+    Buffers out(480);
+    gate.armed.store(true);
+    std::thread device([&] { out.run(engine); });
+    gate.waitInside();
+    engine.setPosition(5.0);
+    gate.open.store(true);
+    device.join();
+    EXPECT_DOUBLE_EQ(engine.position(), 5.0);  // not 1.01, where the held buffer ended
+    out.run(engine);
+    EXPECT_DOUBLE_EQ(engine.position(), 5.01);
 }
 
 TEST(PlaybackEngine, ASeekWaitingForTheDeviceWinsOverTheAdvance) {
@@ -231,6 +301,19 @@ TEST(PlaybackEngine, ReplacedMixesOutliveTheBuffersThatRenderThem) {
     morvel::nullaudio::reset();
 }
 
+// Lets the held device thread go; once it has started two more buffers, the next tick frees
+// everything retired. Then closes the null device.
+void letGoAndDrain(PlaybackEngine& engine, const std::function<void()>& letGo) {
+    const std::uint64_t seen = engine.callbackCount();
+    letGo();
+    while (engine.callbackCount() < seen + 2)
+        std::this_thread::yield();
+    engine.timerCallback();
+    EXPECT_EQ(engine.retiredCount(), 0u);
+    engine.deviceManager().closeAudioDevice();
+    morvel::nullaudio::reset();
+}
+
 // The device thread held up for longer than the grace time (here in the null device's output
 // tap, which runs on it after each callback) keeps the description it may still hold.
 TEST(PlaybackEngine, AHeldUpDeviceKeepsItsDescription) {
@@ -255,14 +338,89 @@ TEST(PlaybackEngine, AHeldUpDeviceKeepsItsDescription) {
     engine.timerCallback();
     EXPECT_EQ(engine.retiredCount(), 1u);
 
-    const std::uint64_t seen = engine.callbackCount();
-    hold.store(false);
-    while (engine.callbackCount() < seen + 2)
-        std::this_thread::yield();
-    engine.timerCallback();
-    EXPECT_EQ(engine.retiredCount(), 0u);
-    engine.deviceManager().closeAudioDevice();
+    letGoAndDrain(engine, [&] { hold.store(false); });
+}
+
+// The same, held inside the render of the very description that is replaced: freed on time
+// alone, ASan would see the device thread go on in freed memory once released.
+TEST(PlaybackEngine, ADescriptionHeldMidRenderOutlivesTheGraceTime) {
     morvel::nullaudio::reset();
+    const Media media = toneMedia();
+    Gate gate;
+    FakeClock clock;
+    PlaybackEngine engine(clock.clock());
+    ASSERT_TRUE(engine.deviceManager().setCurrentAudioDeviceType("Null", false));
+    engine.setMix(gatedMix(media, gate));
+    engine.setEnd(9.0);
+    engine.setPosition(1.0);
+    engine.play(1.0);
+    ASSERT_EQ(engine.openAudioDevice(false), "");
+    gate.armed.store(true);
+    gate.waitInside();
+    engine.setMix(toneMix(media, 1));  // the held description is now owned by the retired list only
+    engine.setMix(toneMix(media, 2));
+    *clock.now += 10.0;
+    engine.timerCallback();
+    EXPECT_EQ(engine.retiredCount(), 2u);
+
+    letGoAndDrain(engine, [&] { gate.open.store(true); });
+}
+
+// The default ALSA device routed to a file: a 440 Hz clip at -6 dB, one second long, played
+// from the start to the sequence's end.
+TEST(PlaybackEngine, TheDefaultAlsaDevicePlaysTheClip) {
+    if (!ardel::test::havePythonModules({"numpy"}))
+        GTEST_SKIP() << "numpy is missing";
+    ardel::test::TempDir dir;
+    ardel::test::writeFile(dir / "asound.conf", fmt::format(R"(
+pcm.!default {{
+    type file
+    slave.pcm {{ type null }}
+    file "{}/out.raw"
+    format "raw"
+    hint {{ show on description "Test device" }}
+}}
+)",
+                                                            dir.path().string()));
+    setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+
+    Samples wave(48000 * 2);
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        wave[i] = float(0.5 * std::cos(2 * M_PI * 440 * double(i) / 48000));
+    Media media;
+    media.items[1] = audio(wave, wave);
+    Sequence s = sequence(1);
+    Clip clip = audioClip(1, 1, 0, 25);
+    clip.effects = {effect(EffectType::volume, {-6.0, 0.0})};
+    s.audio[0].clips.push_back(clip);
+    {
+        PlaybackEngine engine(FakeClock().clock());
+        engine.setMix(buildMix(s, media.sources(), nullptr));
+        engine.setEnd(1.0);
+        engine.play(1.0);
+        ASSERT_EQ(engine.openAudioDevice(false), "");
+        EXPECT_EQ(engine.deviceDescription(), "Test device @ 48000 Hz");
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (engine.isPlaying() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(engine.isPlaying());
+        EXPECT_DOUBLE_EQ(engine.position(), 1.0);
+    }
+    unsetenv("ALSA_CONFIG_PATH");
+
+    const auto result =
+        ardel::test::runPythonScript("app/audio/playback_check.py", {(dir / "out.raw").string(), "48000"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::istringstream values(result.output);
+    long span = 0, hertz = 0, same = 0;
+    double peak = 0, rms = 0;
+    values >> span >> peak >> hertz >> rms >> same;
+    const double level = 0.5 * std::pow(10.0, -6.0 / 20.0);
+    EXPECT_EQ(span, 48000);
+    EXPECT_NEAR(peak, level, 1e-4);
+    EXPECT_EQ(hertz, 440);
+    EXPECT_NEAR(rms, level / std::sqrt(2.0), 1e-3);
+    EXPECT_EQ(same, 1);
 }
 
 }  // namespace

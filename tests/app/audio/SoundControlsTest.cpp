@@ -1,11 +1,16 @@
-// The repair controls as effects, de-hum, region detection and ducking keys.
+// The repair controls as effects, de-hum, region detection (also of a sox burst file against a
+// numpy transcription of the rule) and ducking keys.
 #include "app/audio/SoundControls.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <sstream>
 
+#include "app/media/AudioData.h"
 #include "app/model/values/EffectParams.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -114,6 +119,44 @@ TEST(SoundControls, ActiveRegionsFromLevels) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_NEAR(r[0].first, 0.5, 0.031);
     EXPECT_NEAR(r[0].second, 1.0, 0.031);
+}
+
+TEST(SoundControls, ActiveRegionsOfABurstFileFollowTheRule) {
+    if (!ardel::test::haveProgram("sox") || !ardel::test::havePythonModules({"numpy"}))
+        GTEST_SKIP() << "needs sox and numpy";
+    ardel::test::TempDir dir;
+    const std::string file = (dir / "bursts.wav").string();
+    const auto made = ardel::test::runPythonScript("app/audio/activity_check.py", {"make", file});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::atomic<bool> keepGoing{true};
+    const auto audio = AudioData::decodeFile(morvel::String(file), 0.0, keepGoing);
+    ASSERT_NE(audio, nullptr);
+
+    const std::vector<const char*> sensitivities = {"-1", "0", "5", "10"};
+    std::vector<std::string> args = {"regions", file};
+    args.insert(args.end(), sensitivities.begin(), sensitivities.end());
+    const auto want = ardel::test::runPythonScript("app/audio/activity_check.py", args);
+    ASSERT_EQ(want.exitCode, 0) << want.output;
+    std::istringstream lines(want.output);
+    std::size_t counts[4] = {};
+    for (std::size_t k = 0; k < sensitivities.size(); ++k) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream values(line);
+        std::vector<double> expected;
+        for (double v; values >> v;)
+            expected.push_back(v);
+        const auto got = activeRegions(audio->left.data(), audio->right.data(), audio->frames(), audio->sampleRate,
+                                       std::stod(sensitivities[k]));
+        ASSERT_EQ(2 * got.size(), expected.size()) << "sensitivity " << sensitivities[k] << ": " << line;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, expected[2 * i], 1e-8) << sensitivities[k];
+            EXPECT_NEAR(got[i].second, expected[2 * i + 1], 1e-8) << sensitivities[k];
+        }
+        counts[k] = got.size();
+    }
+    // The quiet tone joins in only once the threshold reaches 20 dB below the loud bursts.
+    EXPECT_LT(counts[0], counts[3]);
 }
 
 TEST(SoundControls, DuckingWritesSixKeys) {

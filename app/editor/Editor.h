@@ -1,0 +1,338 @@
+#pragma once
+// The one project controller. It owns the open project, the playback engine, the selection,
+// the playhead, the undo history and the open gesture, and tells every view about changes
+// through Editor::Listener. Everything runs on the message thread.
+//
+// The state is public so that views can read it; they never write it. Every change of the
+// active sequence goes through edit, a gesture or modifyWithoutUndo and ends in
+// sequenceDidChange, which keeps these invariants: the selection names existing clips only,
+// the gap and transition selections still exist, the read-only copies are empty or equal to
+// the state, and `modified` is set.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "app/audio/PlaybackEngine.h"
+#include "app/export/ExportJob.h"
+#include "app/media/MediaPool.h"
+#include "app/model/edit/Edge.h"
+#include "app/model/values/Clip.h"
+#include "app/model/values/ProjectData.h"
+#include "app/model/values/Sequence.h"
+#include "framework/core/String.h"
+#include "framework/system/File.h"
+#include "framework/system/Timer.h"
+
+namespace ardel {
+
+namespace editor {
+// The history keeps max(undoLevels, kMinUndoLevels) steps.
+inline constexpr int kMinUndoLevels = 10;
+inline constexpr int kDefaultUndoLevels = 200;
+inline constexpr int kIdleTickMilliseconds = 16;
+inline constexpr int kPlayingTickMilliseconds = 4;
+inline constexpr float kMeterDecay = 0.85f;
+inline constexpr double kScrubGrainSeconds = 0.07;
+inline constexpr double kMaxShuttleSpeed = 8.0;
+inline constexpr double kPlayAroundSeconds = 2.0;
+}  // namespace editor
+
+// The timeline tools, in their stored order.
+enum class Tool : std::int32_t {
+    selection = 0,
+    ripple = 1,
+    rolling = 2,
+    rateStretch = 3,
+    razor = 4,
+    slip = 5,
+    slide = 6,
+    hand = 7,
+    type = 8,
+    rectangle = 9,
+    ellipse = 10,
+    pen = 11,
+    trackSelectForward = 12,
+    trackSelectBackward = 13,
+};
+
+class Editor : public MediaPool::Listener, public morvel::Timer {
+public:
+    // Every callback is empty unless overridden.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void sequenceChanged() {}
+        virtual void selectionChanged() {}
+        virtual void playheadMoved() {}
+        virtual void mediaListChanged() {}
+        virtual void thumbnailsChanged() {}
+        virtual void toolChanged() {}
+        virtual void sourceChanged() {}
+        virtual void playStateChanged() {}
+        virtual void renderCacheChanged() {}
+        virtual void exportQueueChanged() {}
+        virtual void renderEngineChanged() {}
+        virtual void trimViewChanged() {}
+        virtual void sequencesChanged() {}
+        virtual void captureChanged() {}
+    };
+    using Notification = void (Listener::*)();
+
+    // A transition on a clip edge: start is the clip's incoming transition, end its outgoing.
+    struct TransitionSel {
+        std::int32_t clip = 0;
+        edit::Edge edge = edit::Edge::start;
+        friend bool operator==(const TransitionSel&, const TransitionSel&) = default;
+    };
+
+    // The empty frames [start, end) of a track between the clip before (or 0) and the clip after.
+    struct Gap {
+        TrackRef track;
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        friend bool operator==(const Gap&, const Gap&) = default;
+    };
+
+    // Two frames the program monitor shows side by side; -1 = unset.
+    struct TrimView {
+        bool shown = false;
+        std::int64_t a = -1;
+        std::int64_t b = -1;
+        friend bool operator==(const TrimView&, const TrimView&) = default;
+    };
+
+    // One step of the history: its name (English, translated where shown) and the state before it.
+    struct UndoEntry {
+        morvel::String name;
+        Sequence sequence;
+        std::set<std::int32_t> selection;
+        std::vector<Sequence> sequences;
+    };
+
+    using Change = std::function<void(Sequence&)>;
+
+    // The engine runs on `clock` while it has no device (the steady clock by default).
+    explicit Editor(PlaybackEngine::Clock clock = {});
+    // Cancels the export queue's runner, stops the timer and the engine and leaves the media
+    // pool; the members then go in reverse order (the export runners join their workers).
+    ~Editor() override;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // --- listeners, read-only copies, the common change step --------------------------------
+
+    // Calls the callback on the listeners registered when it begins, in order; a listener
+    // removed meanwhile is not called after its removal, one added is not called this time.
+    void notify(Notification callback);
+    // A shared copy of the active sequence, made once per change.
+    std::shared_ptr<const Sequence> snapshot();
+    // Every sequence by id (the active one first, then the others in order, a later id
+    // replacing an earlier one), made once per change.
+    std::shared_ptr<const SequenceMap> library();
+    // Stores the flag and tells the window title when it changed.
+    void setDirty(bool dirty);
+    // The end of every change of the active sequence.
+    void sequenceDidChange(bool rebuild);
+    // Hands the engine a new mix of the active sequence (unless the source monitor plays), its
+    // loop range and its end time.
+    void rebuildMix();
+
+    // --- small setters -----------------------------------------------------------------------
+
+    // Any tool but the pen first finishes a mask being drawn.
+    void setTool(Tool newTool);
+    void setSnapping(bool on);
+    void setLinkedSelection(bool on);
+    void zoomToFitRequest();
+    // Whether the GPU compositor can run here.
+    static bool gpuAvailable();
+    // GPU compositing as wanted, where it is available.
+    void setGpuRendering(bool wanted);
+
+    // --- undo history and gestures -----------------------------------------------------------
+
+    // One named step: closes an open gesture, records the state, runs the change. A change
+    // that throws leaves the state and the history as they were, notifies nothing, and the
+    // exception passes on.
+    void edit(const morvel::String& name, const Change& change);
+    // A drag: the state at the start is kept, every update re-applies the whole change to it,
+    // and the end records one step if there was an update.
+    void beginGesture(const morvel::String& name);
+    void updateGesture(const Change& change);
+    void endGesture();
+    void cancelGesture();
+    // A change that takes no step; the redo history stays.
+    void modifyWithoutUndo(const Change& change);
+    void undo();
+    void redo();
+    // The applied step names oldest first, then the undone ones, next redo first; the current
+    // position is undoStack.size().
+    std::vector<morvel::String> historyNames() const;
+    void jumpToHistory(int index);
+    // max(undoLevels, kMinUndoLevels).
+    int historyLimit() const noexcept;
+
+    // --- selection ---------------------------------------------------------------------------
+
+    void select(const std::vector<std::int32_t>& ids, bool add);
+    void toggleSelect(std::int32_t clipId);
+    void selectAll();
+    void clearSelection();
+    void selectGap(std::optional<Gap> gap);
+    void selectTransition(std::optional<TransitionSel> transition);
+    // The transition on that edge, or null when the clip or the transition does not exist.
+    const Transition* transitionOf(const TransitionSel& transition) const;
+    // The selection with, under linked selection, every clip linked to it; ascending.
+    std::vector<std::int32_t> selectedWithLinks() const;
+    // The clip a single-clip command acts on: the primary clip, else the first selected
+    // non-audio clip, else the first selected clip.
+    const Clip* primarySelectedClip() const;
+    // The selected video or audio clip, else the clip under the playhead on the topmost
+    // targeted unmuted video track, else on the first targeted audio track.
+    const Clip* clipForCommand() const;
+    void selectClipsAtPlayhead();
+    // The track-select tools: clips ending after the frame (forward) or starting at or before it.
+    void selectTracksFrom(std::int64_t frame, bool forward, std::optional<TrackRef> track, bool add);
+
+    // --- playhead and transport --------------------------------------------------------------
+
+    void setPlayhead(std::int64_t frame);
+    void stopPlayback();
+    void togglePlay();
+    void setLoopPlayback(bool on);
+    void updateLoopRange();
+    // J (below 1), K (0) and L (1 and up): speeds 1, 2, 4, 8 either way.
+    void shuttle(int direction);
+    void step(std::int64_t frames);
+    void scrubTo(std::int64_t frame);
+    void goToPreviousEdit();
+    void goToNextEdit();
+    void goToEdit(int direction, bool allTracks);
+    void playInToOut();
+    void playAround();
+
+    // --- trim mode and the two-up view -------------------------------------------------------
+
+    // Enters trim mode at the cut nearest the playhead; false when there is none.
+    bool enterTrimMode();
+    void refreshTrimMode();
+    void exitTrimMode();
+    void cycleTrimSide();
+    // Moves the trimmed edit point as one step; returns the frames applied.
+    std::int64_t trimModeNudge(std::int64_t frames);
+    void setTrimView(TrimView view);
+    void setReferenceFrame(std::int64_t frame);
+    void toggleComparisonView();
+
+    // --- overrides ---------------------------------------------------------------------------
+
+    void mediaChanged(std::int32_t id) override;
+    void thumbnailReady(std::int32_t id) override;
+    // Follows playback into the playhead and ends timed playback.
+    void timerCallback() override;
+
+    // --- state -------------------------------------------------------------------------------
+
+    MediaPool mediaPool;
+    PlaybackEngine engine;
+    std::int32_t primaryClip = 0;
+    bool scrubAudio = true;
+    bool snapping = true;
+    bool overlapTransitions = false;
+    bool linkedSelection = true;
+    bool loopPlayback = false;
+    double sourceIn = -1.0, sourceOut = -1.0;
+    ExportJob queueJob{mediaPool};  // runs the export queue
+    // Handed to the queue's callbacks; false from the first step of destruction.
+    std::shared_ptr<bool> queueAlive = std::make_shared<bool>(true);
+    std::int32_t selectedCaption = -1;
+    std::function<void(const morvel::String& title, const morvel::String& text)> onMessage;
+    std::function<void()> onZoomToFit;
+    morvel::File projectPath;
+    bool modified = false;
+    std::vector<morvel::String> bins;
+    std::map<std::int32_t, morvel::String> binItems;
+    ProjectItems projectItems;
+    std::function<void()> onTitleChanged;
+    ExportJob exportJob{mediaPool};  // runs the export dialog's exports
+    double stillSeconds = 5.0;
+    double transitionSeconds = 1.0;
+    bool showDroppedFrames = true;
+    bool mcpServer = true;
+    int mcpPort = 47800;
+    morvel::String mcpEndpoint;
+    std::function<void()> onMcpSettingsChanged;
+    int undoLevels = editor::kDefaultUndoLevels;
+    double aiTextSize = 18.0;
+    int projectView = 0;
+    Sequence sequence;
+    std::shared_ptr<const Sequence> snapshotCache;
+    std::vector<Sequence> sequences;
+    std::int32_t nextSequenceId = 2;
+    std::shared_ptr<const SequenceMap> libraryCache;
+    std::deque<UndoEntry> undoStack;
+    std::deque<UndoEntry> redoStack;
+    bool gestureActive = false;
+    bool gestureChanged = false;
+    UndoEntry gestureStart;
+    std::set<std::int32_t> selection;
+    std::optional<Gap> selectedGap;
+    std::optional<TransitionSel> selectedTransition;
+    TrimView trimView;
+    bool comparisonView = false;
+    std::int64_t referenceFrame = -1;
+    bool trimMode = false;
+    std::int32_t trimOut = 0, trimIn = 0;
+    int trimSide = 0;  // 0 rolling, 1 the outgoing clip's end, 2 the incoming clip's start
+    std::int64_t trimTotal = 0;
+    Tool tool = Tool::selection;
+    std::int64_t playStopFrame = -1;
+    std::int64_t playReturnFrame = -1;
+    std::map<std::int32_t, std::pair<double, double>> savedSourceMarks;
+    bool gpuRendering = false;
+    bool gpuPreferred = true;
+    std::int64_t playhead = 0;
+    std::vector<Listener*> listeners;
+    std::int32_t sourceMedia = 0;
+    double sourcePosition = 0.0;
+    bool sourcePlaying = false;
+    std::vector<Clip> clipboard;
+    std::uint64_t changeCounter = 0;
+    std::uint64_t autosavedChange = 0;
+    double autosaveSeconds = 120.0;
+    double lastAutosave = 0.0;
+    morvel::String runTag;
+    std::int64_t clipboardOrigin = 0;
+
+private:
+    // Restores the state at the start of the open gesture and closes it, as cancelGesture does.
+    void dropGesture();
+    // Takes the newest entry of `from` as the state, and records the state it replaces in `to`,
+    // moving both (undo and redo copy nothing).
+    void stepAcross(std::deque<UndoEntry>& from, std::deque<UndoEntry>& to);
+    void trimHistory();
+    // sequenceDidChange; a state restored from the history brings a selection that names its
+    // clips, so then the clips need not be looked at.
+    void afterChange(bool rebuild, bool selectionFromHistory);
+    // The selection as a step records it: without ids of missing clips, which the restored
+    // state would drop anyway, so that a restore need not look.
+    std::set<std::int32_t> selectionToRecord() const;
+    // Leaves trim mode when its two clips no longer touch.
+    void checkTrimMode();
+    void setLoopRange();
+    // The expansion of one clip under linked selection, added to the set.
+    void expandInto(std::set<std::int32_t>& into, std::int32_t clipId) const;
+
+    bool wasPlaying_ = false;
+    // The selection names existing clips only. Recorded steps hold a verified selection, so an
+    // undo or redo of a large project touches no clip to check it.
+    bool selectionVerified_ = true;
+};
+
+}  // namespace ardel

@@ -1,0 +1,202 @@
+// Construction, listeners, the read-only copies, the step that ends every change, the mix and
+// the timer tick.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/audio/MixSnapshot.h"
+#include "app/base/Language.h"
+#include "app/editor/Editor.h"
+#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/ClipEdits.h"
+#include "app/render/GpuCompositor.h"
+#include "framework/system/Time.h"
+
+namespace ardel {
+
+Editor::Editor(PlaybackEngine::Clock clock) : engine(std::move(clock)), sequence(Sequence::makeDefault()) {
+    sequence.name = trf("Sequence {:02}", 1);
+    mediaPool.addListener(this);
+    runTag = morvel::String(
+        fmt::format("{}-{}", morvel::Time::currentTimeMillis() / 1000, fmt::ptr(static_cast<const void*>(this))));
+    // Without a device the engine runs on its wall clock; the engine logs why.
+    (void)engine.openAudioDevice(false);
+    gpuRendering = GpuCompositor::isAvailable();
+    rebuildMix();
+    startTimer(editor::kIdleTickMilliseconds);
+}
+
+Editor::~Editor() {
+    *queueAlive = false;
+    queueJob.cancel->store(true, std::memory_order_release);
+    stopTimer();
+    engine.stop();
+    mediaPool.removeListener(this);
+}
+
+void Editor::notify(Notification callback) {
+    if (listeners.empty())
+        return;
+    const std::vector<Listener*> registered = listeners;
+    for (Listener* listener : registered)
+        // Only a listener still registered is called: one removed by an earlier callback may be gone.
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+            (listener->*callback)();
+}
+
+std::shared_ptr<const Sequence> Editor::snapshot() {
+    if (!snapshotCache)
+        snapshotCache = std::make_shared<const Sequence>(sequence);
+    return snapshotCache;
+}
+
+std::shared_ptr<const SequenceMap> Editor::library() {
+    if (!libraryCache) {
+        auto map = std::make_shared<SequenceMap>();
+        (*map)[sequence.id] = sequence;
+        for (const Sequence& other : sequences)
+            (*map)[other.id] = other;
+        libraryCache = std::move(map);
+    }
+    return libraryCache;
+}
+
+void Editor::setDirty(bool dirty) {
+    if (dirty == modified)
+        return;
+    modified = dirty;
+    if (onTitleChanged)
+        onTitleChanged();
+}
+
+void Editor::sequenceDidChange(bool rebuild) {
+    afterChange(rebuild, false);
+}
+
+void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
+    ++changeCounter;
+    checkTrimMode();
+    if (selectedGap) {
+        const auto gap = edit::gapAt(sequence, selectedGap->track, selectedGap->start);
+        if (!gap || gap->start != selectedGap->start || gap->end != selectedGap->end)
+            selectedGap.reset();
+    }
+    if (selectedTransition && transitionOf(*selectedTransition) == nullptr)
+        selectedTransition.reset();
+    libraryCache.reset();
+    snapshotCache.reset();
+    if (!selectionFromHistory)
+        timeline::keepExisting(sequence, selection);
+    selectionVerified_ = true;
+    if (rebuild)
+        rebuildMix();
+    if (!modified)
+        setDirty(true);
+    notify(&Listener::sequenceChanged);
+}
+
+void Editor::checkTrimMode() {
+    if (trimMode && !gestureActive && !timeline::touchingPair(sequence, trimOut, trimIn))
+        exitTrimMode();
+}
+
+std::set<std::int32_t> Editor::selectionToRecord() const {
+    std::set<std::int32_t> recorded = selection;
+    if (!selectionVerified_)
+        timeline::keepExisting(sequence, recorded);
+    return recorded;
+}
+
+void Editor::setLoopRange() {
+    if (!loopPlayback) {
+        engine.setLoop(0.0, 0.0);
+        return;
+    }
+    const auto range = timeline::loopFrames(sequence);
+    engine.setLoop(double(range.start) / sequence.fps, double(range.end) / sequence.fps);
+}
+
+void Editor::rebuildMix() {
+    setLoopRange();
+    if (sourcePlaying)
+        return;
+    // Nested sequences are looked up in the library; without a nest clip the copy is not needed.
+    const SequenceMap* nested = timeline::hasNestClip(sequence) ? library().get() : nullptr;
+    engine.setMix(buildMix(sequence, mediaPool, nested));
+    engine.setEnd(double(std::max<std::int64_t>(sequence.duration(), 1)) / sequence.fps);
+}
+
+void Editor::setTool(Tool newTool) {
+    tool = newTool;
+    notify(&Listener::toolChanged);
+}
+
+void Editor::setSnapping(bool on) {
+    snapping = on;
+    notify(&Listener::toolChanged);
+}
+
+void Editor::setLinkedSelection(bool on) {
+    linkedSelection = on;
+    notify(&Listener::toolChanged);
+}
+
+bool Editor::gpuAvailable() {
+    return GpuCompositor::isAvailable();
+}
+
+void Editor::setGpuRendering(bool wanted) {
+    gpuPreferred = wanted;
+    gpuRendering = wanted && GpuCompositor::isAvailable();
+    notify(&Listener::renderEngineChanged);
+}
+
+void Editor::zoomToFitRequest() {
+    if (onZoomToFit)
+        onZoomToFit();
+}
+
+void Editor::mediaChanged(std::int32_t /*id*/) {
+    rebuildMix();
+    snapshotCache.reset();
+    notify(&Listener::mediaListChanged);
+    notify(&Listener::sequenceChanged);
+}
+
+void Editor::thumbnailReady(std::int32_t /*id*/) {
+    notify(&Listener::thumbnailsChanged);
+}
+
+void Editor::timerCallback() {
+    engine.decayMeters(editor::kMeterDecay);
+    const bool playing = engine.isPlaying();
+    if (sourcePlaying) {
+        sourcePosition = engine.position();
+        notify(&Listener::sourceChanged);
+        if (!playing)
+            stopPlayback();
+    } else if (playing || wasPlaying_) {
+        std::int64_t frame = sequence.secondsToFrame(engine.position());
+        // Also when the engine stopped itself at the sequence's end before this tick saw the stop
+        // frame: the playhead must not be left past the end with the stop still armed.
+        if (playStopFrame >= 0 && frame >= playStopFrame) {
+            const std::int64_t returnTo = playReturnFrame;
+            stopPlayback();
+            frame = returnTo >= 0 ? returnTo : std::max<std::int64_t>(frame - 1, 0);
+            engine.setPosition(double(frame) / sequence.fps);
+        }
+        if (frame != playhead) {
+            playhead = frame;
+            notify(&Listener::playheadMoved);
+        }
+    }
+    if (playing != wasPlaying_)
+        notify(&Listener::playStateChanged);
+    wasPlaying_ = playing;
+    const int interval = playing ? editor::kPlayingTickMilliseconds : editor::kIdleTickMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer(interval);
+}
+
+}  // namespace ardel

@@ -1,0 +1,78 @@
+#include "app/editor/internal/Timeline.h"
+
+#include <algorithm>
+
+namespace ardel::timeline {
+
+bool touchingPair(const Sequence& s, std::int32_t outgoing, std::int32_t incoming) {
+    const auto [outTrack, outIndex] = s.find(outgoing);
+    const auto [inTrack, inIndex] = s.find(incoming);
+    if (outIndex < 0 || inIndex < 0 || !(outTrack == inTrack))
+        return false;
+    const Track& track = *s.track(outTrack);
+    return track.clips[std::size_t(outIndex)].end() == track.clips[std::size_t(inIndex)].start;
+}
+
+bool hasNestClip(const Sequence& s) {
+    bool found = false;
+    forEachClip(s, [&](const Clip& clip) {
+        found = clip.kind == ClipKind::nest;
+        return !found;
+    });
+    return found;
+}
+
+void keepExisting(const Sequence& s, std::set<std::int32_t>& ids) {
+    if (ids.empty())
+        return;
+    std::size_t found = 0;
+    forEachClip(s, [&](const Clip& clip) {
+        found += ids.count(clip.id);
+        return found < ids.size();
+    });
+    if (found == ids.size())
+        return;
+    std::set<std::int32_t> existing;
+    forEachClip(s, [&](const Clip& clip) {
+        if (ids.count(clip.id) != 0)
+            existing.insert(clip.id);
+        return true;
+    });
+    ids = std::move(existing);
+}
+
+std::int64_t outOrDuration(const Sequence& s) {
+    return s.out < 0 ? s.duration() : s.out;
+}
+
+edit::FrameRange loopFrames(const Sequence& s) {
+    const std::int64_t start = std::max<std::int64_t>(s.in, 0);
+    return {start, std::max(outOrDuration(s), start + 1)};
+}
+
+bool anyTargeted(const Sequence& s) {
+    for (const auto* list : {&s.video, &s.audio})
+        for (const Track& track : *list)
+            if (track.targeted)
+                return true;
+    return false;
+}
+
+std::vector<std::int64_t> editPoints(const Sequence& s, bool allTracks) {
+    const bool onlyTargeted = !allTracks && anyTargeted(s);
+    std::vector<std::int64_t> points{0};
+    for (const auto* list : {&s.video, &s.audio})
+        for (const Track& track : *list) {
+            if (onlyTargeted && !track.targeted)
+                continue;
+            for (const Clip& clip : track.clips) {
+                points.push_back(clip.start);
+                points.push_back(clip.end());
+            }
+        }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+}  // namespace ardel::timeline

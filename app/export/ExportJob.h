@@ -1,0 +1,79 @@
+#pragma once
+// The one export runner: a range of a sequence to a movie (H.264, HEVC or ProRes, SDR or
+// HDR), a stereo WAV file, an animated GIF or a numbered PNG sequence, with an optional
+// ".srt" sidecar. `start` copies what it needs and works on threads of its own; progress and
+// the outcome arrive on the message thread. The outcome text is empty on success, exactly
+// tr("Cancelled") after a cancel, and an error text otherwise.
+//
+// Outputs appear only complete: each is written beside its target under a hidden name and
+// renamed over it on success, so a failed or cancelled export leaves a previous file as it
+// was (a cancelled WAV keeps the sound mixed so far; a PNG sequence keeps the frames written).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/audio/dsp/LoudnessMeter.h"
+#include "app/export/ExportSettings.h"
+#include "app/media/MediaPool.h"
+#include "app/model/values/Sequence.h"
+#include "framework/core/String.h"
+
+namespace ardel {
+
+namespace exporting {
+struct ExportRun;
+}
+
+class ExportJob {
+public:
+    using Progress = std::function<void(double fraction, const morvel::String& text)>;
+    using Done = std::function<void(const morvel::String& outcome)>;
+    using MixProgress = std::function<void(double fraction)>;
+
+    // Samples mixed at a time, for the file and for the measurement.
+    static constexpr int kMixBlock = 4096;
+    // Largest side of a GIF or PNG picture; movies are held to the writer's own limit.
+    static constexpr int kMaxStillSide = 16384;
+    static constexpr double kMinGifFps = 1.0, kMaxGifFps = 50.0;
+
+    // The pool outlives the job.
+    explicit ExportJob(MediaPool& pool);
+    // Cancels a running export and waits until it has let go of the pool and the job: the
+    // rest of the frame being made, at most.
+    ~ExportJob();
+    ExportJob(const ExportJob&) = delete;
+    ExportJob& operator=(const ExportJob&) = delete;
+
+    // Message thread. Does nothing at all (no callback either) while `running` is true.
+    // Otherwise clears `cancel`, sets `running`, and exports; `running` is cleared on the
+    // message thread right before done is called. Either callback may be empty.
+    void start(const Sequence& sequence, std::shared_ptr<const SequenceMap> library, ExportSettings settings,
+               Progress progress, Done done);
+
+    // The sound of frames in … out of the sequence as a 24-bit stereo WAV file at the
+    // sequence's rate, normalised to targetLufs (0: as mixed) with its true peak held to
+    // ceiling dBTP. Empty on success, "cancelled" when the flag stopped it (the file then
+    // holds the sound so far), else an error text.
+    static morvel::String mixdownToWav(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
+                                       const morvel::String& path, const SequenceMap* library,
+                                       const std::atomic<bool>* cancel, const MixProgress& progress, double targetLufs,
+                                       double ceiling);
+    // The loudness of that range (of what was mixed before a cancel); silence for a sequence
+    // whose audio rate is not positive.
+    static dsp::Loudness measureMix(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
+                                    const SequenceMap* library, const std::atomic<bool>* cancel);
+
+    MediaPool& pool;
+    // Set by the owner to stop the export; every thread of it holds its own reference.
+    const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    // True from an accepted start until the outcome reaches the message thread.
+    const std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
+
+private:
+    std::thread worker_;
+    std::shared_ptr<exporting::ExportRun> run_;  // the latest export, until it has finished
+};
+
+}  // namespace ardel

@@ -1,0 +1,155 @@
+// The sound of an export: the mix description rendered block by block on the calling
+// thread, measured after BS.1770 and written as 24-bit stereo.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/audio/MixSnapshot.h"
+#include "app/base/Language.h"
+#include "app/export/ExportJob.h"
+#include "app/export/internal/OutputFiles.h"
+#include "framework/audioformats/AudioFormatManager.h"
+#include "framework/audioformats/AudioFormatWriter.h"
+#include "framework/core/Saturating.h"
+
+namespace ardel {
+
+namespace {
+
+bool isSet(const std::atomic<bool>* flag) {
+    return flag != nullptr && flag->load();
+}
+
+// The samples of frames in … out at the sequence's rates, and where they start.
+struct MixRange {
+    double rate = 0;
+    double start = 0;  // seconds
+    std::int64_t count = 0;
+};
+
+MixRange mixRange(const Sequence& sequence, std::int64_t in, std::int64_t out) {
+    MixRange range;
+    range.rate = double(sequence.audioRate);
+    if (!(sequence.fps > 0) || !std::isfinite(sequence.fps) || !(range.rate > 0))
+        return range;
+    range.start = double(in) / sequence.fps;
+    range.count = morvel::roundToInt64((double(out) / sequence.fps - range.start) * range.rate);
+    return range;
+}
+
+// Renders the range into two block buffers and hands each block over; stops early when the
+// flag is set or the consumer answers false. True when every block was handed over.
+class BlockMixer {
+public:
+    BlockMixer(const Sequence& sequence, MediaPool& pool, const SequenceMap* library, MixRange range)
+        : range_(range), left_(ExportJob::kMixBlock), right_(ExportJob::kMixBlock) {
+        mix_ = buildMix(sequence, pool, library, 0);
+        mix_->offline = true;
+    }
+
+    template <typename Consume>
+    bool run(const std::atomic<bool>* cancel, Consume consume) {
+        for (std::int64_t off = 0; off < range_.count; off += ExportJob::kMixBlock) {
+            if (isSet(cancel))
+                return false;
+            const int n = int(std::min<std::int64_t>(ExportJob::kMixBlock, range_.count - off));
+            std::fill(left_.begin(), left_.end(), 0.0f);
+            std::fill(right_.begin(), right_.end(), 0.0f);
+            renderMix(*mix_, range_.start + double(off) / range_.rate, 1.0, n, range_.rate, left_.data(), right_.data(),
+                      nullptr);
+            if (!consume(off, n, left_.data(), right_.data()))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    MixRange range_;
+    std::shared_ptr<MixSnapshot> mix_;
+    std::vector<float> left_, right_;
+};
+
+float normalisingGain(const dsp::Loudness& measured, double targetLufs, double ceiling) {
+    if (!(measured.integrated > -70.0))
+        return 1.0f;
+    const double gainDb = std::min(targetLufs - measured.integrated, ceiling - measured.truePeak);
+    return float(std::pow(10.0, gainDb / 20.0));
+}
+
+void applyGain(float* samples, int n, float gain) {
+    for (int i = 0; i < n; ++i)
+        samples[i] = std::clamp(samples[i] * gain, -1.0f, 1.0f);
+}
+
+}  // namespace
+
+dsp::Loudness ExportJob::measureMix(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
+                                    const SequenceMap* library, const std::atomic<bool>* cancel) {
+    const MixRange range = mixRange(sequence, in, out);
+    if (!(range.rate > 0))
+        return {};
+    dsp::LoudnessMeter meter(range.rate);
+    BlockMixer mixer(sequence, pool, library, range);
+    mixer.run(cancel, [&](std::int64_t, int n, const float* left, const float* right) {
+        meter.feed(left, right, n);
+        return true;
+    });
+    return meter.result();
+}
+
+morvel::String ExportJob::mixdownToWav(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
+                                       const morvel::String& path, const SequenceMap* library,
+                                       const std::atomic<bool>* cancel, const MixProgress& progress, double targetLufs,
+                                       double ceiling) {
+    float gain = 1.0f;
+    if (targetLufs != 0.0) {
+        const dsp::Loudness measured = measureMix(sequence, pool, in, out, library, cancel);
+        if (isSet(cancel))
+            return "cancelled";
+        gain = normalisingGain(measured, targetLufs, ceiling);
+    }
+
+    const MixRange range = mixRange(sequence, in, out);
+    const morvel::File target(path);
+    if (!(range.rate > 0))
+        return trf("Could not write WAV: {}", std::string_view("the sample rate is not positive"));
+    auto pending = exporting::PendingFile::beside(target);
+    if (pending.failed())
+        return trf("Could not write WAV: {}", pending.getError().toStringView());
+    morvel::AudioFormatManager manager;
+    manager.registerBasicFormats();
+    morvel::WriterOptions options;
+    options.sampleRate = range.rate;
+    options.numChannels = 2;
+    options.bitsPerSample = 24;
+    auto writer =
+        manager.createWriterFor(pending.getValue().takeStream(), target.getFileExtension().toStringView(), options);
+    if (writer.failed())
+        return trf("Could not write WAV: {}", writer.getError().toStringView());
+
+    BlockMixer mixer(sequence, pool, library, range);
+    bool writeFailed = false;
+    const bool complete = mixer.run(cancel, [&](std::int64_t off, int n, float* left, float* right) {
+        applyGain(left, n, gain);
+        applyGain(right, n, gain);
+        const float* channels[2] = {left, right};
+        if (!writer.getValue()->write(channels, std::size_t(n))) {
+            writeFailed = true;
+            return false;
+        }
+        if (progress)
+            progress(double(off) / double(range.count));
+        return true;
+    });
+    if (writeFailed)
+        return tr("WAV write error");
+    // A cancelled file keeps the sound so far, finished like a complete one.
+    if (!writer.getValue()->finish())
+        return tr("Could not close WAV");
+    writer.getValue().reset();
+    if (const auto committed = pending.getValue().commit(target); committed.failed())
+        return trf("Could not write WAV: {}", committed.getError().toStringView());
+    return complete ? morvel::String() : morvel::String("cancelled");
+}
+
+}  // namespace ardel

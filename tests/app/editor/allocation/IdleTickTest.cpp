@@ -1,0 +1,30 @@
+// The timer ticks every 16 ms for the life of the program: an idle tick allocates nothing.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/editor/EditorTestSupport.h"
+#include "tests/support/FailingAllocator.h"
+
+namespace {
+
+using namespace ardel;
+
+TEST(EditorAllocation, AnIdleTickAllocatesNothing) {
+    auto e = test::editor::headlessEditor();
+    e->sequence = test::editor::smallProject(1);
+    e->rebuildMix();
+    e->select({1, 2}, false);
+    e->playhead = 30;
+    // The timers' own postings stop once each has one callback waiting (the loop is not run).
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    e->timerCallback();
+    const std::size_t before = test::alloc::allocationCount();
+    for (int i = 0; i < 200; ++i)
+        e->timerCallback();
+    EXPECT_EQ(test::alloc::allocationCount(), before);
+    EXPECT_EQ(e->getTimerInterval(), 16);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The compositor front's choice of engine, and the GPU compositor's probe and construction:
+// llvmpipe in CI, broken and partial shader sources through the test seam, the probe raced
+// from two threads. Each test runs in a process of its own (CTest), so each probes afresh.
+#include "app/render/AnyCompositor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/render/internal/GpuCompositorImpl.h"
+#include "app/render/internal/GpuShaders.h"
+#include "tests/app/render/CompositorTestSupport.h"
+#include "tests/framework/metal/MetalTestSupport.h"
+
+namespace ardel {
+namespace {
+
+using test::clipOf;
+
+// A sequence of one colour matte and a nest clip of a red sequence above it.
+struct NestScene {
+    Sequence parent = test::sequenceOf(64, 36, 2);
+    std::shared_ptr<SequenceMap> library = std::make_shared<SequenceMap>();
+
+    NestScene() {
+        Clip matte = clipOf(1, ClipKind::colour, 0, 30);
+        matte.colour = 0xFF0000FF;
+        parent.video[0].clips = {matte};
+        Clip nest = clipOf(2, ClipKind::nest, 0, 30);
+        nest.sequence = 7;
+        parent.video[1].clips = {nest};
+        Sequence inner = test::sequenceOf(64, 36);
+        inner.id = 7;
+        Clip red = clipOf(3, ClipKind::colour, 0, 30);
+        red.colour = 0xFFFF0000;
+        inner.video[0].clips = {red};
+        (*library)[7] = inner;
+    }
+};
+
+std::uint32_t centre(const morvel::Image& image) {
+    return image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2).getARGB();
+}
+
+TEST(FrontWithoutGpu, PreferringTheGpuFallsBackToTheCpuSilently) {
+    if (!metaltest::gpuTurnedOff())
+        GTEST_SKIP() << "runs with MORVEL_NO_GPU=1";
+    EXPECT_FALSE(GpuCompositor::isAvailable());
+    EXPECT_TRUE(GpuCompositor::deviceName().isEmpty());
+    test::FakeMedia media;
+    AnyCompositor front(media, true);
+    ASSERT_EQ(front.gpu(), nullptr);
+    ASSERT_NE(front.cpu(), nullptr);
+    NestScene scene;
+    front.setLibrary(scene.library);
+    EXPECT_EQ(centre(front.render(scene.parent, 5, 64, 36, 256)), 0xFFFF0000u);
+    GpuCompositor direct(media);
+    EXPECT_FALSE(direct.isReady());
+    EXPECT_EQ(direct.lastError().toStdString(), "Metal not available");
+    EXPECT_TRUE(direct.render(scene.parent, 5, 64, 36).isNull());
+}
+
+TEST(Front, NotPreferringTheGpuAlwaysGivesTheCpu) {
+    test::FakeMedia media;
+    AnyCompositor front(media, false);
+    EXPECT_EQ(front.gpu(), nullptr);
+    ASSERT_NE(front.cpu(), nullptr);
+    NestScene scene;
+    // Without a library the nest clip is not drawn: the matte below shows.
+    EXPECT_EQ(centre(front.render(scene.parent, 5, 64, 36, 256)), 0xFF0000FFu);
+    front.setLibrary(scene.library);
+    EXPECT_EQ(centre(front.render(scene.parent, 5, 64, 36, 256)), 0xFFFF0000u);
+    front.setUseProxies(true);
+    EXPECT_TRUE(front.cpu()->useProxies.load());
+}
+
+TEST(Front, PreferringTheGpuOnLlvmpipeGivesTheGpu) {
+    REQUIRE_GPU();
+    EXPECT_TRUE(GpuCompositor::isAvailable());
+    EXPECT_EQ(GpuCompositor::apiName().toStdString(), "Metal");
+    EXPECT_NE(GpuCompositor::deviceName().toStdString().find("llvmpipe"), std::string::npos)
+        << GpuCompositor::deviceName().toStdString();
+    test::FakeMedia media;
+    AnyCompositor front(media, true);
+    ASSERT_NE(front.gpu(), nullptr);
+    EXPECT_EQ(front.cpu(), nullptr);
+    EXPECT_TRUE(front.gpu()->isReady());
+    EXPECT_TRUE(front.gpu()->lastError().isEmpty());
+    EXPECT_EQ(front.gpu()->pipelineCount(), GpuCompositor::kPipelineCount);
+    NestScene scene;
+    EXPECT_EQ(centre(front.render(scene.parent, 5, 64, 36, 256)), 0xFF0000FFu);
+    front.setLibrary(scene.library);
+    EXPECT_EQ(centre(front.render(scene.parent, 5, 64, 36, 256)), 0xFFFF0000u);
+}
+
+TEST(Front, ABrokenShaderSourceSendsTheFrontToTheCpu) {
+    REQUIRE_GPU();
+    gpu::replaceShaderSourceForTests("#ifdef MORVEL_FRAGMENT\nvoid drawLayer() { not glsl }\n#endif\n");
+    EXPECT_FALSE(GpuCompositor::isAvailable());
+    test::FakeMedia media;
+    AnyCompositor front(media, true);
+    EXPECT_EQ(front.gpu(), nullptr);
+    ASSERT_NE(front.cpu(), nullptr);
+    GpuCompositor direct(media);
+    EXPECT_FALSE(direct.isReady());
+    EXPECT_FALSE(direct.lastError().isEmpty());
+    EXPECT_EQ(direct.lastError().toStdString().rfind("pipeline", 0), std::string::npos)
+        << "the compiler's log, not a pipeline's: " << direct.lastError().toStdString();
+}
+
+TEST(Front, AMissingFunctionFailsItsPipelineAndTheCompositorRendersNothing) {
+    REQUIRE_GPU();
+    std::string source = gpu::shaderSource();
+    const std::size_t at = source.find("void lut3d()");
+    ASSERT_NE(at, std::string::npos);
+    source.replace(at, 12, "void lut3dX()");
+    gpu::replaceShaderSourceForTests(source);
+    test::FakeMedia media;
+    GpuCompositor compositor(media);
+    EXPECT_FALSE(compositor.isReady());
+    EXPECT_EQ(compositor.lastError().toStdString().rfind("pipeline lut3d: ", 0), 0u)
+        << compositor.lastError().toStdString();
+    Sequence s = test::sequenceOf(32, 18);
+    EXPECT_TRUE(compositor.render(s, 0, 32, 18).isNull());
+    EXPECT_EQ(compositor.renderTexture(s, 0, 32, 18), nullptr);
+}
+
+TEST(Front, TwoThreadsProbingAtOnceCompileOnce) {
+    REQUIRE_GPU();
+    const int before = shaderCompileCount();
+    bool answers[2] = {false, false};
+    std::thread a([&] { answers[0] = GpuCompositor::isAvailable(); });
+    std::thread b([&] { answers[1] = GpuCompositor::isAvailable(); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(answers[0]);
+    EXPECT_TRUE(answers[1]);
+    EXPECT_EQ(shaderCompileCount() - before, 1);
+    EXPECT_TRUE(GpuCompositor::isAvailable());
+    EXPECT_EQ(shaderCompileCount() - before, 1);
+}
+
+}  // namespace
+}  // namespace ardel
