@@ -15,11 +15,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/audio/PlaybackEngine.h"
 #include "app/export/ExportJob.h"
+#include "app/media/ImportDiagnosis.h"
 #include "app/media/MediaPool.h"
 #include "app/model/edit/Edge.h"
 #include "app/model/values/Clip.h"
@@ -230,6 +232,31 @@ public:
     void setReferenceFrame(std::int64_t frame);
     void toggleComparisonView();
 
+    // --- media: import, relink, replace, remove ----------------------------------------------
+
+    // Imports files and folders in order (a folder: its entries that look like media, by name,
+    // byte-wise sorted); one failure text per file not imported. Opens the last imported item
+    // in an empty source monitor.
+    std::vector<morvel::String> importFiles(const std::vector<morvel::String>& paths);
+    // The numbered pictures `path` belongs to, at the active sequence's rate; 0 on failure.
+    std::int32_t importImageSequence(const morvel::String& path, morvel::String* error = nullptr);
+    // Points the item at the file, then every other offline item at a file of its name in the
+    // same folder; the number of items relinked, 0 on failure.
+    int relinkMedia(std::int32_t id, const morvel::String& path, morvel::String* error = nullptr);
+    // Swaps the file behind the item for one of the same kind, shortening the clips of every
+    // sequence that it can no longer feed; only the active sequence's part is undoable.
+    bool replaceFootage(std::int32_t id, const morvel::String& path, morvel::String* error = nullptr);
+    // Deletes the active sequence's clips of the item as one step, and the item with its
+    // subclips, labels and interpreted rate.
+    void removeMedia(std::int32_t id);
+    // The diagnosed failures of the last import, in order.
+    const std::vector<ImportFailure>& importFailures() const noexcept { return importFailures_; }
+
+    // --- source monitor ----------------------------------------------------------------------
+
+    // Files the marks of the open item and opens `mediaId` (0: none) at its saved In.
+    void openInSource(std::int32_t mediaId);
+
     // --- overrides ---------------------------------------------------------------------------
 
     void mediaChanged(std::int32_t id) override;
@@ -328,6 +355,15 @@ private:
     void setLoopRange();
     // The expansion of one clip under linked selection, added to the set.
     void expandInto(std::set<std::int32_t>& into, std::int32_t clipId) const;
+
+    // --- media ---
+    // One folder's entries that pass the filter, byte-wise sorted, each folder (by its
+    // canonical path) once per outermost import so that links back up cannot loop.
+    void importInto(const std::vector<morvel::String>& paths, std::vector<morvel::String>& failures);
+    void importFolder(const morvel::String& folder, std::vector<morvel::String>& failures);
+    std::vector<ImportFailure> importFailures_;
+    int importDepth_ = 0;
+    std::set<std::string> importedFolders_;
 
     bool wasPlaying_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an
