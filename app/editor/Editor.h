@@ -43,6 +43,8 @@ inline constexpr float kMeterDecay = 0.85f;
 inline constexpr double kScrubGrainSeconds = 0.07;
 inline constexpr double kMaxShuttleSpeed = 8.0;
 inline constexpr double kPlayAroundSeconds = 2.0;
+// The most tracks of one kind a command adds to reach a target track.
+inline constexpr int kMaxTracksPerKind = 256;
 }  // namespace editor
 
 // The timeline tools, in their stored order.
@@ -251,6 +253,44 @@ public:
     void removeMedia(std::int32_t id);
     // The diagnosed failures of the last import, in order.
     const std::vector<ImportFailure>& importFailures() const noexcept { return importFailures_; }
+
+    // --- sequences, nesting and multicam ------------------------------------------------------
+
+    struct SequenceInfo {
+        std::int32_t id = 0;
+        morvel::String name;
+        bool active = false;
+        bool multicam = false;
+        std::int64_t duration = 0;  // frames
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        double fps = 0.0;
+        friend bool operator==(const SequenceInfo&, const SequenceInfo&) = default;
+    };
+
+    // Every sequence, sorted by id.
+    std::vector<SequenceInfo> sequenceList() const;
+    // The active sequence or the first other one with the id; null when none has it.
+    const Sequence* findSequence(std::int32_t id) const;
+    // A sequence of the active one's format, as a step, then opened; its id.
+    std::int32_t newSequence();
+    void renameSequence(std::int32_t id, const morvel::String& name);
+    // Empty on success; refuses the active sequence and any that a nest clip uses.
+    morvel::String deleteSequence(std::int32_t id);
+    // Makes another sequence active (no step): the old one goes to the end of the list, the
+    // selections and trim mode go, the playhead returns to 0.
+    void openSequence(std::int32_t id);
+    // Moves the selected clips and their links into a new sequence, leaving a nest clip.
+    void nestSelection();
+    // Places the sequence as a nest clip (with a linked sound one when it has sound) unless
+    // that would nest it in itself.
+    void insertSequence(std::int32_t id, std::int64_t frame, TrackRef target, bool insert);
+    // A multi-camera source sequence of the video items, one angle per track; its id, or 0.
+    std::int32_t createMulticam(const std::vector<std::int32_t>& mediaIds);
+    // The topmost nest clip with an angle under the playhead.
+    const Clip* multicamClipAtPlayhead() const;
+    // Sets the angle of that clip, from the playhead on while playing.
+    bool switchAngle(int angle);
 
     // --- source monitor ----------------------------------------------------------------------
 
