@@ -43,6 +43,11 @@ inline constexpr float kMeterDecay = 0.85f;
 inline constexpr double kScrubGrainSeconds = 0.07;
 inline constexpr double kMaxShuttleSpeed = 8.0;
 inline constexpr double kPlayAroundSeconds = 2.0;
+inline constexpr int kDefaultTrackHeight = 46;
+inline constexpr int kMinTrackHeight = 26;
+inline constexpr int kMaxTrackHeight = 200;
+inline constexpr int kTrackHeightStep = 24;
+inline constexpr int kMinSequenceSize = 16;
 // The most tracks of one kind a command adds to reach a target track.
 inline constexpr int kMaxTracksPerKind = 256;
 }  // namespace editor
@@ -253,6 +258,33 @@ public:
     void removeMedia(std::int32_t id);
     // The diagnosed failures of the last import, in order.
     const std::vector<ImportFailure>& importFailures() const noexcept { return importFailures_; }
+
+    // --- tracks, track groups, buses and sequence settings ------------------------------------
+
+    void addTrack(TrackType type);
+    void renameTrack(TrackRef ref, const morvel::String& name);
+    // Removes the tracks without clips, keeping one of each kind; the number removed.
+    int deleteEmptyTracks();
+    // Every track of the kind (or all) one height step up or down, without a step.
+    void resizeTracks(int direction, std::optional<TrackType> type = std::nullopt);
+    // Inverts the flag of the track on it and its group mates (audio ones only when asked).
+    void toggleTrackFlag(TrackRef ref, const morvel::String& stepName, bool Track::*flag, bool audioOnly);
+    // An audio track's chain and sends; sends that are off at the end are dropped.
+    void setTrackAudio(int index, const std::vector<Effect>& effects, const std::vector<double>& sends);
+    std::int32_t newTrackGroup(const std::vector<TrackRef>& tracks, const morvel::String& name);
+    void addToTrackGroup(TrackRef ref, std::int32_t groupId);
+    void removeFromTrackGroup(TrackRef ref);
+    void setTrackGroupCollapsed(std::int32_t groupId, bool collapsed);
+    void renameTrackGroup(std::int32_t groupId, const morvel::String& name);
+    void ungroupTracks(std::int32_t groupId);
+    // A bus running the effect fully wet; its index.
+    int addBus(EffectType effect);
+    void setBus(int index, const AudioBus& bus);
+    void removeBus(int index);
+    void setSequenceColour(Sequence::Colour colour, bool highPrecision);
+    // Name and size; a new rate rescales every frame number of the sequence. False, with no
+    // step, for a rate that is not finite and above 0.
+    bool setSequenceSettings(const morvel::String& name, int width, int height, double fps);
 
     // --- sequences, nesting and multicam ------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "app/model/edit/Nesting.h"
 #include "app/model/edit/TrackEdits.h"
 #include "app/model/values/ClipFactory.h"
+#include "framework/core/Saturating.h"
 
 namespace ardel {
 
@@ -153,7 +154,7 @@ void Editor::insertSequence(std::int32_t id, std::int64_t frame, TrackRef target
     if (target.index >= editor::kMaxTracksPerKind)
         return;
     const double seconds = static_cast<double>(inner->duration()) / inner->fps;
-    const std::int64_t length = std::max<std::int64_t>(1, std::llround(seconds * sequence.fps));
+    const std::int64_t length = std::max<std::int64_t>(1, morvel::roundToInt64(seconds * sequence.fps));
     bool sound = false;
     for (const Track& track : inner->audio)
         sound = sound || !track.clips.empty();
