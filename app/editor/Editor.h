@@ -324,10 +324,39 @@ public:
     // Sets the angle of that clip, from the playhead on while playing.
     bool switchAngle(int angle);
 
+    // --- bins, labels, subclips and footage interpretation -----------------------------------
+    // Project items: no step; each change sets `modified` and tells mediaListChanged.
+
+    // The first free "Bin {}" name, appended.
+    morvel::String newBin();
+    void renameBin(const morvel::String& oldName, const morvel::String& newName);
+    // The bin's items return to the top level.
+    void deleteBin(const morvel::String& name);
+    // An empty name is the top level.
+    void moveToBin(const std::vector<std::int32_t>& ids, const morvel::String& bin);
+    morvel::String binOf(std::int32_t id) const;
+    // Labels 1 to 8; any other index removes them.
+    void setLabel(const std::vector<std::int32_t>& ids, int label);
+    int labelOf(std::int32_t id) const;
+    // A subclip of a movie or sound, in its media's bin and label; its id, or 0.
+    std::int32_t makeSubclip(std::int32_t mediaId, double in, double out, const morvel::String& name);
+    void renameSubclip(std::int32_t id, const morvel::String& name);
+    void deleteSubclip(std::int32_t id);
+    // A subclip opens its media with its range marked.
+    void openItemInSource(std::int32_t id);
+    double interpretedFps(std::int32_t mediaId) const;
+    // The rate the footage plays at (0 or the native rate: native again); the active
+    // sequence's clips of it are retimed as one step.
+    void interpretFootage(std::int32_t mediaId, double fps);
+    // Interpreted rate / native rate, 1 when not interpreted.
+    double interpretedSpeed(std::int32_t mediaId);
+
     // --- source monitor ----------------------------------------------------------------------
 
     // Files the marks of the open item and opens `mediaId` (0: none) at its saved In.
     void openInSource(std::int32_t mediaId);
+    // Clamped to the media's length; nothing when the media is gone.
+    void setSourcePosition(double seconds);
 
     // --- overrides ---------------------------------------------------------------------------
 
@@ -428,6 +457,8 @@ private:
     // The expansion of one clip under linked selection, added to the set.
     void expandInto(std::set<std::int32_t>& into, std::int32_t clipId) const;
 
+    // Marks the project modified and tells mediaListChanged.
+    void projectItemsChanged();
     // --- media ---
     // One folder's entries that pass the filter, byte-wise sorted, each folder (by its
     // canonical path) once per outermost import so that links back up cannot loop.

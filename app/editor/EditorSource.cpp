@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <tuple>
 
 #include "app/editor/Editor.h"
@@ -26,6 +27,24 @@ void Editor::openInSource(std::int32_t mediaId) {
             sourcePosition = sourceIn;
     }
     notify(&Listener::sourceChanged);
+}
+
+void Editor::setSourcePosition(double seconds) {
+    const std::optional<MediaInfo> item = mediaPool.info(sourceMedia);
+    if (!item)
+        return;
+    sourcePosition = std::clamp(seconds, 0.0, std::max(item->duration, 0.0));
+    if (sourcePlaying)
+        engine.setPosition(sourcePosition);
+    notify(&Listener::sourceChanged);
+}
+
+double Editor::interpretedSpeed(std::int32_t mediaId) {
+    const auto interpreted = projectItems.interpretFps.find(mediaId);
+    if (interpreted == projectItems.interpretFps.end())
+        return 1.0;
+    const std::optional<MediaInfo> item = mediaPool.info(mediaId);
+    return item && item->fps > 0.0 ? interpreted->second / item->fps : 1.0;
 }
 
 }  // namespace ardel
