@@ -15,11 +15,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/audio/PlaybackEngine.h"
 #include "app/export/ExportJob.h"
+#include "app/media/ImportDiagnosis.h"
 #include "app/media/MediaPool.h"
 #include "app/model/edit/Edge.h"
 #include "app/model/values/Clip.h"
@@ -41,6 +43,13 @@ inline constexpr float kMeterDecay = 0.85f;
 inline constexpr double kScrubGrainSeconds = 0.07;
 inline constexpr double kMaxShuttleSpeed = 8.0;
 inline constexpr double kPlayAroundSeconds = 2.0;
+inline constexpr int kDefaultTrackHeight = 46;
+inline constexpr int kMinTrackHeight = 26;
+inline constexpr int kMaxTrackHeight = 200;
+inline constexpr int kTrackHeightStep = 24;
+inline constexpr int kMinSequenceSize = 16;
+// The most tracks of one kind a command adds to reach a target track.
+inline constexpr int kMaxTracksPerKind = 256;
 }  // namespace editor
 
 // The timeline tools, in their stored order.
@@ -230,6 +239,125 @@ public:
     void setReferenceFrame(std::int64_t frame);
     void toggleComparisonView();
 
+    // --- media: import, relink, replace, remove ----------------------------------------------
+
+    // Imports files and folders in order (a folder: its entries that look like media, by name,
+    // byte-wise sorted); one failure text per file not imported. Opens the last imported item
+    // in an empty source monitor.
+    std::vector<morvel::String> importFiles(const std::vector<morvel::String>& paths);
+    // The numbered pictures `path` belongs to, at the active sequence's rate; 0 on failure.
+    std::int32_t importImageSequence(const morvel::String& path, morvel::String* error = nullptr);
+    // Points the item at the file, then every other offline item at a file of its name in the
+    // same folder; the number of items relinked, 0 on failure.
+    int relinkMedia(std::int32_t id, const morvel::String& path, morvel::String* error = nullptr);
+    // Swaps the file behind the item for one of the same kind, shortening the clips of every
+    // sequence that it can no longer feed; only the active sequence's part is undoable.
+    bool replaceFootage(std::int32_t id, const morvel::String& path, morvel::String* error = nullptr);
+    // Deletes the active sequence's clips of the item as one step, and the item with its
+    // subclips, labels and interpreted rate.
+    void removeMedia(std::int32_t id);
+    // The diagnosed failures of the last import, in order.
+    const std::vector<ImportFailure>& importFailures() const noexcept { return importFailures_; }
+
+    // --- tracks, track groups, buses and sequence settings ------------------------------------
+
+    void addTrack(TrackType type);
+    void renameTrack(TrackRef ref, const morvel::String& name);
+    // Removes the tracks without clips, keeping one of each kind; the number removed.
+    int deleteEmptyTracks();
+    // Every track of the kind (or all) one height step up or down, without a step.
+    void resizeTracks(int direction, std::optional<TrackType> type = std::nullopt);
+    // Inverts the flag of the track on it and its group mates (audio ones only when asked).
+    void toggleTrackFlag(TrackRef ref, const morvel::String& stepName, bool Track::*flag, bool audioOnly);
+    // An audio track's chain and sends; sends that are off at the end are dropped.
+    void setTrackAudio(int index, const std::vector<Effect>& effects, const std::vector<double>& sends);
+    std::int32_t newTrackGroup(const std::vector<TrackRef>& tracks, const morvel::String& name);
+    void addToTrackGroup(TrackRef ref, std::int32_t groupId);
+    void removeFromTrackGroup(TrackRef ref);
+    void setTrackGroupCollapsed(std::int32_t groupId, bool collapsed);
+    void renameTrackGroup(std::int32_t groupId, const morvel::String& name);
+    void ungroupTracks(std::int32_t groupId);
+    // A bus running the effect fully wet; its index.
+    int addBus(EffectType effect);
+    void setBus(int index, const AudioBus& bus);
+    void removeBus(int index);
+    void setSequenceColour(Sequence::Colour colour, bool highPrecision);
+    // Name and size; a new rate rescales every frame number of the sequence. False, with no
+    // step, for a rate that is not finite and above 0.
+    bool setSequenceSettings(const morvel::String& name, int width, int height, double fps);
+
+    // --- sequences, nesting and multicam ------------------------------------------------------
+
+    struct SequenceInfo {
+        std::int32_t id = 0;
+        morvel::String name;
+        bool active = false;
+        bool multicam = false;
+        std::int64_t duration = 0;  // frames
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        double fps = 0.0;
+        friend bool operator==(const SequenceInfo&, const SequenceInfo&) = default;
+    };
+
+    // Every sequence, sorted by id.
+    std::vector<SequenceInfo> sequenceList() const;
+    // The active sequence or the first other one with the id; null when none has it.
+    const Sequence* findSequence(std::int32_t id) const;
+    // A sequence of the active one's format, as a step, then opened; its id.
+    std::int32_t newSequence();
+    void renameSequence(std::int32_t id, const morvel::String& name);
+    // Empty on success; refuses the active sequence and any that a nest clip uses.
+    morvel::String deleteSequence(std::int32_t id);
+    // Makes another sequence active (no step): the old one goes to the end of the list, the
+    // selections and trim mode go, the playhead returns to 0.
+    void openSequence(std::int32_t id);
+    // Moves the selected clips and their links into a new sequence, leaving a nest clip.
+    void nestSelection();
+    // Places the sequence as a nest clip (with a linked sound one when it has sound) unless
+    // that would nest it in itself.
+    void insertSequence(std::int32_t id, std::int64_t frame, TrackRef target, bool insert);
+    // A multi-camera source sequence of the video items, one angle per track; its id, or 0.
+    std::int32_t createMulticam(const std::vector<std::int32_t>& mediaIds);
+    // The topmost nest clip with an angle under the playhead.
+    const Clip* multicamClipAtPlayhead() const;
+    // Sets the angle of that clip, from the playhead on while playing.
+    bool switchAngle(int angle);
+
+    // --- bins, labels, subclips and footage interpretation -----------------------------------
+    // Project items: no step; each change sets `modified` and tells mediaListChanged.
+
+    // The first free "Bin {}" name, appended.
+    morvel::String newBin();
+    void renameBin(const morvel::String& oldName, const morvel::String& newName);
+    // The bin's items return to the top level.
+    void deleteBin(const morvel::String& name);
+    // An empty name is the top level.
+    void moveToBin(const std::vector<std::int32_t>& ids, const morvel::String& bin);
+    morvel::String binOf(std::int32_t id) const;
+    // Labels 1 to 8; any other index removes them.
+    void setLabel(const std::vector<std::int32_t>& ids, int label);
+    int labelOf(std::int32_t id) const;
+    // A subclip of a movie or sound, in its media's bin and label; its id, or 0.
+    std::int32_t makeSubclip(std::int32_t mediaId, double in, double out, const morvel::String& name);
+    void renameSubclip(std::int32_t id, const morvel::String& name);
+    void deleteSubclip(std::int32_t id);
+    // A subclip opens its media with its range marked.
+    void openItemInSource(std::int32_t id);
+    double interpretedFps(std::int32_t mediaId) const;
+    // The rate the footage plays at (0 or the native rate: native again); the active
+    // sequence's clips of it are retimed as one step.
+    void interpretFootage(std::int32_t mediaId, double fps);
+    // Interpreted rate / native rate, 1 when not interpreted.
+    double interpretedSpeed(std::int32_t mediaId);
+
+    // --- source monitor ----------------------------------------------------------------------
+
+    // Files the marks of the open item and opens `mediaId` (0: none) at its saved In.
+    void openInSource(std::int32_t mediaId);
+    // Clamped to the media's length; nothing when the media is gone.
+    void setSourcePosition(double seconds);
+
     // --- overrides ---------------------------------------------------------------------------
 
     void mediaChanged(std::int32_t id) override;
@@ -328,6 +456,17 @@ private:
     void setLoopRange();
     // The expansion of one clip under linked selection, added to the set.
     void expandInto(std::set<std::int32_t>& into, std::int32_t clipId) const;
+
+    // Marks the project modified and tells mediaListChanged.
+    void projectItemsChanged();
+    // --- media ---
+    // One folder's entries that pass the filter, byte-wise sorted, each folder (by its
+    // canonical path) once per outermost import so that links back up cannot loop.
+    void importInto(const std::vector<morvel::String>& paths, std::vector<morvel::String>& failures);
+    void importFolder(const morvel::String& folder, std::vector<morvel::String>& failures);
+    std::vector<ImportFailure> importFailures_;
+    int importDepth_ = 0;
+    std::set<std::string> importedFolders_;
 
     bool wasPlaying_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an
