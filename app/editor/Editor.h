@@ -230,6 +230,42 @@ public:
     void setReferenceFrame(std::int64_t frame);
     void toggleComparisonView();
 
+    // --- timeline editing commands ------------------------------------------------------------
+    // Each decides its target before it records one named step, or none when there is nothing
+    // to do. Unlocked tracks: every video track, then every audio track, whose lock is clear.
+
+    // Removes the selected clips (with their links), else the selected caption, transition or
+    // gap, else lifts (extracts with ripple) In to Out.
+    void deleteSelection(bool ripple);
+    // Clears max(In, 0) to Out (the duration while unset) on every unlocked track, closing up
+    // the later material when extracting; In and Out are unset in the same step.
+    void liftOrExtract(bool extract);
+    // Cuts the selected clips under the playhead, else every unlocked (targeted, unless
+    // allTracks) track.
+    void addEdit(bool allTracks);
+    // Cuts the clip, and its links under linked selection.
+    void razorAt(std::int32_t clipId, std::int64_t frame);
+    // Removes the material between the previous (or next) edit point and the playhead; false
+    // when there is none.
+    bool trimToPlayhead(bool previous, bool ripple);
+    // Moves the selection sideways, not before frame 0; returns the frames applied.
+    std::int64_t nudgeSelection(std::int64_t frames);
+    // Moves the selection one track up (direction 1 or more) or down; returns whether it moved.
+    bool nudgeSelectionTrack(int direction);
+    // Freezes the video clip under the playhead from the playhead on.
+    void addFrameHold();
+    // Inserts a held piece of `seconds` (at least one frame) at the playhead.
+    void insertFrameHoldSegment(double seconds);
+    // Ends the hold of every selected held clip.
+    void removeFrameHold();
+    // Sets the interpolation of the selected video clips (with their links) that differ.
+    void setTimeInterpolation(TimeInterpolation mode);
+
+    // --- captions ----------------------------------------------------------------------------
+
+    // Removes the caption at the index (none outside the list) and drops the caption selection.
+    void deleteCaption(int index);
+
     // --- overrides ---------------------------------------------------------------------------
 
     void mediaChanged(std::int32_t id) override;
