@@ -261,6 +261,21 @@ public:
     // Sets the interpolation of the selected video clips (with their links) that differ.
     void setTimeInterpolation(TimeInterpolation mode);
 
+    // --- transition commands ------------------------------------------------------------------
+    // A type fits a clip when it is an audio transition exactly for audio clips. New
+    // transitions are transitionSeconds long (at least one frame).
+
+    // Puts the type on the clip's edge and selects it where it is stored.
+    void applyTransitionTo(std::int32_t clipId, edit::Edge edge, TransitionType type);
+    // Cross dissolves (video) and constant power fades (audio) on both edges of the selected
+    // clips, or on the edge nearest the playhead within two seconds on each unlocked targeted
+    // track; always one step.
+    void applyDefaultTransition(bool video, bool audio);
+    void setTransitionType(TransitionSel transition, TransitionType type);
+    // At least one frame, at most the clip's length (twice the shorter clip's on a cut); inside
+    // an open gesture it updates the gesture.
+    void setTransitionDuration(TransitionSel transition, std::int64_t frames);
+
     // --- captions ----------------------------------------------------------------------------
 
     // Removes the caption at the index (none outside the list) and drops the caption selection.
