@@ -21,6 +21,7 @@
 #include "app/audio/PlaybackEngine.h"
 #include "app/export/ExportJob.h"
 #include "app/media/MediaPool.h"
+#include "app/model/edit/AttributeEdits.h"
 #include "app/model/edit/Edge.h"
 #include "app/model/values/Clip.h"
 #include "app/model/values/ProjectData.h"
@@ -275,6 +276,28 @@ public:
     // At least one frame, at most the clip's length (twice the shorter clip's on a cut); inside
     // an open gesture it updates the gesture.
     void setTransitionDuration(TransitionSel transition, std::int64_t frames);
+
+    // --- clipboard ----------------------------------------------------------------------------
+    // `clipboard` holds whole copies of clips whose id field is their track's code: index + 1
+    // for a video track, -(index + 1) for an audio track. `clipboardOrigin` lands on the
+    // playhead when pasting. Neither is saved; switching projects or sequences keeps them.
+
+    // Copies the selected clips (with their links), else a valid In-Out range.
+    void copySelection();
+    // Copies what lies in In to Out on every unlocked track; false, with the clipboard kept,
+    // when the range is not valid or holds nothing.
+    bool copyRange();
+    // Copies, then clears the selection or lifts the range.
+    void cutSelection();
+    // Places the clipboard at the playhead with fresh ids, links and groups, adding the tracks
+    // it names; inserting splits and shifts the unlocked tracks first.
+    void paste(bool insert);
+    // Whether the clipboard holds a non-audio clip (video) or an audio clip.
+    bool clipboardHas(bool video) const;
+    // Copies the chosen effects from the clipboard onto the selection; how many clips changed.
+    int pasteAttributes(const edit::Attributes& chosen);
+    // Resets or removes the chosen effects of the selection; how many clips it was given.
+    int removeAttributes(const edit::Attributes& chosen);
 
     // --- captions ----------------------------------------------------------------------------
 
