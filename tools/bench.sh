@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark executable of the release tree. Each runs its whole set several times
-# (ours and the peers taking turns) and prints every ratio as a median with its range; the same
-# rows go to build/release/bench-results/<executable>.json.
-#   --quick   at least 0.1 s a case and 5 passes: the README's main job (a few minutes)
+# (ours and the peers taking turns), in three rounds of fresh processes, and prints every ratio
+# as the median of all rounds' passes with their range; the same rows go to
+# build/release/bench-results/<executable>.json.
+#   --quick   at least 0.1 s a case, 3 rounds of 2 passes: the README's main job
 # Other arguments go to Google Benchmark (e.g. --benchmark_filter=Json,
-# --benchmark_min_time=0.5 for a long pass) or to the ratio main (--ratio_passes=N).
+# --benchmark_min_time=0.5 for a long pass) or to the ratio main (--ratio_rounds=N,
+# --ratio_passes=N; given here, they win over the defaults).
 #
 # Executables run side by side, ARDEL_BENCH_JOBS at a time (a quarter of the cores by default,
 # 1 for one at a time), each pinned to its own share of the cores so that two never compete
@@ -14,9 +16,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 results="$root/build/release/bench-results"
 mkdir -p "$results/logs"
-args=()
+args=(--ratio_rounds=3)
 for a in "$@"; do
-  if [[ "$a" == --quick ]]; then args+=(--benchmark_min_time=0.1 --ratio_passes=5); else args+=("$a"); fi
+  if [[ "$a" == --quick ]]; then args+=(--benchmark_min_time=0.1 --ratio_passes=2); else args+=("$a"); fi
 done
 
 cores="$(nproc)"

@@ -8,11 +8,11 @@
 // frame, the sequence rate, the frame count N, then x, y, a for each frame: the accumulated
 // motion in fractions of the width and height and in radians (frame 0 holds 0, 0, 0).
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/analysis/AnalysisProgress.h"
 #include "app/analysis/GreyImage.h"
 #include "app/model/values/Clip.h"
 #include "app/model/values/Effect.h"
@@ -28,9 +28,6 @@ struct FrameMotion {
     double angle = 0;  // radians
     bool ok = false;
 };
-
-// Called with the share done (0 .. 1); returning false cancels the job.
-using AnalysisProgress = std::function<bool(float)>;
 
 // Analysed frames never exceed what a float counts exactly, so the stored N always names the
 // data's length.

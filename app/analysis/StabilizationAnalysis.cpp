@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "app/analysis/internal/SimilarityFit.h"
+#include "app/analysis/internal/SourceTiming.h"
+#include "app/analysis/internal/Upright.h"
 #include "framework/core/Saturating.h"
 #include "framework/video/PixelBuffer.h"
 
@@ -151,18 +153,7 @@ GreyImage reducedGrey(const morvel::PixelBuffer& buffer, int rotation, int width
         for (int i = 0; i < uw; ++i)
             out[i] /= count[std::size_t(i)] * float(std::min(y1, sh) - y0);
     }
-    if (rotation == 0)
-        return unturned;
-    GreyImage grey(unturned.size());
-    const auto at = [&unturned, uw](int x, int y) {
-        return unturned[std::size_t(y) * std::size_t(uw) + std::size_t(x)];
-    };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            grey[std::size_t(y) * std::size_t(width) + std::size_t(x)] = rotation == 1   ? at(y, uh - 1 - x)
-                                                                         : rotation == 2 ? at(uw - 1 - x, uh - 1 - y)
-                                                                                         : at(uw - 1 - y, x);
-    return grey;
+    return detail::upright(std::move(unturned), uw, uh, rotation);
 }
 
 // The frame at t as a grey picture within 320 × 320. The reader's fitted pictures are resampled
@@ -216,8 +207,8 @@ std::vector<float> analyzeStabilization(std::unique_ptr<morvel::VideoReader> rea
     if (!reader)
         return {};
     const auto proceed = [&progress](float done) { return !progress || progress(done); };
-    const double d = std::isfinite(reader->info.duration) ? std::max(reader->info.duration, 0.0) : 0.0;
-    const double r = reader->info.fps > 0 && std::isfinite(reader->info.fps) ? reader->info.fps : 30.0;
+    const detail::SourceTiming timing = detail::sourceTiming(reader->info);
+    const double d = timing.duration, r = timing.rate;
     const double start = !(from >= 0) ? 0.0 : std::min(from, std::max(d - 1 / r, 0.0));
     const double last = std::max(start, d - 0.5 / r);
     const double end = !(to >= start) ? start : std::min(to, last);

@@ -102,23 +102,22 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     run->outputs.push_back({output.takeValue(), target});
 
     morvel::RenderedMovieOptions options = movieOptions(s, *input.sequence);
-    const std::int64_t frames = std::max<std::int64_t>(1, morvel::subtractSaturated(s.out, s.in));
+    const std::int64_t frameCount = std::max<std::int64_t>(1, morvel::subtractSaturated(s.out, s.in));
     if (run->progress)
-        options.progress = [run, frames](double fraction) {
-            const std::int64_t written = morvel::roundToInt64(fraction * double(frames));
-            run->report(fraction, trf("Frame {} / {}", written, frames));
+        options.progress = [run, frameCount](double fraction) {
+            const std::int64_t written = morvel::roundToInt64(fraction * double(frameCount));
+            run->report(fraction, trf("Frame {} / {}", written, frameCount));
         };
     options.shouldCancel = [cancel = run->cancel] { return cancel->load(); };
 
-    auto renderer = std::make_shared<FrameRenderer>(pool, input.library, s.useGpu);
     const int width = movieSide(s.width), height = movieSide(s.height);
-    auto render = [renderer, sequence = input.sequence, in = s.in, width, height](std::int64_t n, double) {
-        return renderer->render(*sequence, morvel::addSaturated(in, n), width, height);
-    };
+    auto frames = std::make_shared<FramesAhead>(std::make_shared<FrameRenderer>(pool, input.library, s.useGpu),
+                                                input.sequence, s.in, frameCount, width, height);
+    auto render = [frames](std::int64_t n, double) { return frames->frame(n); };
     // The writer may keep its callables after the completion: none of them reaches the pool
     // once the renderer is released.
-    auto completion = [run, renderer, mix](const morvel::String& error) {
-        renderer->release();
+    auto completion = [run, frames, mix](const morvel::String& error) {
+        frames->release();
         mix->discard();
         run->finish(ExportRun::fromMixdown(error));
     };

@@ -82,9 +82,12 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
     morvel::GifWriter writer;
     morvel::String error;
     if (!writer.open(pending.getValue().file(), width, height, 0, &error)) {
+        pending.getValue().discard();
         run.finish(trf("Could not open GIF: {}", error.toStringView()));
         return;
     }
+    // From here the finish commits the file, or removes it on a cancel or failure.
+    run.outputs.push_back({pending.takeValue(), target});
     const double fps = std::clamp(std::isnan(s.gifFps) ? ExportJob::kMinGifFps : s.gifFps, ExportJob::kMinGifFps,
                                   ExportJob::kMaxGifFps);
     const double rate = sequenceRate(*input.sequence);
@@ -93,7 +96,7 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
     for (std::int64_t e = 0; e < count; ++e) {
         if (run.cancelled()) {
             writer.finish();
-            run.finish(tr("Cancelled"));  // discards the pending file
+            run.finish(tr("Cancelled"));
             return;
         }
         const std::int64_t frame =
@@ -101,12 +104,7 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
         writer.addFrame(renderer.render(*input.sequence, frame, width, height), gifDelay(e, fps));
         run.report(double(e + 1) / double(count), trf("GIF frame {} / {}", e + 1, count));
     }
-    if (!writer.finish()) {
-        run.finish(tr("Could not write GIF"));
-        return;
-    }
-    run.outputs.push_back({pending.takeValue(), target});
-    run.finish({});
+    run.finish(writer.finish() ? morvel::String() : morvel::String(tr("Could not write GIF")));
 }
 
 }  // namespace

@@ -9,33 +9,61 @@
 // the cases that run once: those that take --ratio_long seconds or more an iteration, which
 // are long measurements already, and those without a peer, which print no ratio.
 //
+// One process understates the variation: two runs of the executable can disagree well beyond
+// the range either prints (core placement, clock frequency, allocation layout). With
+// --ratio_rounds=N the executable runs itself N times, each round a fresh process with its own
+// warm-up and passes, and prints the median and range of all rounds' passes together. The
+// first round runs every case; the later ones only the cases it found worth repeating.
+//
 // Flags beside Google Benchmark's own:
-//   --ratio_passes=N        measured passes after the warm-up (default 5)
+//   --ratio_rounds=N        processes the passes are spread over (default 1: this one)
+//   --ratio_passes=N        measured passes after the warm-up, in each round (default 5)
 //   --ratio_spread=F        widest range, relative to the median, printed as a plain figure
 //                           (default 0.25)
 //   --ratio_long=S          iterations this long or longer are measured in one pass (default 1)
 //   --ratio_out=FILE        the same rows as JSON, for scripts
+//   --ratio_round_out=FILE  (set by the rounds' parent) write this process's round there,
+//                           printing no ratios; --ratio_quiet leaves out the table too
 // A benchmark may name what it compares (threads, a peer's flags) with State::SetLabel; the
 // label is printed beside the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "bench/support/QuickPass.h"
+#include "bench/support/RatioRounds.h"
+
+extern char** environ;
 
 namespace {
 
+bool quick = false;
+
+using ardel::bench::Round;
+using ardel::bench::Row;
+using ardel::bench::Samples;
+
 struct Settings {
+    int rounds = 1;
     int passes = 5;
     double spreadBound = 0.25;
     double longIteration = 1.0;
     std::string outFile;
+    std::string roundFile;
+    bool quiet = false;
 };
 
 bool isOurs(const std::string& impl) {
@@ -48,7 +76,9 @@ Settings takeSettings(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strncmp(a, "--ratio_passes=", 15) == 0)
+        if (std::strncmp(a, "--ratio_rounds=", 15) == 0)
+            s.rounds = std::clamp(std::atoi(a + 15), 1, 100);
+        else if (std::strncmp(a, "--ratio_passes=", 15) == 0)
             s.passes = std::clamp(std::atoi(a + 15), 1, 1000);
         else if (std::strncmp(a, "--ratio_spread=", 15) == 0)
             s.spreadBound = std::max(0.0, std::atof(a + 15));
@@ -56,8 +86,16 @@ Settings takeSettings(int& argc, char** argv) {
             s.longIteration = std::max(0.0, std::atof(a + 13));
         else if (std::strncmp(a, "--ratio_out=", 12) == 0)
             s.outFile = a + 12;
-        else
+        else if (std::strncmp(a, "--ratio_round_out=", 18) == 0)
+            s.roundFile = a + 18;
+        else if (std::strcmp(a, "--ratio_quiet") == 0)
+            s.quiet = true;
+        else {
+            // Google Benchmark's own flag, kept for it; a short minimum time is the quick pass.
+            if (std::strncmp(a, "--benchmark_min_time=", 21) == 0)
+                quick = std::atof(a + 21) < 0.5;
             argv[kept++] = argv[i];
+        }
     }
     argc = kept;
     argv[argc] = nullptr;
@@ -73,33 +111,23 @@ struct Case {
     std::map<std::string, std::string> labels;
 };
 
-struct Row {
-    std::string key, peer, label;
-    double median = 0, low = 0, high = 0;
-    int runs = 0;
-    bool steady = true;
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(const Settings& settings)
         : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular), settings_(settings) {}
 
+    // Whether the table of the first pass is printed.
+    bool showsTable() const { return pass_ == 0 && !settings_.quiet; }
+
     void setPass(int pass) { pass_ = pass; }
 
     bool ReportContext(const Context& context) override {
         // The machine description and the table heading once, not once a pass.
-        return pass_ == 0 ? ConsoleReporter::ReportContext(context) : true;
+        return showsTable() ? ConsoleReporter::ReportContext(context) : true;
     }
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        if (pass_ == 0)
+        if (showsTable())
             ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
@@ -128,7 +156,7 @@ public:
     }
 
     void Finalize() override {
-        if (pass_ == 0)
+        if (showsTable())
             ConsoleReporter::Finalize();
     }
 
@@ -145,30 +173,23 @@ public:
         return filter.empty() ? filter : filter + ")$";
     }
 
-    std::vector<Row> rows() const {
-        std::vector<Row> out;
+    // This process's round: pass i of ours against pass i of each peer (the two ran side by
+    // side); the warm-up pass counts only when there is no other.
+    Round round() const {
+        Round out;
+        out.repeatFilter = repeatFilter();
         for (const auto& [key, c] : cases_) {
             for (const auto& [peer, times] : c.peers) {
-                // Pass i of ours against pass i of the peer: the two ran side by side. The
-                // warm-up pass counts only when there is no other.
+                Samples s;
+                s.key = key;
+                s.peer = peer;
+                if (auto l = c.labels.find(peer); l != c.labels.end())
+                    s.label = l->second;
                 const size_t n = std::min(times.size(), c.ours.size());
-                std::vector<double> ratios;
                 for (size_t i = n > 1 ? 1 : 0; i < n; ++i)
                     if (c.ours[i] > 0)
-                        ratios.push_back(times[i] / c.ours[i]);
-                if (ratios.empty())
-                    continue;
-                Row r;
-                r.key = key;
-                r.peer = peer;
-                if (auto l = c.labels.find(peer); l != c.labels.end())
-                    r.label = l->second;
-                r.median = median(ratios);
-                r.low = *std::min_element(ratios.begin(), ratios.end());
-                r.high = *std::max_element(ratios.begin(), ratios.end());
-                r.runs = int(ratios.size());
-                r.steady = r.median > 0 && (r.high - r.low) / r.median <= settings_.spreadBound;
-                out.push_back(std::move(r));
+                        s.ratios.push_back(times[i] / c.ours[i]);
+                out.samples.push_back(std::move(s));
             }
         }
         return out;
@@ -190,77 +211,124 @@ private:
     std::map<std::string, Case> cases_;
 };
 
-void printRows(const std::vector<Row>& rows, const Settings& settings) {
-    if (rows.empty())
-        return;
-    std::printf("\nratios (peer time / our time; above 1 means ours is faster): median (lowest-highest, passes)\n");
-    for (const Row& r : rows) {
-        std::printf("  %-50s %-16s %8.3fx (%.3f-%.3f, %d runs)", r.key.c_str(), r.peer.c_str(), r.median, r.low, r.high,
-                    r.runs);
-        if (!r.steady)
-            std::printf("  UNSTEADY: range over %.0f%% of the median", settings.spreadBound * 100);
-        if (!r.label.empty())
-            std::printf("  [%s]", r.label.c_str());
-        std::printf("\n");
-    }
-    std::fflush(stdout);
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return bool(out);
 }
 
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char ch : s) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (static_cast<unsigned char>(ch) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(ch)));
-            out += buf;
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs this executable once with the arguments and waits; true when it ended with status 0.
+bool runSelf(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The rounds, each in a fresh process given Google Benchmark's arguments (`benchmarkArgs`);
+// the first runs them as given, the later ones only the cases the first found worth repeating.
+bool runRounds(const Settings& settings, const std::string& self, const std::vector<std::string>& benchmarkArgs,
+               std::vector<Round>& rounds) {
+    char pattern[] = "/tmp/ardel-ratio-round-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) {
+        std::fprintf(stderr, "could not make a file for the rounds\n");
+        return false;
+    }
+    close(fd);
+    const std::string file = pattern;
+    bool ok = true;
+    for (int r = 1; r <= settings.rounds && ok; ++r) {
+        std::vector<std::string> args = {self};
+        for (const std::string& a : benchmarkArgs)
+            if (r == 1 || a.rfind("--benchmark_filter=", 0) != 0)
+                args.push_back(a);
+        args.push_back("--ratio_passes=" + std::to_string(settings.passes));
+        args.push_back("--ratio_long=" + std::to_string(settings.longIteration));
+        args.push_back("--ratio_round_out=" + file);
+        if (r > 1) {
+            args.push_back("--ratio_quiet");
+            args.push_back("--benchmark_filter=" + rounds.front().repeatFilter);
+        }
+        std::fprintf(stderr, "round %d of %d\n", r, settings.rounds);
+        std::ofstream(file, std::ios::trunc).close();  // no earlier round can be read as this one
+        Round round;
+        std::string error;
+        if (!runSelf(args)) {
+            std::fprintf(stderr, "round %d failed\n", r);
+            ok = false;
+        } else if (!ardel::bench::readRound(readWholeFile(file), round, error)) {
+            std::fprintf(stderr, "round %d: %s\n", r, error.c_str());
+            ok = false;
         } else {
-            out += ch;
+            rounds.push_back(std::move(round));
+            if (rounds.front().repeatFilter.empty())
+                break;  // every case ran once: later rounds would run nothing
         }
     }
-    return out + "\"";
-}
-
-bool writeJson(const std::vector<Row>& rows, const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr)
-        return false;
-    std::fprintf(f, "{\"ratios\":[");
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        std::fprintf(f,
-                     "%s\n{\"case\":%s,\"peer\":%s,\"median\":%.6g,\"low\":%.6g,\"high\":%.6g,\"runs\":%d,"
-                     "\"steady\":%s,\"label\":%s}",
-                     i ? "," : "", jsonString(r.key).c_str(), jsonString(r.peer).c_str(), r.median, r.low, r.high,
-                     r.runs, r.steady ? "true" : "false", jsonString(r.label).c_str());
-    }
-    std::fprintf(f, "\n]}\n");
-    return std::fclose(f) == 0;
+    std::remove(file.c_str());
+    return ok;
 }
 
 }  // namespace
 
+bool benchpeer::quickPass() {
+    return quick;
+}
+
 int main(int argc, char** argv) {
     const Settings settings = takeSettings(argc, argv);
+    const std::string self = argv[0];
+    const std::vector<std::string> benchmarkArgs(argv + 1, argv + argc);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter(settings);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string again = reporter.repeatFilter();
-    for (int pass = 1; pass <= settings.passes && !again.empty(); ++pass) {
-        reporter.setPass(pass);
-        std::fprintf(stderr, "measured pass %d of %d\n", pass, settings.passes);
-        benchmark::RunSpecifiedBenchmarks(&reporter, again);
+    std::vector<Round> rounds;
+    if (settings.rounds > 1) {
+        if (!runRounds(settings, self, benchmarkArgs, rounds))
+            return 1;
+    } else {
+        RatioReporter reporter(settings);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const std::string again = reporter.repeatFilter();
+        for (int pass = 1; pass <= settings.passes && !again.empty(); ++pass) {
+            reporter.setPass(pass);
+            std::fprintf(stderr, "measured pass %d of %d\n", pass, settings.passes);
+            benchmark::RunSpecifiedBenchmarks(&reporter, again);
+        }
+        rounds.push_back(reporter.round());
+        benchmark::Shutdown();
+        if (!settings.roundFile.empty()) {
+            if (writeFile(settings.roundFile, ardel::bench::writeRound(rounds.back())))
+                return 0;
+            std::fprintf(stderr, "could not write %s\n", settings.roundFile.c_str());
+            return 1;
+        }
     }
-    const std::vector<Row> rows = reporter.rows();
-    printRows(rows, settings);
-    if (!settings.outFile.empty() && !writeJson(rows, settings.outFile)) {
+    const std::vector<Row> rows = ardel::bench::mergeRounds(rounds, settings.spreadBound);
+    std::fputs(ardel::bench::rowsText(rows, settings.spreadBound).c_str(), stdout);
+    std::fflush(stdout);
+    if (!settings.outFile.empty() && !writeFile(settings.outFile, ardel::bench::rowsJson(rows))) {
         std::fprintf(stderr, "could not write %s\n", settings.outFile.c_str());
         return 1;
     }
-    benchmark::Shutdown();
     return 0;
 }

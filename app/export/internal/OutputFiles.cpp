@@ -7,10 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 #include <utility>
 
 #include <fmt/format.h>
@@ -32,19 +29,9 @@ morvel::String systemError(int error) {
     return morvel::String(std::strerror(error));
 }
 
-// Read without changing it: umask() would race other threads.
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    return 022;
-}
-
 // The descriptor of a fresh file at the path, or -errno.
-int createExclusive(const morvel::String& path) {
-    const int fd = ::open(path.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+int createExclusive(const morvel::String& path, mode_t mode) {
+    const int fd = ::open(path.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     return fd >= 0 ? fd : -errno;
 }
 
@@ -84,11 +71,11 @@ private:
 };
 
 template <typename MakeName>
-morvel::Result<std::pair<morvel::String, int>> createNamed(MakeName makeName) {
+morvel::Result<std::pair<morvel::String, int>> createNamed(mode_t mode, MakeName makeName) {
     int error = EEXIST;
     for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
         morvel::String path = makeName(randomWord());
-        const int fd = createExclusive(path);
+        const int fd = createExclusive(path, mode);
         if (fd >= 0)
             return morvel::Result<std::pair<morvel::String, int>>::ok(std::pair{std::move(path), fd});
         error = -fd;
@@ -102,7 +89,12 @@ morvel::Result<PendingFile> PendingFile::beside(const morvel::File& target) {
     const morvel::File folder = target.getParentDirectory();
     const std::string stem = target.getFileNameWithoutExtension().toStdString();
     const std::string extension = target.getFileExtension().toStdString();
-    auto created = createNamed([&](std::uint32_t word) {
+    // No more open than the file it will replace (a private mix stays private); a new one as
+    // any new file (0666 less the umask). The writers open it again by name: the owner may.
+    struct stat existing {};
+    const bool replacing = ::stat(target.getFullPathName().data(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const mode_t mode = replacing ? (existing.st_mode & 0777) | 0600 : 0666;
+    auto created = createNamed(mode, [&](std::uint32_t word) {
         return folder.getChildFile(fmt::format(".{}.{:08x}{}", stem, word, extension)).getFullPathName();
     });
     if (created.failed())
@@ -114,7 +106,7 @@ morvel::Result<PendingFile> PendingFile::beside(const morvel::File& target) {
 morvel::Result<PendingFile> PendingFile::temporary(std::string_view prefix, std::int64_t tick,
                                                    std::string_view suffix) {
     const morvel::File folder = morvel::File::getSpecialLocation(morvel::File::temp);
-    auto created = createNamed([&](std::uint32_t word) {
+    auto created = createNamed(0600, [&](std::uint32_t word) {
         return folder.getChildFile(fmt::format("{}{}-{:08x}{}", prefix, tick, word, suffix)).getFullPathName();
     });
     if (created.failed())
@@ -158,14 +150,9 @@ morvel::Result<void> PendingFile::commit(const morvel::File& target) {
     if (!owned_ || file_.getFullPathName().isEmpty())
         return morvel::Result<void>::fail(morvel::String("nothing to commit"));
     closeDescriptor();
-    mode_t mode = 0;
     struct stat existing {};
-    if (::stat(target.getFullPathName().data(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode = 0666 & ~currentUmask();
-    }
-    ::chmod(file_.getFullPathName().data(), mode);
+    if (::stat(target.getFullPathName().data(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::chmod(file_.getFullPathName().data(), existing.st_mode & 07777);
     if (std::rename(file_.getFullPathName().data(), target.getFullPathName().data()) != 0)
         return morvel::Result<void>::fail(systemError(errno));
     owned_ = false;

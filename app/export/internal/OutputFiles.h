@@ -1,7 +1,7 @@
 #pragma once
 // Files an export writes without ever exposing a half-written one: each is created
-// exclusively (never through a link, readable by the owner only) under a name no other file
-// has, and either renamed over its target when complete or removed.
+// exclusively (never through a link) under a name no other file has, and either renamed over
+// its target when complete or removed.
 #include <cstdint>
 #include <memory>
 
@@ -17,7 +17,8 @@ public:
     // A hidden sibling of the target in its folder, with the target's extension (writers pick
     // their format by it): ".name.<8 hex>.ext". Fails with the system's reason.
     static morvel::Result<PendingFile> beside(const morvel::File& target);
-    // prefix + tick + "-" + 8 random hex digits + suffix in the temporary folder.
+    // prefix + tick + "-" + 8 random hex digits + suffix in the temporary folder, readable and
+    // writable by the owner only.
     static morvel::Result<PendingFile> temporary(std::string_view prefix, std::int64_t tick, std::string_view suffix);
 
     PendingFile() = default;
@@ -31,8 +32,8 @@ public:
     const morvel::File& file() const { return file_; }
     // A stream over the descriptor opened at creation, so that no one can swap the name.
     std::unique_ptr<morvel::OutputStream> takeStream();
-    // Gives the file the mode the target has (a new one: 0666 less the umask) and renames it
-    // over the target, replacing it in one step; a link at the target is replaced by the file.
+    // Gives the file the mode of the file it replaces and renames it over the target in one
+    // step; a link at the target is replaced by the file.
     morvel::Result<void> commit(const morvel::File& target);
     // Removes the file now (errors ignored).
     void discard();

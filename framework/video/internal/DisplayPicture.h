@@ -12,7 +12,7 @@ namespace morvel::video_detail {
 // instead of a fresh allocation being faulted in for every frame.
 struct PictureStore {
     Image spare;   // a picture handed out before; reused once its last other holder is gone
-    Image source;  // the full-size copy that is scaled from
+    Image source;  // an unturned copy that is scaled or turned from
 };
 
 // `kept` itself when nobody else holds it and it is an ARGB picture of that size, else a new

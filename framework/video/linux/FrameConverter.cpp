@@ -14,6 +14,7 @@ extern "C" {
 
 #include "framework/video/internal/HalfFloat.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
+#include "framework/video/linux/internal/YuvPacking.h"
 
 namespace morvel::video_detail {
 
@@ -22,6 +23,13 @@ namespace {
 bool isRgb(int format) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
     return descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) != 0;
+}
+
+// Three-component YCbCr of at most 8 bits, which scaleThroughPlanes serves.
+bool isEightBitYuv(const AVFrame& frame) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    return descriptor != nullptr && descriptor->nb_components >= 3 && descriptor->comp[0].depth <= 8 &&
+           (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0;
 }
 
 // 0, 2 and 3 are reserved or "unspecified" in all three H.273 tables (matrix 0 is RGB, which
@@ -85,30 +93,63 @@ std::optional<ColourTags> FrameConverter::convertInto(const AVFrame& frame, cons
     if (frame.width < 1 || frame.height < 1 || frame.format < 0 || stride > std::ptrdiff_t(INT_MAX))
         return std::nullopt;
     if (options.targetColour)
-        return throughGraph(frame, *options.targetColour, options.halfFloat, pixels, stride);
+        return throughGraph(frame, *options.targetColour, options.halfFloat, frame.width, frame.height, pixels, stride);
     return scale(frame, options.halfFloat, pixels, stride);
 }
 
+std::optional<ColourTags> FrameConverter::convertScaledInto(const AVFrame& frame,
+                                                            std::optional<std::int32_t> targetColour, int width,
+                                                            int height, std::uint8_t* pixels, std::ptrdiff_t stride) {
+    if (frame.width < 1 || frame.height < 1 || frame.format < 0 || width < 1 || height < 1 ||
+        stride > std::ptrdiff_t(INT_MAX))
+        return std::nullopt;
+    if (targetColour)
+        return throughGraph(frame, *targetColour, false, width, height, pixels, stride);
+    if (isEightBitYuv(frame))
+        return scaleThroughPlanes(frame, width, height, pixels, stride);
+    // Deeper or RGB sources: the full-size conversion, scaled as RGB.
+    if (!scratchOfSize(full_, frame.width, frame.height, AV_PIX_FMT_BGRA))
+        return std::nullopt;
+    const auto tags = scale(frame, false, full_->data[0], full_->linesize[0]);
+    if (!tags || !scaleBgra(*full_, width, height, pixels, stride))
+        return std::nullopt;
+    return tags;
+}
+
 SwsContext* FrameConverter::scalerFor(const ScalerKey& key) {
-    if (scaler_ != nullptr && scalerKey_ == key)
-        return scaler_.get();
-    scalerKey_.reset();
-    // Bicubic, as the ffmpeg command line converts; at one size it only places the chroma.
-    scaler_.reset(sws_getContext(key.width, key.height, AVPixelFormat(key.source), key.width, key.height,
-                                 AVPixelFormat(key.destination), SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (scaler_ == nullptr)
+    ++scalerUses_;
+    Scaler* slot = &scalers_[0];
+    for (Scaler& scaler : scalers_) {
+        if (scaler.key == key && scaler.context != nullptr) {
+            scaler.lastUse = scalerUses_;
+            return scaler.context.get();
+        }
+        if (scaler.lastUse < slot->lastUse)
+            slot = &scaler;
+    }
+    slot->key.reset();
+    slot->lastUse = scalerUses_;
+    // Bicubic: as the ffmpeg command line converts at one size, where it only places the
+    // chroma; scaling down, it keeps as much as Lanczos does and costs less.
+    slot->context.reset(sws_getContext(key.width, key.height, AVPixelFormat(key.source), key.outWidth, key.outHeight,
+                                       AVPixelFormat(key.destination), SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (slot->context == nullptr)
         return nullptr;
+    // RGB comes out full range; YCbCr keeps the source's range, for packYuvRow to read.
     const int* coefficients = sws_getCoefficients(key.matrix);
-    sws_setColorspaceDetails(scaler_.get(), coefficients, key.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    scalerKey_ = key;
-    return scaler_.get();
+    const int outRange = isRgb(key.destination) || key.fullRange ? 1 : 0;
+    sws_setColorspaceDetails(slot->context.get(), coefficients, key.fullRange ? 1 : 0, coefficients, outRange, 0,
+                             1 << 16, 1 << 16);
+    slot->key = key;
+    return slot->context.get();
 }
 
 std::optional<ColourTags> FrameConverter::scale(const AVFrame& frame, bool halfFloat, std::uint8_t* pixels,
                                                 std::ptrdiff_t stride) {
     const AVColorSpace matrix = matrixOf(frame);
     const ScalerKey key{frame.width,  frame.height,
-                        frame.format, halfFloat ? AV_PIX_FMT_RGBA64 : AV_PIX_FMT_BGRA,
+                        frame.format, frame.width,
+                        frame.height, halfFloat ? AV_PIX_FMT_RGBA64 : AV_PIX_FMT_BGRA,
                         int(matrix),  rangeOf(frame.color_range) == AVCOL_RANGE_JPEG};
     SwsContext* scaler = scalerFor(key);
     if (scaler == nullptr)
@@ -119,6 +160,52 @@ std::optional<ColourTags> FrameConverter::scale(const AVFrame& frame, bool halfF
         return std::nullopt;
     if (halfFloat)
         halveRows(pixels, stride, frame.width, frame.height);
+    return tagsOf(frame, int(matrix));
+}
+
+bool FrameConverter::scratchOfSize(FramePtr& scratch, int width, int height, int format) {
+    if (scratch != nullptr && scratch->width == width && scratch->height == height && scratch->format == format &&
+        scratch->data[0] != nullptr)
+        return true;
+    if (scratch == nullptr)
+        scratch.reset(av_frame_alloc());
+    if (scratch == nullptr)
+        return false;
+    av_frame_unref(scratch.get());
+    scratch->format = format;
+    scratch->width = width;
+    scratch->height = height;
+    return av_frame_get_buffer(scratch.get(), 0) >= 0;
+}
+
+bool FrameConverter::scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels,
+                               std::ptrdiff_t stride) {
+    SwsContext* scaler = scalerFor(
+        {source.width, source.height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_BGRA, int(AVCOL_SPC_RGB), true});
+    std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+    const int strides[4] = {int(stride), 0, 0, 0};
+    return scaler != nullptr &&
+           sws_scale(scaler, source.data, source.linesize, 0, source.height, planes, strides) == height;
+}
+
+std::optional<ColourTags> FrameConverter::scaleThroughPlanes(const AVFrame& frame, int width, int height,
+                                                             std::uint8_t* pixels, std::ptrdiff_t stride) {
+    // Scaled straight into packed RGB, subsampled chroma is shared by neighbouring output
+    // pixels (hard colour edges come out blocky); scaled into planes with a sample for every
+    // pixel, each gets its own, and packYuvRow makes them BGRA.
+    const AVColorSpace matrix = matrixOf(frame);
+    const bool fullRange = rangeOf(frame.color_range) == AVCOL_RANGE_JPEG;
+    SwsContext* scaler =
+        scalerFor({frame.width, frame.height, frame.format, width, height, AV_PIX_FMT_YUV444P, int(matrix), fullRange});
+    if (scaler == nullptr || !scratchOfSize(planes_, width, height, AV_PIX_FMT_YUV444P) ||
+        sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes_->data, planes_->linesize) != height)
+        return std::nullopt;
+    const AVFrame& planes = *planes_;
+    const YuvMatrix coefficients = yuvMatrix(int(matrix), fullRange);
+    for (int y = 0; y < height; ++y)
+        packYuvRow(planes.data[0] + std::ptrdiff_t(y) * planes.linesize[0],
+                   planes.data[1] + std::ptrdiff_t(y) * planes.linesize[1],
+                   planes.data[2] + std::ptrdiff_t(y) * planes.linesize[2], pixels + y * stride, width, coefficients);
     return tagsOf(frame, int(matrix));
 }
 
@@ -163,8 +250,8 @@ bool FrameConverter::buildGraph(const GraphKey& key) {
     return true;
 }
 
-std::optional<ColourTags> FrameConverter::throughGraph(const AVFrame& frame, int target, bool halfFloat,
-                                                       std::uint8_t* pixels, std::ptrdiff_t stride) {
+std::optional<ColourTags> FrameConverter::throughGraph(const AVFrame& frame, int target, bool halfFloat, int width,
+                                                       int height, std::uint8_t* pixels, std::ptrdiff_t stride) {
     if (graphIn_ == nullptr)
         graphIn_.reset(av_frame_alloc());
     if (graphOut_ == nullptr)
@@ -194,8 +281,14 @@ std::optional<ColourTags> FrameConverter::throughGraph(const AVFrame& frame, int
         return std::nullopt;
     }
     const AVFrame& out = *graphOut_;
+    // The output is RGB; its matrix is the target's, as for buffers in the source's colour.
+    const ColourTags outTags = tagsOf(out, key.target == 0 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT2020_NCL);
     std::optional<ColourTags> tags;
-    if (out.width == frame.width && out.height == frame.height) {
+    if (out.width == frame.width && out.height == frame.height && (width != out.width || height != out.height)) {
+        // Scaled (8-bit only) from the graph's full-size RGB: zscale's own scaling keeps less.
+        if (scaleBgra(out, width, height, pixels, stride))
+            tags = outTags;
+    } else if (out.width == frame.width && out.height == frame.height) {
         const std::size_t rowBytes = std::size_t(out.width) * 4;  // and the samples of a 16-bit row
         for (int y = 0; y < out.height; ++y) {
             const std::uint8_t* row = out.data[0] + std::ptrdiff_t(y) * out.linesize[0];
@@ -205,8 +298,7 @@ std::optional<ColourTags> FrameConverter::throughGraph(const AVFrame& frame, int
             else
                 std::memcpy(pixels + y * stride, row, rowBytes);
         }
-        // The output is RGB; its matrix is the target's, as for buffers in the source's colour.
-        tags = tagsOf(out, key.target == 0 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT2020_NCL);
+        tags = outTags;
     }
     av_frame_unref(graphOut_.get());
     return tags;

@@ -5,13 +5,10 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
-
 #include "framework/video/internal/DisplayPicture.h"
 #include "framework/video/internal/HalfFloat.h"
 #include "framework/video/internal/NativeVideo.h"
+#include "framework/video/linux/internal/FramePicture.h"
 #include "framework/video/linux/internal/MovieDescription.h"
 #include "framework/video/linux/internal/MovieFile.h"
 #include "framework/video/linux/internal/ThumbnailSource.h"
@@ -165,19 +162,6 @@ std::shared_ptr<PixelBuffer> LinuxVideoReader::currentBuffer() {
     return currentBuffer_;
 }
 
-Image LinuxVideoReader::convertedPicture(int width, int height) {
-    Image picture = reusablePicture(&pictures_.spare, width, height);
-    if (picture.isNull())
-        return {};
-    const Image::BitmapData bitmap = picture.getBitmapData();
-    if (!converter_.convertInto(*current_, outputOptions, bitmap.data, bitmap.lineStride))
-        return {};
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(current_->format));
-    if (descriptor == nullptr || (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA) != 0)
-        makeOpaque(picture);
-    return picture;
-}
-
 Image LinuxVideoReader::frameAt(double t, int boxWidth, int boxHeight) {
     try {
         if (!positionAt(t))
@@ -188,10 +172,12 @@ Image LinuxVideoReader::frameAt(double t, int boxWidth, int boxHeight) {
             return cachedImage_;
         if (cachedImage_.isValid())  // another size of the same frame
             pictures_.spare = std::move(cachedImage_);
-        if (currentBuffer_ == nullptr && rotation_ == 0 && !outputOptions.halfFloat && w == current_->width &&
-            h == current_->height) {
-            // A picture at the frame's own size is converted straight into the picture.
-            cachedImage_ = convertedPicture(w, h);
+        const bool quarter = (rotation_ & 1) != 0;
+        const bool scaled = (quarter ? h : w) != current_->width || (quarter ? w : h) != current_->height;
+        if (scaled || (currentBuffer_ == nullptr && rotation_ == 0 && !outputOptions.halfFloat)) {
+            // Converted straight into the picture, scaled on the way when it is smaller; a GPU
+            // frame's buffer serves only pictures of its own size.
+            cachedImage_ = framePicture(*current_, converter_, outputOptions.targetColour, w, h, rotation_, pictures_);
             return cachedImage_;
         }
         const auto buffer = currentBuffer();
@@ -239,11 +225,10 @@ Image LinuxVideoReader::thumbnailAt(double t, int boxWidth, int boxHeight) {
         fitSize(boxWidth, boxHeight, w, h);
         if (thumbnails_ == nullptr)
             thumbnails_ = std::make_unique<ThumbnailSource>(path_);
-        const auto buffer = thumbnails_->frameNear(t + 0.25 * frameDuration_, 0.5 * frameDuration_);
-        if (buffer == nullptr)
+        const AVFrame* frame = thumbnails_->frameNear(t + 0.25 * frameDuration_, 0.5 * frameDuration_);
+        if (frame == nullptr)
             return {};
-        Image thumbnail = imageFromBGRA(buffer->data(), buffer->width(), buffer->height(), buffer->stride(), w, h,
-                                        rotation_, &thumbnailPictures_);
+        Image thumbnail = thumbnails_->picture(*frame, w, h, rotation_, thumbnailPictures_);
         thumbnailPictures_.spare = thumbnail;
         return thumbnail;
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/video/linux/internal/FramePicture.h"
 #include "framework/video/linux/internal/MovieFile.h"
 #include "framework/video/linux/internal/VideoDecoder.h"
 
@@ -29,21 +30,24 @@ bool ThumbnailSource::ready() {
     return true;
 }
 
-std::shared_ptr<PixelBuffer> ThumbnailSource::frameNear(double time, double tolerance) {
+const AVFrame* ThumbnailSource::frameNear(double time, double tolerance) {
     if (!ready() || !decoder_->seek(time))
         return nullptr;
-    const VideoOutputOptions bgra;
     bool havePrevious = false;
     double frameTime = 0;
     while (decoder_->next(*frame_, frameTime)) {
         if (frameTime >= time - tolerance) {
             const bool near = frameTime <= time + tolerance || !havePrevious;
-            return converter_.convert(near ? *frame_ : *previous_, bgra);
+            return near ? frame_.get() : previous_.get();
         }
         std::swap(frame_, previous_);
         havePrevious = true;
     }
-    return havePrevious ? converter_.convert(*previous_, bgra) : nullptr;
+    return havePrevious ? previous_.get() : nullptr;
+}
+
+Image ThumbnailSource::picture(const AVFrame& frame, int width, int height, int rotation, PictureStore& store) {
+    return framePicture(frame, converter_, std::nullopt, width, height, rotation, store);
 }
 
 }  // namespace morvel::video_detail

@@ -4,6 +4,7 @@
 // that end without a file or with a clear error.
 #include <ebur128.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
@@ -199,13 +200,17 @@ TEST(ExportMixdown, CancelKeepsTheSoundSoFarAndFailureKeepsThePreviousFile) {
     const Sequence s = sequenceWith(64, 36, 25, tone, 0, 100);
     const std::string out = (f.dir / "out.wav").string();
     test::writeFile(out, "previous");
+    ::chmod(out.c_str(), 0640);
 
-    // Stopped after the first block: that block, in a finished file.
+    // Stopped after the first block: that block, in a finished file with the old one's mode.
     std::atomic<bool> cancel{false};
     auto text = ExportJob::mixdownToWav(
         s, f.pool, 0, 100, morvel::String(out), nullptr, &cancel, [&](double) { cancel = true; }, 0, -1);
     EXPECT_EQ(text, morvel::String("cancelled"));
     EXPECT_EQ(probe(out, "stream=duration_ts", "a:0"), "duration_ts=4096\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(out.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
     // Stopped while measuring: nothing written.
     test::writeFile(out, "previous");
     text = ExportJob::mixdownToWav(s, f.pool, 0, 100, morvel::String(out), nullptr, &cancel, {}, -14, -1);

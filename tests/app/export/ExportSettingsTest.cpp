@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
-#include "tests/support/TestSupport.h"
+#include "tests/app/export/ExportTestSupport.h"
 
 namespace ardel {
 namespace {
@@ -215,16 +216,18 @@ TEST(ExportPresets, SavedFileReadsBackInKeyOrderAndReplacesInOneStep) {
 }
 
 TEST(ExportPresets, AFailedSaveLeavesTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const test::TempDir dir;
-    const auto folder = dir / "locked";
-    std::filesystem::create_directories(folder);
-    test::writeFile(folder / "p.json", "[]");
-    ::chmod(folder.c_str(), 0500);
-    EXPECT_FALSE(saveUserPresets({ExportPreset{"a"}}, morvel::File((folder / "p.json").string())));
-    ::chmod(folder.c_str(), 0700);
-    EXPECT_EQ(test::readFile(folder / "p.json"), "[]");
+    const auto file = dir / "p.json";
+    test::writeFile(file, "[]");
+    std::vector<ExportPreset> many(50, ExportPreset{"a preset with a long name"});
+    bool saved = true;
+    {
+        const test::exporting::FileSizeLimit limit(1000);  // a disk that fills up mid-write
+        saved = saveUserPresets(many, morvel::File(file.string()));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(test::readFile(file), "[]");
+    EXPECT_EQ(test::filesIn(dir.path()).size(), 1u);
 }
 
 TEST(ExportPresets, UserPresetsReplaceBuiltInsOfTheirName) {

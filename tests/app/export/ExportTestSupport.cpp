@@ -12,6 +12,11 @@
 #include "framework/system/MessageLoop.h"
 #include "tests/app/render/CompositorTestSupport.h"
 
+// x265 3.5 keeps a little memory from every encoder it opens; the leak is the library's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
+
 namespace ardel::test::exporting {
 
 std::string makeTone(const TempDir& dir, const std::string& name, double seconds, double amplitude, int rate,
@@ -25,10 +30,11 @@ std::string makeTone(const TempDir& dir, const std::string& name, double seconds
     return path;
 }
 
-std::string makeMovie(const TempDir& dir, const std::string& name, double seconds, int width, int height, double fps) {
+std::string makeMovie(const TempDir& dir, const std::string& name, double seconds, int width, int height, double fps,
+                      const std::string& source) {
     const std::string path = (dir / name).string();
     const auto made = run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                           fmt::format("testsrc2=s={}x{}:r={}:d={}", width, height, fps, seconds), "-c:v", "libx264",
+                           fmt::format("{}=s={}x{}:r={}:d={}", source, width, height, fps, seconds), "-c:v", "libx264",
                            "-qp", "0", "-pix_fmt", "yuv444p", path});
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return path;
@@ -43,6 +49,11 @@ bool pumpUntil(const std::function<bool()>& predicate) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+void settle() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    pumpUntil([&] { return std::chrono::steady_clock::now() > until; });
 }
 
 std::int32_t importMedia(MediaPool& pool, const std::string& path) {
@@ -95,8 +106,7 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
             ++outcome->doneCalls;
         });
     EXPECT_TRUE(pumpUntil([&] { return outcome->doneCalls > 0; }));
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    pumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    settle();
     return *outcome;
 }
 

@@ -16,8 +16,9 @@ namespace ardel::test::exporting {
 // A stereo sine (f Hz, left at `amplitude`, right at half of it) as 24-bit WAV made by ffmpeg.
 std::string makeTone(const TempDir& dir, const std::string& name, double seconds, double amplitude, int rate = 48000,
                      double frequency = 997.0);
-// ffmpeg's testsrc2 at that size and rate, as lossless-enough H.264 in MP4.
-std::string makeMovie(const TempDir& dir, const std::string& name, double seconds, int width, int height, double fps);
+// An ffmpeg test source (testsrc2 unless named) at that size and rate, as lossless H.264 in MP4.
+std::string makeMovie(const TempDir& dir, const std::string& name, double seconds, int width, int height, double fps,
+                      const std::string& source = "testsrc2");
 // Imported and, for sound, decoded; the id.
 std::int32_t importMedia(MediaPool& pool, const std::string& path);
 
@@ -39,6 +40,8 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
                       const std::function<void(double)>& onProgress = {});
 // Runs the message loop until the predicate holds or a minute has passed.
 bool pumpUntil(const std::function<bool()>& predicate);
+// Runs the message loop for a moment, for what may still arrive.
+void settle();
 
 // ffprobe -show_entries of the first stream of that type, as "key=value" lines.
 std::string probe(const std::string& path, const std::string& entries, const std::string& stream = "v:0");

@@ -163,16 +163,7 @@ TEST(ImageSequence, FittedPictureAgainstImageMagick) {
     const CommandResult theirs = run(
         {"convert", (dir / "p01.png").string(), "-filter", "Lanczos", "-resize", "40x27!", "-depth", "8", "BGRA:-"});
     ASSERT_EQ(theirs.exitCode, 0);
-    const Bgra mine = bgraOf(ours);
-    ASSERT_EQ(theirs.output.size(), mine.pixels.size());
-    double squared = 0;
-    for (std::size_t i = 0; i < mine.pixels.size(); ++i) {
-        const double d = double(mine.pixels[i]) - double(std::uint8_t(theirs.output[i]));
-        squared += d * d;
-    }
-    const double mse = squared / double(mine.pixels.size());
-    const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
-    EXPECT_GT(psnr, 40) << "mse " << mse;
+    EXPECT_GT(psnr(bgraOf(ours), Bgra{40, 27, {theirs.output.begin(), theirs.output.end()}}), 40);
 }
 
 }  // namespace

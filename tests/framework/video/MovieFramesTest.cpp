@@ -81,6 +81,42 @@ TEST(MovieFrames, FrameAtMatchesFfmpeg) {
     }
 }
 
+TEST(MovieFrames, SmallerPicturesMatchImageMagickScalingTheFullFrame) {
+    // A picture smaller than the frame is scaled within the conversion; it must come out as
+    // ImageMagick's Lanczos makes it from the full-size frame (ffmpeg's, or under a target
+    // colour our own), at the floor the picture sequences meet.
+    const struct {
+        const char* fixture;
+        VideoOutputOptions options;
+        int boxWidth, boxHeight, width, height;
+    } cases[] = {
+        {"sized", {}, 320, 320, 320, 180},
+        {"sized", {}, 427, 1000, 427, 240},                   // an odd width
+        {"sized", {true, std::nullopt}, 200, 200, 200, 113},  // half-float frames, 8-bit pictures
+        {"sizedrotated", {}, 180, 400, 180, 320},             // scaled, then turned
+        {"sizedfull", {}, 320, 320, 320, 180},                // full-range YCbCr
+        {"sized10", {}, 320, 320, 320, 180},                  // 10 bits, through planar RGB
+        {"sized", {false, 0}, 320, 320, 320, 180},            // through the target colour's graph
+    };
+    constexpr int kFrame = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fixture << " into " << c.boxWidth << "x" << c.boxHeight << " target "
+                                          << c.options.targetColour.value_or(-1));
+        auto reader = openFixture(c.fixture);
+        ASSERT_NE(reader, nullptr);
+        reader->setOutputOptions(c.options);
+        const double t = (kFrame + 0.5) / 25;
+        const Bgra full = c.options.targetColour ? bgraOf(reader->frameAt(t, 10000, 10000))
+                                                 : ffmpegFrame(fixture(c.fixture), (kFrame - 0.5) / 25);
+        const Image ours = reader->frameAt(t, c.boxWidth, c.boxHeight);
+        ASSERT_TRUE(ours.isValid());
+        ASSERT_EQ(ours.getWidth(), c.width);
+        ASSERT_EQ(ours.getHeight(), c.height);
+        EXPECT_TRUE(allOpaque(ours));
+        EXPECT_GT(psnr(bgraOf(ours), magickResized(full, c.width, c.height)), 40);
+    }
+}
+
 TEST(MovieFrames, NativeFramesKeepTheCodedSizeAndCarryTheRotation) {
     auto reader = openFixture("rotated90");
     ASSERT_NE(reader, nullptr);

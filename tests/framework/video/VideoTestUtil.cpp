@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -22,7 +23,7 @@ namespace ardel::test::video {
 namespace {
 
 // Each recipe is the ffmpeg arguments after the input-independent ones; "{out}" is the file
-// made and "{h264}" the plain H.264 movie, made first when a recipe copies from it. Sizes and
+// made and "{name}" another fixture, made first when a recipe copies from it. Sizes and
 // lengths are the least each test needs, so the sanitizer build stays quick.
 struct Recipe {
     const char* name;
@@ -46,6 +47,10 @@ constexpr Recipe kRecipes[] = {
     {"gop", "gop.mp4", "-f lavfi -i testsrc2=s=64x48:r=25:d=4 -c:v libx264 -g 25 -sc_threshold 0 -bf 2 "
                        "-pix_fmt yuv420p {out}"},
     {"prores422", "prores422.mov", "-f lavfi -i testsrc2=s=64x48:r=25:d=2 -c:v prores_ks -profile:v 2 {out}"},
+    {"sized", "sized.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuv420p {out}"},
+    {"sizedrotated", "sizedrotated.mp4", "-i {sized} -c copy -metadata:s:v rotate=270 {out}"},
+    {"sizedfull", "sizedfull.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuvj420p {out}"},
+    {"sized10", "sized10.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuv420p10le {out}"},
     {"aac", "aac.m4a", "-f lavfi -i sine=f=440:d=3:r=48000 -c:a aac {out}"},
     {"coverart", "coverart.m4a", "-f lavfi -i sine=d=0.3 -f lavfi -i testsrc2=s=16x16:d=0.04 -map 0 -map 1 "
                                  "-frames:v 1 -c:a aac -c:v png -disposition:v attached_pic {out}"},
@@ -89,8 +94,8 @@ std::filesystem::path fixture(const std::string& name) {
         for (std::string word : words(recipe.arguments)) {
             if (word == "{out}")
                 word = path.string();
-            else if (word == "{h264}")
-                word = fixture("h264").string();
+            else if (word.size() > 2 && word.front() == '{' && word.back() == '}')
+                word = fixture(word.substr(1, word.size() - 2)).string();
             args.push_back(word);
         }
         const CommandResult made = run(args, {}, true);
@@ -160,6 +165,27 @@ int maxDifference(const Bgra& a, const Bgra& b) {
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
     return worst;
+}
+
+double psnr(const Bgra& a, const Bgra& b) {
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
+        return 0;
+    double squared = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const double d = double(a.pixels[i]) - double(b.pixels[i]);
+        squared += d * d;
+    }
+    const double mse = squared / double(a.pixels.size());
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+}
+
+Bgra magickResized(const Bgra& picture, int width, int height) {
+    const CommandResult resized =
+        run({"convert", "-size", fmt::format("{}x{}", picture.width, picture.height), "-depth", "8", "BGRA:-",
+             "-filter", "Lanczos", "-resize", fmt::format("{}x{}!", width, height), "-depth", "8", "BGRA:-"},
+            std::string(picture.pixels.begin(), picture.pixels.end()));
+    EXPECT_EQ(resized.exitCode, 0);
+    return {width, height, {resized.output.begin(), resized.output.end()}};
 }
 
 }  // namespace ardel::test::video

@@ -15,7 +15,9 @@ namespace ardel::test::video {
 // fps, 3 s), "rotated90" and "rotated270" (h264 with a display matrix), "hlg" (HEVC Main10 HLG),
 // "prores4444", "vp9" (WebM, 1 s of pictures with 2 s of sound), "late" (pictures from 0.5 s),
 // "coverart" (an m4a with cover art), "gop" (H.264 with B-frames, 25 fps, 4 s, a key frame each
-// second), "prores422" (25 fps, 2 s), "aac" (3 s of AAC at 48 kHz), "random" (random bytes).
+// second), "prores422" (25 fps, 2 s), "sized" (640 × 360 H.264, 25 fps, 0.2 s), "sizedrotated"
+// (sized with a display matrix), "sizedfull" and "sized10" (sized in full range, and in 10
+// bits), "aac" (3 s of AAC at 48 kHz), "random" (random bytes).
 std::filesystem::path fixture(const std::string& name);
 
 // ffprobe's facts: the first video stream's entries under their own names, the format's as
@@ -34,5 +36,9 @@ Bgra ffmpegFrame(const std::filesystem::path& movie, double seconds, const std::
 Bgra bgraOf(const morvel::Image& image);
 // The largest difference of any byte; -1 when the sizes differ.
 int maxDifference(const Bgra& a, const Bgra& b);
+// The peak signal-to-noise ratio over every byte in dB (99 when equal); 0 when the sizes differ.
+double psnr(const Bgra& a, const Bgra& b);
+// ImageMagick's Lanczos resize of a BGRA picture to exactly width × height.
+Bgra magickResized(const Bgra& picture, int width, int height);
 
 }  // namespace ardel::test::video

@@ -2,7 +2,10 @@
 // Decoded frames into PixelBuffers: libswscale to 'BGRA', or to 16-bit RGBA turned into
 // 'RGhA' half floats (FFmpeg 5.1 has no half-float pixel format), in the source's own colour;
 // a target colour goes through a zscale filter graph, the one converter that also changes
-// transfer functions. Each converter recycles its buffers through its own pool.
+// transfer functions. Each converter recycles its buffers through its own pool. A picture of
+// another size is scaled by libswscale on the way: 8-bit YCbCr as planes, before it becomes
+// RGB; deeper, RGB and target-colour frames from their full-size RGB.
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -23,12 +26,21 @@ public:
     // colour the values are in, or nothing when the frame cannot be converted.
     std::optional<ColourTags> convertInto(const AVFrame& frame, const VideoOutputOptions& options, std::uint8_t* pixels,
                                           std::ptrdiff_t stride);
+    // The frame scaled to width × height as 8-bit 'BGRA' (half floats or not), in the source's
+    // colour or the target's, into the caller's memory; nothing when it cannot be converted.
+    std::optional<ColourTags> convertScaledInto(const AVFrame& frame, std::optional<std::int32_t> targetColour,
+                                                int width, int height, std::uint8_t* pixels, std::ptrdiff_t stride);
 
 private:
     struct ScalerKey {
-        int width, height, source, destination, matrix;
+        int width, height, source, outWidth, outHeight, destination, matrix;
         bool fullRange;
         bool operator==(const ScalerKey&) const = default;
+    };
+    struct Scaler {
+        std::optional<ScalerKey> key;
+        SwsContextPtr context;
+        unsigned lastUse = 0;
     };
     struct GraphKey {
         int width, height, format, primaries, transfer, matrix, range, target;
@@ -38,13 +50,21 @@ private:
 
     SwsContext* scalerFor(const ScalerKey& key);
     std::optional<ColourTags> scale(const AVFrame& frame, bool halfFloat, std::uint8_t* pixels, std::ptrdiff_t stride);
-    std::optional<ColourTags> throughGraph(const AVFrame& frame, int target, bool halfFloat, std::uint8_t* pixels,
-                                           std::ptrdiff_t stride);
+    std::optional<ColourTags> scaleThroughPlanes(const AVFrame& frame, int width, int height, std::uint8_t* pixels,
+                                                 std::ptrdiff_t stride);
+    static bool scratchOfSize(FramePtr& scratch, int width, int height, int format);
+    bool scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels, std::ptrdiff_t stride);
+    std::optional<ColourTags> throughGraph(const AVFrame& frame, int target, bool halfFloat, int width, int height,
+                                           std::uint8_t* pixels, std::ptrdiff_t stride);
     bool buildGraph(const GraphKey& key);
 
     PixelBufferPool pool_;
-    SwsContextPtr scaler_;
-    std::optional<ScalerKey> scalerKey_;
+    // The frame-size conversion and the steps of a scaled one stay ready side by side, so that
+    // a reader asked for GPU frames and pictures in turn builds none of them again.
+    std::array<Scaler, 3> scalers_;
+    unsigned scalerUses_ = 0;
+    FramePtr planes_;  // a scaled picture's YCbCr planes, before packing
+    FramePtr full_;    // the full-size BGRA of a source that is scaled as RGB
     FilterGraphPtr graph_;
     AVFilterContext* graphSource_ = nullptr;
     AVFilterContext* graphSink_ = nullptr;

@@ -57,7 +57,6 @@ private:
     void clearFrames();
     void dropConversions();  // the current frame's converted buffer and pictures
     std::shared_ptr<PixelBuffer> currentBuffer();
-    Image convertedPicture(int width, int height);
 
     String path_;
     std::unique_ptr<MovieFile> file_;

@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "framework/core/String.h"
-#include "framework/video/PixelBuffer.h"
+#include "framework/graphics/image/Image.h"
+#include "framework/video/internal/DisplayPicture.h"
 #include "framework/video/linux/internal/FfmpegPointers.h"
 #include "framework/video/linux/internal/FrameConverter.h"
 
@@ -20,9 +21,11 @@ public:
     explicit ThumbnailSource(String path);
     ~ThumbnailSource();
 
-    // A 'BGRA' buffer of the first frame at or after time − tolerance when it is no later than
-    // time + tolerance, else of the frame shown at `time`; null when none can be decoded.
-    std::shared_ptr<PixelBuffer> frameNear(double time, double tolerance);
+    // The first frame at or after time − tolerance when it is no later than time + tolerance,
+    // else the frame shown at `time`; valid until the next call, null when none can be decoded.
+    const AVFrame* frameNear(double time, double tolerance);
+    // A frame of this source as the reader's pictures are made, in the source's own colour.
+    Image picture(const AVFrame& frame, int width, int height, int rotation, PictureStore& store);
 
 private:
     bool ready();
