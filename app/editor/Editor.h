@@ -259,6 +259,9 @@ public:
     void insertFrameHoldSegment(double seconds);
     // Ends the hold of every selected held clip.
     void removeFrameHold();
+    // Adds Time Remapping to the video clip under the playhead (else the primary selected video
+    // clip) unless it has it.
+    void enableTimeRemapping();
     // Sets the interpolation of the selected video clips (with their links) that differ.
     void setTimeInterpolation(TimeInterpolation mode);
 
@@ -298,6 +301,22 @@ public:
     int pasteAttributes(const edit::Attributes& chosen);
     // Resets or removes the chosen effects of the selection; how many clips it was given.
     int removeAttributes(const edit::Attributes& chosen);
+
+    // --- grouping, linking, enabling and effects ----------------------------------------------
+    // New group and link ids are one above the highest of the sequence.
+
+    // Groups the selection with its links (two clips at least).
+    void groupSelection();
+    void ungroupSelection();
+    // Links or unlinks the selected clips themselves.
+    void linkSelection();
+    void unlinkSelection();
+    // A toggle over the selection: any clip on turns them all off, else all on.
+    void setClipEnabled(bool enabled);
+    // Appends the effect at its defaults where it applies, and makes the clip the primary one.
+    void addEffect(std::int32_t clipId, EffectType type);
+    // Removes the effect with the masks right after it that limit it; built-in effects stay.
+    void removeEffect(std::int32_t clipId, int index);
 
     // --- captions ----------------------------------------------------------------------------
 

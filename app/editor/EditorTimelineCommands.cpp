@@ -222,6 +222,16 @@ void Editor::removeFrameHold() {
     edit("Remove Frame Hold", [&](Sequence& s) { edit::removeFrameHold(s, ids); });
 }
 
+void Editor::enableTimeRemapping() {
+    const Clip* target = videoClipForHold(sequence, selection, playhead);
+    if (target == nullptr)
+        if (const Clip* primary = primarySelectedClip(); primary != nullptr && primary->kind == ClipKind::video)
+            target = primary;
+    if (target == nullptr || target->findEffect(EffectType::timeRemapping) != nullptr)
+        return;
+    addEffect(target->id, EffectType::timeRemapping);
+}
+
 void Editor::setTimeInterpolation(TimeInterpolation mode) {
     std::vector<std::int32_t> targets;
     for (const std::int32_t id : selectedWithLinks())

@@ -1,4 +1,4 @@
-// Seeded random runs of the timeline, transition and clipboard commands on random targets and
+// Seeded random runs of the timeline, transition, clipboard and clip commands on random targets and
 // arguments. After every command: a command that records no step leaves the project as it
 // was; clips stay on tracks of their kind, every track sorted without overlaps; captions stay
 // sorted, apart and at least a frame long; markers stay sorted; the project loads back equal.
@@ -76,6 +76,13 @@ TEST(CommandRandomRun, KeepsTheProjectSound) {
             [&] {
                 e->setTransitionDuration({someClip(), edit::Edge(pick(2))}, pick(120) - 10);
             },
+            [&] { e->enableTimeRemapping(); },
+            [&] { e->groupSelection(); },
+            [&] { e->ungroupSelection(); },
+            [&] { pick(2) == 0 ? e->linkSelection() : e->unlinkSelection(); },
+            [&] { e->setClipEnabled(true); },
+            [&] { e->addEffect(someClip(), EffectType(pick(40))); },
+            [&] { e->removeEffect(someClip(), pick(3)); },
             [&] { e->copySelection(); },
             [&] { e->cutSelection(); },
             [&] { e->paste(pick(2) == 0); },

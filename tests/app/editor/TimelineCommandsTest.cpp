@@ -350,6 +350,29 @@ const std::vector<CommandCase> kTimelineCases = {
      [](Editor& e) { e.removeFrameHold(); },
      {"Remove Frame Hold"},
      [](const Editor& e) { EXPECT_LT(clipOf(e, 2).hold, 0.0); }},
+    {"time remapping goes on the clip under the playhead",
+     [](Editor& e) { e.setPlayhead(100); },
+     [](Editor& e) {
+         e.enableTimeRemapping();
+         e.enableTimeRemapping();  // has it already
+     },
+     {"Add Time Remapping"},
+     [](const Editor& e) {
+         ASSERT_EQ(clipOf(e, 3).effects.size(), 1u);
+         EXPECT_EQ(clipOf(e, 3).effects[0].type, EffectType::timeRemapping);
+     }},
+    {"time remapping falls back to the selected video clip",
+     [](Editor& e) {
+         e.select({4}, false);
+         e.setPlayhead(170);
+     },
+     [](Editor& e) { e.enableTimeRemapping(); },
+     {"Add Time Remapping"},
+     [](const Editor& e) { EXPECT_EQ(clipOf(e, 4).effects.size(), 1u); }},
+    {"no time remapping without a video clip",
+     [](Editor& e) { e.setPlayhead(170); },
+     [](Editor& e) { e.enableTimeRemapping(); },
+     {}},
     {"interpolation reaches the video clips of the selection",
      [](Editor& e) {
          e.select({1, 4}, false);
