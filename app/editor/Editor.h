@@ -23,6 +23,7 @@
 #include "app/export/ExportJob.h"
 #include "app/media/ImportDiagnosis.h"
 #include "app/media/MediaPool.h"
+#include "app/model/edit/AttributeEdits.h"
 #include "app/model/edit/Edge.h"
 #include "app/model/values/Clip.h"
 #include "app/model/values/ProjectData.h"
@@ -357,6 +358,98 @@ public:
     void openInSource(std::int32_t mediaId);
     // Clamped to the media's length; nothing when the media is gone.
     void setSourcePosition(double seconds);
+
+    // --- timeline editing commands ------------------------------------------------------------
+    // Each decides its target before it records one named step, or none when there is nothing
+    // to do. Unlocked tracks: every video track, then every audio track, whose lock is clear.
+
+    // Removes the selected clips (with their links), else the selected caption, transition or
+    // gap, else lifts (extracts with ripple) In to Out.
+    void deleteSelection(bool ripple);
+    // Clears max(In, 0) to Out (the duration while unset) on every unlocked track, closing up
+    // the later material when extracting; In and Out are unset in the same step.
+    void liftOrExtract(bool extract);
+    // Cuts the selected clips under the playhead, else every unlocked (targeted, unless
+    // allTracks) track.
+    void addEdit(bool allTracks);
+    // Cuts the clip, and its links under linked selection.
+    void razorAt(std::int32_t clipId, std::int64_t frame);
+    // Removes the material between the previous (or next) edit point and the playhead; false
+    // when there is none.
+    bool trimToPlayhead(bool previous, bool ripple);
+    // Moves the selection sideways, not before frame 0; returns the frames applied.
+    std::int64_t nudgeSelection(std::int64_t frames);
+    // Moves the selection one track up (direction 1 or more) or down; returns whether it moved.
+    bool nudgeSelectionTrack(int direction);
+    // Freezes the video clip under the playhead from the playhead on.
+    void addFrameHold();
+    // Inserts a held piece of `seconds` (at least one frame) at the playhead.
+    void insertFrameHoldSegment(double seconds);
+    // Ends the hold of every selected held clip.
+    void removeFrameHold();
+    // Adds Time Remapping to the video clip under the playhead (else the primary selected video
+    // clip) unless it has it.
+    void enableTimeRemapping();
+    // Sets the interpolation of the selected video clips (with their links) that differ.
+    void setTimeInterpolation(TimeInterpolation mode);
+
+    // --- transition commands ------------------------------------------------------------------
+    // A type fits a clip when it is an audio transition exactly for audio clips. New
+    // transitions are transitionSeconds long (at least one frame).
+
+    // Puts the type on the clip's edge and selects it where it is stored.
+    void applyTransitionTo(std::int32_t clipId, edit::Edge edge, TransitionType type);
+    // Cross dissolves (video) and constant power fades (audio) on both edges of the selected
+    // clips, or on the edge nearest the playhead within two seconds on each unlocked targeted
+    // track; always one step.
+    void applyDefaultTransition(bool video, bool audio);
+    void setTransitionType(TransitionSel transition, TransitionType type);
+    // At least one frame, at most the clip's length (twice the shorter clip's on a cut); inside
+    // an open gesture it updates the gesture.
+    void setTransitionDuration(TransitionSel transition, std::int64_t frames);
+
+    // --- clipboard ----------------------------------------------------------------------------
+    // `clipboard` holds whole copies of clips whose id field is their track's code: index + 1
+    // for a video track, -(index + 1) for an audio track. `clipboardOrigin` lands on the
+    // playhead when pasting. Neither is saved; switching projects or sequences keeps them.
+
+    // Copies the selected clips (with their links), else a valid In-Out range.
+    void copySelection();
+    // Copies what lies in In to Out on every unlocked track; false, with the clipboard kept,
+    // when the range is not valid or holds nothing.
+    bool copyRange();
+    // Copies, then clears the selection or lifts the range.
+    void cutSelection();
+    // Places the clipboard at the playhead with fresh ids, links and groups, adding the tracks
+    // it names; inserting splits and shifts the unlocked tracks first.
+    void paste(bool insert);
+    // Whether the clipboard holds a non-audio clip (video) or an audio clip.
+    bool clipboardHas(bool video) const;
+    // Copies the chosen effects from the clipboard onto the selection; how many clips changed.
+    int pasteAttributes(const edit::Attributes& chosen);
+    // Resets or removes the chosen effects of the selection; how many clips it was given.
+    int removeAttributes(const edit::Attributes& chosen);
+
+    // --- grouping, linking, enabling and effects ----------------------------------------------
+    // New group and link ids are one above the highest of the sequence.
+
+    // Groups the selection with its links (two clips at least).
+    void groupSelection();
+    void ungroupSelection();
+    // Links or unlinks the selected clips themselves.
+    void linkSelection();
+    void unlinkSelection();
+    // A toggle over the selection: any clip on turns them all off, else all on.
+    void setClipEnabled(bool enabled);
+    // Appends the effect at its defaults where it applies, and makes the clip the primary one.
+    void addEffect(std::int32_t clipId, EffectType type);
+    // Removes the effect with the masks right after it that limit it; built-in effects stay.
+    void removeEffect(std::int32_t clipId, int index);
+
+    // --- captions ----------------------------------------------------------------------------
+
+    // Removes the caption at the index (none outside the list) and drops the caption selection.
+    void deleteCaption(int index);
 
     // --- overrides ---------------------------------------------------------------------------
 
