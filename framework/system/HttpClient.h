@@ -10,6 +10,7 @@
 // Redirects are followed under HttpRedirect's rules: http and https only, never from https to
 // http, and without the caller's own headers to another origin. TLS certificates are always
 // verified.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -36,6 +37,9 @@ struct HttpRequest {
     // Called once with (body size, body size) after the body has arrived; never on a failure.
     // Its result is ignored.
     std::function<bool(std::int64_t received, std::int64_t total)> progress;
+    // When set, polled while the transfer runs (at least about once a second); once it reads
+    // true the transfer stops and the request fails with "cancelled". It must outlive the call.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpResponse {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
+#include <X11/extensions/XInput2.h>
 #include <poll.h>
 
 #include "framework/system/Logger.h"
@@ -61,12 +63,22 @@ bool Display::open() {
     helper_ = XCreateWindow(display_, root(), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                             CWOverrideRedirect | CWEventMask, &attributes);
 
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 1;
+    if (XQueryExtension(display_, "XInputExtension", &opcode, &event, &error) &&
+        XIQueryVersion(display_, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 1)))
+        xinput2Opcode_ = opcode;
+
     auto& loop = platform::LinuxNativeLoop::getInstance();
     watch_ = loop.addWatch(ConnectionNumber(display_), POLLIN, [this](short) { dispatchPending(); });
     loop.setBeforeWaitHook([this] {
-        if (display_ != nullptr && !lost_) {
-            XFlush(display_);
+        if (display_ != nullptr && !lost_)
             dispatchPending();
+        // What these run may queue more for the next wait, or events: drained once more.
+        for (auto& function : std::exchange(beforeWait_, {}))
+            function();
+        if (display_ != nullptr && !lost_) {
+            dispatchPending();
+            XFlush(display_);
         }
     });
     return true;
@@ -87,10 +99,12 @@ void Display::close() {
     display_ = nullptr;
     helper_ = 0;
     watch_ = 0;
+    xinput2Opcode_ = 0;
     triedToOpen_ = false;
     lost_ = false;
     topLevels_.clear();
     atoms_.clear();
+    beforeWait_.clear();
 }
 
 ::Window Display::root() const {
@@ -148,7 +162,25 @@ void Display::setTopLevelDecorator(std::function<void(::Window)> decorate) {
             decorate_(window);
 }
 
+void Display::callBeforeWait(std::function<void()> function) {
+    beforeWait_.push_back(std::move(function));
+}
+
 void Display::dispatch(XEvent& event) {
+    if (event.type == GenericEvent) {
+        // XInput 2 device events name their window in their data, read only now.
+        if (xinput2Opcode_ == 0 || event.xcookie.extension != xinput2Opcode_ ||
+            !XGetEventData(display_, &event.xcookie))
+            return;
+        const int type = event.xcookie.evtype;
+        if (type == XI_Motion || type == XI_ButtonPress || type == XI_ButtonRelease)
+            if (EventTarget* target = getOwner(static_cast<const XIDeviceEvent*>(event.xcookie.data)->event))
+                target->handleEvent(event);
+        // The handler may have closed the connection.
+        if (display_ != nullptr)
+            XFreeEventData(display_, &event.xcookie);
+        return;
+    }
     if (EventTarget* target = getOwner(event.xany.window))
         target->handleEvent(event);
 }

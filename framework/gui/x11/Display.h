@@ -49,11 +49,18 @@ public:
     // Runs for each top-level window now and for each one added later (empty clears it).
     void setTopLevelDecorator(std::function<void(::Window)> decorate);
 
+    // Runs once before the loop next waits, after the queued events (synchronous frames).
+    void callBeforeWait(std::function<void()> function);
+
     // Reads what the server sent and dispatches every queued event.
     void dispatchPending();
     // Waits at most timeoutMs for an event the predicate takes, removing it from the queue
     // and leaving the others in order; false at the time-out or when the connection is lost.
     bool waitForEvent(const std::function<bool(const XEvent&)>& wanted, XEvent& out, int timeoutMs);
+
+    // The XInput extension's major opcode when the server speaks version 2.1 or later (smooth
+    // scrolling), else 0. Its events reach the owner of the window they name.
+    int xinput2Opcode() const { return xinput2Opcode_; }
 
     // Protocol errors so far (every one is also kept as the last).
     std::uint64_t errorCount() const { return errorCount_; }
@@ -78,8 +85,10 @@ private:
     XContext ownerContext_ = 0;
     ::Window helper_ = 0;
     int watch_ = 0;
+    int xinput2Opcode_ = 0;
     std::vector<::Window> topLevels_;
     std::function<void(::Window)> decorate_;
+    std::vector<std::function<void()>> beforeWait_;
     std::uint64_t errorCount_ = 0;
     int lastErrorCode_ = 0;
     std::vector<std::pair<std::string, Atom>> atoms_;

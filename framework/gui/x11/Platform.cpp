@@ -8,6 +8,8 @@
 #include <array>
 
 #include "framework/gui/x11/Display.h"
+#include "framework/gui/x11/FramePacer.h"
+#include "framework/gui/x11/X11View.h"
 #include "framework/gui/x11/internal/DesktopFacts.h"
 
 namespace morvel::x11 {
@@ -66,37 +68,45 @@ std::optional<Rectangle<int>> workArea(::Display* d) {
     return Rectangle<int>{int(a[0]), int(a[1]), int(a[2]), int(a[3])};
 }
 
+// The entries of the XSETTINGS manager's property; empty without a manager or when malformed.
+std::vector<XSettingEntry> xsettings(::Display* d) {
+    Display& x = Display::get();
+    const std::string selection = "_XSETTINGS_S" + std::to_string(x.screen());
+    const ::Window owner = XGetSelectionOwner(d, x.atom(selection.c_str()));
+    if (owner == None)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<XSettingEntry> out;
+    constexpr long kMaxSettingsLongs = 1 << 16;
+    const std::uint64_t errors = x.errorCount();
+    if (XGetWindowProperty(d, owner, x.atom("_XSETTINGS_SETTINGS"), 0, kMaxSettingsLongs, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        format == 8 && data != nullptr && x.errorCount() == errors)
+        if (auto entries = readXSettings({data, count}))
+            out = std::move(*entries);
+    if (data != nullptr)
+        XFree(data);
+    return out;
+}
+
+std::optional<std::int32_t> xsettingIntegerOf(::Display* d, const char* name) {
+    for (const XSettingEntry& e : xsettings(d))
+        if (e.name == name && std::holds_alternative<std::int32_t>(e.value))
+            return std::get<std::int32_t>(e.value);
+    return std::nullopt;
+}
+
 std::optional<double> desktopDpi(::Display* d) {
     if (const char* resources = XResourceManagerString(d))
         if (auto dpi = xftDpiFromResources(resources))
             return dpi;
     // The XSETTINGS manager's Xft/DPI, in 1024ths.
-    Display& x = Display::get();
-    const std::string selection = "_XSETTINGS_S" + std::to_string(x.screen());
-    const ::Window owner = XGetSelectionOwner(d, x.atom(selection.c_str()));
-    if (owner == None)
-        return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<double> dpi;
-    constexpr long kMaxSettingsLongs = 1 << 16;
-    const std::uint64_t errors = x.errorCount();
-    if (XGetWindowProperty(d, owner, x.atom("_XSETTINGS_SETTINGS"), 0, kMaxSettingsLongs, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success &&
-        format == 8 && data != nullptr && x.errorCount() == errors) {
-        if (const auto entries = readXSettings({data, count}))
-            for (const XSettingEntry& e : *entries)
-                if (e.name == "Xft/DPI" && std::holds_alternative<std::int32_t>(e.value)) {
-                    const double value = std::get<std::int32_t>(e.value) / 1024.0;
-                    if (value > 0.0)
-                        dpi = value;
-                }
-    }
-    if (data != nullptr)
-        XFree(data);
-    return dpi;
+    if (const auto value = xsettingIntegerOf(d, "Xft/DPI"); value && *value > 0)
+        return *value / 1024.0;
+    return std::nullopt;
 }
 
 std::vector<Monitor> monitors(::Display* d) {
@@ -191,15 +201,106 @@ void Platform::setApplicationIdentity(const String& name, const Image& icon) {
     XFlush(x.handle());
 }
 
-std::unique_ptr<NativeView> Platform::createWindow(const WindowOptions&, NativeViewListener*) {
-    return nullptr;
+float desktopScale() {
+    ::Display* d = Display::get().handle();
+    return d != nullptr ? scaleFromDpi(desktopDpi(d)) : 1.0f;
 }
 
-std::unique_ptr<NativeView> Platform::createChild(void*, float, float, NativeViewListener*) {
-    return nullptr;
+Point<int> desktopOrigin() {
+    ::Display* d = Display::get().handle();
+    return d != nullptr ? primaryOrigin(d) : Point<int>{};
 }
 
-void Platform::simulateAppActivation(bool) {}
+Rectangle<int> monitorAt(Point<int> rootPoint) {
+    ::Display* d = Display::get().handle();
+    if (d == nullptr)
+        return {};
+    const std::vector<Monitor> all = monitors(d);
+    for (const Monitor& m : all)
+        if (m.area.contains(rootPoint))
+            return m.area;
+    for (const Monitor& m : all)
+        if (m.primary)
+            return m.area;
+    return all.front().area;
+}
+
+double refreshRateAt(Point<int> rootPoint) {
+    ::Display* d = Display::get().handle();
+    int eventBase = 0, errorBase = 0;
+    if (d == nullptr || !XRRQueryExtension(d, &eventBase, &errorBase))
+        return 0.0;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, Display::get().root());
+    if (resources == nullptr)
+        return 0.0;
+    double rate = 0.0;
+    for (int c = 0; c < resources->ncrtc && rate == 0.0; ++c) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, resources, resources->crtcs[c]);
+        if (crtc == nullptr)
+            continue;
+        const Rectangle<int> area{crtc->x, crtc->y, int(crtc->width), int(crtc->height)};
+        if (crtc->mode != None && area.contains(rootPoint))
+            for (int m = 0; m < resources->nmode; ++m) {
+                const XRRModeInfo& mode = resources->modes[m];
+                if (mode.id == crtc->mode)
+                    rate =
+                        refreshRateOfMode(mode.dotClock, mode.hTotal, mode.vTotal,
+                                          (mode.modeFlags & RR_DoubleScan) != 0, (mode.modeFlags & RR_Interlace) != 0);
+            }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return rate;
+}
+
+std::optional<std::int32_t> xsettingInteger(const char* name) {
+    ::Display* d = Display::get().handle();
+    return d != nullptr ? xsettingIntegerOf(d, name) : std::nullopt;
+}
+
+std::unique_ptr<NativeView> Platform::createWindow(const WindowOptions& options, NativeViewListener* listener) {
+    if (Display::get().handle() == nullptr)
+        return nullptr;
+    auto view = std::make_unique<X11View>(0, options, listener);
+    if (view->window() == 0)
+        return nullptr;
+    return view;
+}
+
+std::unique_ptr<NativeView> Platform::createChild(void* parentView, float width, float height,
+                                                  NativeViewListener* listener) {
+    const auto parent = ::Window(reinterpret_cast<std::uintptr_t>(parentView));
+    if (Display::get().handle() == nullptr || parent == 0)
+        return nullptr;
+    WindowOptions options;
+    options.title = "Morvel";
+    options.width = width;
+    options.height = height;
+    options.resizable = true;
+    options.titleBar = true;
+    auto view = std::make_unique<X11View>(parent, options, listener);
+    if (view->window() == 0)
+        return nullptr;
+    return view;
+}
+
+void Platform::simulateAppActivation(bool active) {
+    // Sent to each window of ours and taken back through the same translation as real focus.
+    Display& x = Display::get();
+    ::Display* d = x.handle();
+    if (d == nullptr)
+        return;
+    for (const ::Window window : x.topLevels()) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = x.atom(kActivationMessage);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = active ? 1 : 0;
+        XSendEvent(d, window, False, NoEventMask, &event);
+    }
+    XFlush(d);
+}
 
 const char* cursorName(morvel::Cursor cursor) {
     return kCursors[cursorIndex(cursor)].name;

@@ -1,7 +1,10 @@
 #pragma once
 // The X11 platform services behind NativePlatform: screens from RandR monitors and the work
 // area, the pointer position, the application identity on every top-level window, and the
-// native cursors. Windows themselves are made by the window layer (none yet: views are null).
+// native cursors; windows are X11Views.
+#include <cstdint>
+#include <optional>
+
 #include "framework/gui/NativePlatform.h"
 #include "framework/gui/x11/internal/Xlib.h"
 
@@ -19,6 +22,17 @@ public:
                                             NativeViewListener* listener) override;
     void simulateAppActivation(bool active) override;
 };
+
+// Desktop points per device pixel (Xft.dpi, else the XSETTINGS manager's, else 1).
+float desktopScale();
+// The primary monitor's top-left on the root: desktop coordinates start there.
+Point<int> desktopOrigin();
+// The monitor holding a root point (the primary, else the first, when none does).
+Rectangle<int> monitorAt(Point<int> rootPoint);
+// The refresh rate of the XRandR mode shown at a root point; 0 when unknown.
+double refreshRateAt(Point<int> rootPoint);
+// An integer the XSETTINGS manager holds by that name.
+std::optional<std::int32_t> xsettingInteger(const char* name);
 
 // The native cursor of a kind: the cursor theme's, else X's font cursor (0 without a display).
 ::Cursor nativeCursor(morvel::Cursor cursor);

@@ -31,6 +31,8 @@ struct Transfer {
     bool bodyTooLarge = false;
     Clock::time_point deadline;
     bool deadlinePassed = false;
+    const std::atomic<bool>* cancel = nullptr;
+    bool cancelled = false;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -73,6 +75,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 // The hard stop of time-out plus grace, whatever stage the transfer is in.
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.cancel != nullptr && transfer.cancel->load()) {
+        transfer.cancelled = true;
+        return 1;
+    }
     if (Clock::now() < transfer.deadline)
         return 0;
     transfer.deadlinePassed = true;
@@ -258,12 +264,15 @@ HttpResponse httpPerform(const HttpRequest& request) {
     const Clock::time_point timeoutAt = Clock::now() + std::chrono::milliseconds(timeoutMs);
     Transfer transfer;
     transfer.deadline = timeoutAt + std::chrono::milliseconds(HttpClient::kGraceMs);
+    transfer.cancel = request.cancel;
     transfer.maxBodyBytes = static_cast<std::uint64_t>(
         std::clamp<std::int64_t>(request.maxResponseBytes, 0, HttpClient::kMaxResponseBytes));
     detail::HttpHop hop{request.method, request.headers, !request.body.isEmpty()};
     detail::HttpOrigin origin = originOf(parsed);
     long status = 0;
     for (int redirects = 0;; ++redirects) {
+        if (request.cancel != nullptr && request.cancel->load())
+            return failure("cancelled");
         const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(timeoutAt - Clock::now()).count();
         if (leftMs <= 0)
             return failure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
@@ -278,6 +287,8 @@ HttpResponse httpPerform(const HttpRequest& request) {
 
         const CURLcode result = curl_easy_perform(easy.curl);
         if (result != CURLE_OK) {
+            if (transfer.cancelled)
+                return failure("cancelled");
             if (transfer.deadlinePassed)
                 return failure("no response");
             if (transfer.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED)

@@ -350,6 +350,35 @@ TEST_F(HttpClientTest, SilentServerTimesOut) {
     EXPECT_LT(waited, std::chrono::milliseconds(1000 + HttpClient::kGraceMs));
 }
 
+// The cancel flag stops a request that is waiting for its answer, and one not yet begun; the
+// progress callback (which only reports a finished body) is not called for either.
+TEST_F(HttpClientTest, CancelFlagStopsTheTransfer) {
+    std::atomic<bool> cancel{false};
+    int calls = 0;
+    HttpRequest waiting = requestFor(server->url("/silent"));
+    waiting.timeoutMs = 50'000;
+    waiting.cancel = &cancel;
+    waiting.progress = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const auto response = HttpClient::perform(waiting);
+    canceller.join();
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.error, "cancelled");
+
+    HttpRequest early = requestFor(server->url("/echo"));
+    early.cancel = &cancel;
+    early.progress = waiting.progress;
+    EXPECT_EQ(HttpClient::perform(early).error, "cancelled");
+    EXPECT_EQ(calls, 0);
+
+    cancel = false;
+    EXPECT_EQ(HttpClient::perform(early).status, 200);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(HttpClientTest, ConcurrentCalls) {
     std::atomic<int> good{0};
     std::vector<std::thread> threads;

@@ -4,41 +4,15 @@
 
 #include <memory>
 
+#include "bench/framework/gui/x11/BenchServer.h"
 #include "framework/gui/Application.h"
 #include "framework/gui/x11/Display.h"
 #include "tests/framework/gui/x11/XServer.h"
 
 namespace {
 
-// The standard output of a program run without a shell.
-std::string outputOf(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; started && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(n));
-    close(out[0]);
-    int status = 0;
-    if (started)
-        waitpid(pid, &status, 0);
-    return text;
-}
-
 struct Setup {
-    std::unique_ptr<x11test::XServer> server = std::make_unique<x11test::XServer>();
+    x11test::XServer& server = x11bench::server();
     std::unique_ptr<x11test::Spawned> owner;
     std::string text;
     Setup() {
@@ -70,7 +44,7 @@ void PasteOurs(benchmark::State& state) {
 void PasteXclip(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
-        const std::string got = outputOf({"xclip", "-o", "-selection", "clipboard"});
+        const std::string got = x11bench::outputOf({"xclip", "-o", "-selection", "clipboard"});
         if (got.size() != s.text.size())
             state.SkipWithError("short paste");
     }

@@ -17,16 +17,8 @@ using ardel::test::run;
 
 namespace {
 
-class DesktopTest : public x11test::XTest {
+class DesktopTest : public x11test::PlatformXTest {
 protected:
-    void SetUp() override {
-        XTest::SetUp();
-        NativePlatform::set(&x11::Platform::get());
-    }
-    void TearDown() override {
-        NativePlatform::set(nullptr);
-        XTest::TearDown();
-    }
     // A mapped plain window of the framework's connection.
     ::Window makeWindow(int x, int y, int w, int h) {
         ::Display* d = x11::Display::get().handle();

@@ -73,18 +73,24 @@ private:
 
 class XServer {
 public:
-    XServer() {
+    // extraArgs go after the usual ones (another screen size, "-extension MIT-SHM", ...).
+    explicit XServer(const std::vector<std::string>& extraArgs = {}, const std::string& screen = "1920x1080x24") {
         int fds[2];
         if (pipe2(fds, 0) != 0)
             return;
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(),  "-screen", "0",        "1920x1080x24",
-                              "+extension", "RANDR",      "-nolisten", "tcp",     "-noreset", nullptr};
+        std::vector<std::string> args = {"Xvfb",       "-displayfd", fd,          "-screen", "0",       screen,
+                                         "+extension", "RANDR",      "-nolisten", "tcp",     "-noreset"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);

@@ -7,7 +7,9 @@
 #include <future>
 #include <memory>
 
+#include "framework/gui/NativePlatform.h"
 #include "framework/gui/x11/Display.h"
+#include "framework/gui/x11/Platform.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/framework/gui/x11/XServer.h"
 
@@ -16,7 +18,7 @@ namespace x11test {
 class XTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_ = std::make_unique<XServer>();
+        server_ = std::make_unique<XServer>(extraServerArgs());
         ASSERT_TRUE(server_->ok()) << "Xvfb did not start";
         morvel::MessageLoop::getInstance().setCurrentThreadAsMessageThread();
         morvel::x11::Display::get().close();
@@ -26,6 +28,9 @@ protected:
         morvel::x11::Display::get().close();
         server_.reset();
     }
+
+    // Arguments the test's Xvfb gets beside the usual ones.
+    virtual std::vector<std::string> extraServerArgs() const { return {}; }
 
     // Runs the message loop until the future is ready (at most a minute), and returns it.
     template <class T>
@@ -38,6 +43,19 @@ protected:
     }
 
     std::unique_ptr<XServer> server_;
+};
+
+// With the X11 platform installed, so that components' windows are X11 views.
+class PlatformXTest : public XTest {
+protected:
+    void SetUp() override {
+        XTest::SetUp();
+        morvel::NativePlatform::set(&morvel::x11::Platform::get());
+    }
+    void TearDown() override {
+        morvel::NativePlatform::set(nullptr);
+        XTest::TearDown();
+    }
 };
 
 }  // namespace x11test

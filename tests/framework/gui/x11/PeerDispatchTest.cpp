@@ -1,0 +1,72 @@
+// Input from the server through the whole stack: xdotool's clicks, wheel and keys reach a
+// component by the window peer's dispatch, with the view's click counts and wheel notches.
+#include "tests/framework/gui/x11/ViewTestSupport.h"
+
+#include "framework/gui/Component.h"
+#include "framework/gui/ComponentPeer.h"
+#include "framework/gui/KeyPress.h"
+#include "framework/gui/NativePlatform.h"
+#include "framework/gui/x11/KeyMapping.h"
+#include "framework/gui/x11/Platform.h"
+
+using namespace morvel;
+using ardel::test::run;
+using x11test::hexId;
+using x11test::pumpFor;
+
+namespace {
+
+class Target : public Component {
+public:
+    void mouseDown(const MouseEvent& e) override { downs.push_back(e.numberOfClicks); }
+    void mouseDoubleClick(const MouseEvent&) override { ++doubleClicks; }
+    void mouseWheelMove(const MouseEvent&, const MouseWheelDetails& wheel) override { wheels.push_back(wheel.deltaY); }
+    bool keyPressed(const KeyPress& key) override {
+        keys.push_back(key);
+        return true;
+    }
+    std::vector<int> downs;
+    int doubleClicks = 0;
+    std::vector<float> wheels;
+    std::vector<KeyPress> keys;
+};
+
+class PeerDispatchTest : public x11test::PlatformXTest {};
+
+}  // namespace
+
+TEST_F(PeerDispatchTest, ClicksWheelAndKeysReachTheComponent) {
+    Target c;
+    c.setSize(200, 150);
+    c.setWantsKeyboardFocus(true);
+    c.addToDesktop(ComponentPeer::windowHasTitleBar);
+    c.setVisible(true);
+    auto* view = dynamic_cast<x11::X11View*>(c.getPeer()->getView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }));
+    x11test::pumpMs(100);
+    const std::string window = hexId(view->window());
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", window, "40", "30"}).exitCode, 0);
+    ASSERT_EQ(run({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}).exitCode, 0);
+    EXPECT_TRUE(pumpFor([&] { return c.downs.size() >= 2; }));
+    EXPECT_EQ(c.downs, (std::vector<int>{1, 2}));
+    EXPECT_EQ(c.doubleClicks, 1);
+
+    ASSERT_EQ(run({"xdotool", "click", "5"}).exitCode, 0);
+    EXPECT_TRUE(pumpFor([&] { return !c.wheels.empty(); }));
+    ASSERT_FALSE(c.wheels.empty());
+    EXPECT_LT(c.wheels.front(), 0.0f);  // down
+
+    c.grabKeyboardFocus();
+    view->focus();
+    XSync(x11::Display::get().handle(), False);
+    x11test::pumpMs(50);
+    ASSERT_EQ(run({"xdotool", "key", "ctrl+s"}).exitCode, 0);
+    EXPECT_TRUE(pumpFor([&] { return !c.keys.empty(); }));
+    ASSERT_FALSE(c.keys.empty());
+    EXPECT_TRUE(c.keys.back().getModifiers().isCommandDown());
+    EXPECT_EQ(
+        c.keys.back().getKeyCode(),
+        KeyPress::fromNative(Key(int(Key::letterA) + ('s' - 'a')), x11::modifiersFromState(ControlMask)).getKeyCode());
+    c.removeFromDesktop();
+}

@@ -1,0 +1,278 @@
+// Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
+// only changed rectangles uploaded, no torn frame while the server reads the shared segment,
+// the XPutImage fallback, the EGL surface on llvmpipe, exposure re-presenting without a new
+// frame, and the pacer's wakes.
+#include "tests/framework/gui/x11/ViewTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+#include "framework/graphics/raster/Graphics.h"
+#include "framework/gui/Component.h"
+#include "framework/gui/ComponentPeer.h"
+#include "framework/gui/NativePlatform.h"
+#include "framework/gui/gl/GLFunctions.h"
+#include "framework/gui/x11/Platform.h"
+
+using namespace morvel;
+using x11test::hexId;
+using x11test::pumpFor;
+using x11test::readPixels;
+
+namespace {
+
+Image solid(int w, int h, std::uint32_t argb) {
+    Image image(Image::ARGB, w, h, true);
+    image.clear(image.getBounds(), Colour(argb));
+    return image;
+}
+
+class PresentationTest : public x11test::ViewTest {
+protected:
+    WindowOptions options(int w, int h) const {
+        WindowOptions o;
+        o.titleBar = true;
+        o.x = 0;
+        o.y = 0;
+        o.width = float(w);
+        o.height = float(h);
+        return o;
+    }
+    // A view whose first frame presents the image whole; later frames present nothing.
+    std::unique_ptr<x11::X11View> shown(int w, int h, const Image& first) {
+        auto view = makeView(options(w, h));
+        x11::X11View* v = view.get();
+        listener_.paint = [this, v, first] {
+            if (listener_.frames == 1 && v->framePresenter() != nullptr) {
+                const Rectangle<int> all = first.getBounds();
+                v->framePresenter()->presentFrame(first, {&all, 1});
+            }
+        };
+        showAndWait(*view);
+        return view;
+    }
+};
+
+class Painted : public Component {
+public:
+    void paint(Graphics& g) override {
+        g.fillAll(Colour(0xFF204060));
+        for (int i = 0; i < 8; ++i) {
+            g.setColour(Colour(0xFF000000u | std::uint32_t(i * 0x1F2F3F)));
+            g.fillRect(Rectangle<int>{i * 25, i * 15, 40, 30});
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
+    NativePlatform::set(&x11::Platform::get());
+    {
+        Painted c;
+        c.setSize(240, 160);
+        c.addToDesktop(ComponentPeer::windowHasTitleBar);
+        c.setVisible(true);
+        ComponentPeer* peer = c.getPeer();
+        ASSERT_NE(peer, nullptr);
+        auto* view = dynamic_cast<x11::X11View*>(peer->getView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > 0 && isViewable(view->window()); }));
+        x11test::pumpMs(100);
+        EXPECT_STREQ(view->framePresenter()->name(), "XShm");
+
+        const Image frame = peer->getLastSoftwareFrame();
+        ASSERT_EQ(frame.getWidth(), 240);
+        const auto shot = ardel::test::run({"import", "-window", hexId(view->window()), "-depth", "8", "rgb:-"});
+        ASSERT_EQ(shot.exitCode, 0);
+        ASSERT_EQ(shot.output.size(), std::size_t(240 * 160 * 3));
+        int differing = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const std::uint32_t want = frame.getPixelAt(x, y).getARGB() & 0xFFFFFF;
+                const auto* p = reinterpret_cast<const unsigned char*>(shot.output.data()) + (y * 240 + x) * 3;
+                const std::uint32_t got = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+                differing += got != want;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+    NativePlatform::set(nullptr);
+}
+
+TEST_F(PresentationTest, OnlyChangedRectanglesAreUploaded) {
+    auto view = shown(200, 120, solid(200, 120, 0xFF0000FF));
+    NativeFramePresenter* presenter = view->framePresenter();
+    ASSERT_NE(presenter, nullptr);
+    // The first frame is put whole, then again on exposure (nothing uploaded for that).
+    EXPECT_GE(presenter->stats().framesPresented, 1u);
+
+    const Image next = solid(200, 120, 0xFF00FF00);
+    const std::vector<Rectangle<int>> changed = {{10, 10, 20, 20}, {190, 110, 30, 30}, {500, 500, 10, 10}};
+    ASSERT_TRUE(presenter->presentFrame(next, changed));
+    // Clipped to the frame; wholly outside counts nothing.
+    EXPECT_EQ(presenter->stats().pixelsUploaded, 20u * 20u + 10u * 10u);
+    XSync(x11::Display::get().handle(), False);
+    const auto pixels = readPixels(view->window(), 200, 120);
+    ASSERT_EQ(pixels.size(), 200u * 120u);
+    EXPECT_EQ(pixels[15 * 200 + 15], 0x00FF00u);
+    EXPECT_EQ(pixels[115 * 200 + 195], 0x00FF00u);
+    EXPECT_EQ(pixels[5 * 200 + 5], 0x0000FFu);
+    EXPECT_EQ(pixels[50 * 200 + 100], 0x0000FFu);
+
+    // Refused: nothing to present.
+    EXPECT_FALSE(presenter->presentFrame(Image(), changed));
+    EXPECT_FALSE(presenter->presentFrame(Image(Image::RGB, 4, 4, true), changed));
+
+    // Capture keeps what was put.
+    presenter->setCaptureEnabled(true);
+    EXPECT_TRUE(presenter->capturePresentedFrame().isNull());
+    const Rectangle<int> all{0, 0, 200, 120};
+    ASSERT_TRUE(presenter->presentFrame(next, {&all, 1}));
+    const Image captured = presenter->capturePresentedFrame();
+    ASSERT_EQ(captured.getWidth(), 200);
+    EXPECT_EQ(captured.getPixelAt(100, 60).getARGB(), 0xFF00FF00u);
+    presenter->setCaptureEnabled(false);
+    EXPECT_TRUE(presenter->capturePresentedFrame().isNull());
+}
+
+TEST_F(PresentationTest, AlternatingFramesAreNeverTorn) {
+    constexpr int kSize = 512;
+    auto view = shown(kSize, kSize, solid(kSize, kSize, 0xFFFF0000));
+    NativeFramePresenter* presenter = view->framePresenter();
+    ASSERT_NE(presenter, nullptr);
+    const Image colours[2] = {solid(kSize, kSize, 0xFF0000FF), solid(kSize, kSize, 0xFFFFFF00)};
+    const Rectangle<int> all{0, 0, kSize, kSize};
+    // Another client takes screenshots all the while, as a screen recorder would.
+    const ::Window window = view->window();
+    std::atomic<bool> done{false};
+    std::atomic<int> shots{0}, torn{0};
+    std::thread recorder([&] {
+        ::Display* other = XOpenDisplay(nullptr);
+        if (other == nullptr)
+            return;
+        while (!done.load()) {
+            XImage* shot = XGetImage(other, window, 0, 0, kSize, kSize, AllPlanes, ZPixmap);
+            if (shot == nullptr)
+                continue;
+            const unsigned long first = XGetPixel(shot, 0, 0);
+            bool uniform = true;
+            for (int y = 0; y < kSize && uniform; y += 3)
+                for (int x = 0; x < kSize && uniform; x += 3)
+                    uniform = XGetPixel(shot, x, y) == first;
+            torn += uniform ? 0 : 1;
+            ++shots;
+            XDestroyImage(shot);
+        }
+        XCloseDisplay(other);
+    });
+    const std::uint64_t before = presenter->stats().framesPresented;
+    for (int frame = 0; frame < 1000; ++frame)
+        presenter->presentFrame(colours[frame % 2], {&all, 1});
+    done = true;
+    recorder.join();
+    EXPECT_GT(shots.load(), 10);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(presenter->stats().framesPresented - before, 1000u);
+}
+
+TEST_F(PresentationTest, ExposureRepresentsWithoutANewFrame) {
+    auto view = shown(160, 100, solid(160, 100, 0xFF336699));
+    NativeFramePresenter* presenter = view->framePresenter();
+    const std::uint64_t presented = presenter->stats().framesPresented;
+    // Another client's window covers ours and goes: the server lost what was under it.
+    ::Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0;
+    const ::Window cover = XCreateWindow(other, DefaultRootWindow(other), 0, 0, 160, 100, 0, CopyFromParent,
+                                         InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(other, cover);
+    XSync(other, False);
+    x11test::pumpMs(50);
+    XDestroyWindow(other, cover);
+    XSync(other, False);
+    XCloseDisplay(other);
+    ASSERT_TRUE(pumpFor([&] { return presenter->stats().framesPresented > presented; }));
+    XSync(x11::Display::get().handle(), False);
+    EXPECT_EQ(presenter->stats().pixelsUploaded, 0u);
+    const auto pixels = readPixels(view->window(), 160, 100);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x336699u), 160 * 100);
+}
+
+TEST_F(PresentationTest, EglSurfaceRendersOnLlvmpipe) {
+    WindowOptions o = options(128, 96);
+    o.surface = NativeSurface::openGL;
+    auto view = makeView(o);
+    ASSERT_EQ(view->surface(), NativeSurface::openGL);
+    EXPECT_EQ(view->framePresenter(), nullptr);
+    using ClearColor = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    auto clearColor = reinterpret_cast<ClearColor>(view->glProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<Clear>(view->glProcAddress("glClear"));
+    ASSERT_NE(clearColor, nullptr);
+    ASSERT_NE(clear, nullptr);
+    listener_.paint = [&] {
+        clearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        clear(0x4000);  // GL_COLOR_BUFFER_BIT
+    };
+    showAndWait(*view);
+    ASSERT_TRUE(pumpFor([&] { return listener_.frames > 0; }));
+    XSync(x11::Display::get().handle(), False);
+    const auto pixels = readPixels(view->window(), 128, 96);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x00FF00u), 128 * 96);
+
+    // Back to the software surface and its presenter.
+    view->setSurface(NativeSurface::software);
+    EXPECT_EQ(view->surface(), NativeSurface::software);
+    EXPECT_NE(view->framePresenter(), nullptr);
+}
+
+TEST_F(PresentationTest, PacerStopsAfterIdleTicks) {
+    auto view = shown(64, 64, solid(64, 64, 0xFF000000));
+    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }, 3000));
+    const std::uint64_t idle = view->pacer().wakes();
+    x11test::pumpMs(200);
+    EXPECT_EQ(view->pacer().wakes(), idle);  // stopped: no wakes at all
+
+    // Many requests before a tick give one frame; then 31 idle ticks and it stops.
+    const int frames = listener_.frames;
+    view->requestFrame();
+    view->requestFrame();
+    view->requestFrame();
+    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }, 3000));
+    EXPECT_EQ(listener_.frames, frames + 1);
+    EXPECT_EQ(view->pacer().wakes() - idle, 32u);
+
+    // Continuous frames render on every tick until turned off.
+    view->setContinuousFrames(true);
+    x11test::pumpMs(300);
+    EXPECT_GE(listener_.frames, frames + 10);
+    view->setContinuousFrames(false);
+    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }, 3000));
+    // Hidden: no ticks at all.
+    view->close();
+    x11test::pumpMs(100);
+    const std::uint64_t closed = view->pacer().wakes();
+    view->requestFrame();
+    x11test::pumpMs(100);
+    EXPECT_EQ(view->pacer().wakes(), closed);
+}
+
+namespace {
+
+class NoShmPresentationTest : public PresentationTest {
+protected:
+    std::vector<std::string> extraServerArgs() const override { return {"-extension", "MIT-SHM"}; }
+};
+
+}  // namespace
+
+TEST_F(NoShmPresentationTest, FallsBackToXPutImage) {
+    auto view = shown(100, 80, solid(100, 80, 0xFF808000));
+    ASSERT_NE(view->framePresenter(), nullptr);
+    EXPECT_STREQ(view->framePresenter()->name(), "XPutImage");
+    XSync(x11::Display::get().handle(), False);
+    const auto pixels = readPixels(view->window(), 100, 80);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x808000u), 100 * 80);
+}

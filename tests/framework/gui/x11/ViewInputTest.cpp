@@ -1,0 +1,216 @@
+// Input from a real server to the listener: xdotool's clicks (our click counting by time
+// and distance), drags, wheel buttons, XTEST key presses with repeat and modifier changes,
+// and XIM text (a dead key and a letter).
+#include "tests/framework/gui/x11/ViewTestSupport.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <clocale>
+
+#include "framework/gui/InputTypes.h"
+
+using namespace morvel;
+using ardel::test::run;
+using x11test::hexId;
+using x11test::pumpFor;
+
+namespace {
+
+class ViewInputTest : public x11test::ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        view_ = shownWindow(100, 100, 300, 200);
+        view_->focus();
+        d_ = x11::Display::get().handle();
+        XSync(d_, False);
+        x11test::pumpMs(20);
+        listener_.calls.clear();
+    }
+    void TearDown() override {
+        view_.reset();
+        ViewTest::TearDown();
+    }
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        ASSERT_EQ(run(args).exitCode, 0);
+    }
+    // Pumps until the listener has n calls of a kind.
+    std::vector<x11test::RecordingListener::Call> waitFor(const std::string& what, std::size_t n) {
+        EXPECT_TRUE(pumpFor([&] { return listener_.of(what).size() >= n; })) << what << " x" << n;
+        return listener_.of(what);
+    }
+    void fakeKey(unsigned keycode, bool down) {
+        XTestFakeKeyEvent(d_, keycode, down ? True : False, 0);
+        XSync(d_, False);
+    }
+
+    std::unique_ptr<x11::X11View> view_;
+    ::Display* d_ = nullptr;
+};
+
+constexpr unsigned kKeyA = 38, kShiftL = 50;  // X key codes: evdev + 8
+
+}  // namespace
+
+TEST_F(ViewInputTest, ClickCountsFollowTimeAndDistance) {
+    // Xvfb speaks XInput 2: buttons and motion come as its device events.
+    EXPECT_NE(x11::Display::get().xinput2Opcode(), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> steps;  // xdotool commands
+        std::vector<int> counts;
+    };
+    const std::vector<Case> cases = {
+        {"triple", {{"mousemove", "150", "160"}, {"click", "--repeat", "3", "--delay", "60", "1"}}, {1, 2, 3}},
+        {"too slow", {{"mousemove", "150", "160"}, {"click", "1"}, {"sleep", "0.5"}, {"click", "1"}}, {1, 1}},
+        {"too far", {{"mousemove", "150", "160"}, {"click", "1"}, {"mousemove", "160", "160"}, {"click", "1"}}, {1, 1}},
+        {"within the slop",
+         {{"mousemove", "150", "160"}, {"click", "1"}, {"mousemove", "153", "163"}, {"click", "1"}},
+         {1, 2}},
+        {"right button", {{"mousemove", "150", "160"}, {"click", "--repeat", "2", "--delay", "60", "3"}}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A pause and a move apart end the last case's sequence.
+        xdotool({"mousemove", "300", "250"});
+        x11test::pumpMs(450);
+        listener_.calls.clear();
+        for (const auto& step : c.steps)
+            xdotool(step);
+        const auto downs = waitFor("down", c.counts.size());
+        std::vector<int> counts;
+        for (const auto& d : downs)
+            counts.push_back(d.clicks);
+        EXPECT_EQ(counts, c.counts);
+        // The content's coordinates: the window's top-left is at (100, 100).
+        EXPECT_FLOAT_EQ(downs.front().x, 50);
+        EXPECT_FLOAT_EQ(downs.front().y, 60);
+        waitFor("up", c.counts.size());
+    }
+    EXPECT_EQ(listener_.of("down").front().button, int(MouseButton::right));
+}
+
+TEST_F(ViewInputTest, DragsAndWheelNotches) {
+    xdotool({"mousemove", "120", "120"});
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "180", "150"});
+    xdotool({"mouseup", "1"});
+    const auto ups = waitFor("up", 1);
+    EXPECT_FLOAT_EQ(ups.back().x, 80);
+    EXPECT_FLOAT_EQ(ups.back().y, 50);
+    EXPECT_FLOAT_EQ(listener_.of("move").back().x, 80);
+    EXPECT_EQ(listener_.of("down").size(), 1u);
+
+    struct Notch {
+        const char* button;
+        float dx, dy;
+    };
+    const Notch notches[] = {{"4", 0, 50}, {"5", 0, -50}, {"6", 50, 0}, {"7", -50, 0}};
+    for (std::size_t i = 0; i < std::size(notches); ++i) {
+        SCOPED_TRACE(notches[i].button);
+        xdotool({"click", notches[i].button});
+        const auto wheels = waitFor("wheel", i + 1);
+        EXPECT_FLOAT_EQ(wheels.back().dx, notches[i].dx);
+        EXPECT_FLOAT_EQ(wheels.back().dy, notches[i].dy);
+        EXPECT_FALSE(wheels.back().flag);  // not precise
+    }
+    // Wheel buttons are no clicks.
+    EXPECT_EQ(listener_.of("down").size(), 1u);
+}
+
+TEST_F(ViewInputTest, KeyRepeatAndModifierChanges) {
+    // Held past the server's repeat delay: presses of a key already down, then one release.
+    ASSERT_EQ(run({"xset", "r", "rate", "100", "50"}).exitCode, 0);
+    fakeKey(kKeyA, true);
+    waitFor("keydown", 4);
+    fakeKey(kKeyA, false);
+    waitFor("keyup", 1);
+    const auto downs = listener_.of("keydown");
+    ASSERT_GE(downs.size(), 4u);
+    EXPECT_FALSE(downs[0].flag);
+    for (std::size_t i = 1; i < downs.size(); ++i)
+        EXPECT_TRUE(downs[i].flag) << i;
+    EXPECT_EQ(downs[0].key, int(Key::letterA));
+    EXPECT_EQ(listener_.of("keyup").size(), 1u);  // no release between the repeats
+    EXPECT_EQ(listener_.of("text").size(), downs.size());
+    listener_.calls.clear();
+
+    fakeKey(kShiftL, true);
+    auto changes = waitFor("modifiers", 1);
+    EXPECT_EQ(changes.back().modifiers, ModifierKeys::shiftModifier);
+    fakeKey(kKeyA, true);
+    fakeKey(kKeyA, false);
+    fakeKey(kShiftL, false);
+    changes = waitFor("modifiers", 2);
+    EXPECT_EQ(changes.back().modifiers, 0);
+    EXPECT_EQ(listener_.of("text").back().text, "A");
+    EXPECT_EQ(listener_.of("keydown").back().modifiers, ModifierKeys::shiftModifier);
+}
+
+TEST_F(ViewInputTest, SyntheticEventsPassTheSameTranslation) {
+    Modifiers shift;
+    shift.shift = true;
+    view_->simulateMouseEvent(1, 10, 20, shift);
+    view_->simulateMouseEvent(3, 30, 40, {});
+    view_->simulateMouseEvent(2, 30, 40, {});
+    view_->simulateKeyEvent(true, int(kKeyA), "a", {});
+    view_->simulateKeyEvent(false, int(kKeyA), "a", {});
+    const auto downs = waitFor("down", 1);
+    EXPECT_FLOAT_EQ(downs[0].x, 10);
+    EXPECT_FLOAT_EQ(downs[0].y, 20);
+    EXPECT_EQ(downs[0].clicks, 1);
+    EXPECT_EQ(downs[0].modifiers, ModifierKeys::shiftModifier);
+    EXPECT_FLOAT_EQ(waitFor("up", 1)[0].x, 30);
+    EXPECT_FLOAT_EQ(listener_.of("move").back().y, 40);
+    EXPECT_EQ(waitFor("keyup", 1)[0].key, int(Key::letterA));
+    ASSERT_EQ(listener_.of("text").size(), 1u);
+    EXPECT_EQ(listener_.of("text")[0].text, "a");
+}
+
+TEST_F(ViewInputTest, ShortcutsGiveNoText) {
+    xdotool({"key", "ctrl+c"});
+    waitFor("modifiers", 2);
+    waitFor("keyup", 1);
+    EXPECT_TRUE(listener_.of("text").empty());
+    const auto downs = listener_.of("keydown");
+    ASSERT_FALSE(downs.empty());
+    EXPECT_TRUE(downs.back().modifiers & ModifierKeys::commandModifier);
+}
+
+TEST(ViewTextInputTest, DeadKeyThenLetterUnderUtf8) {
+    // The locale picks the input method and its compose table; the view is made after it.
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    {
+        x11test::XServer server;
+        ASSERT_TRUE(server.ok());
+        MessageLoop::getInstance().setCurrentThreadAsMessageThread();
+        x11::Display::get().close();
+        ASSERT_NE(x11::Display::get().handle(), nullptr);
+        ASSERT_EQ(run({"setxkbmap", "us", "-variant", "intl"}).exitCode, 0);
+        x11test::RecordingListener listener;
+        {
+            WindowOptions o;
+            o.titleBar = true;
+            o.x = 0;
+            o.y = 0;
+            x11::X11View view(0, o, &listener);
+            view.show();
+            ASSERT_TRUE(pumpFor([&] { return listener.frames > 0; }));
+            XSync(x11::Display::get().handle(), False);
+            x11test::pumpMs(50);
+            view.focus();
+            XSync(x11::Display::get().handle(), False);
+            x11test::pumpMs(20);
+            ASSERT_EQ(run({"xdotool", "key", "dead_acute", "e"}).exitCode, 0);
+            EXPECT_TRUE(pumpFor([&] { return !listener.of("text").empty(); }));
+            x11test::pumpMs(50);
+            const auto texts = listener.of("text");
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].text, "\xC3\xA9");  // é
+        }
+        x11::Display::get().close();
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+}

@@ -1,0 +1,186 @@
+// Window state under a real window manager (openbox): levels following the application's
+// activation, full screen and back, iconify and restore, a close request from another client,
+// the position of the content. Without one, the client messages still go to the root.
+#include "tests/framework/gui/x11/ViewTestSupport.h"
+
+#include <future>
+
+#include "framework/gui/x11/Platform.h"
+
+using namespace morvel;
+using x11test::hexId;
+using x11test::pumpFor;
+using x11test::xprop;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+WindowOptions titled() {
+    WindowOptions o;
+    o.title = "Managed";
+    o.titleBar = true;
+    o.resizable = true;
+    o.x = 100;
+    o.y = 50;
+    o.width = 320;
+    o.height = 200;
+    return o;
+}
+
+class WindowManagerTest : public x11test::ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        wm_ = std::make_unique<x11test::Spawned>(std::vector<std::string>{"openbox", "--sm-disable"});
+        ASSERT_TRUE(wm_->started());
+        ::Display* d = x11::Display::get().handle();
+        ASSERT_TRUE(pumpFor([&] { return XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) != None; }, 10000));
+        x11test::pumpMs(100);
+    }
+    void TearDown() override {
+        view_.reset();
+        wm_.reset();
+        ViewTest::TearDown();
+    }
+    void showManaged(const WindowOptions& o) {
+        view_ = makeView(o);
+        showAndWait(*view_);
+        view_->focus();
+        ASSERT_TRUE(pumpFor([] { return x11::X11View::isAppActive(); }));
+    }
+    bool stateHas(const char* state) const { return contains(xprop(view_->window(), "_NET_WM_STATE"), state); }
+
+    std::unique_ptr<x11test::Spawned> wm_;
+    std::unique_ptr<x11::X11View> view_;
+};
+
+}  // namespace
+
+TEST_F(WindowManagerTest, LevelsFollowActivation) {
+    showManaged(titled());
+    view_->setLevel(WindowLevel::onTopWhileActive);
+    EXPECT_TRUE(pumpFor([&] { return stateHas("_NET_WM_STATE_ABOVE"); }));
+    EXPECT_TRUE(view_->queryNativeState().floating);
+
+    x11::Platform::get().simulateAppActivation(false);
+    EXPECT_TRUE(pumpFor([&] { return !stateHas("_NET_WM_STATE_ABOVE"); }));
+    EXPECT_FALSE(view_->queryNativeState().floating);
+    x11::Platform::get().simulateAppActivation(true);
+    EXPECT_TRUE(pumpFor([&] { return stateHas("_NET_WM_STATE_ABOVE"); }));
+
+    // Always on top stays through a deactivation.
+    view_->setLevel(WindowLevel::onTop);
+    x11::Platform::get().simulateAppActivation(false);
+    x11test::pumpMs(200);
+    EXPECT_TRUE(stateHas("_NET_WM_STATE_ABOVE"));
+    view_->setLevel(WindowLevel::normal);
+    EXPECT_TRUE(pumpFor([&] { return !stateHas("_NET_WM_STATE_ABOVE"); }));
+}
+
+TEST_F(WindowManagerTest, PositionFullScreenAndIconify) {
+    showManaged(titled());
+    // The content, not the frame, is where it was asked to be.
+    const std::string info = ardel::test::run({"xwininfo", "-id", hexId(view_->window())}).output;
+    EXPECT_TRUE(contains(info, "Absolute upper-left X:  100")) << info;
+    EXPECT_TRUE(contains(info, "Absolute upper-left Y:  50")) << info;
+
+    view_->setFullScreen(true);
+    EXPECT_TRUE(pumpFor([&] { return listener_.width == 1920 && listener_.height == 1080; })) << listener_.width;
+    EXPECT_TRUE(stateHas("_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_TRUE(view_->isFullScreen());
+    view_->setFullScreen(false);
+    EXPECT_TRUE(pumpFor([&] { return listener_.width == 320 && listener_.height == 200; })) << listener_.width;
+    EXPECT_FALSE(view_->isFullScreen());
+
+    view_->setMinimised(true);
+    EXPECT_TRUE(pumpFor([&] { return view_->isMinimised(); }));
+    const int frames = listener_.frames;
+    view_->requestFrame();
+    x11test::pumpMs(100);
+    EXPECT_EQ(listener_.frames, frames);  // nothing is drawn while iconified
+    view_->setMinimised(false);
+    EXPECT_TRUE(pumpFor([&] { return !view_->isMinimised() && isViewable(view_->window()); }));
+    EXPECT_TRUE(pumpFor([&] { return listener_.frames > frames; }));
+}
+
+TEST_F(WindowManagerTest, BorderlessFullScreenCoversTheMonitor) {
+    WindowOptions o = titled();
+    o.titleBar = false;
+    showManaged(o);
+    view_->setFullScreen(true);
+    EXPECT_TRUE(view_->isFullScreen());
+    EXPECT_TRUE(pumpFor([&] { return listener_.width == 1920 && listener_.height == 1080; })) << listener_.width;
+    EXPECT_TRUE(pumpFor([&] { return view_->position() == Point<float>{0, 0}; }));
+    view_->setFullScreen(false);
+    EXPECT_TRUE(pumpFor([&] { return listener_.width == 320 && listener_.height == 200; })) << listener_.width;
+    EXPECT_TRUE(pumpFor([&] { return view_->position() == Point<float>{100, 50}; }));
+}
+
+TEST_F(WindowManagerTest, CloseRequestLeavesTheWindowOpen) {
+    showManaged(titled());
+    auto future = std::async(std::launch::async, [w = view_->window()] {
+        return ardel::test::runPython(R"(
+import sys
+from Xlib import X, display
+from Xlib.protocol import event
+d = display.Display()
+w = d.create_resource_object('window', int(sys.argv[1], 0))
+w.send_event(event.ClientMessage(window=w, client_type=d.intern_atom('WM_PROTOCOLS'),
+             data=(32, [d.intern_atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0])))
+d.sync()
+)",
+                                      {hexId(w)});
+    });
+    EXPECT_EQ(pumpUntil(future).exitCode, 0);
+    EXPECT_TRUE(pumpFor([&] { return listener_.closeRequests == 1; }));
+    x11test::pumpMs(100);
+    EXPECT_TRUE(isViewable(view_->window()));
+}
+
+namespace {
+
+class NoWindowManagerTest : public x11test::ViewTest {};
+
+}  // namespace
+
+TEST_F(NoWindowManagerTest, ClientMessagesGoToTheRoot) {
+    ::Display* watcher = XOpenDisplay(nullptr);
+    ASSERT_NE(watcher, nullptr);
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    auto view = makeView(titled());
+    showAndWait(*view);
+    view->setLevel(WindowLevel::onTop);
+    view->setFullScreen(true);
+    view->setMinimised(true);
+    XSync(x11::Display::get().handle(), False);
+
+    std::vector<std::string> seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (seen.size() < 3 && std::chrono::steady_clock::now() < end) {
+        XEvent e;
+        if (!XCheckTypedEvent(watcher, ClientMessage, &e)) {
+            x11test::pumpMs(10);
+            continue;
+        }
+        if (e.xclient.window != view->window())
+            continue;
+        char* type = XGetAtomName(watcher, e.xclient.message_type);
+        std::string text = type;
+        XFree(type);
+        if (text == "_NET_WM_STATE") {
+            char* state = XGetAtomName(watcher, Atom(e.xclient.data.l[1]));
+            text.append(e.xclient.data.l[0] == 1 ? " add " : " remove ").append(state);
+            XFree(state);
+        }
+        seen.push_back(text);
+    }
+    XCloseDisplay(watcher);
+    const std::vector<std::string> want = {std::string("_NET_WM_STATE add _NET_WM_STATE_ABOVE"),
+                                           std::string("_NET_WM_STATE add _NET_WM_STATE_FULLSCREEN"),
+                                           std::string("WM_CHANGE_STATE")};
+    EXPECT_EQ(seen, want);
+}
