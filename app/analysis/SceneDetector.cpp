@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "app/analysis/internal/ReducedFrame.h"
 #include "app/analysis/internal/SourceTiming.h"
 #include "framework/core/Saturating.h"
 
@@ -105,8 +104,7 @@ std::vector<double> detectScenes(std::unique_ptr<morvel::VideoReader> reader, do
     SceneDetector detector;
     std::vector<double> cuts;
     for (std::int64_t i = first, k = 0; i < last; ++i, ++k) {
-        const morvel::Image picture =
-            detail::reducedFrameAt(*reader, (double(i) + 0.25) / r, kSceneFrameWidth, kSceneFrameHeight);
+        const morvel::Image picture = reader->frameAt((double(i) + 0.25) / r, kSceneFrameWidth, kSceneFrameHeight);
         if (!picture.isNull() && detector.push(picture) && i > first)
             cuts.push_back(double(i) / r);
         if (progress && k % 8 == 0 && !progress(float(k) / total))

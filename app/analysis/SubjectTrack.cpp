@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/analysis/AutoReframe.h"
-#include "app/analysis/internal/ReducedFrame.h"
 #include "app/analysis/internal/SourceTiming.h"
 #include "app/analysis/internal/TrackSmoothing.h"
 #include "framework/core/Saturating.h"
@@ -130,7 +129,7 @@ std::vector<ReframePoint> subjectTrack(std::unique_ptr<morvel::VideoReader> read
     int pw = 0, ph = 0;
     for (double t = startSeconds + double(k) * step; t < stop; t = startSeconds + double(++k) * step) {
         const double at = (double(morvel::floorToInt64(t * r + 0.000001)) + 0.25) / r;
-        const morvel::Image picture = detail::reducedFrameAt(*reader, at, kReframeFrameWidth, kReframeFrameHeight);
+        const morvel::Image picture = reader->frameAt(at, kReframeFrameWidth, kReframeFrameHeight);
         if (!picture.isNull()) {
             int w = 0, h = 0;
             std::vector<float> current = gray(picture, w, h);
