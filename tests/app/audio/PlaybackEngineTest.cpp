@@ -405,6 +405,10 @@ pcm.!default {{
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_FALSE(engine.isPlaying());
         EXPECT_DOUBLE_EQ(engine.position(), 1.0);
+        // Closing drops what the device still holds: let silence push the last tone block out.
+        const std::uint64_t stopped = engine.callbackCount();
+        while (engine.callbackCount() < stopped + 8 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     unsetenv("ALSA_CONFIG_PATH");
 
