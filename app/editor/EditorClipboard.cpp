@@ -143,8 +143,7 @@ void Editor::paste(bool insert) {
         }
         // The placing operation adds at most one track per call; the clipboard may name more.
         for (const auto& [ref, clip] : placements)
-            while (std::int32_t(s.tracks(ref.type).size()) <= ref.index)
-                edit::addTrack(s, ref.type);
+            timeline::addTracksThrough(s, ref.type, ref.index);
         edit::overwriteClips(s, std::move(placements));
     });
     select(newIds, false);

@@ -3,6 +3,7 @@
 
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
+#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/NestEdits.h"
 #include "app/model/edit/Nesting.h"
@@ -35,8 +36,7 @@ bool nestsSequence(const Sequence& host, std::int32_t id) {
 bool ensureTrack(Sequence& s, TrackType type, std::int32_t index) {
     if (index < 0 || index >= editor::kMaxTracksPerKind)
         return false;
-    while (static_cast<std::int32_t>(s.tracks(type).size()) <= index)
-        edit::addTrack(s, type);
+    timeline::addTracksThrough(s, type, index);
     return true;
 }
 

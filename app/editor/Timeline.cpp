@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/model/edit/TrackEdits.h"
+
 namespace ardel::timeline {
 
 bool touchingPair(const Sequence& s, std::int32_t outgoing, std::int32_t incoming) {
@@ -73,6 +75,11 @@ std::vector<std::int64_t> editPoints(const Sequence& s, bool allTracks) {
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
+}
+
+void addTracksThrough(Sequence& s, TrackType type, std::int32_t index) {
+    while (static_cast<std::int32_t>(s.tracks(type).size()) <= index)
+        edit::addTrack(s, type);
 }
 
 }  // namespace ardel::timeline

@@ -24,6 +24,9 @@ bool touchingPair(const Sequence& s, std::int32_t outgoing, std::int32_t incomin
 
 bool hasNestClip(const Sequence& s);
 
+// Adds tracks of the type until the one at `index` exists.
+void addTracksThrough(Sequence& s, TrackType type, std::int32_t index);
+
 // Removes the ids that name no clip of the sequence, in one pass over the clips.
 void keepExisting(const Sequence& s, std::set<std::int32_t>& ids);
 
