@@ -525,6 +525,9 @@ public:
     bool sourcePlaying = false;
     std::vector<Clip> clipboard;
     std::uint64_t changeCounter = 0;
+    // Raised by newProject and openProject: a background job started under another generation
+    // (or on another sequence) applies nothing when it ends.
+    std::uint64_t projectGeneration = 0;
     std::uint64_t autosavedChange = 0;
     double autosaveSeconds = 120.0;
     double lastAutosave = 0.0;
