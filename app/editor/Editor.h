@@ -153,6 +153,17 @@ public:
     // loop range and its end time.
     void rebuildMix();
 
+    // Where a background job started: its result applies only while the same project is open
+    // and the same sequence active (clip ids count per sequence, pool ids restart per project).
+    struct JobTag {
+        std::int32_t sequenceId = 0;
+        std::uint64_t generation = 0;
+    };
+    JobTag jobTag() const noexcept { return {sequence.id, projectGeneration}; }
+    bool stillCurrent(const JobTag& tag) const noexcept {
+        return tag.sequenceId == sequence.id && tag.generation == projectGeneration;
+    }
+
     // --- small setters -----------------------------------------------------------------------
 
     // Any tool but the pen first finishes a mask being drawn.
