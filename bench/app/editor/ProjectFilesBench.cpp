@@ -13,6 +13,7 @@
 #include "app/model/io/ProjectFile.h"
 #include "bench/app/model/ModelBenchSupport.h"
 #include "framework/audio/devices/NullAudioDevices.h"
+#include "framework/system/MessageLoop.h"
 
 namespace {
 
@@ -78,8 +79,15 @@ std::unique_ptr<Editor> headless() {
 void openArdel(benchmark::State& state) {
     const std::string path = files().project.string();
     auto e = headless();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(e->openProject(path).length());
+        // The pool's notices of the cleared and added items come after the open, as in the
+        // running program.
+        state.PauseTiming();
+        while (morvel::MessageLoop::getInstance().dispatchPending() > 0) {
+        }
+        state.ResumeTiming();
+    }
 }
 
 void openModel(benchmark::State& state) {
