@@ -19,7 +19,7 @@ double itemSpeed(const XmlImport::Item& item) {
     if (item.out <= item.in)
         return 1.0;
     const double speed = double(item.out - item.in) / double(item.end - item.start);
-    return std::clamp(speed, kMinSpeed, kMaxSpeed);
+    return std::clamp(speed, edit::kMinSpeed, edit::kMaxSpeed);
 }
 
 // Only clips with a partner (the picture and the sound of one item) stay linked.

@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const ardel::Track& track : *tracks) {
             std::int64_t end = 0;
             for (const ardel::Clip& c : track.clips) {
-                if (c.start < end || c.dur < 1 || !(c.speed >= ardel::kMinSpeed && c.speed <= ardel::kMaxSpeed) ||
-                    !(c.in >= 0.0) || c.media < 1 || c.media > id || !ids.insert(c.id).second)
+                if (c.start < end || c.dur < 1 ||
+                    !(c.speed >= ardel::edit::kMinSpeed && c.speed <= ardel::edit::kMaxSpeed) || !(c.in >= 0.0) ||
+                    c.media < 1 || c.media > id || !ids.insert(c.id).second)
                     std::abort();
                 end = c.start + c.dur;
                 if (c.link != 0)

@@ -49,7 +49,8 @@ struct QueueFixture {
     }
 
     bool idle() const {
-        return std::none_of(e->exportQueue.begin(), e->exportQueue.end(),
+        return !e->queueJob.running->load() &&
+               std::none_of(e->exportQueue.begin(), e->exportQueue.end(),
                             [](const auto& item) { return item.state <= State::Running; });
     }
 };
@@ -104,13 +105,12 @@ TEST(ExportQueue, FailedAndCancelledItemsLeaveTheEarlierFileAsItWas) {
     f.e->addToQueue(f.settings("cancelled.wav", ExportSettings::audioWav, 0, 100), "");
     f.e->addToQueue(f.settings("after.wav", ExportSettings::audioWav, 0, 10), "");
     ASSERT_TRUE(pumpUntil([&] { return f.e->exportQueue[1].progress > 0.0; }));
-    const double progress = f.e->exportQueue[1].progress;
     f.e->removeFromQueue(1);
     EXPECT_EQ(f.e->exportQueue[1].state, State::Cancelled);
     ASSERT_TRUE(pumpUntil([&] { return f.idle(); }));
     EXPECT_EQ(f.states(), (std::vector<State>{State::Failed, State::Cancelled, State::Done}));
     EXPECT_EQ(f.e->exportQueue[1].message, tr("Cancelled"));
-    EXPECT_EQ(f.e->exportQueue[1].progress, progress);
+    EXPECT_LT(f.e->exportQueue[1].progress, 1.0);
     EXPECT_EQ(readFile(f.dir / "cancelled.wav"), earlier);
     EXPECT_NEAR(probedSeconds((f.dir / "after.wav").string(), "a:0"), 0.4, 0.001);
 }

@@ -96,9 +96,9 @@ TEST(Interchange, AHostileDocumentImportsWithinTheModelsRange) {
     EXPECT_EQ(x.result, "Missing files (offline):\n/gone/x.mov");
     const auto& clips = x.e->sequence.video[0].clips;
     ASSERT_EQ(clips.size(), 3u);
-    EXPECT_EQ(clips[0].speed, kMaxSpeed);
-    EXPECT_EQ(clips[1].speed, kMinSpeed);
-    EXPECT_EQ(clips[2].speed, kMaxSpeed);
+    EXPECT_EQ(clips[0].speed, edit::kMaxSpeed);
+    EXPECT_EQ(clips[1].speed, edit::kMinSpeed);
+    EXPECT_EQ(clips[2].speed, edit::kMaxSpeed);
     EXPECT_EQ(clips[2].in, 0.0);
 }
 
