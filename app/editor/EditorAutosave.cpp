@@ -85,7 +85,11 @@ bool Editor::autosaveNow() {
     const morvel::File target = autosavePath();
     if (!ardel::saveProject(target, data))
         return false;
-    (void)companionOf(target).replaceWithText(std::to_string(currentProcessId()));
+    // Rewritten only when it names another process: every autosave of a run writes the same.
+    const morvel::File companion = companionOf(target);
+    const std::string id = std::to_string(currentProcessId());
+    if (const auto held = companion.loadFileAsString(kMaxPidFileBytes); !held || held->toStringView() != id)
+        (void)companion.replaceWithText(id);
     // Mid-gesture the file holds the state before the gesture: the gesture's changes are still
     // to be written once it ends.
     if (!gestureActive) {

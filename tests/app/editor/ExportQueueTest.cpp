@@ -82,6 +82,13 @@ TEST(ExportQueue, ItemsRunInOrderOnTheSequencesAsTheyWereQueued) {
     EXPECT_NEAR(probedSeconds((f.dir / "sound.wav").string(), "a:0"), 2.0, 0.001);
     EXPECT_NE(probe((f.dir / "sound.wav").string(), "stream=codec_name", "a:0"), "");
 
+    // A later item with the same path replaces the earlier item's file once it succeeds.
+    f.e->addToQueue(f.settings("sound.wav", ExportSettings::audioWav, 0, 25), "");
+    ASSERT_TRUE(pumpUntil([&] { return f.idle(); }));
+    EXPECT_NEAR(probedSeconds((f.dir / "sound.wav").string(), "a:0"), 1.0, 0.001);
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+
     f.e->clearFinishedExports();
     EXPECT_TRUE(f.e->exportQueue.empty());
 }
