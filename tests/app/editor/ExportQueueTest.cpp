@@ -20,13 +20,13 @@ using State = Editor::QueueItem::State;
 struct QueueFixture {
     test::TempDir dir;
     std::unique_ptr<Editor> e = headlessEditor();
-    std::int32_t tone = 0, movie = 0;
+    std::int32_t tone = 0;
 
+    // The picture is a colour matte: decoding a movie runs FFmpeg's own threads, which
+    // ThreadSanitizer cannot follow.
     QueueFixture() {
         tone = test::exporting::importMedia(e->mediaPool, test::exporting::makeTone(dir, "tone.wav", 4.0, 0.5));
-        movie = test::exporting::importMedia(e->mediaPool,
-                                             test::exporting::makeMovie(dir, "movie.mp4", 4.0, 160, 90, 25.0));
-        e->sequence = test::exporting::sequenceWith(160, 90, 25.0, tone, movie, 100);
+        e->sequence = test::exporting::sequenceWith(160, 90, 25.0, tone, 0, 100);
         e->sequence.name = "Cut";
     }
 
