@@ -28,6 +28,7 @@
 #include "app/model/values/Clip.h"
 #include "app/model/values/ProjectData.h"
 #include "app/model/values/Sequence.h"
+#include "framework/core/Result.h"
 #include "framework/core/String.h"
 #include "framework/system/File.h"
 #include "framework/system/Timer.h"
@@ -462,6 +463,88 @@ public:
     // Removes the caption at the index (none outside the list) and drops the caption selection.
     void deleteCaption(int index);
 
+    // --- project files: new, open, save, autosave and recovery ---------------------------------
+    // None is a step; new and open empty both histories. Texts are translated, empty on success.
+
+    // One autosave offered for recovery.
+    struct Recovery {
+        morvel::File file;
+        morvel::String projectPath;  // the project it was made for; empty for an untitled one
+        std::int64_t savedAt = 0;    // seconds since 1970
+    };
+
+    // A fresh untitled project. The export queue and background jobs go on as they are.
+    void newProject();
+    // The load error with nothing changed, else empty or the missing-media notice: media that
+    // cannot be imported stay in the pool offline, under their ids.
+    morvel::String openProject(const morvel::String& path);
+    // The writer's error with nothing changed, else empty.
+    morvel::String saveProject(const morvel::String& path);
+    // "Ardel - " and the project's name, with " *" while modified.
+    morvel::String title() const;
+
+    // $ARDEL_AUTOSAVE_DIR when set and not empty, else "Autosave" in the application-data folder.
+    static morvel::File defaultAutosaveDir();
+    // "{name}-{hash:016x}.ardel" in autosaveDir, after projectPath (runTag while untitled).
+    morvel::File autosavePath() const;
+    // Writes the autosave and its ".pid" companion when something changed since the last save
+    // or autosave; false when it wrote nothing (a failure is retried by the next due check).
+    bool autosaveNow();
+    // Removes the autosave and its companion; errors are ignored.
+    void discardAutosave();
+    // The autosaves that load and that no other running process owns, newest first.
+    std::vector<Recovery> findRecoveries() const;
+    // Opens the autosave as the project it was made for, modified, and removes it; an autosave
+    // that did not open stays.
+    morvel::String recover(const Recovery& recovery);
+
+    morvel::File autosaveDir = defaultAutosaveDir();
+    // Seconds of a steady clock for the autosave interval; empty: std::chrono::steady_clock.
+    std::function<double()> autosaveClock;
+    // Raised by every setDirty(true): project items change without a step, so changeCounter
+    // alone would not show them to the autosave.
+    std::uint64_t dirtyMarks = 0;
+    std::uint64_t autosavedDirtyMarks = 0;
+
+    // --- export queue --------------------------------------------------------------------------
+    // Items run one at a time on queueJob, in order, each on the sequences as they were queued. A
+    // failed or cancelled item leaves the file that was at its output as it was.
+
+    struct QueueItem {
+        enum class State : std::int32_t { Waiting = 0, Running = 1, Done = 2, Failed = 3, Cancelled = 4 };
+        morvel::String label;
+        ExportSettings settings;
+        std::shared_ptr<const Sequence> sequence;
+        std::shared_ptr<const SequenceMap> library;
+        State state = State::Waiting;
+        double progress = 0.0;
+        morvel::String message;
+        // While it runs: the earlier file at its output under a second, hidden name.
+        morvel::File kept;
+    };
+
+    // Appends an item (labelled "{sequence} -> {file name}" when the label is empty) and starts
+    // it when nothing runs.
+    void addToQueue(const ExportSettings& settings, const morvel::String& label);
+    // Removes a waiting item or cancels the running one; an index outside the queue does nothing.
+    void removeFromQueue(int index);
+    // Removes every finished item, unless an export runs.
+    void clearFinishedExports();
+    // Starts the first waiting item when queueJob is idle.
+    void startNextExport();
+
+    std::vector<QueueItem> exportQueue;
+
+    // --- interchange: EDL and Final Cut Pro XML --------------------------------------------------
+
+    // The active sequence, written through a temporary sibling; empty, "Could not write the
+    // file: {}" or "Write error".
+    morvel::String exportEdl(const morvel::String& path);
+    morvel::String exportFcpXml(const morvel::String& path);
+    // The document's first sequence as a new sequence (one step "Import XML"), then opened; its
+    // files are imported, or added offline and listed after "Missing files (offline):".
+    morvel::String importFcpXml(const morvel::String& path);
+
     // --- overrides ---------------------------------------------------------------------------
 
     void mediaChanged(std::int32_t id) override;
@@ -574,6 +657,20 @@ private:
     std::vector<ImportFailure> importFailures_;
     int importDepth_ = 0;
     std::set<std::string> importedFolders_;
+
+    // --- project files ---
+    // The project as a file holds it, with `active` as the active sequence.
+    ProjectData projectData(const Sequence& active);
+    // The load error, else the missing-media notice (maybe empty); `remember` puts the path in
+    // the recent list.
+    morvel::Result<morvel::String> openProjectFile(const morvel::String& path, bool remember);
+    // The timer's autosave check.
+    void autosaveIfDue();
+    // --- export queue ---
+    void queueProgress(int index, double fraction, const morvel::String& text);
+    void queueDone(int index, const morvel::String& outcome);
+    // The running item's earlier file back in place: an export stopped by destruction.
+    void restoreRunningExportTarget();
 
     bool wasPlaying_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an

@@ -33,6 +33,8 @@ Editor::~Editor() {
     stopTimer();
     engine.stop();
     mediaPool.removeListener(this);
+    discardAutosave();
+    restoreRunningExportTarget();
 }
 
 void Editor::notify(Notification callback) {
@@ -63,6 +65,8 @@ std::shared_ptr<const SequenceMap> Editor::library() {
 }
 
 void Editor::setDirty(bool dirty) {
+    if (dirty)
+        ++dirtyMarks;
     if (dirty == modified)
         return;
     modified = dirty;
@@ -169,6 +173,7 @@ void Editor::thumbnailReady(std::int32_t /*id*/) {
 }
 
 void Editor::timerCallback() {
+    autosaveIfDue();
     engine.decayMeters(editor::kMeterDecay);
     const bool playing = engine.isPlaying();
     if (sourcePlaying) {

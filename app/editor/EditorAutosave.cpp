@@ -1,0 +1,141 @@
+// The autosave written by the timer, and recovery from the autosaves that a crash left behind.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/base/AppFolders.h"
+#include "app/base/ProcessHelpers.h"
+#include "app/editor/Editor.h"
+#include "app/model/io/ProjectFile.h"
+#include "framework/system/SystemStats.h"
+#include "framework/system/Time.h"
+
+namespace ardel {
+
+namespace {
+
+// The name part of an untitled project's autosave ("Untitled" in Turkish, in every language).
+constexpr const char* kUntitledAutosaveName = "Ads\xc4\xb1z";
+// A companion holds a process id in decimal; anything longer is no companion this program wrote.
+constexpr std::uint64_t kMaxPidFileBytes = 32;
+
+morvel::File companionOf(const morvel::File& autosave) {
+    return morvel::File(autosave.getFullPathName() + ".pid");
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// True when the companion names a running process other than this one.
+bool ownedByAnotherRunningProcess(const morvel::File& autosave) {
+    const auto text = companionOf(autosave).loadFileAsString(kMaxPidFileBytes);
+    if (!text)
+        return false;
+    const std::string_view digits = text->toStringView();
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return false;
+    return id > 0 && id != currentProcessId() && processIsRunning(id);
+}
+
+}  // namespace
+
+morvel::File Editor::defaultAutosaveDir() {
+    if (const auto folder = morvel::SystemStats::getEnvironmentVariable("ARDEL_AUTOSAVE_DIR");
+        folder && folder->isNotEmpty())
+        return morvel::File(*folder);
+    return appDataDir().getChildFile("Autosave");
+}
+
+morvel::File Editor::autosavePath() const {
+    const bool untitled = projectPath.getFullPathName().isEmpty();
+    const morvel::String name =
+        untitled ? morvel::String(kUntitledAutosaveName) : projectPath.getFileNameWithoutExtension();
+    const std::uint64_t hash = untitled ? runTag.hash() : projectPath.getFullPathName().hash();
+    return autosaveDir.getChildFile(fmt::format("{}-{:016x}.ardel", name.toStringView(), hash));
+}
+
+void Editor::autosaveIfDue() {
+    if (!(autosaveSeconds > 0.0)) {
+        lastAutosave = 0.0;
+        return;
+    }
+    const double now = autosaveClock ? autosaveClock() : steadySeconds();
+    if (lastAutosave == 0.0)
+        lastAutosave = now;
+    // While a gesture is open the check repeats, so the autosave follows the gesture's end.
+    if (now - lastAutosave < autosaveSeconds || gestureActive)
+        return;
+    lastAutosave = now;
+    autosaveNow();
+}
+
+bool Editor::autosaveNow() {
+    if (!modified || (changeCounter == autosavedChange && dirtyMarks == autosavedDirtyMarks))
+        return false;
+    ProjectData data = projectData(gestureActive ? gestureStart.sequence : sequence);
+    data.autosaveOf = projectPath.getFullPathName();
+    data.savedAt = morvel::Time::currentTimeMillis() / 1000;
+    (void)autosaveDir.createDirectory();
+    const morvel::File target = autosavePath();
+    if (!ardel::saveProject(target, data))
+        return false;
+    // Rewritten only when it names another process: every autosave of a run writes the same.
+    const morvel::File companion = companionOf(target);
+    const std::string id = std::to_string(currentProcessId());
+    if (const auto held = companion.loadFileAsString(kMaxPidFileBytes); !held || held->toStringView() != id)
+        (void)companion.replaceWithText(id);
+    // Mid-gesture the file holds the state before the gesture: the gesture's changes are still
+    // to be written once it ends.
+    if (!gestureActive) {
+        autosavedChange = changeCounter;
+        autosavedDirtyMarks = dirtyMarks;
+    }
+    return true;
+}
+
+void Editor::discardAutosave() {
+    const morvel::File autosave = autosavePath();
+    (void)autosave.deleteFile();
+    (void)companionOf(autosave).deleteFile();
+}
+
+std::vector<Editor::Recovery> Editor::findRecoveries() const {
+    std::vector<Recovery> found;
+    if (!autosaveDir.isDirectory())
+        return found;
+    const morvel::String own = autosavePath().getFileName();
+    for (const morvel::File& entry : autosaveDir.findChildFiles(morvel::File::files, false)) {
+        if (entry.getFileExtension() != ".ardel" || entry.getFileName() == own || ownedByAnotherRunningProcess(entry))
+            continue;
+        auto loaded = loadProject(entry);
+        if (!loaded)
+            continue;
+        found.push_back({entry, std::move(loaded.getValue().autosaveOf), loaded.getValue().savedAt});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Recovery& a, const Recovery& b) { return a.savedAt > b.savedAt; });
+    return found;
+}
+
+morvel::String Editor::recover(const Recovery& recovery) {
+    // The autosave is no project of the user's: it stays out of the recent list, and it goes.
+    auto opened = openProjectFile(recovery.file.getFullPathName(), false);
+    if (!opened)
+        return opened.getError();
+    projectPath = recovery.projectPath.isEmpty() ? morvel::File() : morvel::File(recovery.projectPath);
+    (void)recovery.file.deleteFile();
+    (void)companionOf(recovery.file).deleteFile();
+    setDirty(true);
+    ++changeCounter;
+    if (onTitleChanged)
+        onTitleChanged();
+    return opened.getValue();
+}
+
+}  // namespace ardel

@@ -1,0 +1,184 @@
+// New, open and save: the operations that replace or store the whole project, and the title.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/base/Language.h"
+#include "app/base/Log.h"
+#include "app/editor/Editor.h"
+#include "app/model/io/ProjectFile.h"
+#include "app/model/io/RecentProjects.h"
+
+namespace ardel {
+
+namespace {
+
+// The saved marks with those of the item open in the source monitor, which are filed only
+// when another item opens.
+std::map<std::int32_t, std::pair<double, double>> sourceMarksOf(const Editor& e) {
+    auto marks = e.savedSourceMarks;
+    if (e.sourceMedia != 0) {
+        if (e.sourceIn >= 0.0 || e.sourceOut >= 0.0)
+            marks[e.sourceMedia] = {e.sourceIn, e.sourceOut};
+        else
+            marks.erase(e.sourceMedia);
+    }
+    return marks;
+}
+
+std::int32_t largestSequenceId(const Sequence& active, const std::vector<Sequence>& others) {
+    std::int32_t largest = active.id;
+    for (const Sequence& other : others)
+        largest = std::max(largest, other.id);
+    return largest;
+}
+
+}  // namespace
+
+ProjectData Editor::projectData(const Sequence& active) {
+    ProjectData data;
+    data.media = mediaPool.all();
+    data.sequence = active;
+    data.sequences = sequences;
+    data.bins = bins;
+    data.binItems = binItems;
+    data.items = projectItems;
+    data.sourceMarks = sourceMarksOf(*this);
+    return data;
+}
+
+void Editor::newProject() {
+    stopPlayback();
+    discardAutosave();
+    ++projectGeneration;
+    // An open gesture, trim mode and the selections name the old project's clips.
+    gestureActive = gestureChanged = false;
+    if (trimMode)
+        exitTrimMode();
+    mediaPool.clear();
+    sequence = Sequence::makeDefault();
+    sequence.name = trf("Sequence {:02}", 1);
+    sequences.clear();
+    bins.clear();
+    binItems.clear();
+    projectItems = {};
+    savedSourceMarks.clear();
+    sourceIn = sourceOut = -1.0;
+    sourceMedia = 0;
+    sourcePosition = 0.0;
+    nextSequenceId = 2;
+    libraryCache.reset();
+    undoStack.clear();
+    redoStack.clear();
+    selection.clear();
+    selectedGap.reset();
+    selectedTransition.reset();
+    selectedCaption = -1;
+    primaryClip = 0;
+    projectPath = morvel::File();
+    playhead = 0;
+    engine.setPosition(0.0);
+    notify(&Listener::sequencesChanged);
+    sequenceDidChange(true);
+    setDirty(false);
+    notify(&Listener::mediaListChanged);
+    notify(&Listener::sourceChanged);
+    notify(&Listener::playheadMoved);
+    if (onTitleChanged)
+        onTitleChanged();
+}
+
+morvel::String Editor::openProject(const morvel::String& path) {
+    auto opened = openProjectFile(path, true);
+    return opened ? opened.getValue() : opened.getError();
+}
+
+morvel::Result<morvel::String> Editor::openProjectFile(const morvel::String& path, bool remember) {
+    const morvel::File file(path);
+    auto loaded = loadProject(file);
+    if (!loaded) {
+        log::info("Open project FAILED '{}': {}", file.getFileName().toStringView(), loaded.getError().toStringView());
+        return morvel::Result<morvel::String>::fail(loaded.error());
+    }
+    ProjectData& data = loaded.getValue();
+    log::info("Open project '{}': {} media", file.getFileName().toStringView(), data.media.size());
+    newProject();
+
+    std::string missing;
+    for (const MediaInfo& record : data.media) {
+        morvel::String ignored;
+        const std::int32_t id =
+            record.imageSequence
+                ? mediaPool.importImageSequence(record.path, record.fps > 0.0 ? record.fps : 30.0, ignored, record.id)
+                : mediaPool.importFile(record.path, ignored, record.id);
+        if (id != 0) {
+            if (record.proxy.isNotEmpty())
+                mediaPool.setProxy(id, record.proxy);
+            continue;
+        }
+        mediaPool.addOffline(record);
+        missing += '\n';
+        missing += record.path.toStringView();
+    }
+
+    sequence = std::move(data.sequence);
+    sequences = std::move(data.sequences);
+    bins = std::move(data.bins);
+    binItems = std::move(data.binItems);
+    projectItems = std::move(data.items);
+    // Missing media were added offline, so this drops only ids the file's media list lacks.
+    std::erase_if(projectItems.subclips, [this](const Subclip& s) { return !mediaPool.info(s.media); });
+    std::erase_if(projectItems.interpretFps, [this](const auto& entry) { return !mediaPool.info(entry.first); });
+    savedSourceMarks.clear();
+    for (const auto& [id, marks] : data.sourceMarks)
+        if (mediaPool.info(id))
+            savedSourceMarks.emplace(id, marks);
+    sourceMedia = 0;
+    sourceIn = sourceOut = -1.0;
+    nextSequenceId = largestSequenceId(sequence, sequences) + 1;
+    projectPath = file;
+    if (remember)
+        recent::add(path);
+
+    notify(&Listener::sequencesChanged);
+    sequenceDidChange(true);
+    setDirty(false);
+    notify(&Listener::mediaListChanged);
+    if (onZoomToFit)
+        onZoomToFit();
+    if (onTitleChanged)
+        onTitleChanged();
+
+    log::info("Sequence '{}': {}x{} {:.3f} fps, {} video / {} audio tracks{}", sequence.name.toStringView(),
+              sequence.width, sequence.height, sequence.fps, sequence.video.size(), sequence.audio.size(),
+              missing.empty() ? std::string() : ", missing media:" + missing);
+    if (missing.empty())
+        return morvel::Result<morvel::String>::ok({});
+    return morvel::Result<morvel::String>::ok(morvel::String(tr("Missing media:") + missing));
+}
+
+morvel::String Editor::saveProject(const morvel::String& path) {
+    const morvel::File file(path);
+    const auto saved = ardel::saveProject(file, projectData(sequence));
+    if (!saved) {
+        log::info("Save project FAILED '{}': {}", file.getFileName().toStringView(), saved.getError().toStringView());
+        return saved.getError();
+    }
+    discardAutosave();
+    projectPath = file;
+    recent::add(path);
+    autosavedChange = changeCounter;
+    autosavedDirtyMarks = dirtyMarks;
+    setDirty(false);
+    if (onTitleChanged)
+        onTitleChanged();
+    return {};
+}
+
+morvel::String Editor::title() const {
+    const morvel::String name = projectPath.getFullPathName().isEmpty() ? morvel::String(tr("Untitled"))
+                                                                        : projectPath.getFileNameWithoutExtension();
+    return morvel::String(fmt::format("Ardel - {}{}", name.toStringView(), modified ? " *" : ""));
+}
+
+}  // namespace ardel

@@ -1,0 +1,128 @@
+// Opening and autosaving a large project against the model's own reader and writer of the
+// same file, and the start-up look for recoveries. The project: 10,000 clips on 20 tracks
+// whose 500 media files are all missing, so opening adds every item offline.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/editor/Editor.h"
+#include "app/model/io/ProjectFile.h"
+#include "bench/app/model/ModelBenchSupport.h"
+#include "framework/audio/devices/NullAudioDevices.h"
+#include "framework/system/MessageLoop.h"
+
+namespace {
+
+using namespace ardel;
+
+constexpr int kMedia = 500;
+constexpr int kRecoveryCandidates = 20;
+
+struct Files {
+    std::filesystem::path dir;
+    std::filesystem::path project;
+    ProjectData data;
+
+    Files() {
+        dir = std::filesystem::temp_directory_path() / ("ardel-project-files-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "Recoveries");
+        ::setenv("ARDEL_RECENT_FILE", (dir / "recent.json").c_str(), 1);
+        ::setenv("ARDEL_AUTOSAVE_DIR", (dir / "Autosave").c_str(), 1);
+        for (std::int32_t id = 1; id <= kMedia; ++id) {
+            MediaInfo m;
+            m.id = id;
+            m.path = "/nonexistent/ardel-bench/take " + std::to_string(id) + ".mov";
+            m.name = "take " + std::to_string(id) + ".mov";
+            m.duration = 3600.0;
+            m.fps = 25.0;
+            m.hasVideo = m.hasAudio = true;
+            data.media.push_back(m);
+        }
+        data.sequence = bench::makeLinkedTracks(10000);
+        int n = 0;
+        for (auto* tracks : {&data.sequence.video, &data.sequence.audio})
+            for (Track& t : *tracks)
+                for (Clip& c : t.clips)
+                    c.media = (n++ % kMedia) + 1;
+        project = dir / "large.ardel";
+        (void)saveProject(morvel::File(project.string()), data);
+        ProjectData small = data;
+        small.sequence = bench::makeLinkedTracks(500);
+        for (int i = 0; i < kRecoveryCandidates; ++i) {
+            small.savedAt = 1000 + i;
+            const auto file = dir / "Recoveries" / ("take-" + std::to_string(i) + ".ardel");
+            (void)saveProject(morvel::File(file.string()), small);
+        }
+    }
+    ~Files() { std::filesystem::remove_all(dir); }
+};
+
+const Files& files() {
+    static const Files f;
+    return f;
+}
+
+std::unique_ptr<Editor> headless() {
+    ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
+    ::setenv("MORVEL_NO_GPU", "1", 1);
+    morvel::nullaudio::setDevices({}, "", "");
+    auto e = std::make_unique<Editor>();
+    e->engine.stopTimer();
+    e->stopTimer();
+    return e;
+}
+
+void openArdel(benchmark::State& state) {
+    const std::string path = files().project.string();
+    auto e = headless();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(e->openProject(path).length());
+        // The pool's notices of the cleared and added items come after the open, as in the
+        // running program.
+        state.PauseTiming();
+        while (morvel::MessageLoop::getInstance().dispatchPending() > 0) {
+        }
+        state.ResumeTiming();
+    }
+}
+
+void openModel(benchmark::State& state) {
+    const morvel::File file(files().project.string());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadProject(file).succeeded());
+}
+
+void autosaveArdel(benchmark::State& state) {
+    auto e = headless();
+    (void)e->openProject(files().project.string());
+    for (auto _ : state) {
+        e->setDirty(true);
+        benchmark::DoNotOptimize(e->autosaveNow());
+    }
+}
+
+void autosaveModel(benchmark::State& state) {
+    const morvel::File file((files().dir / "Autosave" / "peer.ardel").string());
+    (void)file.getParentDirectory().createDirectory();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveProject(file, files().data).succeeded());
+}
+
+void findRecoveries(benchmark::State& state) {
+    auto e = headless();
+    e->autosaveDir = morvel::File((files().dir / "Recoveries").string());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(e->findRecoveries().size());
+}
+
+}  // namespace
+
+BENCHMARK(openArdel)->Name("OpenProject:ardel")->Unit(benchmark::kMillisecond);
+BENCHMARK(openModel)->Name("OpenProject:loadProject")->Unit(benchmark::kMillisecond);
+BENCHMARK(autosaveArdel)->Name("Autosave:ardel")->Unit(benchmark::kMillisecond);
+BENCHMARK(autosaveModel)->Name("Autosave:saveProject")->Unit(benchmark::kMillisecond);
+BENCHMARK(findRecoveries)->Name("FindRecoveries:ardel")->Unit(benchmark::kMillisecond);
