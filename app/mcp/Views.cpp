@@ -39,7 +39,7 @@ std::string_view clipKindName(ClipKind kind) {
     return "?";
 }
 
-std::string_view audioRoleName(AudioRole role) {
+std::string_view roleKey(AudioRole role) {
     switch (role) {
         case AudioRole::dialogue:
             return "dialogue";
@@ -302,7 +302,7 @@ Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects) {
     if (clip.link != 0)
         v.setProperty("link_id", clip.link);
     if (clip.audioType != AudioRole::none)
-        v.setProperty("audio_type", audioRoleName(clip.audioType));
+        v.setProperty("audio_type", roleKey(clip.audioType));
     if (clip.tin.type != TransitionType::none && clip.tin.dur >= 1)
         v.setProperty("transition_in", transitionVar(clip.tin));
     if (clip.tout.type != TransitionType::none && clip.tout.dur >= 1)

@@ -50,8 +50,8 @@ TEST(ToolResources, ListsInPublishedOrder) {
     EXPECT_EQ(names(prompts, "name"), "rough_cut add_titles review_edit");
     EXPECT_EQ(morvel::JSON::toString(prompts[1]["arguments"]).toStdString(),
               R"([{"name":"title","description":"Main title text","required":true},)"
-              R"({"name":"names","description":"Comma separated names for lower thirds (optional)","required":false
-}])");
+              R"j({"name":"names","description":"Comma separated names for lower thirds (optional)",)j"
+              R"("required":false}])");
     EXPECT_EQ(prompts[2]["arguments"].size(), 0u);
 }
 

@@ -40,7 +40,7 @@ TEST(ToolArguments, NumbersTableIncludingHostileValues) {
         {"\"7 \"", std::nullopt, std::nullopt},
         {"\"1e2\"", 100, 100.0},
         {"\"0x1p3\"", 8, 8.0},
-        {"-0", 0, -0.0},
+        {"-0", 0, 0.0},  // an integer: no sign
         {"-0.0", 0, -0.0},
         {"true", std::nullopt, std::nullopt},
         {"null", std::nullopt, std::nullopt},

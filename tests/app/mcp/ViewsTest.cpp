@@ -112,9 +112,10 @@ TEST(ToolViews, ProjectViewOfANewProject) {
     EXPECT_EQ(compact(timeline["sequence"]),
               R"({"id":1,"name":"Sequence 01","width":1920,"height":1080,"fps":30.0,"duration":0,)"
               R"("duration_timecode":"00:00:00:00"})");
-    EXPECT_EQ(compact(timeline["tracks"][0]), R"({"track":"V1","muted":false,"locked":false,"clips":[]})");
+    EXPECT_EQ(compact(timeline["tracks"][0]), R"({"track":"V1","muted":false,"locked":false,"clips":[],"name":"V1"})");
     EXPECT_EQ(compact(timeline["tracks"][3]),
-              R"({"track":"A1","muted":false,"locked":false,"clips":[],"solo":false,"volume_db":0.0,"pan":0.0})");
+              R"({"track":"A1","muted":false,"locked":false,"clips":[],"solo":false,"volume_db":0.0,"pan":0.0,)"
+              R"("name":"A1"})");
     EXPECT_EQ(compact(test::callTool(*bench.server, "list_media")["structuredContent"]), R"({"media":[]})");
 }
 
@@ -137,30 +138,32 @@ TEST(ToolViews, ProjectViewFollowsTheEditor) {
 }
 
 TEST(ToolViews, MediaViewKeysFollowTheRecord) {
-    MediaInfo video{.id = 4,
-                    .kind = MediaKind::video,
-                    .path = "/a.mov",
-                    .name = "a",
-                    .duration = 2.0,
-                    .fps = 25.0,
-                    .width = 640,
-                    .height = 360,
-                    .hasVideo = true,
-                    .codec = "h264",
-                    .transfer = "PQ"};
+    MediaInfo video;
+    video.id = 4;
+    video.path = "/a.mov";
+    video.name = "a";
+    video.duration = 2.0;
+    video.fps = 25.0;
+    video.width = 640;
+    video.height = 360;
+    video.hasVideo = true;
+    video.codec = "h264";
+    video.transfer = "PQ";
     EXPECT_EQ(compact(mediaVar(video)),
               R"({"id":4,"name":"a","kind":"video","path":"/a.mov","duration_seconds":2.0,"has_video":true,)"
               R"("has_audio":false,"offline":false,"width":640,"height":360,"fps":25.0,"codec":"h264","hdr":"PQ"})");
-    MediaInfo sound{.id = 5,
-                    .kind = MediaKind::audio,
-                    .path = "/b.wav",
-                    .name = "b",
-                    .duration = 1.5,
-                    .hasAudio = true,
-                    .offline = true};
+    MediaInfo sound;
+    sound.id = 5;
+    sound.kind = MediaKind::audio;
+    sound.path = "/b.wav";
+    sound.name = "b";
+    sound.duration = 1.5;
+    sound.hasAudio = true;
+    sound.offline = true;
     EXPECT_EQ(compact(mediaVar(sound)), R"({"id":5,"name":"b","kind":"audio","path":"/b.wav","duration_seconds":1.5,)"
                                         R"("has_video":false,"has_audio":true,"offline":true})");
-    MediaInfo other{.id = 6, .kind = MediaKind(9)};
+    MediaInfo other;
+    other.kind = MediaKind(9);
     EXPECT_EQ(mediaVar(other)["kind"].toString().toStdString(), "image");
 }
 

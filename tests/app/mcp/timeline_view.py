@@ -22,11 +22,13 @@ def effect_table(path):
         words = shlex.split(line)
         if not words:
             continue
+        if words[0] == "effect":  # effect INDEX NAME key value ...
+            fields = dict(zip(words[3::2], words[4::2]))
+            current = {"name": words[2], "intrinsic": fields["intrinsic"] == "1", "params": []}
+            effects[words[2]] = current
+            continue
         fields = dict(zip(words[2::2], words[3::2]))
-        if words[0] == "effect":
-            current = {"name": words[1], "intrinsic": fields["intrinsic"] == "1", "params": []}
-            effects[words[1]] = current
-        elif words[0] == "param":
+        if words[0] == "param":
             current["params"].append({"name": words[1], "unit": fields["unit"], "choices": fields["choices"],
                                       "colour": fields["colour"] == "1"})
     return effects
@@ -148,7 +150,8 @@ def timeline_view(project, table, with_effects):
             t = {"track": name, "muted": track["muted"], "locked": track["locked"],
                  "clips": [clip_view(c, name, s, table, with_effects) for c in track["clips"]]}
             if letter == "A":
-                t.update({"solo": track["solo"], "volume_db": float(track["volume"]), "pan": float(track["pan"])})
+                t.update({"solo": track["solo"], "volume_db": float(track.get("volume", 0.0)),
+                          "pan": float(track.get("pan", 0.0))})
             if track.get("name"):
                 t["name"] = track["name"]
             tracks.append(t)
