@@ -1,5 +1,6 @@
 // The argument readers, the clip and track lookups and the text forms of the tool layer.
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -91,6 +92,30 @@ std::int64_t argFrame(const morvel::Var& args, std::string_view name, double fps
     if (!frame || *frame > kMaxFileFrame || *frame < -kMaxFileFrame)
         throw ToolError("Invalid frame / timecode: " + str(value));
     return *frame;
+}
+
+std::vector<std::int32_t> argIds(const morvel::Var& args, std::string_view name) {
+    const morvel::Var& value = argument(args, name);
+    const auto idOf = [](const morvel::Var& element) -> std::int32_t {
+        const std::optional<double> number = numberOf(element);
+        if (!number)
+            return 0;
+        const double rounded = std::round(*number);
+        if (rounded < double(INT32_MIN) || rounded > double(INT32_MAX))
+            return 0;
+        return std::int32_t(rounded);
+    };
+    std::vector<std::int32_t> ids;
+    if (value.isNull())
+        return ids;
+    if (const morvel::Var::Array* elements = value.getArray()) {
+        ids.reserve(elements->size());
+        for (const morvel::Var& element : *elements)
+            ids.push_back(idOf(element));
+    } else {
+        ids.push_back(idOf(value));
+    }
+    return ids;
 }
 
 const Clip& needClip(const Editor& editor, std::int32_t clipId) {

@@ -57,6 +57,11 @@ morvel::String argStr(const morvel::Var& args, std::string_view name, const morv
 // non-finite numbers and positions beyond kMaxFileFrame included.
 std::int64_t argFrame(const morvel::Var& args, std::string_view name, double fps, std::int64_t fallback);
 
+// Clip ids, in the argument's order with its repeats: each element of an array (or the one
+// value) rounded half away from zero; an element that is no number, or beyond 32 bits, is 0.
+// Absent: none.
+std::vector<std::int32_t> argIds(const morvel::Var& args, std::string_view name);
+
 // The clip of that id in the active sequence; throws ToolError when it has none.
 const Clip& needClip(const Editor& editor, std::int32_t clipId);
 // "V2", "a1": a kind letter and a positive decimal number that fits in 32 bits (trailing text

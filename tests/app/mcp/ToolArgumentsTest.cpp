@@ -172,6 +172,24 @@ TEST(ToolArguments, FramesThatFailNameTheArgument) {
     }
 }
 
+TEST(ToolArguments, IdListsTable) {
+    const std::pair<const char*, std::vector<std::int32_t>> rows[] = {
+        {"null", {}},
+        {"[]", {}},
+        {"[3,1,3]", {3, 1, 3}},
+        {"[2.5,\"-2.5\",\" 7\"]", {3, -3, 7}},
+        {"7", {7}},
+        {"\"9\"", {9}},
+        {"[true,null,[1],{},\"x\",\"nan\",1e400]", {0, 0, 0, 0, 0, 0, 0}},
+        {"[2147483647,2147483648,-2147483648,-2147483649,9223372036854775808]", {2147483647, 0, INT_MIN, 0, 0}},
+        {"[2147483647.4,2147483647.5]", {2147483647, 0}},
+        {"{\"a\":1}", {0}},
+    };
+    for (const auto& [value, expected] : rows)
+        EXPECT_EQ(argIds(argsWith(value), "v"), expected) << value;
+    EXPECT_TRUE(argIds(Var::object(), "v").empty());
+}
+
 TEST(ToolArguments, TrackNamesTable) {
     const std::pair<const char*, std::optional<TrackRef>> rows[] = {
         {"V1", TrackRef{TrackType::video, 0}},
