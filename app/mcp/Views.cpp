@@ -1,5 +1,6 @@
 // The JSON views through which agents see the project: keys in published order, optional keys
 // left out (never null) when they do not apply.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -18,6 +19,21 @@ using morvel::Var;
 
 // A speed factor this close to 1 shows no "speed_percent".
 constexpr double kNormalSpeedTolerance = 0.000000001;
+
+// Empty containers with room for what they will hold, so that filling them allocates once.
+Var objectOf(size_t pairs) {
+    Var v = Var::object();
+    v.getObject()->reserve(pairs);
+    return v;
+}
+
+Var arrayOf(size_t elements) {
+    Var v = Var::array();
+    v.getArray()->reserve(elements);
+    return v;
+}
+
+Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, bool includeEffects);
 
 std::string_view clipKindName(ClipKind kind) {
     switch (kind) {
@@ -74,14 +90,14 @@ std::string_view shapeName(ShapeType type) {
 }
 
 Var transitionVar(const Transition& transition) {
-    Var v = Var::object();
+    Var v = objectOf(2);
     v.setProperty("type", transitionName(transition.type));
     v.setProperty("duration", transition.dur);
     return v;
 }
 
 Var textStyleVar(const TextStyle& text) {
-    Var v = Var::object();
+    Var v = objectOf(7);
     v.setProperty("text", text.text);
     v.setProperty("font", text.font);
     v.setProperty("font_size", text.size);
@@ -93,7 +109,7 @@ Var textStyleVar(const TextStyle& text) {
 }
 
 Var shapeStyleVar(const ShapeStyle& shape) {
-    Var v = Var::object();
+    Var v = objectOf(8);
     v.setProperty("type", shapeName(shape.type));
     v.setProperty("width", shape.w);
     v.setProperty("height", shape.h);
@@ -112,16 +128,23 @@ Var paramValueVar(const ParamDef& def, double value) {
         return colourText(morvel::convertSaturating<std::uint32_t>(value));
     if (def.isChoice()) {
         const std::int64_t index = morvel::roundToInt64(value);
-        const std::vector<morvel::String> names = splitChoices(def.choices);
-        if (index >= 0 && index < std::int64_t(names.size()))
-            return names[size_t(index)];
+        // The index-th "|"-separated name, found without splitting the whole text.
+        std::string_view rest = def.choices;
+        for (std::int64_t i = 0; index >= 0; ++i) {
+            const size_t bar = rest.find('|');
+            if (i == index)
+                return rest.substr(0, bar);
+            if (bar == std::string_view::npos)
+                break;
+            rest.remove_prefix(bar + 1);
+        }
         return morvel::String(std::to_string(index));
     }
     return value;
 }
 
 Var sequenceSummaryVar(const Editor::SequenceInfo& info) {
-    Var v = Var::object();
+    Var v = objectOf(8);
     v.setProperty("id", info.id);
     v.setProperty("name", info.name);
     v.setProperty("active", info.active);
@@ -134,10 +157,10 @@ Var sequenceSummaryVar(const Editor::SequenceInfo& info) {
 }
 
 Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool includeEffects) {
-    Var clips = Var::array();
+    Var clips = arrayOf(track.clips.size());
     for (const Clip& clip : track.clips)
-        clips.append(clipVar(sequence, clip, includeEffects));
-    Var v = Var::object();
+        clips.append(clipOnTrackVar(sequence, clip, ref, includeEffects));
+    Var v = objectOf(8);
     v.setProperty("track", trackName(ref));
     v.setProperty("muted", track.muted);
     v.setProperty("locked", track.locked);
@@ -244,10 +267,10 @@ Var timelineVar(const Editor& editor, bool includeEffects) {
             tracks.append(trackVar(sequence, list[i], TrackRef{type, std::int32_t(i)}, includeEffects));
     }
 
-    Var markers = Var::array();
+    Var markers = arrayOf(sequence.markers.size());
     for (size_t i = 0; i < sequence.markers.size(); ++i) {
         const Marker& marker = sequence.markers[i];
-        Var m = Var::object();
+        Var m = objectOf(6);
         m.setProperty("index", std::int64_t(i));
         m.setProperty("frame", marker.frame);
         m.setProperty("name", marker.name);
@@ -257,10 +280,10 @@ Var timelineVar(const Editor& editor, bool includeEffects) {
         markers.append(std::move(m));
     }
 
-    Var captions = Var::array();
+    Var captions = arrayOf(sequence.captions.size());
     for (size_t i = 0; i < sequence.captions.size(); ++i) {
         const Caption& caption = sequence.captions[i];
-        Var c = Var::object();
+        Var c = objectOf(4);
         c.setProperty("index", std::int64_t(i));
         c.setProperty("start", caption.start);
         c.setProperty("end", caption.end);
@@ -277,11 +300,17 @@ Var timelineVar(const Editor& editor, bool includeEffects) {
 }
 
 Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects) {
-    Var v = Var::object();
+    return clipOnTrackVar(sequence, clip, sequence.find(clip.id).first, includeEffects);
+}
+
+namespace {
+
+Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, bool includeEffects) {
+    Var v = objectOf(24);
     v.setProperty("id", clip.id);
     v.setProperty("name", clip.name);
     v.setProperty("kind", clipKindName(clip.kind));
-    v.setProperty("track", trackName(sequence.find(clip.id).first));
+    v.setProperty("track", trackName(track));
     v.setProperty("start", clip.start);
     v.setProperty("end", clip.end());
     v.setProperty("duration", clip.dur);
@@ -317,13 +346,13 @@ Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects) {
         v.setProperty("sequence_id", clip.sequence);
 
     if (includeEffects) {
-        Var effects = Var::array();
+        Var effects = arrayOf(clip.effects.size());
         for (size_t i = 0; i < clip.effects.size(); ++i)
             effects.append(effectVar(clip.effects[i], int(i)));
         v.setProperty("effects", std::move(effects));
         if (clip.kind != ClipKind::audio) {
             if (const Effect* motion = clip.findEffect(EffectType::motion); motion && motion->params.size() >= 2) {
-                Var position = Var::object();
+                Var position = objectOf(2);
                 position.setProperty("x", motion->params[0].at(0) + sequence.width / 2.0);
                 position.setProperty("y", motion->params[1].at(0) + sequence.height / 2.0);
                 v.setProperty("position", std::move(position));
@@ -342,21 +371,23 @@ Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects) {
     return v;
 }
 
+}  // namespace
+
 Var effectVar(const Effect& effect, int position) {
     const EffectDef& def = effectDef(effect.type);
-    Var params = Var::array();
+    Var params = arrayOf(std::min(def.params.size(), effect.params.size()));
     for (size_t i = 0; i < def.params.size() && i < effect.params.size(); ++i) {
         const ParamDef& paramDef = def.params[i];
         const Param& param = effect.params[i];
-        Var p = Var::object();
+        Var p = objectOf(4);
         p.setProperty("name", paramDef.name);
         p.setProperty("value", paramValueVar(paramDef, param.value));
         if (!paramDef.unit.empty())
             p.setProperty("unit", paramDef.unit);
         if (param.isAnimated()) {
-            Var keys = Var::array();
+            Var keys = arrayOf(param.keys.size());
             for (const Keyframe& key : param.keys) {
-                Var k = Var::object();
+                Var k = objectOf(2);
                 k.setProperty("frame", key.frame);
                 k.setProperty("value", key.value);
                 keys.append(std::move(k));
@@ -365,7 +396,7 @@ Var effectVar(const Effect& effect, int position) {
         }
         params.append(std::move(p));
     }
-    Var v = Var::object();
+    Var v = objectOf(6);
     v.setProperty("index", position);
     v.setProperty("name", def.name);
     v.setProperty("enabled", effect.on);
