@@ -8,6 +8,7 @@
 
 #include "app/mcp/Server.h"
 #include "framework/core/JSON.h"
+#include "fuzz/app/mcp/ReplyCheck.h"
 
 namespace {
 
@@ -52,23 +53,6 @@ const ardel::mcp::Server& server() {
     return *instance;
 }
 
-bool isReply(const Var& reply) {
-    if (const Var::Array* batch = reply.getArray()) {
-        if (batch->empty())
-            return false;
-        for (const Var& element : *batch)
-            if (!isReply(element))
-                return false;
-        return true;
-    }
-    if (!reply.isObject() || reply["jsonrpc"].toString() != "2.0" || !reply.hasProperty("id"))
-        return false;
-    if (reply.hasProperty("result"))
-        return !reply.hasProperty("error") && reply["result"].isObject();
-    const Var& error = reply["error"];
-    return error["code"].isInt() && error["message"].isString();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reply.isEmpty())
         return 0;
     auto parsed = morvel::JSON::parse(reply.toStringView());
-    if (!parsed || !isReply(parsed.getValue()))
+    if (!parsed || !ardel::mcp::fuzz::isReply(parsed.getValue()))
         std::abort();
     return 0;
 }
