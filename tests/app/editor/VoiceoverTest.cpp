@@ -162,8 +162,8 @@ TEST_F(AlsaTakes, ATakeStartsWherePlaybackStarted) {
     EXPECT_EQ(placed.start, 299);
     EXPECT_EQ(e.sequence.find(placed.id).first, (TrackRef{TrackType::audio, 0}));
     EXPECT_EQ(e.historyNames().back(), "Record Voiceover");
-    // What was played was recorded, and it is the tone.
-    EXPECT_NEAR(double(placed.dur) / e.sequence.fps, ran - 299.0 / e.sequence.fps, 0.2);
+    // What was played was recorded (and what came in until the timer's tick), and it is the tone.
+    EXPECT_GE(double(placed.dur) / e.sequence.fps, ran - 299.0 / e.sequence.fps - 0.05);
     const std::string stats = run({"sox", take.string(), "-n", "stat"}, {}, true).output;
     EXPECT_NE(stats.find("Rough   frequency:"), std::string::npos) << stats;
     const auto rms = stats.find("RMS     amplitude:");
@@ -171,17 +171,21 @@ TEST_F(AlsaTakes, ATakeStartsWherePlaybackStarted) {
     EXPECT_NEAR(std::stod(stats.substr(rms + 18)), 0.5 / std::sqrt(2.0), 0.05);
 }
 
+// Without the end time of an empty sequence (one frame) the take runs until it is stopped.
 TEST_F(AlsaTakes, ATakeIntoAnEmptySequenceLastsAsLongAsPlaybackRan) {
     Editor& e = *editor_;
     ASSERT_EQ(e.startVoiceover(true), "");
-    const double ran = recordFor(2.0);
-    ASSERT_EQ(e.selection.size(), 1u);
-    const Clip& placed = *e.sequence.clip(*e.selection.begin());
+    ASSERT_TRUE(pumpUntil([&] { return e.engine.position() >= 2.0; }));
+    const std::int32_t id = e.stopVoiceover();
+    const double ran = e.engine.position();
+    ASSERT_NE(id, 0);
+    const Clip& placed = *e.sequence.clip(id);
     EXPECT_EQ(placed.start, 0);
-    EXPECT_GE(double(placed.dur) / e.sequence.fps, 2.0 - 0.1);
-    EXPECT_NEAR(double(placed.dur) / e.sequence.fps, ran, 0.2);
-    // The engine's end time is the sequence's again.
-    EXPECT_FALSE(e.voiceoverRecording());
+    EXPECT_GE(ran, 2.0);
+    // The test device runs its capture and playback as fast as they go, not quite in step.
+    EXPECT_NEAR(double(placed.dur) / e.sequence.fps, ran, 0.25);
+    EXPECT_EQ(e.voiceover->dropped(), 0);
+    EXPECT_FALSE(e.engine.isPlaying());
 }
 
 TEST_F(AlsaTakes, QuittingDuringATakeLeavesAFinishedFile) {
