@@ -612,11 +612,11 @@ public:
         std::int32_t audioTrack = -1;
         morvel::File path;
         bool stopping = false;
+        JobTag tag;  // placed only into the project and sequence it was started on
     };
-    // The back end, made on first use; present while a recording runs; false once the Editor
-    // goes, for the back end's late callbacks.
-    std::unique_ptr<CaptureBackend> capture;
-    std::optional<ActiveCapture> activeCapture;
+    std::unique_ptr<CaptureBackend> capture;     // made on first use and kept
+    std::optional<ActiveCapture> activeCapture;  // present while a recording runs
+    // Handed to the back end's callbacks; false from the first step of destruction.
     std::shared_ptr<bool> captureAlive = std::make_shared<bool>(true);
     // The capture panel's message: an error, the reason of an unexpected stop, the saved file.
     morvel::String captureError;
@@ -625,6 +625,7 @@ public:
     std::int64_t voiceoverStart = 0;
     std::int32_t voiceoverTrack = 0;
     bool voiceoverReopen = false;
+    JobTag voiceoverTag;
 
 private:
     // Restores the state at the start of the open gesture and closes it, as cancelGesture does.
@@ -663,6 +664,8 @@ private:
     void withdrawVoiceover();
     // The engine's end time: the sequence's end, none while a voice-over records.
     double playbackEnd() const;
+    // Lays the imported recording on its tracks as one step, and selects it.
+    void placeCapture(const ActiveCapture& record, const MediaInfo& media, bool hasSound);
 
     bool wasPlaying_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an

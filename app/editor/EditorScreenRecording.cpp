@@ -55,6 +55,7 @@ morvel::String Editor::startScreenRecording(morvel::ScreenRecorder::Options opti
     ActiveCapture record;
     record.startFrame = playhead;
     record.path = morvel::File(options.outputFile);
+    record.tag = jobTag();
     const bool audioWanted = options.captureAudio || options.captureMicrophone;
     record.videoTrack = freeTrackFrom(sequence.video, record.startFrame);
     record.audioTrack = audioWanted ? freeTrackFrom(sequence.audio, record.startFrame) : -1;
@@ -116,37 +117,43 @@ void Editor::finishScreenRecording(const morvel::String& error) {
         notify(&Listener::captureChanged);
         return;
     }
-    morvel::String importError;
-    const std::int32_t media = mediaPool.importFile(record.path.getFullPathName(), importError);
-    const auto info = media != 0 ? mediaPool.info(media) : std::nullopt;
-    if (!info) {
-        captureError = trf("Could not import the recording: {}", importError.toStdString());
-        notify(&Listener::captureChanged);
-        return;
-    }
-    setDirty(true);
-
-    // Into an empty sequence the recording brings its own picture format.
-    const bool adopt = sequence.duration() == 0 && info->hasVideo && info->width >= 1 && info->fps > 0.0;
-    const bool hasSound = info->hasAudio || mediaPool.audioPending(media);
-    std::vector<std::int32_t> placed;
-    edit("Overwrite", [&](Sequence& s) {
-        if (adopt) {
-            s.width = info->width;
-            s.height = info->height;
-            s.fps = info->fps;
+    // A recording that outlived its project stays a file; one that outlived its sequence joins
+    // the media but not another sequence's tracks.
+    if (record.tag.generation == projectGeneration) {
+        morvel::String importError;
+        const std::int32_t media = mediaPool.importFile(record.path.getFullPathName(), importError);
+        const auto info = media != 0 ? mediaPool.info(media) : std::nullopt;
+        if (!info) {
+            captureError = trf("Could not import the recording: {}", importError.toStdString());
+            notify(&Listener::captureChanged);
+            return;
         }
-        placed = timeline::placeRecording(s, *info, hasSound, record.startFrame, record.videoTrack, record.audioTrack);
-    });
-    if (!placed.empty())
-        select(placed, false);
-
+        setDirty(true);
+        if (stillCurrent(record.tag))
+            placeCapture(record, *info, info->hasAudio || mediaPool.audioPending(media));
+    }
     const std::string name = record.path.getFileName().toStdString();
     if (captureError.startsWith(tr("Recording stopped")))
         captureError = captureError + trf(" — the part recorded so far was added: {}", name);
     else
         captureError = trf("Saved: {}", name);
     notify(&Listener::captureChanged);
+}
+
+void Editor::placeCapture(const ActiveCapture& record, const MediaInfo& media, bool hasSound) {
+    // Into an empty sequence the recording brings its own picture format.
+    const bool adopt = sequence.duration() == 0 && media.hasVideo && media.width >= 1 && media.fps > 0.0;
+    std::vector<std::int32_t> placed;
+    edit("Overwrite", [&](Sequence& s) {
+        if (adopt) {
+            s.width = media.width;
+            s.height = media.height;
+            s.fps = media.fps;
+        }
+        placed = timeline::placeRecording(s, media, hasSound, record.startFrame, record.videoTrack, record.audioTrack);
+    });
+    if (!placed.empty())
+        select(placed, false);
 }
 
 double Editor::screenRecordingSeconds() const {

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "app/audio/dsp/LoudnessMeter.h"
-#include "app/base/Log.h"
 #include "app/editor/Editor.h"
 #include "app/model/values/ClipTiming.h"
 #include "app/model/values/EffectParams.h"

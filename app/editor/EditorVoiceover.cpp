@@ -76,6 +76,7 @@ morvel::String Editor::startVoiceover(bool reopenDevice) {
     voiceoverStart = playhead;
     voiceoverTrack = target;
     voiceoverReopen = reopenDevice;
+    voiceoverTag = jobTag();
     engine.setRecorder(voiceover.get());
     engine.setLoop(0.0, 0.0);
     engine.setEnd(playbackEnd());
@@ -103,6 +104,10 @@ std::int32_t Editor::stopVoiceover() {
         return 0;
     }
 
+    // A take that outlived its project stays a file; one that outlived its sequence joins the
+    // media only.
+    if (voiceoverTag.generation != projectGeneration)
+        return 0;
     morvel::String importError;
     const std::int32_t media = mediaPool.importFile(morvel::String(voiceover->path().string()), importError);
     const auto info = media != 0 ? mediaPool.info(media) : std::nullopt;
@@ -110,6 +115,8 @@ std::int32_t Editor::stopVoiceover() {
         log::info("Voice-over: the take could not be imported: {}", importError.toStdString());
         return 0;
     }
+    if (!stillCurrent(voiceoverTag))
+        return 0;
     std::int32_t clip = 0;
     edit("Record Voiceover", [&](Sequence& s) {
         const auto track = std::min<std::int32_t>(voiceoverTrack, std::int32_t(s.audio.size()) - 1);

@@ -260,6 +260,27 @@ TEST_F(Capture, FailuresAreShownAndNothingIsPlaced) {
     EXPECT_TRUE(e.selection.empty());
 }
 
+// A recording that ends in another sequence joins the media only; in another project (a
+// new generation) it stays a file.
+TEST_F(Capture, ARecordingThatOutlivedItsSequenceOrProjectIsNotPlaced) {
+    Editor& e = *editor_;
+    ASSERT_EQ(e.startScreenRecording(options(true)), "");
+    e.newSequence();
+    stopAndFinish();
+    const std::string file = fs::path(studio_->options.outputFile.toStdString()).filename().string();
+    EXPECT_EQ(e.captureError, "Saved: " + file);
+    EXPECT_EQ(e.sequence.duration(), 0);
+    EXPECT_EQ(e.sequences.front().duration(), 0);
+    EXPECT_EQ(e.mediaPool.all().size(), 1u);
+
+    ASSERT_EQ(e.startScreenRecording(options(true)), "");
+    ++e.projectGeneration;
+    stopAndFinish();
+    EXPECT_TRUE(e.captureError.startsWith("Saved: "));
+    EXPECT_EQ(e.mediaPool.all().size(), 1u);
+    EXPECT_EQ(e.sequence.duration(), 0);
+}
+
 TEST_F(Capture, LateCallbacksAfterTheEditorWentDoNothing) {
     Editor& e = *editor_;
     ASSERT_EQ(e.startScreenRecording(options(true)), "");

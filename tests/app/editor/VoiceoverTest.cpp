@@ -188,6 +188,20 @@ TEST_F(AlsaTakes, ATakeIntoAnEmptySequenceLastsAsLongAsPlaybackRan) {
     EXPECT_FALSE(e.engine.isPlaying());
 }
 
+// Opening another sequence stops playback and so the take, which joins the media but lands
+// on neither sequence.
+TEST_F(AlsaTakes, ATakeThatOutlivedItsSequenceIsNotPlaced) {
+    Editor& e = *editor_;
+    ASSERT_EQ(e.startVoiceover(true), "");
+    ASSERT_TRUE(pumpUntil([&] { return e.engine.position() >= 0.5; }));
+    e.newSequence();
+    ASSERT_TRUE(pumpUntil([&] { return !e.voiceoverRecording(); }));
+    EXPECT_EQ(e.sequence.duration(), 0);
+    EXPECT_EQ(e.sequences.front().duration(), 0);
+    ASSERT_EQ(e.mediaPool.all().size(), 1u);
+    EXPECT_EQ(e.mediaPool.all().front().name, "Scene 1 Voice 01.wav");
+}
+
 TEST_F(AlsaTakes, QuittingDuringATakeLeavesAFinishedFile) {
     Editor& e = *editor_;
     ASSERT_EQ(e.startVoiceover(true), "");
