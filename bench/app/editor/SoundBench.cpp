@@ -1,4 +1,5 @@
-// The sound commands on a 10-minute clip of 48 kHz stereo held in memory: the active regions
+// The sound commands on a 10-minute clip of 48 kHz stereo (streamed from its file, as the pool
+// keeps sound that long, its chunks resident after the first pass): the active regions
 // beside numpy's per-window RMS of the same samples, and the loudness normalisation beside
 // ffmpeg's ebur128 filter over the same span. The file is made once with sox.
 extern "C" {
@@ -7,6 +8,7 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,7 @@ struct Scene {
     fs::path folder, file, raw;
     std::unique_ptr<Editor> editor;
     std::int32_t clip = 0;
+    std::vector<float> left, right;  // the same samples, for the peers
     bool ok = false;
 
     Scene() {
@@ -50,15 +53,17 @@ struct Scene {
         editor = std::make_unique<Editor>();
         editor->stopTimer();
         editor->undoLevels = 10;
-        editor->mediaPool.streamThreshold = 0.0;  // in memory, like numpy's copy
         morvel::String error;
         const std::int32_t media = editor->mediaPool.importFile(morvel::String(file.string()), error);
         auto& loop = morvel::MessageLoop::getInstance();
         while (media != 0 && editor->mediaPool.audioPending(media))
             loop.runFor(10);
         const auto audio = editor->mediaPool.audio(media);
-        if (!audio || audio->stream)
+        if (!audio)
             return;
+        left.resize(audio->frames());
+        right.resize(audio->frames());
+        audio->read(0, std::int64_t(audio->frames()), left.data(), right.data());
         Clip c = makeClip(editor->sequence, ClipKind::audio);
         c.media = media;
         c.dur = std::int64_t(kSeconds * editor->sequence.fps);
@@ -68,9 +73,9 @@ struct Scene {
         editor->select({clip}, false);
         // numpy reads the same samples, interleaved.
         std::ofstream out(raw, std::ios::binary);
-        for (std::size_t i = 0; i < audio->left.size(); ++i) {
-            out.write(reinterpret_cast<const char*>(&audio->left[i]), sizeof(float));
-            out.write(reinterpret_cast<const char*>(&audio->right[i]), sizeof(float));
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            out.write(reinterpret_cast<const char*>(&left[i]), sizeof(float));
+            out.write(reinterpret_cast<const char*>(&right[i]), sizeof(float));
         }
         ok = bool(out);
     }
@@ -93,8 +98,12 @@ void activeRegions(benchmark::State& state) {
         return;
     }
     const Clip clip = *s.editor->sequence.clip(s.clip);
-    for (auto _ : state)
+    // Timed by hand like the numpy peer, so that the two pair up.
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(s.editor->clipActiveRegions(clip, 5.0));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 void activeRegionsNumpy(benchmark::State& state) {
@@ -136,20 +145,21 @@ void normaliseFfmpeg(benchmark::State& state) {
         state.SkipWithError("the 10-minute clip could not be made");
         return;
     }
-    const auto audio = s.editor->mediaPool.audio(s.editor->sequence.clip(s.clip)->media);
     av_log_set_level(AV_LOG_WARNING);  // the filter prints its summary at INFO when it closes
     benchpeer::FfmpegFilter graph("ebur128=peak=sample+true", 48000, 2);
     if (!graph.ok()) {
         state.SkipWithError("the filter graph did not configure");
         return;
     }
-    graph.setAudioInput({audio->left, audio->right});
+    graph.setAudioInput({s.left, s.right});
     for (auto _ : state)
         benchmark::DoNotOptimize(graph.runAudio(4096));
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("ClipActiveRegions10min:ardel", activeRegions)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ClipActiveRegions10min:ardel", activeRegions)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ClipActiveRegions10min:numpy", activeRegionsNumpy)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
