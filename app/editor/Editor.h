@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "app/audio/PlaybackEngine.h"
+#include "app/audio/SoundControls.h"
+#include "app/audio/VoiceoverRecorder.h"
+#include "app/audio/dsp/LoudnessMeter.h"
+#include "app/editor/CaptureBackend.h"
 #include "app/export/ExportJob.h"
 #include "app/media/ImportDiagnosis.h"
 #include "app/media/MediaPool.h"
@@ -32,6 +36,7 @@
 #include "framework/core/String.h"
 #include "framework/system/File.h"
 #include "framework/system/Timer.h"
+#include "framework/video/ScreenRecorder.h"
 
 namespace ardel {
 
@@ -628,6 +633,83 @@ public:
     morvel::String runTag;
     std::int64_t clipboardOrigin = 0;
 
+    // --- sound: loudness, roles, repair controls, ducking, audio sync ------------------------
+    // Each command works on the selected audio clips (the selection with its links) of the
+    // active sequence and makes one step, or none when there is nothing to change.
+
+    // The audio clips of selectedWithLinks, in its order.
+    std::vector<std::int32_t> selectedAudioClips() const;
+    // Sets each measurable clip's Gain so that it reaches the target (LUFS), within ±30 dB of
+    // where its Volume leaves it; the number of clips set. Silent or undecoded clips are left out.
+    int normalizeClipLoudness(double targetLufs);
+    // The same with each clip's target taken from its role.
+    int autoMatchLoudness();
+    // The whole active sequence's mix, measured on this thread.
+    dsp::Loudness measureSequenceLoudness();
+    void setAudioRole(AudioRole role);
+    // The role all selected audio clips share; nothing when there are none or they differ.
+    std::optional<AudioRole> selectedAudioRole() const;
+    // On the first selected audio clip; 0 without one.
+    double soundControl(sound::Control control) const;
+    // Inside an open gesture the change updates the gesture, so that a slider drag is one step.
+    void setSoundControl(sound::Control control, double amount);
+    // 50 or 60 (Hz) on the first selected audio clip; 0 for off or no clip.
+    int deHum() const;
+    void setDeHum(int hertz);
+    // Where the clip's sound is active, in timeline seconds, from its level in 30 ms windows.
+    std::vector<sound::Region> clipActiveRegions(const Clip& clip, double sensitivity);
+    // Ducks the Music clips (the selected ones, else all) under the active regions of the clips
+    // of the trigger roles on unmuted tracks; the number of clips that received keyframes.
+    int generateDucking(const std::vector<AudioRole>& triggers, const sound::DuckOptions& options);
+    // Lines the selected clips up by their sound; with merge links them into one group and
+    // silences a camera's sound beside a separate recording. The text for the user (the skip
+    // reasons), empty when there is nothing to say; the moved count through `moved`.
+    morvel::String synchronizeSelection(bool merge, std::int32_t* moved = nullptr);
+
+    // --- screen recording and voice-over -----------------------------------------------------
+
+    // The Editor records through this back end from now on.
+    void setCaptureBackendForTests(std::unique_ptr<CaptureBackend> backend);
+    // Records onto the first free tracks at the playhead (adding tracks when none is free);
+    // empty when the recording started, else the error.
+    morvel::String startScreenRecording(morvel::ScreenRecorder::Options options);
+    // The file is imported and placed once the back end reports back.
+    void stopScreenRecording();
+    // Posted by the back end's completion: imports and places the recording.
+    void finishScreenRecording(const morvel::String& error);
+    double screenRecordingSeconds() const;
+    morvel::Image screenRecordingPreview() const;
+    // Moves the playhead along with a running recording.
+    void updateScreenRecording();
+    morvel::File voiceoverFolder() const;
+    // Records the input while the sequence plays from the playhead; empty when recording
+    // started (or already runs), else the error. Stopping playback ends the take.
+    morvel::String startVoiceover(bool reopenDevice);
+    // Places the take on its audio track; the new clip's id, 0 when none was made.
+    std::int32_t stopVoiceover();
+    bool voiceoverRecording() const { return voiceover && voiceover->isRecording(); }
+
+    struct ActiveCapture {
+        std::int64_t startFrame = 0;
+        std::int32_t videoTrack = -1;  // the tracks that receive the recording; -1 none
+        std::int32_t audioTrack = -1;
+        morvel::File path;
+        bool stopping = false;
+        JobTag tag;  // placed only into the project and sequence it was started on
+    };
+    std::unique_ptr<CaptureBackend> capture;     // made on first use and kept
+    std::optional<ActiveCapture> activeCapture;  // present while a recording runs
+    // Handed to the back end's callbacks; false from the first step of destruction.
+    std::shared_ptr<bool> captureAlive = std::make_shared<bool>(true);
+    // The capture panel's message: an error, the reason of an unexpected stop, the saved file.
+    morvel::String captureError;
+    // Made on the first take and kept; the engine feeds it on the audio thread while it records.
+    std::unique_ptr<VoiceoverRecorder> voiceover;
+    std::int64_t voiceoverStart = 0;
+    std::int32_t voiceoverTrack = 0;
+    bool voiceoverReopen = false;
+    JobTag voiceoverTag;
+
 private:
     // Restores the state at the start of the open gesture and closes it, as cancelGesture does.
     void dropGesture();
@@ -671,6 +753,15 @@ private:
     void queueDone(int index, const morvel::String& outcome);
     // The running item's earlier file back in place: an export stopped by destruction.
     void restoreRunningExportTarget();
+    // --- sound and recordings ---
+    // The timer's part: ends a voice-over whose playback stopped, follows a screen recording.
+    void pollRecordings();
+    // Takes the recorder back from the engine, once no device callback can still be feeding it.
+    void withdrawVoiceover();
+    // The engine's end time: the sequence's end, none while a voice-over records.
+    double playbackEnd() const;
+    // Lays the imported recording on its tracks as one step, and selects it.
+    void placeCapture(const ActiveCapture& record, const MediaInfo& media, bool hasSound);
 
     bool wasPlaying_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an

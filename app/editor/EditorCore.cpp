@@ -28,6 +28,15 @@ Editor::Editor(PlaybackEngine::Clock clock) : engine(std::move(clock)), sequence
 }
 
 Editor::~Editor() {
+    // First the recorders: the back end may still call back, and the audio callback may still
+    // feed the voice-over, which goes before the engine.
+    *captureAlive = false;
+    if (capture && capture->recording())
+        capture->stop([](const morvel::String&) {});
+    if (voiceover) {
+        withdrawVoiceover();
+        voiceover->stop();
+    }
     *queueAlive = false;
     queueJob.cancel->store(true, std::memory_order_release);
     stopTimer();
@@ -128,7 +137,14 @@ void Editor::rebuildMix() {
     // Nested sequences are looked up in the library; without a nest clip the copy is not needed.
     const SequenceMap* nested = timeline::hasNestClip(sequence) ? library().get() : nullptr;
     engine.setMix(buildMix(sequence, mediaPool, nested));
-    engine.setEnd(double(std::max<std::int64_t>(sequence.duration(), 1)) / sequence.fps);
+    engine.setEnd(playbackEnd());
+}
+
+double Editor::playbackEnd() const {
+    // A voice-over records for as long as playback runs, also past the end or into nothing.
+    if (voiceoverRecording())
+        return 0.0;
+    return double(std::max<std::int64_t>(sequence.duration(), 1)) / sequence.fps;
 }
 
 void Editor::setTool(Tool newTool) {
@@ -173,6 +189,7 @@ void Editor::thumbnailReady(std::int32_t /*id*/) {
 }
 
 void Editor::timerCallback() {
+    pollRecordings();
     autosaveIfDue();
     engine.decayMeters(editor::kMeterDecay);
     const bool playing = engine.isPlaying();
