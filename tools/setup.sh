@@ -45,3 +45,25 @@ if ! echo "$minimp3_sha256  $minimp3_dir/minimp3.h" | sha256sum --check --status
   cp "$scratch/package/lib/minimp3.h" "$minimp3_dir/minimp3.h"
   echo "setup: minimp3.h placed in build/third_party/minimp3"
 fi
+
+# Node packages for tests (reference validators and clients): each folder of tools/npm holds a
+# package.json with exact versions and its lock file; installed into the build tree.
+for lock in "$here"/npm/*/package-lock.json; do
+  [[ -e "$lock" ]] || continue
+  group="$(basename "$(dirname "$lock")")"
+  target="$here/../build/third_party/npm/$group"
+  cmp -s "$lock" "$target/.installed-lock" && continue
+  if ! command -v npm >/dev/null; then
+    sudo_cmd=()
+    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm >/dev/null
+  fi
+  rm -rf "$target"
+  mkdir -p "$target"
+  cp "$(dirname "$lock")/package.json" "$lock" "$target/"
+  (cd "$target" && npm ci --silent --no-audit --no-fund >/dev/null)
+  cp "$lock" "$target/.installed-lock"
+  echo "setup: node packages of tools/npm/$group placed in build/third_party/npm/$group"
+done
