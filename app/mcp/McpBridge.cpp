@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/mcp/LineFramer.h"
 #include "app/mcp/McpService.h"
 #include "app/mcp/internal/BridgeAnswer.h"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <random>
 
+#include <fmt/format.h>
+
 #include "app/mcp/CallCancel.h"
 #include "app/mcp/McpService.h"
 #include "app/mcp/PeerOwner.h"
@@ -53,8 +55,7 @@ bool isSupportedVersion(std::string_view version) {
 }  // namespace
 
 HttpServerResponse McpService::serveConnection(const HttpServerRequest& request) {
-    const auto owner =
-        mcp::tcpClientOwner(request.remoteAddress, request.remotePort, "127.0.0.1", request.localPort);
+    const auto owner = mcp::tcpClientOwner(request.remoteAddress, request.remotePort, "127.0.0.1", request.localPort);
     if (!owner || *owner != ::geteuid())
         return plain(403, "Forbidden: only the user running Ardel may connect");
     return handleHttp(request);
@@ -135,8 +136,7 @@ HttpServerResponse McpService::handlePost(const HttpServerRequest& request) {
         if (busy)
             return mcp::rpcErrorResponse(503, mcp::kInternalError, kBusy);
     }
-    HttpServerResponse response =
-        mcp::jsonResponse(200, reply.isNull() ? String() : morvel::JSON::toString(reply));
+    HttpServerResponse response = mcp::jsonResponse(200, reply.isNull() ? String() : morvel::JSON::toString(reply));
     if (initialize)
         response.setHeader("Mcp-Session-Id", session->id);
     return response;

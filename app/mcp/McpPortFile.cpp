@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fmt/format.h>
 #include "app/base/AppFolders.h"
+
 #include "app/mcp/McpService.h"
 #include "app/mcp/internal/Descriptors.h"
 #include "framework/core/JSON.h"
@@ -38,8 +40,7 @@ File McpService::portFile() {
 void McpService::writePortFile() const {
     const File target = portFile();
     target.getParentDirectory().createDirectory();
-    const std::string text =
-        mcp::portFileText({endpointUrl(), httpPort(), std::int64_t(::getpid())}).toStdString();
+    const std::string text = mcp::portFileText({endpointUrl(), httpPort(), std::int64_t(::getpid())}).toStdString();
     // A fresh file of ours, never one someone placed (or linked) there first, renamed over the
     // old one so that a reader sees either file whole.
     const File sibling = target.getSiblingFile(

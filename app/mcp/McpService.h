@@ -96,8 +96,11 @@ public:
     // is posted to the message thread. Called at most once.
     void startStdio(int input, int output, std::function<void()> onInputEnd);
 
-private:
+    // What the jobs posted to the message thread and the standard-input reader share with the
+    // service, and keep after it is gone.
     struct Shared;
+
+private:
     struct SessionEntry {
         std::shared_ptr<mcp::Session> session;
         std::uint64_t lastUse = 0;

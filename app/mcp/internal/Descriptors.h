@@ -2,9 +2,9 @@
 // Blocking reads and writes on the standard descriptors for both stdio transports: signals
 // repeat the call, partial writes continue, and a reader that has gone is a failed write
 // (EPIPE), never a SIGPIPE that ends the process.
+#include <sys/types.h>
 #include <cstddef>
 #include <string_view>
-#include <sys/types.h>
 
 namespace ardel::mcp::detail {
 

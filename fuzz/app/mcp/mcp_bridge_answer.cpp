@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body = rest.substr(0, split);
     const morvel::Var message =
         morvel::JSON::fromString(split == std::string_view::npos ? std::string_view() : rest.substr(split + 1));
-    const std::string out =
-        ardel::mcp::detail::bridgeOutput({status, types[data[1] % 4], body, "refused"}, message);
+    const std::string out = ardel::mcp::detail::bridgeOutput({status, types[data[1] % 4], body, "refused"}, message);
     if (!out.empty() && out.back() != '\n')
         std::abort();
     return 0;

@@ -40,7 +40,9 @@ public:
         ::close(input_[0]);
         ::close(output_[0]);
     }
-    void send(const std::string& line) { ASSERT_EQ(::write(input_[1], (line + "\n").data(), line.size() + 1), ssize_t(line.size() + 1)); }
+    void send(const std::string& line) {
+        ASSERT_EQ(::write(input_[1], (line + "\n").data(), line.size() + 1), ssize_t(line.size() + 1));
+    }
     // The next output line, with the message loop pumped while it is awaited.
     std::string receive() {
         auto line = std::async(std::launch::async, [this] {
@@ -117,20 +119,30 @@ TEST(McpBridge, DecodesEachKindOfAnswer) {
     const std::vector<Case> cases = {
         {"JSON", {200, "application/json", R"({"a":1})", ""}, request, "{\"a\":1}\n"},
         {"an empty 200", {200, "application/json", "", ""}, request, ""},
-        {"an event stream", {200, sse, "event: message\ndata: {\"a\":1}\n\ndata:{\"b\":2}\r\n\n", ""}, request,
+        {"an event stream",
+         {200, sse, "event: message\ndata: {\"a\":1}\n\ndata:{\"b\":2}\r\n\n", ""},
+         request,
          "{\"a\":1}\n{\"b\":2}\n"},
-        {"an event stream with a charset", {200, "text/event-stream; charset=utf-8", "id: 1\ndata: x\n", ""}, request,
+        {"an event stream with a charset",
+         {200, "text/event-stream; charset=utf-8", "id: 1\ndata: x\n", ""},
+         request,
          "x\n"},
         {"an event stream without data", {200, sse, ": keep-alive\n\n", ""}, request, ""},
         {"an error with a JSON body", {400, "application/json", R"({"e":1})", ""}, request, "{\"e\":1}\n"},
-        {"an error with a text body", {404, "text/plain", "Ardel MCP endpoint: /mcp", ""}, request,
+        {"an error with a text body",
+         {404, "text/plain", "Ardel MCP endpoint: /mcp", ""},
+         request,
          R"({"jsonrpc":"2.0","id":5,"error":{"code":-32603,"message":"Ardel answered HTTP 404"}})"
          "\n"},
-        {"202 for a request", {202, "", "", ""}, request,
+        {"202 for a request",
+         {202, "", "", ""},
+         request,
          R"({"jsonrpc":"2.0","id":5,"error":{"code":-32603,"message":"Ardel answered HTTP 202"}})"
          "\n"},
-        {"no answer for a batch", {0, "", "", "Connection refused"}, batch,
-         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Ardel is not running (Connection refused)"}})"
+        {"no answer for a batch",
+         {0, "", "", "Connection refused"},
+         batch,
+         R"j({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Ardel is not running (Connection refused)"}})j"
          "\n"},
         {"no answer for a notification", {0, "", "", "Connection refused"}, notice, ""},
         {"503 for a notification", {503, "text/plain", "busy", ""}, notice, ""},

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "framework/core/JSON.h"
+#include "framework/system/HttpRequestParser.h"
 #include "tests/app/mcp/TransportFixture.h"
 
 namespace ardel::mcp::test {
@@ -63,32 +64,79 @@ TEST(McpEndpoint, AnswersEachRequestAsItsChecksSay) {
         {"a trailing slash", "POST", "/mcp/", {}, kPing, 404, plain, "Ardel MCP endpoint: /mcp"},
         {"another origin", "POST", "/mcp", {{"Origin", "http://evil.example"}}, kPing, 403, plain, "Forbidden origin"},
         {"the null origin", "POST", "/mcp", {{"Origin", "null"}}, kPing, 403, plain, "Forbidden origin"},
-        {"localhost in capitals", "POST", "/mcp", {{"Origin", "http://LOCALHOST"}}, kPing, 403, plain,
+        {"localhost in capitals",
+         "POST",
+         "/mcp",
+         {{"Origin", "http://LOCALHOST"}},
+         kPing,
+         403,
+         plain,
          "Forbidden origin"},
         {"a page on [::1]", "POST", "/mcp", {{"Origin", "http://[::1]:3000"}}, kPing, 200, json, pong},
         {"a page on localhost", "POST", "/mcp", {{"origin", "http://localhost:5173"}}, kPing, 200, json, pong},
         {"Host in capitals", "POST", "/mcp", {{"Host", "LOCALHOST"}}, kPing, 403, plain, "Forbidden origin"},
         {"Host with a port", "POST", "/mcp", {{"Host", "127.0.0.1:47800"}}, kPing, 200, json, pong},
-        {"a version from the future before the session", "POST", "/mcp",
-         {{"MCP-Protocol-Version", "2099-01-01"}, {"Mcp-Session-Id", "nope"}}, kPing, 400, json,
+        {"a version from the future before the session",
+         "POST",
+         "/mcp",
+         {{"MCP-Protocol-Version", "2099-01-01"}, {"Mcp-Session-Id", "nope"}},
+         kPing,
+         400,
+         json,
          rpc(-32600, "Unsupported MCP-Protocol-Version: 2099-01-01")},
         {"an older version", "POST", "/mcp", {{"MCP-Protocol-Version", "2024-11-05"}}, kPing, 200, json, pong},
         {"GET", "GET", "/mcp", {}, "", 405, plain, "Ardel does not open server-to-client streams", "POST, DELETE"},
         {"PUT", "PUT", "/mcp", {}, "", 405, plain, "", "POST, DELETE"},
         {"half a JSON text", "POST", "/mcp", {}, "{", 400, json, rpc(-32700, "Parse error")},
-        {"only a notification", "POST", "/mcp", {}, R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-         202, "<none>", ""},
+        {"only a notification",
+         "POST",
+         "/mcp",
+         {},
+         R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+         202,
+         "<none>",
+         ""},
         {"a number", "POST", "/mcp", {}, "5", 202, "<none>", ""},
-        {"an unknown session", "POST", "/mcp", {{"Mcp-Session-Id", "0123"}}, kPing, 404, json,
+        {"an unknown session",
+         "POST",
+         "/mcp",
+         {{"Mcp-Session-Id", "0123"}},
+         kPing,
+         404,
+         json,
          rpc(-32600, "Session not found; initialize again")},
-        {"text/plain, as a page may send", "POST", "/mcp", {{"Content-Type", "text/plain"}}, kPing, 415, plain,
+        {"text/plain, as a page may send",
+         "POST",
+         "/mcp",
+         {{"Content-Type", "text/plain"}},
+         kPing,
+         415,
+         plain,
          "Content-Type must be application/json"},
-        {"no Content-Type", "POST", "/mcp", {{"Content-Type", ""}}, kPing, 415, plain,
+        {"no Content-Type",
+         "POST",
+         "/mcp",
+         {{"Content-Type", ""}},
+         kPing,
+         415,
+         plain,
          "Content-Type must be application/json"},
-        {"JSON with a charset", "POST", "/mcp", {{"Content-Type", "Application/JSON; charset=utf-8"}}, kPing, 200,
-         json, pong},
+        {"JSON with a charset",
+         "POST",
+         "/mcp",
+         {{"Content-Type", "Application/JSON; charset=utf-8"}},
+         kPing,
+         200,
+         json,
+         pong},
         {"DELETE of no session", "DELETE", "/mcp", {}, "", 404, plain, "Unknown session"},
-        {"DELETE of an unknown session", "DELETE", "/mcp", {{"Mcp-Session-Id", "abc"}}, "", 404, plain,
+        {"DELETE of an unknown session",
+         "DELETE",
+         "/mcp",
+         {{"Mcp-Session-Id", "abc"}},
+         "",
+         404,
+         plain,
          "Unknown session"},
     };
     for (const Case& c : cases) {
@@ -105,8 +153,8 @@ TEST(McpEndpoint, InitializeMakesASessionThatLastsUntilItsDelete) {
     LiveService live;
     McpService& service = live.service();
     const auto first = service.handleHttp(request("POST", "/mcp", {}, kInitialize));
-    const auto second = service.handleHttp(request("POST", "/mcp", {{"Mcp-Session-Id", "ignored"}},
-                                                   std::string("[") + kInitialize + "]"));
+    const auto second = service.handleHttp(
+        request("POST", "/mcp", {{"Mcp-Session-Id", "ignored"}}, std::string("[") + kInitialize + "]"));
     const std::string a = header(first, "Mcp-Session-Id");
     const std::string b = header(second, "Mcp-Session-Id");
     EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{32}"))) << a;
@@ -144,11 +192,24 @@ TEST(McpEndpoint, TheSessionTableDropsTheLeastRecentlyUsedAtItsCap) {
 
 TEST(McpEndpoint, LocalNamesAreSpeltExactly) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"", true},           {"localhost", true},     {"localhost:80", true}, {"127.0.0.1", true},
-        {"127.0.0.1:1", true}, {"[::1]", true},        {"[::1]:3000", true},   {"[::1]x", true},
-        {"LOCALHOST", false}, {"localhost.", false},   {"[::1", false},        {"evil.example", false},
-        {"127.0.0.2", false}, {"::1", false},          {"localhost:80:80", false}, {"[::2]:1", false},
-        {"null", false},      {"localhost@evil", false},
+        {"", true},
+        {"localhost", true},
+        {"localhost:80", true},
+        {"127.0.0.1", true},
+        {"127.0.0.1:1", true},
+        {"[::1]", true},
+        {"[::1]:3000", true},
+        {"[::1]x", true},
+        {"LOCALHOST", false},
+        {"localhost.", false},
+        {"[::1", false},
+        {"evil.example", false},
+        {"127.0.0.2", false},
+        {"::1", false},
+        {"localhost:80:80", false},
+        {"[::2]:1", false},
+        {"null", false},
+        {"localhost@evil", false},
     };
     for (const auto& [text, local] : cases)
         EXPECT_EQ(isLocalHostName(text), local) << text;

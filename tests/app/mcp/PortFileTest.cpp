@@ -53,8 +53,8 @@ TEST(McpPortFile, AnotherProcesssFileIsLeftAndABadOneFindsNothing) {
         "garbage",
         "",
         R"([47800])",
-        R"({"url": "http://127.0.0.1:)" + std::to_string(stalePort) + R"(/mcp", "port": )" +
-            std::to_string(stalePort) + R"(, "pid": 999999})",
+        R"({"url": "http://127.0.0.1:)" + std::to_string(stalePort) + R"(/mcp", "port": )" + std::to_string(stalePort) +
+            R"(, "pid": 999999})",
     };
     for (const std::string& text : unusable) {
         writeFile(live.portFilePath(), text);

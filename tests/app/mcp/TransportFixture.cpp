@@ -16,7 +16,8 @@ using morvel::Var;
 
 namespace {
 
-Var schema(std::initializer_list<const char*> required, std::initializer_list<std::pair<const char*, const char*>> properties) {
+Var schema(std::initializer_list<const char*> required,
+           std::initializer_list<std::pair<const char*, const char*>> properties) {
     Var props = Var::object();
     for (const auto& [name, type] : properties)
         props.setProperty(name, Var::object({{"type", type}}));

@@ -22,7 +22,8 @@ int main() {
     loop.setCurrentThreadAsMessageThread();
     const char* timeout = std::getenv("ARDEL_MCP_TEST_TIMEOUT_MS");
     ardel::Editor editor;
-    ardel::McpService service(editor, timeout != nullptr ? std::atoi(timeout) : ardel::McpService::kMessageThreadTimeoutMs);
+    ardel::McpService service(editor,
+                              timeout != nullptr ? std::atoi(timeout) : ardel::McpService::kMessageThreadTimeoutMs);
     ardel::mcp::test::registerTransportRecords(service.server());
     if (const char* http = std::getenv("ARDEL_MCP_TEST_HTTP"); http != nullptr && std::string(http) == "1")
         service.startHttp(0);
