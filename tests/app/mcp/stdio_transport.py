@@ -9,6 +9,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HARNESS, ARDEL = sys.argv[1], sys.argv[2]
@@ -42,6 +43,10 @@ def session(program, writes, env, pause=0.05):
     """Each write on its own, then the end of input; the exit status and the output lines."""
     child = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, env=env)
+    # Read while writing: an answer larger than the pipe would otherwise stall both sides.
+    output = []
+    reader = threading.Thread(target=lambda: output.append(child.stdout.read()))
+    reader.start()
     for data in writes:
         if isinstance(data, float):
             time.sleep(data)
@@ -50,7 +55,8 @@ def session(program, writes, env, pause=0.05):
         child.stdin.flush()
         time.sleep(pause)
     child.stdin.close()
-    out = child.stdout.read()
+    reader.join()
+    out = output[0]
     code = child.wait(timeout=60)
     lines = out.split(b"\n")
     if lines[-1] != b"":
