@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "app/mcp/LineFramer.h"
 #include "app/mcp/internal/BridgeAnswer.h"
 #include "framework/core/JSON.h"
 #include "framework/system/TcpSocket.h"
@@ -102,6 +103,9 @@ TEST(McpBridge, AnswersRequestsOnlyWhenNoEditorListens) {
     const std::string message = answer["error"]["message"].toString().toStdString();
     EXPECT_EQ(message.rfind("Ardel is not running (", 0), 0u) << message;
     EXPECT_EQ(message.back(), ')');
+    // A line over the limit is answered here and never forwarded (which would say "not running").
+    bridge.send("[" + std::string(LineFramer::kMaxLineBytes, ' ') + "]");
+    EXPECT_EQ(bridge.receive(), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})");
     EXPECT_EQ(bridge.finish(), 0);
 }
 

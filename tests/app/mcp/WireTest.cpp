@@ -71,5 +71,20 @@ TEST(McpWire, TheOfficialSdkClientGetsEveryAnswerItExpects) {
     EXPECT_EQ(result.output, "ok\n");
 }
 
+TEST(McpWire, TheBridgeReadsAnIndependentServersEventStreams) {
+    const std::filesystem::path modules = ARDEL_NPM_MCP_CLIENTS;
+    if (!std::filesystem::exists(modules / "@modelcontextprotocol/sdk"))
+        GTEST_SKIP() << "the Node packages of tools/npm/mcp-clients are missing from " << modules
+                     << "; tools/setup.sh installs them";
+    ardel::test::TempDir folder;
+    const std::string portFile = (folder / "mcp.json").string();
+    ::setenv("ARDEL_MCP_PORT_FILE", portFile.c_str(), 1);
+    const std::string script = ardel::test::testScript("app/mcp/bridge_sse.mjs").string();
+    const auto result = ardel::test::run({"node", script, modules.string(), ARDEL_PROGRAM, portFile}, {}, true);
+    ::unsetenv("ARDEL_MCP_PORT_FILE");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "ok\n");
+}
+
 }  // namespace
 }  // namespace ardel::mcp::test
