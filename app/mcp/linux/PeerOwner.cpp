@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "framework/core/Unicode.h"
+
 namespace ardel::mcp {
 
 namespace {
@@ -113,15 +115,8 @@ bool readEndpoint(std::string_view text, std::uint32_t& address, int& port) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (i == colon)
             continue;
-        const char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
+        const int digit = morvel::hexDigitValue(static_cast<unsigned char>(text[i]));
+        if (digit < 0)
             return false;
         value = value * 16 + std::uint64_t(digit);
     }

@@ -15,9 +15,6 @@ using morvel::HttpServerRequest;
 using morvel::HttpServerResponse;
 
 constexpr const char* kPing = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
-constexpr const char* kInitialize =
-    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
-    R"("clientInfo":{"name":"t","version":"1"}}})";
 
 HttpServerRequest request(std::string method, std::string target, morvel::HttpHeaders headers, std::string body) {
     HttpServerRequest r;

@@ -10,9 +10,6 @@
 namespace ardel::mcp::test {
 namespace {
 
-constexpr const char* kInitialize =
-    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
-    R"("clientInfo":{"name":"t","version":"1"}}})";
 constexpr const char* kEcho = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo",)"
                               R"("arguments":{"text":"hi"}}})";
 constexpr const char* kWait = R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"wait_for_cancel"}})";

@@ -20,6 +20,11 @@ namespace ardel::mcp::test {
 // prompt "greet" with a required "name".
 void registerTransportRecords(Server& server);
 
+// A client's first message.
+inline constexpr const char* kInitialize =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},)"
+    R"("clientInfo":{"name":"t","version":"1"}}})";
+
 // Background calls of "wait_for_cancel" running now.
 extern std::atomic<int> waitingForCancel;
 

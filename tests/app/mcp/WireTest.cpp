@@ -50,11 +50,18 @@ TEST(McpWire, AnotherLocalUserIsTurnedAway) {
     EXPECT_EQ(result.output, "ok\n");
 }
 
-TEST(McpWire, TheOfficialSdkClientGetsEveryAnswerItExpects) {
+// Tests that run the official SDK under Node.
+class McpWireSdk : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(modules / "@modelcontextprotocol/sdk"))
+            GTEST_SKIP() << "the Node packages of tools/npm/mcp-clients are missing from " << modules
+                         << "; tools/setup.sh installs them";
+    }
     const std::filesystem::path modules = ARDEL_NPM_MCP_CLIENTS;
-    if (!std::filesystem::exists(modules / "@modelcontextprotocol/sdk"))
-        GTEST_SKIP() << "the Node packages of tools/npm/mcp-clients are missing from " << modules
-                     << "; tools/setup.sh installs them";
+};
+
+TEST_F(McpWireSdk, TheOfficialClientGetsEveryAnswerItExpects) {
     LiveService live;
     const std::string url = live.start();
     ASSERT_FALSE(url.empty());
@@ -71,11 +78,7 @@ TEST(McpWire, TheOfficialSdkClientGetsEveryAnswerItExpects) {
     EXPECT_EQ(result.output, "ok\n");
 }
 
-TEST(McpWire, TheBridgeReadsAnIndependentServersEventStreams) {
-    const std::filesystem::path modules = ARDEL_NPM_MCP_CLIENTS;
-    if (!std::filesystem::exists(modules / "@modelcontextprotocol/sdk"))
-        GTEST_SKIP() << "the Node packages of tools/npm/mcp-clients are missing from " << modules
-                     << "; tools/setup.sh installs them";
+TEST_F(McpWireSdk, TheBridgeReadsAnIndependentServersEventStreams) {
     ardel::test::TempDir folder;
     const std::string portFile = (folder / "mcp.json").string();
     ::setenv("ARDEL_MCP_PORT_FILE", portFile.c_str(), 1);
