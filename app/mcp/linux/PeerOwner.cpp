@@ -115,7 +115,7 @@ bool readEndpoint(std::string_view text, std::uint32_t& address, int& port) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (i == colon)
             continue;
-        const int digit = morvel::hexDigitValue(static_cast<unsigned char>(text[i]));
+        const int digit = morvel::unicode::hexDigitValue(static_cast<unsigned char>(text[i]));
         if (digit < 0)
             return false;
         value = value * 16 + std::uint64_t(digit);

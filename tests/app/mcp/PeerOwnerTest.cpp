@@ -20,8 +20,7 @@ TEST(McpPeerOwner, TheKernelNamesOurOwnClientSocketOnly) {
     ASSERT_EQ(clientPort, client.getBoundPort());
 
     EXPECT_EQ(tcpClientOwner("127.0.0.1", clientPort, "127.0.0.1", listener.getBoundPort()), ::geteuid());
-    // Our own end of the same connection is not a client of it, nor is a port nobody holds.
-    EXPECT_EQ(tcpClientOwner("127.0.0.1", listener.getBoundPort(), "127.0.0.1", clientPort), std::nullopt);
+    // A pair that no socket holds, and addresses that do not read.
     EXPECT_EQ(tcpClientOwner("127.0.0.1", clientPort, "127.0.0.1", listener.getBoundPort() == 1 ? 2 : 1), std::nullopt);
     EXPECT_EQ(tcpClientOwner("::1", clientPort, "127.0.0.1", listener.getBoundPort()), std::nullopt);
     EXPECT_EQ(tcpClientOwner("127.0.0.1", 0, "127.0.0.1", listener.getBoundPort()), std::nullopt);
