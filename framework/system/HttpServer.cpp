@@ -379,6 +379,8 @@ void HttpServer::serve(Connection& connection) {
                 phase = Phase::none;  // the next request's clocks start afresh
                 HttpServerRequest request = parser.takeRequest();
                 request.remoteAddress = socket.getHost();
+                request.remotePort = socket.getPeerPort();
+                request.localPort = socket.getBoundPort();
                 HttpServerResponse response;
                 if (!handler_) {
                     response = plainText(404, "no handler");

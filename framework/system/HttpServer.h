@@ -38,6 +38,8 @@ struct HttpServerRequest {
     HttpHeaders headers;        // in the order received; duplicates stay
     std::vector<uint8_t> body;  // the decoded body (de-chunked)
     String remoteAddress;       // the peer's numeric address
+    int remotePort = -1;        // the peer's port
+    int localPort = -1;         // the port the request came in on
 
     // The value of the first header of that name under ASCII case folding; empty when none.
     String getHeader(std::string_view name) const;

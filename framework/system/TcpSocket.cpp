@@ -145,6 +145,10 @@ int TcpSocket::getBoundPort() const {
     return platform::localPort(handle_);
 }
 
+int TcpSocket::getPeerPort() const {
+    return platform::peerPort(handle_);
+}
+
 int TcpSocket::waitUntilReady(bool forReading, int timeoutMs) const {
     return platform::pollHandle(handle_, forReading, timeoutMs);
 }

@@ -37,6 +37,8 @@ public:
 
     // The local port, or -1.
     int getBoundPort() const;
+    // The connected peer's port, or -1.
+    int getPeerPort() const;
     // 1 ready (a hang-up counts as ready), 0 time-out, -1 no handle or a poll error.
     int waitUntilReady(bool forReading, int timeoutMs) const;
 

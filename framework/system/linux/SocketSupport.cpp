@@ -39,6 +39,18 @@ int pollHandle(int handle, bool forReading, int timeoutMs) {
     }
 }
 
+namespace {
+
+int portOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    return -1;
+}
+
+}  // namespace
+
 int localPort(int handle) {
     if (handle < 0)
         return -1;
@@ -46,11 +58,17 @@ int localPort(int handle) {
     socklen_t length = sizeof(address);
     if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return -1;
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
-    return -1;
+    return portOf(address);
+}
+
+int peerPort(int handle) {
+    if (handle < 0)
+        return -1;
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    if (::getpeername(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    return portOf(address);
 }
 
 String numericAddress(const sockaddr* address, socklen_t length) {

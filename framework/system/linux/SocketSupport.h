@@ -39,6 +39,8 @@ bool setFlag(int handle, int level, int option, bool on);
 int pollHandle(int handle, bool forReading, int timeoutMs);
 // The local port of a socket bound to IPv4 or IPv6, or -1.
 int localPort(int handle);
+// The connected peer's port, or -1.
+int peerPort(int handle);
 // The numeric text of an address (dotted IPv4 or IPv6 text); empty when it has none.
 String numericAddress(const sockaddr* address, socklen_t length);
 // Switches O_NONBLOCK; false when the descriptor refuses.

@@ -1,0 +1,112 @@
+#include "app/shell/ArdelMain.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "app/base/AppFolders.h"
+#include "app/base/Log.h"
+#include "app/editor/Editor.h"
+#include "app/mcp/McpService.h"
+#include "app/shell/CommandLine.h"
+#include "framework/gui/Application.h"
+
+namespace ardel {
+
+namespace {
+
+// Standard output is the protocol's alone: a duplicate of it carries the messages, and
+// descriptor 1 becomes standard error, so that anything else printed lands there.
+int reserveStandardOutput() {
+    const int protocolOut = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return protocolOut;
+}
+
+int runMcpMode(const CommandLine& line) {
+    // A client that goes away is a failed write, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int protocolOut = reserveStandardOutput();
+    if (protocolOut < 0) {
+        std::fputs("ardel: cannot keep standard output for the protocol\n", stderr);
+        return 1;
+    }
+    const morvel::String endpoint = McpService::findRunningEndpoint();
+    if (!endpoint.isEmpty() && line.files.empty()) {
+        int result = 0;
+        std::thread bridge([&] { result = runMcpStdioBridge(endpoint, STDIN_FILENO, protocolOut); });
+        bridge.join();
+        return result;
+    }
+
+    std::unique_ptr<McpService> mcpService;
+    std::unique_ptr<Editor> editor;
+    morvel::setAppIsBackgroundHelper(true);
+    const int result = morvel::runApp([&] {
+        editor = std::make_unique<Editor>();
+        openArgs(*editor, line.files);
+        mcpService = std::make_unique<McpService>(*editor);
+        mcpService->startStdio(STDIN_FILENO, protocolOut, [] { morvel::quitApp(); });
+    });
+    mcpService.reset();
+    editor.reset();
+    return result;
+}
+
+[[noreturn]] void onTerminate() {
+    const char* text = "unknown";
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            text = e.what();
+        } catch (...) {
+        }
+    }
+    log::info("FATAL: unhandled C++ exception: {}", text);
+    std::abort();
+}
+
+}  // namespace
+
+void installCrashHandlers() {
+    std::set_terminate(onTerminate);
+}
+
+void openArgs(Editor& editor, const std::vector<std::string>& paths) {
+    std::vector<morvel::String> imports;
+    for (const std::string& path : paths) {
+        if (morvel::File(morvel::String(path)).getFileExtension() == ".ardel")
+            std::fprintf(stderr, "%s: opening projects is not in this build yet\n", path.c_str());
+        else
+            imports.emplace_back(path);
+    }
+    if (imports.empty())
+        return;
+    for (const morvel::String& failure : editor.importFiles(imports))
+        std::fprintf(stderr, "%s\n", failure.toStdString().c_str());
+}
+
+int ardelMain(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.snapshotPath.empty()) {
+        log::start(line.mcp ? logDir().getChildFile("Ardel-mcp.log") : morvel::File());
+        installCrashHandlers();
+        std::string start = line.mcp ? "Start (MCP stdio)" : "Start";
+        for (int i = 1; i < argc; ++i)
+            start.append(" ").append(argv[i]);
+        log::write(start);
+    }
+    if (line.mcp)
+        return runMcpMode(line);
+    std::fputs("ardel: this build has no window yet; only `ardel --mcp` runs\n", stderr);
+    return 2;
+}
+
+}  // namespace ardel

@@ -1,0 +1,23 @@
+#pragma once
+// The whole program behind main: the command line, the log, the terminate handler and the
+// mode it runs in. Without a window (this build has none yet) only the MCP modes run:
+// `--mcp` relays to a running editor's endpoint, or runs a headless editor that serves MCP on
+// standard input and output.
+#include <string>
+#include <vector>
+
+namespace ardel {
+
+class Editor;
+
+// The process's exit status.
+int ardelMain(int argc, char** argv);
+
+// A terminate handler that logs "FATAL: unhandled C++ exception: <what>" and aborts.
+void installCrashHandlers();
+
+// Opens the ".ardel" paths in order, then imports every other path in one call; failures are
+// printed on standard error, one a line.
+void openArgs(Editor& editor, const std::vector<std::string>& paths);
+
+}  // namespace ardel
