@@ -1,8 +1,7 @@
 // Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
-// a re-presented frame holding every change since the first,
-// the XPutImage fallback, the EGL surface on llvmpipe, exposure re-presenting without a new
-// frame, and the pacer's wakes.
+// a re-presented frame holding every change since the first, the XPutImage fallback, the EGL
+// surface on llvmpipe, exposure re-presenting without a new frame, and the pacer's wakes.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
 #include <atomic>
