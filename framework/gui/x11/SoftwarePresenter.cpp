@@ -1,13 +1,15 @@
 // Surface 0: the window image kept in an XImage in the window's own pixel layout, changed
-// rectangles copied in and put. With MIT-SHM the image is a shared segment the server reads
-// directly; the next write waits for the server's completion of the last put, the X11
-// counterpart of a GPU still reading its texture. Without it (a remote display) XPutImage
-// sends the pixels down the connection.
+// rectangles copied in and put. With MIT-SHM the images are two shared segments the server
+// reads directly, written in turn, so that one frame is copied in while the server still
+// reads the one before; a segment is written again only after the server's completion of its
+// last put, the X11 counterpart of a GPU still reading its texture. Without it (a remote
+// display) XPutImage sends the pixels down the connection.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -34,8 +36,7 @@ public:
     }
 
     ~SoftwareBackend() override {
-        waitForCompletion();
-        releaseImage();
+        releaseImages();
         XFreeGC(d_, gc_);
     }
 
@@ -48,8 +49,12 @@ public:
     NativeFramePresenter* presenter() override { return this; }
     bool frameWaitedForDisplay() const override { return waitSeconds_ > kDisplayWaitSkipSeconds; }
     void handleEvent(const XEvent& event) override {
-        if (useShm_ && event.type == completionEvent_)
-            inFlight_ = false;
+        if (!useShm_ || event.type != completionEvent_)
+            return;
+        const ShmSeg done = reinterpret_cast<const XShmCompletionEvent&>(event).shmseg;
+        for (Buffer& b : buffers_)
+            if (b.attached && b.shm.shmseg == done)
+                b.inFlight = false;
     }
 
     // ---- NativeFramePresenter ----
@@ -57,54 +62,68 @@ public:
         if (!frame.isARGB() || frame.getWidth() <= 0 || frame.getHeight() <= 0)
             return false;
         const auto start = Clock::now();
-        bool full = false;
-        if (image_ == nullptr || image_->width != frame.getWidth() || image_->height != frame.getHeight()) {
-            waitForCompletion();
-            releaseImage();
-            if (!makeImage(frame.getWidth(), frame.getHeight()))
+        if (count_ == 0 || buffers_[0].image->width != frame.getWidth() ||
+            buffers_[0].image->height != frame.getHeight()) {
+            releaseImages();
+            if (!makeImages(frame.getWidth(), frame.getHeight()))
                 return false;
-            full = true;
         }
-        waitForCompletion();
+        Buffer& target = buffers_[next_];
+        waitForCompletion(target);
 
         const Image::BitmapData pixels = frame.getBitmapDataForReading();
         const Rectangle<int> bounds = frame.getBounds();
         puts_.clear();
-        std::uint64_t uploaded = 0;
-        const auto copyIn = [&](const Rectangle<int>& r) {
-            for (int y = r.y; y < r.y + r.height; ++y)
-                copyRow(layout_, reinterpret_cast<const std::uint32_t*>(pixels.getPixelPointer(r.x, y)),
-                        reinterpret_cast<std::uint8_t*>(image_->data) + std::ptrdiff_t(y) * image_->bytes_per_line +
-                            std::ptrdiff_t(r.x) * (image_->bits_per_pixel / 8),
-                        r.width);
-            if (captureEnabled_)
-                copyToCapture(pixels, r);
-            uploaded += std::uint64_t(r.width) * std::uint64_t(r.height);
-            puts_.push_back(r);
-        };
-        if (full) {
-            copyIn(bounds);
+        if (putWhole_) {
+            puts_.push_back(bounds);
+            putWhole_ = false;
         } else {
             for (const Rectangle<int>& r : changed)
                 if (const Rectangle<int> clipped = r.getIntersection(bounds); !clipped.isEmpty())
-                    copyIn(clipped);
+                    puts_.push_back(clipped);
         }
-        stats_.pixelsUploaded = uploaded;
+        // The buffer also takes what the other one was given since this one was last written,
+        // so that it holds the whole frame.
+        if (target.blank) {
+            copyIn(target, pixels, bounds);
+        } else {
+            for (const Rectangle<int>& r : puts_)
+                copyIn(target, pixels, r);
+            for (const Rectangle<int>& r : target.behind)
+                if (std::none_of(puts_.begin(), puts_.end(), [&r](const Rectangle<int>& p) { return p.contains(r); }))
+                    copyIn(target, pixels, r);
+        }
+        target.blank = false;
+        target.behind.clear();
+        for (Buffer& other : buffers_)
+            if (&other != &target && !other.blank)
+                markBehind(other, puts_);
+
+        std::uint64_t uploaded = 0;
+        for (const Rectangle<int>& r : puts_) {
+            if (captureEnabled_)
+                copyToCapture(pixels, r);
+            uploaded += std::uint64_t(r.width) * std::uint64_t(r.height);
+        }
+        stats_.pixelsUploaded = uploaded;  // what was put; a segment's catching up is not counted
         stats_.uploadSeconds = secondsSince(start);
         captureValid_ = captureEnabled_;
-        put();
+        put(target);
+        last_ = next_;
+        next_ = (next_ + 1) % count_;
         return true;
     }
 
     void presentAgain() override {
         // The server keeps no window contents: an exposure puts the whole image again.
-        if (image_ == nullptr)
+        if (count_ == 0)
             return;
-        waitForCompletion();
+        Buffer& latest = buffers_[last_];
+        waitForCompletion(latest);
         stats_.pixelsUploaded = 0;
         stats_.uploadSeconds = 0.0;
-        puts_.assign(1, Rectangle<int>{0, 0, image_->width, image_->height});
-        put();
+        puts_.assign(1, Rectangle<int>{0, 0, latest.image->width, latest.image->height});
+        put(latest);
     }
 
     PresenterStats stats() const override { return stats_; }
@@ -125,106 +144,161 @@ public:
     }
 
 private:
-    bool makeImage(int width, int height) {
-        if (useShm_) {
-            image_ = XShmCreateImage(d_, target_.visual, unsigned(target_.depth), ZPixmap, nullptr, &shm_,
-                                     unsigned(width), unsigned(height));
-            if (image_ != nullptr) {
-                const std::size_t bytes = std::size_t(image_->bytes_per_line) * std::size_t(height);
-                shm_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-                shm_.shmaddr =
-                    shm_.shmid >= 0 ? static_cast<char*>(shmat(shm_.shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
-                shm_.readOnly = False;
-                Display& x = Display::get();
-                const std::uint64_t errors = x.errorCount();
-                bool attached = shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d_, &shm_);
-                if (attached) {
-                    XSync(d_, False);
-                    attached = x.errorCount() == errors;
-                }
-                // Marked for removal at once: the segment goes when both sides detach, even
-                // if this process dies.
-                if (shm_.shmid >= 0)
-                    shmctl(shm_.shmid, IPC_RMID, nullptr);
-                if (attached) {
-                    image_->data = shm_.shmaddr;
-                    attachedShm_ = true;
-                } else {
-                    if (shm_.shmaddr != reinterpret_cast<char*>(-1))
-                        shmdt(shm_.shmaddr);
-                    shm_ = {};
-                    image_->data = nullptr;
-                    XDestroyImage(image_);
-                    image_ = nullptr;
-                    useShm_ = false;  // a server that refuses the segment gets XPutImage
-                }
-            }
+    // One window image. With shared memory there are two, written in turn: one is filled
+    // while the server still reads the other.
+    struct Buffer {
+        XImage* image = nullptr;
+        XShmSegmentInfo shm{};
+        bool attached = false;
+        bool inFlight = false;
+        bool blank = true;                   // never written: takes the whole frame first
+        std::vector<Rectangle<int>> behind;  // what the other buffer was given since this one's last write
+        std::vector<std::uint8_t> heap;      // XPutImage's pixels
+    };
+    static constexpr int kShmBuffers = 2;
+    // More rectangles behind than this are merged into their bounds.
+    static constexpr std::size_t kMaxBehind = 32;
+
+    bool makeImages(int width, int height) {
+        for (int i = 0; i < (useShm_ ? kShmBuffers : 1); ++i) {
+            if (!(useShm_ ? makeShmImage(buffers_[i], width, height) : makeHeapImage(buffers_[i], width, height)))
+                break;
+            count_ = i + 1;
         }
-        if (image_ == nullptr) {
-            image_ = XCreateImage(d_, target_.visual, unsigned(target_.depth), ZPixmap, 0, nullptr, unsigned(width),
-                                  unsigned(height), 32, 0);
-            if (image_ == nullptr)
-                return false;
-            heap_.assign(std::size_t(image_->bytes_per_line) * std::size_t(height), 0);
-            image_->data = reinterpret_cast<char*>(heap_.data());
+        if (count_ == 0 && useShm_) {
+            useShm_ = false;  // a server that refuses the segment gets XPutImage
+            if (makeHeapImage(buffers_[0], width, height))
+                count_ = 1;
         }
-        layout_.bitsPerPixel = image_->bits_per_pixel;
-        layout_.lsbFirst = image_->byte_order == LSBFirst;
-        layout_.redMask = std::uint32_t(image_->red_mask);
-        layout_.greenMask = std::uint32_t(image_->green_mask);
-        layout_.blueMask = std::uint32_t(image_->blue_mask);
+        if (count_ == 0)
+            return false;
+        const XImage& image = *buffers_[0].image;
+        layout_.bitsPerPixel = image.bits_per_pixel;
+        layout_.lsbFirst = image.byte_order == LSBFirst;
+        layout_.redMask = std::uint32_t(image.red_mask);
+        layout_.greenMask = std::uint32_t(image.green_mask);
+        layout_.blueMask = std::uint32_t(image.blue_mask);
         layout_.hasAlpha = target_.depth == 32;
         if (!layout_.isSupported()) {
-            releaseImage();
+            releaseImages();
             return false;
         }
+        next_ = last_ = 0;
+        putWhole_ = true;
         if (captureEnabled_)
             capture_ = Image(Image::ARGB, width, height, true);
         return true;
     }
 
-    void releaseImage() {
-        if (image_ == nullptr)
-            return;
-        if (attachedShm_) {
-            XShmDetach(d_, &shm_);
+    bool makeShmImage(Buffer& b, int width, int height) {
+        b.image = XShmCreateImage(d_, target_.visual, unsigned(target_.depth), ZPixmap, nullptr, &b.shm,
+                                  unsigned(width), unsigned(height));
+        if (b.image == nullptr)
+            return false;
+        const std::size_t bytes = std::size_t(b.image->bytes_per_line) * std::size_t(height);
+        b.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        b.shm.shmaddr =
+            b.shm.shmid >= 0 ? static_cast<char*>(shmat(b.shm.shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
+        b.shm.readOnly = False;
+        Display& x = Display::get();
+        const std::uint64_t errors = x.errorCount();
+        bool attached = b.shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d_, &b.shm);
+        if (attached) {
             XSync(d_, False);
-            shmdt(shm_.shmaddr);
-            shm_ = {};
-            attachedShm_ = false;
+            attached = x.errorCount() == errors;
         }
-        image_->data = nullptr;  // ours, not Xlib's to free
-        XDestroyImage(image_);
-        image_ = nullptr;
-        heap_.clear();
+        // Marked for removal at once: the segment goes when both sides detach, even if this
+        // process dies.
+        if (b.shm.shmid >= 0)
+            shmctl(b.shm.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (b.shm.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(b.shm.shmaddr);
+            b.image->data = nullptr;
+            XDestroyImage(b.image);
+            b = Buffer{};
+            return false;
+        }
+        b.image->data = b.shm.shmaddr;
+        b.attached = true;
+        return true;
     }
 
-    void waitForCompletion() {
-        if (!inFlight_)
+    bool makeHeapImage(Buffer& b, int width, int height) {
+        b.image = XCreateImage(d_, target_.visual, unsigned(target_.depth), ZPixmap, 0, nullptr, unsigned(width),
+                               unsigned(height), 32, 0);
+        if (b.image == nullptr)
+            return false;
+        b.heap.assign(std::size_t(b.image->bytes_per_line) * std::size_t(height), 0);
+        b.image->data = reinterpret_cast<char*>(b.heap.data());
+        return true;
+    }
+
+    void releaseImages() {
+        for (int i = 0; i < count_; ++i) {
+            Buffer& b = buffers_[i];
+            waitForCompletion(b);
+            if (b.attached) {
+                XShmDetach(d_, &b.shm);
+                XSync(d_, False);
+                shmdt(b.shm.shmaddr);
+            }
+            b.image->data = nullptr;  // ours, not Xlib's to free
+            XDestroyImage(b.image);
+            b = Buffer{};
+        }
+        count_ = 0;
+    }
+
+    void copyIn(Buffer& b, const Image::BitmapData& pixels, const Rectangle<int>& r) {
+        XImage& image = *b.image;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            copyRow(layout_, reinterpret_cast<const std::uint32_t*>(pixels.getPixelPointer(r.x, y)),
+                    reinterpret_cast<std::uint8_t*>(image.data) + std::ptrdiff_t(y) * image.bytes_per_line +
+                        std::ptrdiff_t(r.x) * (image.bits_per_pixel / 8),
+                    r.width);
+    }
+
+    static void markBehind(Buffer& b, const std::vector<Rectangle<int>>& given) {
+        b.behind.insert(b.behind.end(), given.begin(), given.end());
+        if (b.behind.size() <= kMaxBehind)
+            return;
+        Rectangle<int> all = b.behind.front();
+        for (const Rectangle<int>& r : b.behind)
+            all = all.getUnion(r);
+        b.behind.assign(1, all);
+    }
+
+    void waitForCompletion(Buffer& b) {
+        if (!b.inFlight)
             return;
         const auto start = Clock::now();
         XEvent event;
         const ::Window window = target_.window;
         const int type = completionEvent_;
+        const ShmSeg segment = b.shm.shmseg;
         Display::get().waitForEvent(
-            [window, type](const XEvent& e) { return e.type == type && e.xany.window == window; }, event,
-            kShmCompletionTimeoutMs);
+            [window, type, segment](const XEvent& e) {
+                return e.type == type && e.xany.window == window &&
+                       reinterpret_cast<const XShmCompletionEvent&>(e).shmseg == segment;
+            },
+            event, kShmCompletionTimeoutMs);
         // Given up after the time-out too: a server that lost the event must not stall us.
-        inFlight_ = false;
+        b.inFlight = false;
         waitSeconds_ += secondsSince(start);
     }
 
-    void put() {
+    void put(Buffer& b) {
         const auto start = Clock::now();
         for (std::size_t i = 0; i < puts_.size(); ++i) {
             const Rectangle<int>& r = puts_[i];
             if (useShm_)
-                XShmPutImage(d_, target_.window, gc_, image_, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height),
-                             i + 1 == puts_.size() ? True : False);
+                XShmPutImage(d_, target_.window, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.width),
+                             unsigned(r.height), i + 1 == puts_.size() ? True : False);
             else
-                XPutImage(d_, target_.window, gc_, image_, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
+                XPutImage(d_, target_.window, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
         }
-        inFlight_ = useShm_ && !puts_.empty();
+        b.inFlight = useShm_ && !puts_.empty();
         XFlush(d_);
         stats_.presentSeconds = secondsSince(start);
         ++stats_.framesPresented;
@@ -245,13 +319,12 @@ private:
     bool useShm_;
     int completionEvent_;
     GC gc_ = nullptr;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo shm_{};
-    bool attachedShm_ = false;
-    std::vector<std::uint8_t> heap_;
+    Buffer buffers_[kShmBuffers];
+    int count_ = 0;            // buffers made for the current size
+    int next_ = 0, last_ = 0;  // the buffer written next, and the one put last
+    bool putWhole_ = false;    // the first frame of a size is put whole, whatever changed
     PixelLayout layout_;
     std::vector<Rectangle<int>> puts_;
-    bool inFlight_ = false;
     bool transparent_ = false;
     double waitSeconds_ = 0.0;
     PresenterStats stats_;

@@ -8,11 +8,13 @@
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/common.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include "framework/video/internal/HalfFloat.h"
+#include "framework/video/linux/internal/AreaShrink.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/YuvPacking.h"
 
@@ -62,6 +64,17 @@ Target targetOf(int target) {
     if (target == 1)
         return {"2020", "arib-std-b67", "2020_ncl"};
     return {"2020", "smpte2084", "2020_ncl"};
+}
+
+// Y, Cb and Cr in planes 0, 1 and 2, one byte a sample: what shrinkPlane reads.
+bool isPlanarEightBit(const AVPixFmtDescriptor* descriptor) {
+    if (descriptor == nullptr || (descriptor->flags & AV_PIX_FMT_FLAG_PLANAR) == 0 || descriptor->nb_components < 3)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (descriptor->comp[c].plane != c || descriptor->comp[c].step != 1 || descriptor->comp[c].depth != 8 ||
+            descriptor->comp[c].shift != 0)
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -195,10 +208,14 @@ std::optional<ColourTags> FrameConverter::scaleThroughPlanes(const AVFrame& fram
     // pixel, each gets its own, and packYuvRow makes them BGRA.
     const AVColorSpace matrix = matrixOf(frame);
     const bool fullRange = rangeOf(frame.color_range) == AVCOL_RANGE_JPEG;
-    SwsContext* scaler =
-        scalerFor({frame.width, frame.height, frame.format, width, height, AV_PIX_FMT_YUV444P, int(matrix), fullRange});
+    const AVFrame* source = shrunkForScaling(frame, width, height);
+    if (source == nullptr)
+        return std::nullopt;
+    SwsContext* scaler = scalerFor(
+        {source->width, source->height, source->format, width, height, AV_PIX_FMT_YUV444P, int(matrix), fullRange});
     if (scaler == nullptr || !scratchOfSize(planes_, width, height, AV_PIX_FMT_YUV444P) ||
-        sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes_->data, planes_->linesize) != height)
+        sws_scale(scaler, source->data, source->linesize, 0, source->height, planes_->data, planes_->linesize) !=
+            height)
         return std::nullopt;
     const AVFrame& planes = *planes_;
     const YuvMatrix coefficients = yuvMatrix(int(matrix), fullRange);
@@ -207,6 +224,26 @@ std::optional<ColourTags> FrameConverter::scaleThroughPlanes(const AVFrame& fram
                    planes.data[1] + std::ptrdiff_t(y) * planes.linesize[1],
                    planes.data[2] + std::ptrdiff_t(y) * planes.linesize[2], pixels + y * stride, width, coefficients);
     return tagsOf(frame, int(matrix));
+}
+
+const AVFrame* FrameConverter::shrunkForScaling(const AVFrame& frame, int width, int height) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!isPlanarEightBit(descriptor))
+        return &frame;
+    const int shiftX = descriptor->log2_chroma_w, shiftY = descriptor->log2_chroma_h;
+    const int box = shrinkBoxFor(frame.width, frame.height, width, height, shiftX, shiftY);
+    if (box == 1)
+        return &frame;
+    // Chroma boxes cover the same pixels as luma ones, so all three planes come out one size.
+    if (!scratchOfSize(shrunk_, (frame.width + box - 1) / box, (frame.height + box - 1) / box, AV_PIX_FMT_YUV444P))
+        return nullptr;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int sx = plane == 0 ? 0 : shiftX, sy = plane == 0 ? 0 : shiftY;
+        shrinkPlane(frame.data[plane], frame.linesize[plane], AV_CEIL_RSHIFT(frame.width, sx),
+                    AV_CEIL_RSHIFT(frame.height, sy), box >> sx, box >> sy, shrunk_->data[plane],
+                    shrunk_->linesize[plane], shrinkSums_);
+    }
+    return shrunk_.get();
 }
 
 bool FrameConverter::buildGraph(const GraphKey& key) {

@@ -97,6 +97,10 @@ TEST(MovieFrames, SmallerPicturesMatchImageMagickScalingTheFullFrame) {
         {"sizedfull", {}, 320, 320, 320, 180},                // full-range YCbCr
         {"sized10", {}, 320, 320, 320, 180},                  // 10 bits, through planar RGB
         {"sized", {false, 0}, 320, 320, 320, 180},            // through the target colour's graph
+        {"sized", {}, 80, 80, 80, 45},                        // eight times smaller: boxes averaged first
+        {"sized", {}, 40, 40, 40, 23},                        // sixteen times, an odd height
+        {"sizedrotated", {}, 45, 80, 45, 80},                 // averaged, scaled, then turned
+        {"sizedfull", {}, 80, 80, 80, 45},
     };
     constexpr int kFrame = 3;
     for (const auto& c : cases) {

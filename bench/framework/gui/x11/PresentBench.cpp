@@ -3,9 +3,20 @@
 // XPutImage against -putimage500, and a 1 % dirty region against a full frame (the ratio is
 // how many such regions cost one full frame: 50 or more meets the 2 % bound). Each present is
 // waited for to the end, so the server's copy is counted.
+//
+// x11perf's 500 x 500 square stays in the caches; a 33 MB frame does not. So both XShm rows
+// also have a peer of the same size: a plain XShmPutImage of a ready 3840 x 2160 segment, the
+// least any client pays the server for a frame (ours copies the frame in besides). The stream
+// row presents frames back to back and waits once at the end, as x11perf does, so the copy
+// into one segment overlaps the server's read of the other.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <string>
@@ -139,6 +150,82 @@ void ShmAgain(benchmark::State& state) {
     }
 }
 
+// A ready 3840 x 2160 shared segment of the window's layout, put by plain XShmPutImage.
+struct PlainShmPut {
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    PlainShmPut() {
+        ::Display* d = Present::d();
+        const int screen = DefaultScreen(d);
+        image = XShmCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap, nullptr, &shm,
+                                x11bench::kScreenWidth, x11bench::kScreenHeight);
+        if (image == nullptr)
+            return;
+        shm.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * x11bench::kScreenHeight, IPC_CREAT | 0600);
+        shm.shmaddr = shm.shmid >= 0 ? static_cast<char*>(shmat(shm.shmid, nullptr, 0)) : nullptr;
+        if (shm.shmid >= 0)
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+        if (shm.shmaddr == nullptr || shm.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(d, &shm)) {
+            image = nullptr;
+            return;
+        }
+        image->data = shm.shmaddr;
+        std::memset(image->data, 0x60, std::size_t(image->bytes_per_line) * x11bench::kScreenHeight);
+        XSync(d, False);
+    }
+    void put() const {
+        XShmPutImage(Present::d(), present().view->window(), DefaultGC(Present::d(), DefaultScreen(Present::d())),
+                     image, 0, 0, 0, 0, x11bench::kScreenWidth, x11bench::kScreenHeight, False);
+    }
+};
+
+const PlainShmPut& plainShmPut() {
+    present();
+    static const PlainShmPut p;
+    return p;
+}
+
+// Frames each stream iteration presents before it waits.
+constexpr int kStreamFrames = 8;
+
+// `frames` presents in a row, then one wait; the time per frame.
+template <typename PresentOne>
+void streamed(benchmark::State& state, int frames, PresentOne presentOne) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f)
+            presentOne(f);
+        XSync(Present::d(), False);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                               frames);
+    }
+}
+
+void ShmStream(benchmark::State& state) {
+    Present& p = present();
+    const Rectangle<int> all{0, 0, x11bench::kScreenWidth, x11bench::kScreenHeight};
+    int i = 0;
+    streamed(state, kStreamFrames, [&](int) { p.view->framePresenter()->presentFrame(p.frames[++i % 2], {&all, 1}); });
+}
+
+void PlainShmPutOnce(benchmark::State& state) {
+    if (plainShmPut().image == nullptr) {
+        state.SkipWithError("no shared segment");
+        return;
+    }
+    streamed(state, 1, [](int) { plainShmPut().put(); });
+    state.SetLabel("plain XShmPutImage of a 3840x2160 segment");
+}
+
+void PlainShmPutStream(benchmark::State& state) {
+    if (plainShmPut().image == nullptr) {
+        state.SkipWithError("no shared segment");
+        return;
+    }
+    streamed(state, kStreamFrames, [](int) { plainShmPut().put(); });
+    state.SetLabel("plain XShmPutImage of a 3840x2160 segment");
+}
+
 void ShmPeer(benchmark::State& state) {
     fromX11perf(state, "-shmput500");
 }
@@ -152,6 +239,10 @@ void PutImagePeer(benchmark::State& state) {
 BENCHMARK(ShmFull)->Name("Present3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShmAgain)->Name("PresentAgain3840x2160:morvel")->Unit(benchmark::kMillisecond);
 BENCHMARK(ShmPeer)->Name("Present3840x2160:x11perf")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainShmPutOnce)->Name("Present3840x2160:shmput4k")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmStream)->Name("PresentStream3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmPeer)->Name("PresentStream3840x2160:x11perf")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainShmPutStream)->Name("PresentStream3840x2160:shmput4k")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PutImageFull)->Name("PutImage3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PutImagePeer)->Name("PutImage3840x2160:x11perf")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShmDirtyOnePercent)->Name("PresentDirtyOnePercent:morvel")->Unit(benchmark::kMillisecond);

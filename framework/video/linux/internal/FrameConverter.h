@@ -3,11 +3,13 @@
 // 'RGhA' half floats (FFmpeg 5.1 has no half-float pixel format), in the source's own colour;
 // a target colour goes through a zscale filter graph, the one converter that also changes
 // transfer functions. Each converter recycles its buffers through its own pool. A picture of
-// another size is scaled by libswscale on the way: 8-bit YCbCr as planes, before it becomes
-// RGB; deeper, RGB and target-colour frames from their full-size RGB.
+// another size is scaled by libswscale on the way: 8-bit YCbCr as planes (averaged in boxes
+// first for a large reduction), before it becomes RGB; deeper, RGB and target-colour frames
+// from their full-size RGB.
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/video/PixelBuffer.h"
 #include "framework/video/VideoReader.h"
@@ -52,6 +54,9 @@ private:
     std::optional<ColourTags> scale(const AVFrame& frame, bool halfFloat, std::uint8_t* pixels, std::ptrdiff_t stride);
     std::optional<ColourTags> scaleThroughPlanes(const AVFrame& frame, int width, int height, std::uint8_t* pixels,
                                                  std::ptrdiff_t stride);
+    // The frame itself, or its planes averaged by shrinkPlane when the reduction to width ×
+    // height is large; null when the averaged planes cannot be allocated.
+    const AVFrame* shrunkForScaling(const AVFrame& frame, int width, int height);
     static bool scratchOfSize(FramePtr& scratch, int width, int height, int format);
     bool scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels, std::ptrdiff_t stride);
     std::optional<ColourTags> throughGraph(const AVFrame& frame, int target, bool halfFloat, int width, int height,
@@ -64,7 +69,9 @@ private:
     std::array<Scaler, 3> scalers_;
     unsigned scalerUses_ = 0;
     FramePtr planes_;  // a scaled picture's YCbCr planes, before packing
-    FramePtr full_;    // the full-size BGRA of a source that is scaled as RGB
+    FramePtr shrunk_;  // a frame's planes averaged before a large reduction
+    std::vector<std::uint16_t> shrinkSums_;
+    FramePtr full_;  // the full-size BGRA of a source that is scaled as RGB
     FilterGraphPtr graph_;
     AVFilterContext* graphSource_ = nullptr;
     AVFilterContext* graphSink_ = nullptr;

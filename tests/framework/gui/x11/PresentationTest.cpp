@@ -1,7 +1,7 @@
 // Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
-// the XPutImage fallback, the EGL surface on llvmpipe, exposure re-presenting without a new
-// frame, and the pacer's wakes.
+// a re-presented frame holding every change since the first, the XPutImage fallback, the EGL
+// surface on llvmpipe, exposure re-presenting without a new frame, and the pacer's wakes.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
 #include <atomic>
@@ -173,6 +173,36 @@ TEST_F(PresentationTest, AlternatingFramesAreNeverTorn) {
     EXPECT_GT(shots.load(), 10);
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(presenter->stats().framesPresented - before, 1000u);
+}
+
+TEST_F(PresentationTest, ARepresentedFrameHoldsEveryChangeOfTheFramesBefore) {
+    // One window image changed a rectangle at a time, as the peer paints it. The shared
+    // segments are written in turn, so each must catch up with what went into the other; a
+    // whole re-presentation shows whether it did.
+    Image frame = solid(200, 120, 0xFF0000FF);
+    auto view = shown(200, 120, frame);
+    NativeFramePresenter* presenter = view->framePresenter();
+    ASSERT_NE(presenter, nullptr);
+    const struct {
+        Rectangle<int> area;
+        std::uint32_t argb;
+    } changes[] = {{{10, 10, 20, 20}, 0xFF00FF00}, {{100, 50, 20, 20}, 0xFFFF0000}, {{150, 80, 10, 10}, 0xFFFFFF00}};
+    for (std::size_t n = 0; n < std::size(changes); ++n) {
+        SCOPED_TRACE(n);
+        frame.clear(changes[n].area, Colour(changes[n].argb));
+        ASSERT_TRUE(presenter->presentFrame(frame, {&changes[n].area, 1}));
+        presenter->presentAgain();
+        XSync(x11::Display::get().handle(), False);
+        const auto pixels = readPixels(view->window(), 200, 120);
+        ASSERT_EQ(pixels.size(), 200u * 120u);
+        for (std::size_t k = 0; k <= n; ++k) {
+            const Rectangle<int>& r = changes[k].area;
+            EXPECT_EQ(pixels[std::size_t(r.y + r.height / 2) * 200 + std::size_t(r.x + r.width / 2)],
+                      changes[k].argb & 0xFFFFFFu)
+                << "change " << k;
+        }
+        EXPECT_EQ(pixels[5 * 200 + 190], 0x0000FFu);
+    }
 }
 
 TEST_F(PresentationTest, ExposureRepresentsWithoutANewFrame) {

@@ -1,0 +1,142 @@
+#include "framework/video/linux/internal/AreaShrink.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace morvel::video_detail {
+
+namespace {
+
+// Rounded to the nearest; halves round up.
+std::uint8_t rounded(std::uint32_t total, std::uint32_t count) {
+    return std::uint8_t((total + count / 2) / count);
+}
+
+// Boxes first to last of the output row whose samples start at `row`, summed one column at a
+// time into `sum` (the columns of those boxes only).
+void shrinkBoxes(const std::uint8_t* row, std::ptrdiff_t stride, int width, int rows, int boxWidth, int first, int last,
+                 std::uint8_t* out, std::uint16_t* sum) {
+    const int from = first * boxWidth;
+    for (int x = from; x < width; ++x)
+        sum[x] = row[x];
+    for (int i = 1; i < rows; ++i) {
+        row += stride;
+        for (int x = from; x < width; ++x)
+            sum[x] = std::uint16_t(sum[x] + row[x]);
+    }
+    for (int b = first; b < last; ++b) {
+        const int left = b * boxWidth, columns = std::min(boxWidth, width - left);
+        std::uint32_t total = 0;
+        for (int j = 0; j < columns; ++j)
+            total += sum[left + j];
+        out[b] = rounded(total, std::uint32_t(columns * rows));
+    }
+}
+
+// Whole boxes of Width (4, 8 or 16) samples and a power-of-two count: each row's bytes summed
+// by _mm_sad_epu8 in groups of eight (four, for Width 4, with the other half masked or shifted
+// out), one row after the other so that the reads run straight on, into a 16-byte total per
+// chunk of 16 columns (two for Width 4) kept in `totals`. The number of boxes written, a
+// whole number of chunks.
+template <int Width>
+int shrinkBoxesSse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, int shift, int boxes, std::uint8_t* out,
+                    std::uint16_t* totals) {
+    constexpr int kPerChunk = 16 / Width, kTotals = Width == 4 ? 2 : 1;
+    const int chunks = boxes / kPerChunk;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowHalves = _mm_set_epi32(0, -1, 0, -1);
+    auto* total = reinterpret_cast<__m128i*>(totals);
+    for (int i = 0; i < rows; ++i, row += stride)
+        for (int c = 0; c < chunks; ++c) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row) + c);
+            __m128i sums[kTotals];
+            if constexpr (Width == 4) {
+                sums[0] = _mm_sad_epu8(_mm_and_si128(v, lowHalves), zero);  // bytes 0-3 and 8-11
+                sums[1] = _mm_sad_epu8(_mm_srli_epi64(v, 32), zero);        // bytes 4-7 and 12-15
+            } else {
+                sums[0] = _mm_sad_epu8(v, zero);
+            }
+            for (int t = 0; t < kTotals; ++t) {
+                __m128i* at = total + c * kTotals + t;
+                _mm_storeu_si128(at, i == 0 ? sums[t] : _mm_add_epi32(_mm_loadu_si128(at), sums[t]));
+            }
+        }
+    const __m128i half = _mm_set1_epi32(1 << (shift - 1));
+    const __m128i shiftBy = _mm_cvtsi32_si128(shift);
+    const auto average = [&](__m128i t) { return _mm_srl_epi32(_mm_add_epi32(t, half), shiftBy); };
+    for (int c = 0; c < chunks; ++c, out += kPerChunk) {
+        __m128i a = _mm_loadu_si128(total + c * kTotals);
+        if constexpr (Width == 16)
+            a = _mm_add_epi32(a, _mm_srli_si128(a, 8));
+        a = average(a);
+        out[0] = std::uint8_t(_mm_cvtsi128_si32(a));
+        if constexpr (Width == 8) {
+            out[1] = std::uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(a, 8)));
+        } else if constexpr (Width == 4) {
+            const __m128i b = average(_mm_loadu_si128(total + c * kTotals + 1));
+            out[1] = std::uint8_t(_mm_cvtsi128_si32(b));
+            out[2] = std::uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(a, 8)));
+            out[3] = std::uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(b, 8)));
+        }
+    }
+    return chunks * kPerChunk;
+}
+
+bool fits(int width, int height, int boxWidth, int boxHeight) {
+    return width >= 1 && height >= 1 && boxWidth >= 1 && boxHeight >= 1 && boxWidth <= kMaxShrinkBox &&
+           boxHeight <= kMaxShrinkBox;
+}
+
+}  // namespace
+
+int shrinkBoxFor(int width, int height, int outWidth, int outHeight, int chromaShiftX, int chromaShiftY) {
+    if (outWidth < 1 || outHeight < 1 || chromaShiftX < 0 || chromaShiftY < 0 || chromaShiftX > 2 || chromaShiftY > 2)
+        return 1;
+    const int least = 1 << std::max(chromaShiftX, chromaShiftY);
+    int box = 1;
+    for (int k = 2; k <= kMaxShrinkBox; k *= 2)
+        if (std::int64_t(width) >= 2 * std::int64_t(k) * outWidth &&
+            std::int64_t(height) >= 2 * std::int64_t(k) * outHeight)
+            box = k;
+    return box >= least ? box : 1;
+}
+
+void shrinkPlane(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
+                 int boxHeight, std::uint8_t* out, std::ptrdiff_t outStride, std::vector<std::uint16_t>& sums) {
+    if (!fits(width, height, boxWidth, boxHeight))
+        return;
+    sums.resize(std::size_t(width));
+    const int wholeBoxes = width / boxWidth, outWidth = (width + boxWidth - 1) / boxWidth;
+    const bool powers = std::has_single_bit(unsigned(boxWidth)) && std::has_single_bit(unsigned(boxHeight));
+    const int shift = std::countr_zero(unsigned(boxWidth * boxHeight));
+    for (int top = 0; top < height; top += boxHeight, out += outStride) {
+        const int rows = std::min(boxHeight, height - top);
+        const std::uint8_t* row = source + std::ptrdiff_t(top) * sourceStride;
+        int done = 0;
+        if (powers && rows == boxHeight) {
+            if (boxWidth == 4)
+                done = shrinkBoxesSse2<4>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+            else if (boxWidth == 8)
+                done = shrinkBoxesSse2<8>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+            else if (boxWidth == 16)
+                done = shrinkBoxesSse2<16>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+        }
+        if (done < outWidth)
+            shrinkBoxes(row, sourceStride, width, rows, boxWidth, done, outWidth, out, sums.data());
+    }
+}
+
+void shrinkPlanePortable(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
+                         int boxHeight, std::uint8_t* out, std::ptrdiff_t outStride, std::vector<std::uint16_t>& sums) {
+    if (!fits(width, height, boxWidth, boxHeight))
+        return;
+    sums.resize(std::size_t(width));
+    const int outWidth = (width + boxWidth - 1) / boxWidth;
+    for (int top = 0; top < height; top += boxHeight, out += outStride)
+        shrinkBoxes(source + std::ptrdiff_t(top) * sourceStride, sourceStride, width, std::min(boxHeight, height - top),
+                    boxWidth, 0, outWidth, out, sums.data());
+}
+
+}  // namespace morvel::video_detail

@@ -1,0 +1,31 @@
+#pragma once
+// Large reductions of a frame in two steps: boxes of its planes averaged first, then
+// libswscale's bicubic filter for the rest. The filter's taps grow with the reduction (1920 to
+// 96 pixels takes 80 a pixel, on every source row), where the average reads each sample once;
+// left at least twice the reduction, the filter still shapes the picture.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace morvel::video_detail {
+
+// The widest box averaged before scaling.
+inline constexpr int kMaxShrinkBox = 16;
+
+// The box side (a power of two) to average a width × height frame by before it is scaled to
+// outWidth × outHeight: the largest that leaves at least twice the reduction in both
+// directions and spans whole chroma samples (chroma shifts as AVPixFmtDescriptor gives them);
+// 1 for a reduction too small to gain from one.
+int shrinkBoxFor(int width, int height, int outWidth, int outHeight, int chromaShiftX, int chromaShiftY);
+
+// Averages boxWidth × boxHeight boxes of a plane (rounded to the nearest value) into
+// ceil(width / boxWidth) × ceil(height / boxHeight) samples; boxes at the right and bottom
+// edges average the samples they hold. `sums` is scratch, kept between calls. Whole boxes 4, 8
+// or 16 wide of a power-of-two size are summed with SSE2.
+void shrinkPlane(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
+                 int boxHeight, std::uint8_t* out, std::ptrdiff_t outStride, std::vector<std::uint16_t>& sums);
+// The same one column at a time, kept as the reference the vector path is held to.
+void shrinkPlanePortable(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
+                         int boxHeight, std::uint8_t* out, std::ptrdiff_t outStride, std::vector<std::uint16_t>& sums);
+
+}  // namespace morvel::video_detail
