@@ -51,6 +51,15 @@ std::int32_t trackAboveContent(Sequence& s, edit::FrameRange span) {
     return 0;
 }
 
+// A clip of the kind with its defaults, from start for that many seconds.
+Clip clipAt(Sequence& s, ClipKind kind, const char* name, std::int64_t start, double seconds) {
+    Clip c = makeClip(s, kind);
+    c.name = tr(name);
+    c.start = start;
+    c.dur = timeline::framesFor(s, seconds);
+    return c;
+}
+
 void setPosition(Clip& clip, double x, double y) {
     if (Effect* motion = clip.findEffect(EffectType::motion)) {
         motion->params[MotionParam::positionX].value = x;
@@ -80,10 +89,7 @@ void Editor::newTitle(std::int64_t frame, double x, double y) {
     placeNewClip(
         *this, "New Title",
         [&](Sequence& s) {
-            Clip c = makeClip(s, ClipKind::text);
-            c.name = tr("Graphic");
-            c.start = start;
-            c.dur = timeline::framesFor(s, kGraphicSeconds);
+            Clip c = clipAt(s, ClipKind::text, "Graphic", start, kGraphicSeconds);
             c.text.text = tr("New Title");
             c.text.size = std::max(kTitleSizeOfHeight * double(s.height), kMinTitleSize);
             setPosition(c, x, y);
@@ -97,10 +103,8 @@ void Editor::newShape(ShapeType type, std::int64_t frame, std::optional<morvel::
     placeNewClip(
         *this, "New Shape",
         [&](Sequence& s) {
-            Clip c = makeClip(s, ClipKind::shape);
-            c.name = type == ShapeType::ellipse ? tr("Ellipse") : tr("Rectangle");
-            c.start = start;
-            c.dur = timeline::framesFor(s, kGraphicSeconds);
+            Clip c = clipAt(s, ClipKind::shape, type == ShapeType::ellipse ? "Ellipse" : "Rectangle", start,
+                            kGraphicSeconds);
             c.shape.type = type;
             const double width = double(s.width), height = double(s.height);
             if (!rect) {
@@ -123,11 +127,8 @@ void Editor::newColorMatte(std::uint32_t argb) {
     placeNewClip(
         *this, "Color Matte",
         [&](Sequence& s) {
-            Clip c = makeClip(s, ClipKind::colour);
-            c.name = tr("Color Matte");
+            Clip c = clipAt(s, ClipKind::colour, "Color Matte", start, stillSeconds);
             c.colour = argb;
-            c.start = start;
-            c.dur = timeline::framesFor(s, stillSeconds);
             return c;
         },
         [](Sequence& s, edit::FrameRange) { return s.video.empty() ? addVideoTrackOnTop(s) : 0; });
@@ -137,13 +138,7 @@ void Editor::newAdjustmentLayer() {
     const std::int64_t start = playhead;
     placeNewClip(
         *this, "Adjustment Layer",
-        [&](Sequence& s) {
-            Clip c = makeClip(s, ClipKind::adjustment);
-            c.name = tr("Adjustment Layer");
-            c.start = start;
-            c.dur = timeline::framesFor(s, stillSeconds);
-            return c;
-        },
+        [&](Sequence& s) { return clipAt(s, ClipKind::adjustment, "Adjustment Layer", start, stillSeconds); },
         trackAboveContent);
 }
 
