@@ -466,8 +466,8 @@ public:
 
     // A "New Title" text whose centre lies (x, y) pixels from the frame's centre.
     void newTitle(std::int64_t frame, double x, double y);
-    // Centred at 35 % of the width (a circle for an ellipse), else filling the rectangle (its
-    // top-left corner and size in sequence pixels).
+    // Without a rectangle: centred, 35 % of the width wide and, but for an ellipse (a circle),
+    // 18 % of the height high. With one (top-left corner and size in sequence pixels): filling it.
     void newShape(ShapeType type, std::int64_t frame, std::optional<morvel::Rectangle<double>> rect = std::nullopt);
     // On V1, cutting away what lies there, locked or not.
     void newColorMatte(std::uint32_t argb);
