@@ -30,10 +30,12 @@
 #include "app/model/edit/AttributeEdits.h"
 #include "app/model/edit/Edge.h"
 #include "app/model/values/Clip.h"
+#include "app/model/values/ClipFactory.h"
 #include "app/model/values/ProjectData.h"
 #include "app/model/values/Sequence.h"
 #include "framework/core/Result.h"
 #include "framework/core/String.h"
+#include "framework/graphics/geometry/Rectangle.h"
 #include "framework/system/File.h"
 #include "framework/system/Timer.h"
 #include "framework/video/ScreenRecorder.h"
@@ -463,10 +465,68 @@ public:
     // Removes the effect with the masks right after it that limit it; built-in effects stay.
     void removeEffect(std::int32_t clipId, int index);
 
+    // --- graphic clips: titles, shapes, colour mattes, adjustment layers ---------------------
+    // Each new clip is one step and then the whole selection. Titles and shapes are 5 seconds
+    // long, on the first free unlocked video track from V2 up (V1 with one track); mattes and
+    // adjustment layers last stillSeconds from the playhead.
+
+    // A "New Title" text whose centre lies (x, y) pixels from the frame's centre.
+    void newTitle(std::int64_t frame, double x, double y);
+    // Without a rectangle: centred, 35 % of the width wide and, but for an ellipse (a circle),
+    // 18 % of the height high. With one (top-left corner and size in sequence pixels): filling it.
+    void newShape(ShapeType type, std::int64_t frame, std::optional<morvel::Rectangle<double>> rect = std::nullopt);
+    // On V1, cutting away what lies there, locked or not.
+    void newColorMatte(std::uint32_t argb);
+    // Directly above the highest video track with content in its span.
+    void newAdjustmentLayer();
+    // Writes the preset's keyframes on the selected clips that are not sound, as one step.
+    void applyPreset(GraphicPreset preset);
+
+    // --- In and Out points and markers ------------------------------------------------------
+    // In is the first frame of the range, Out the frame after its last; -1 = unset. Markers
+    // stay sorted by frame.
+
+    // In at the playhead; an Out at or before it goes.
+    void markIn();
+    // Out after the playhead; an In after the playhead goes.
+    void markOut();
+    // Nothing when the point is unset.
+    void clearIn();
+    void clearOut();
+    // Always one step.
+    void clearInOut();
+    // The span of the clips under the playhead on the targeted tracks (all when none is).
+    void markClip();
+    // The span of the selection with its links, else markClip.
+    void markSelection();
+    // A "Marker {}" at the playhead, replacing one already there.
+    void addMarker();
+    // Replaces the marker at the index (of the sorted list) and sorts again.
+    void updateMarker(int index, const Marker& marker);
+    void deleteMarker(int index);
+    // Stops playback at the nearest marker before (negative) or after (positive) the
+    // playhead; nothing when there is none. No step.
+    void goToMarker(int direction);
+
     // --- captions ----------------------------------------------------------------------------
 
+    // A caption of 3 seconds at the playhead (ending where the next one starts), selected; when
+    // a caption covers the playhead, that one is selected instead and nothing is added.
+    void addCaption(const morvel::String& text);
+    // -1 for none; a caption selected empties the clip selection.
+    void selectCaption(int index);
     // Removes the caption at the index (none outside the list) and drops the caption selection.
     void deleteCaption(int index);
+    // Nothing when the index is outside the list or the text is the same.
+    void setCaptionText(int index, const morvel::String& text);
+    // Merges a SubRip or WebVTT file's captions, each replacing those it overlaps, as one step;
+    // the reader's error text, or empty.
+    morvel::String importCaptions(const morvel::File& file);
+    // WebVTT for ".vtt" (any case), else SubRip. The file is replaced only once the whole text
+    // is on the disk; on failure the earlier file stays. An error text, or empty. No step.
+    morvel::String exportCaptions(const morvel::File& file) const;
+    void setCaptionsVisible(bool visible);
+    void setCaptionStyle(const CaptionStyle& style);
 
     // --- project files: new, open, save, autosave and recovery ---------------------------------
     // None is a step; new and open empty both histories. Texts are translated, empty on success.

@@ -111,6 +111,7 @@ void Editor::paste(bool insert) {
         return;
     const std::int64_t p = playhead;
     std::vector<std::int32_t> newIds;
+    std::int64_t reach = 0;  // from the playhead to the end of the pasted clips
     edit(insert ? "Paste Insert" : "Paste", [&](Sequence& s) {
         std::int32_t highestLink = 0, highestGroup = 0;
         timeline::forEachClip(s, [&](const Clip& c) {
@@ -144,13 +145,10 @@ void Editor::paste(bool insert) {
         // The placing operation adds at most one track per call; the clipboard may name more.
         for (const auto& [ref, clip] : placements)
             timeline::addTracksThrough(s, ref.type, ref.index);
+        reach = length;
         edit::overwriteClips(s, std::move(placements));
     });
     select(newIds, false);
-    std::int64_t reach = 0;
-    for (const std::int32_t id : newIds)
-        if (const Clip* c = sequence.clip(id))
-            reach = std::max(reach, c->end() - p);
     setPlayhead(p + reach);
 }
 

@@ -11,7 +11,6 @@
 #include "app/model/edit/MoveEdits.h"
 #include "app/model/edit/SpeedEdits.h"
 #include "app/model/edit/TransitionEdits.h"
-#include "framework/core/Saturating.h"
 
 namespace ardel {
 
@@ -210,7 +209,7 @@ void Editor::insertFrameHoldSegment(double seconds) {
         return;
     const std::int32_t id = target->id;
     const std::int64_t frame = playhead;
-    const std::int64_t length = std::max<std::int64_t>(1, morvel::roundToInt64(seconds * sequence.fps));
+    const std::int64_t length = timeline::framesFor(sequence, seconds);
     std::int32_t held = 0;
     edit("Insert Frame Hold Segment", [&](Sequence& s) { held = edit::insertFrameHoldSegment(s, id, frame, length); });
     if (held != 0)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/editor/Editor.h"
+#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/TransitionEdits.h"
 #include "app/model/values/ModelNames.h"
 #include "framework/core/Saturating.h"
@@ -15,10 +16,6 @@ namespace {
 
 bool fits(const Clip& clip, TransitionType type) {
     return isAudioTransition(type) == (clip.kind == ClipKind::audio);
-}
-
-std::int64_t defaultLength(const Sequence& s, double seconds) {
-    return std::max<std::int64_t>(1, morvel::roundToInt64(s.fps * seconds));
 }
 
 // The clip of the same track that starts where this one ends, or null.
@@ -60,7 +57,7 @@ void Editor::applyTransitionTo(std::int32_t clipId, edit::Edge edge, TransitionT
     const Clip* c = sequence.clip(clipId);
     if (c == nullptr || !fits(*c, type))
         return;
-    const std::int64_t length = defaultLength(sequence, transitionSeconds);
+    const std::int64_t length = timeline::framesFor(sequence, transitionSeconds);
     edit("Apply " + std::string(transitionName(type)),
          [&](Sequence& s) { edit::applyTransition(s, clipId, edge, type, length); });
     const Clip* next = edge == edit::Edge::end ? touchingNext(sequence, clipId) : nullptr;
@@ -71,7 +68,7 @@ void Editor::applyTransitionTo(std::int32_t clipId, edit::Edge edge, TransitionT
 // | A     |  B   |      ->  | A    /B    |
 //          ^playhead within two seconds of the cut
 void Editor::applyDefaultTransition(bool video, bool audio) {
-    const std::int64_t length = defaultLength(sequence, transitionSeconds);
+    const std::int64_t length = timeline::framesFor(sequence, transitionSeconds);
     const std::int64_t reach = morvel::roundToInt64(sequence.fps * 2.0);
     const std::int64_t p = playhead;
     const std::vector<std::int32_t> ids = selectedWithLinks();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/model/edit/TrackEdits.h"
+#include "framework/core/Saturating.h"
 
 namespace ardel::timeline {
 
@@ -75,6 +76,17 @@ std::vector<std::int64_t> editPoints(const Sequence& s, bool allTracks) {
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
+}
+
+bool isFree(const Track& track, edit::FrameRange span) noexcept {
+    // Sorted by start: only clips starting before the span's end can reach into it.
+    const auto past = std::lower_bound(track.clips.begin(), track.clips.end(), span.end,
+                                       [](const Clip& c, std::int64_t end) { return c.start < end; });
+    return std::none_of(track.clips.begin(), past, [&](const Clip& c) { return c.end() > span.start; });
+}
+
+std::int64_t framesFor(const Sequence& s, double seconds) noexcept {
+    return std::max<std::int64_t>(1, morvel::roundToInt64(s.fps * seconds));
 }
 
 void addTracksThrough(Sequence& s, TrackType type, std::int32_t index) {

@@ -41,6 +41,12 @@ std::int64_t outOrDuration(const Sequence& s);
 // the targeted tracks count when any track is targeted.
 std::vector<std::int64_t> editPoints(const Sequence& s, bool allTracks);
 
+// No clip of the track overlaps the span.
+bool isFree(const Track& track, edit::FrameRange span) noexcept;
+
+// Seconds at the sequence's rate, rounded to the nearest frame, at least one frame.
+std::int64_t framesFor(const Sequence& s, double seconds) noexcept;
+
 // Some track of either kind is targeted.
 bool anyTargeted(const Sequence& s);
 

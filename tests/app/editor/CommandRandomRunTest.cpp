@@ -1,7 +1,8 @@
-// Seeded random runs of the timeline, transition, clipboard and clip commands on random targets and
-// arguments. After every command: a command that records no step leaves the project as it
-// was; clips stay on tracks of their kind, every track sorted without overlaps; captions stay
-// sorted, apart and at least a frame long; markers stay sorted; the project loads back equal.
+// Seeded random runs of the timeline, transition, clipboard, clip, graphic clip, marker and
+// caption commands on random targets and arguments. After every command: a command that records
+// no step leaves the project as it was; clips stay on tracks of their kind, every track sorted
+// without overlaps; captions stay sorted, apart and at least a frame long; markers stay sorted;
+// the project loads back equal.
 #include <functional>
 #include <random>
 
@@ -10,6 +11,7 @@
 #include "app/model/io/ProjectFile.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/TimelineCommandsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -43,6 +45,10 @@ std::string invariantFault(const Sequence& s) {
 }
 
 TEST(CommandRandomRun, KeepsTheProjectSound) {
+    ardel::test::TempDir dir;
+    const std::filesystem::path captionFile = dir / "in.srt";
+    ardel::test::writeFile(captionFile,
+                           "1\n00:00:01,000 --> 00:00:03,000\nOne\n\n2\n00:00:07,500 --> 00:00:09,000\nTwo\n");
     for (unsigned seed = 1; seed <= 8; ++seed) {
         std::mt19937 rng(seed);
         auto e = headlessEditor();
@@ -86,10 +92,44 @@ TEST(CommandRandomRun, KeepsTheProjectSound) {
             [&] { e->copySelection(); },
             [&] { e->cutSelection(); },
             [&] { e->paste(pick(2) == 0); },
+            [&] { e->newTitle(pick(300) - 20, pick(200) - 100, pick(200) - 100); },
+            [&] {
+                const morvel::Rectangle<double> rect(pick(2000) - 40, pick(1100) - 10, pick(800) / 3.0,
+                                                     pick(600) / 7.0);
+                e->newShape(ShapeType(pick(3)), pick(300) - 20, pick(2) == 0 ? std::nullopt : std::optional(rect));
+            },
+            [&] { e->newColorMatte(0xff000000u | unsigned(rng())); },
+            [&] { e->newAdjustmentLayer(); },
+            [&] { e->applyPreset(GraphicPreset(pick(5))); },
+            [&] { pick(2) == 0 ? e->markIn() : e->markOut(); },
+            [&] {
+                const int which = pick(3);
+                which == 0 ? e->clearIn() : which == 1 ? e->clearOut() : e->clearInOut();
+            },
+            [&] { pick(2) == 0 ? e->markClip() : e->markSelection(); },
+            [&] { e->addMarker(); },
+            [&] {
+                e->updateMarker(pick(int(e->sequence.markers.size()) + 2) - 1,
+                                {pick(300), "Moved", 0xff0000ffu, pick(3) * 10, "note"});
+            },
+            [&] { e->deleteMarker(pick(int(e->sequence.markers.size()) + 2) - 1); },
+            [&] { e->goToMarker(pick(3) - 1); },
+            [&] { e->addCaption("Said"); },
+            [&] { e->selectCaption(pick(int(e->sequence.captions.size()) + 1) - 1); },
+            [&] { e->deleteCaption(pick(int(e->sequence.captions.size()) + 2) - 1); },
+            [&] { e->setCaptionText(pick(int(e->sequence.captions.size()) + 2) - 1, pick(2) == 0 ? "Said" : "Hello"); },
+            [&] { e->importCaptions(morvel::File(captionFile.string())); },
+            [&] { e->exportCaptions(morvel::File((dir / (pick(2) == 0 ? "out.vtt" : "out.srt")).string())); },
+            [&] { e->setCaptionsVisible(pick(2) == 0); },
+            [&] {
+                CaptionStyle style = e->sequence.captionStyle;
+                style.size = 40 + pick(3) * 7;
+                e->setCaptionStyle(style);
+            },
             [&] { e->undo(); },
             [&] { e->redo(); },
         };
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < 400; ++i) {
             // A new target for the next command: a selection, a range, a playhead, a lock.
             switch (pick(6)) {
                 case 0:

@@ -30,6 +30,8 @@ void runCommandCases(const std::vector<CommandCase>& cases) {
         if (c.steps.empty()) {
             EXPECT_EQ(e->historyNames(), historyBefore);
             EXPECT_EQ(after, before);
+            if (c.check)
+                c.check(*e);
             continue;
         }
         const std::vector<morvel::String> names = e->historyNames();

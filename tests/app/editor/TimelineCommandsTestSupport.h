@@ -13,7 +13,7 @@ struct CommandCase {
     std::function<void(Editor&)> setup;  // before the command; takes no step
     std::function<void(Editor&)> run;
     std::vector<std::string> steps;                 // empty: no step
-    std::function<void(const Editor&)> check = {};  // the state after the command
+    std::function<void(const Editor&)> check = {};  // the state after the command, step or none
 };
 
 // The project as saved: the active sequence and the others.
