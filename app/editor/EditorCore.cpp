@@ -169,6 +169,8 @@ void Editor::thumbnailReady(std::int32_t /*id*/) {
 }
 
 void Editor::timerCallback() {
+    if (download)
+        pollDownload();
     engine.decayMeters(editor::kMeterDecay);
     const bool playing = engine.isPlaying();
     if (sourcePlaying) {
