@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,10 @@ std::string invariantFault(const Sequence& s) {
         for (const Track& t : s.tracks(type))
             for (std::size_t i = 0; i < t.clips.size(); ++i) {
                 const Clip& c = t.clips[i];
-                if ((c.kind == ClipKind::audio) != (type == TrackType::audio))
+                // A nested sequence's sound is a nest clip on an audio track.
+                const bool fits = type == TrackType::audio ? c.kind == ClipKind::audio || c.kind == ClipKind::nest
+                                                           : c.kind != ClipKind::audio;
+                if (!fits)
                     return "clip " + std::to_string(c.id) + " on a track of the other kind";
                 if (c.dur < 1 || c.start < 0)
                     return "clip " + std::to_string(c.id) + " has no length or starts before 0";
@@ -266,6 +270,7 @@ TEST(CommandRandomRun, MediaSequenceTrackAndBinCommandsKeepTheProjectSound) {
             [&] { e->undo(); },
             [&] { e->redo(); },
         };
+        std::set<std::string> stepsSeen;
         for (int i = 0; i < 200; ++i) {
             switch (pick(4)) {
                 case 0:
@@ -291,11 +296,16 @@ TEST(CommandRandomRun, MediaSequenceTrackAndBinCommandsKeepTheProjectSound) {
             for (const Sequence& other : e->sequences)
                 ASSERT_EQ(invariantFault(other), "") << where << "sequence " << other.id;
             ASSERT_EQ(libraryFault(*e), "") << where;
+            for (const morvel::String& name : e->historyNames())
+                stepsSeen.insert(name.toStdString());
             const std::string saved = savedProject(*e);
             const auto loaded = projectFromJson(saved);
             ASSERT_FALSE(loaded.failed()) << where << loaded.getError().toStdString();
             ASSERT_TRUE(projectToJson(loaded.getValue()).toStdString() == saved) << where << "does not load back equal";
         }
+        // The run reached the placing and the sequence commands, not only their refusals.
+        for (const char* name : {"Insert", "Overwrite", "Sequence Settings", "New Sequence"})
+            EXPECT_EQ(stepsSeen.count(name), 1u) << "seed " << seed << ": no " << name;
     }
 }
 
