@@ -403,8 +403,8 @@ public:
     std::vector<std::int32_t> placeMedia(std::int32_t mediaId, double in, double out, std::int64_t frame,
                                          std::int32_t videoTrack, std::int32_t audioTrack, bool overwrite, bool noVideo,
                                          bool noAudio);
-    // The clips placeMedia would place (a linked picture and sound part, or one still), with
-    // ids of the active sequence; empty for a missing item.
+    // The clips placeMedia would place (a linked picture and sound part, or one still) with the
+    // ids the active sequence hands out next, which is left as it was; empty for a missing item.
     std::vector<edit::Placement> clipsForMedia(std::int32_t mediaId, double in, double out, std::int64_t frame,
                                                std::int32_t videoTrack, std::int32_t audioTrack, bool noVideo,
                                                bool noAudio);
@@ -651,14 +651,14 @@ private:
     void importInto(const std::vector<morvel::String>& paths, std::vector<morvel::String>& failures);
     void importFolder(const morvel::String& folder, std::vector<morvel::String>& failures);
     std::vector<ImportFailure> importFailures_;
+    int importDepth_ = 0;
+    std::set<std::string> importedFolders_;
     // --- three-point editing ---
     // clipsForMedia on `s` for an item already looked up.
     std::vector<edit::Placement> clipsFor(Sequence& s, const MediaInfo& item, double in, double out, std::int64_t frame,
                                           std::int32_t videoTrack, std::int32_t audioTrack, bool noVideo, bool noAudio);
     // replaceClipMedia's step for an item already looked up, from `in` seconds.
     void replaceLinkedSource(const char* stepName, std::int32_t clipId, const MediaInfo& item, double in);
-    int importDepth_ = 0;
-    std::set<std::string> importedFolders_;
 
     bool wasPlaying_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an

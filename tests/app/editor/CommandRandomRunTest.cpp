@@ -49,6 +49,29 @@ std::string invariantFault(const Sequence& s) {
     return {};
 }
 
+// Runs the command; what went wrong: a change of a sequence without a step, a broken sequence.
+std::string runChecked(Editor& e, const std::function<void()>& command) {
+    const std::uint64_t changes = e.changeCounter;
+    const std::string before = projectJson(e);
+    command();
+    if (e.changeCounter == changes && projectJson(e) != before)
+        return "a command without a step changed a sequence";
+    if (std::string fault = invariantFault(e.sequence); !fault.empty())
+        return "the active sequence: " + fault;
+    for (const Sequence& other : e.sequences)
+        if (std::string fault = invariantFault(other); !fault.empty())
+            return "sequence " + std::to_string(other.id) + ": " + fault;
+    return {};
+}
+
+// The saved text reads back and writes the same text again.
+std::string loadBackFault(const std::string& saved) {
+    const auto loaded = projectFromJson(saved);
+    if (loaded.failed())
+        return loaded.getError().toStdString();
+    return projectToJson(loaded.getValue()).toStdString() == saved ? "" : "does not load back equal";
+}
+
 TEST(CommandRandomRun, KeepsTheProjectSound) {
     for (unsigned seed = 1; seed <= 8; ++seed) {
         std::mt19937 rng(seed);
@@ -124,21 +147,11 @@ TEST(CommandRandomRun, KeepsTheProjectSound) {
                     e->setPlayhead(pick(300));
                     break;
             }
-            const std::uint64_t changes = e->changeCounter;
-            const std::string before = projectJson(*e);
             const int which = pick(int(commands.size()));
-            commands[std::size_t(which)]();
-            const std::string after = projectJson(*e);
             const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(i) + ", command " +
                                       std::to_string(which) + ": ";
-            if (e->changeCounter == changes) {
-                ASSERT_TRUE(after == before) << where << "a command without a step changed the project";
-            }
-            const std::string fault = invariantFault(e->sequence);
-            ASSERT_EQ(fault, "") << where;
-            const auto loaded = projectFromJson(after);
-            ASSERT_FALSE(loaded.failed()) << where << loaded.getError().toStdString();
-            ASSERT_TRUE(projectToJson(loaded.getValue()).toStdString() == after) << where << "does not load back equal";
+            ASSERT_EQ(runChecked(*e, commands[std::size_t(which)]), "") << where;
+            ASSERT_EQ(loadBackFault(projectJson(*e)), "") << where;
         }
     }
 }
@@ -283,25 +296,14 @@ TEST(CommandRandomRun, MediaSequenceTrackAndBinCommandsKeepTheProjectSound) {
                     e->setPlayhead(pick(300));
                     break;
             }
-            const std::uint64_t changes = e->changeCounter;
-            const std::string before = projectJson(*e);
             const int which = pick(int(commands.size()));
-            commands[std::size_t(which)]();
             const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(i) + ", command " +
                                       std::to_string(which) + ": ";
-            if (e->changeCounter == changes) {
-                ASSERT_TRUE(projectJson(*e) == before) << where << "a command without a step changed a sequence";
-            }
-            ASSERT_EQ(invariantFault(e->sequence), "") << where << "the active sequence";
-            for (const Sequence& other : e->sequences)
-                ASSERT_EQ(invariantFault(other), "") << where << "sequence " << other.id;
+            ASSERT_EQ(runChecked(*e, commands[std::size_t(which)]), "") << where;
             ASSERT_EQ(libraryFault(*e), "") << where;
+            ASSERT_EQ(loadBackFault(savedProject(*e)), "") << where;
             for (const morvel::String& name : e->historyNames())
                 stepsSeen.insert(name.toStdString());
-            const std::string saved = savedProject(*e);
-            const auto loaded = projectFromJson(saved);
-            ASSERT_FALSE(loaded.failed()) << where << loaded.getError().toStdString();
-            ASSERT_TRUE(projectToJson(loaded.getValue()).toStdString() == saved) << where << "does not load back equal";
         }
         // The run reached the placing and the sequence commands, not only their refusals.
         for (const char* name : {"Insert", "Overwrite", "Sequence Settings", "New Sequence"})

@@ -16,16 +16,8 @@ using namespace ardel;
 using namespace ardel::test::editor;
 namespace fs = std::filesystem;
 
-class MediaCommands : public ::testing::Test {
+class MediaCommands : public MediaEditorTest {
 protected:
-    void SetUp() override {
-        if (!MediaFixtures::get().ok)
-            GTEST_SKIP() << "ffmpeg or sox missing";
-        editor = headlessEditor();
-        editor->sequence = Sequence::makeDefault();
-        editor->sequence.fps = 25.0;
-    }
-    fs::path fixture(const std::string& name) const { return MediaFixtures::get().file(name); }
     // A copy of a fixture under another name in `folder`.
     fs::path copy(const std::string& name, const fs::path& folder, const std::string& as) const {
         fs::create_directories(folder);
@@ -34,7 +26,6 @@ protected:
     }
     std::string pathOf(std::int32_t id) const { return editor->mediaPool.info(id)->path.toStdString(); }
 
-    std::unique_ptr<Editor> editor;
     ardel::test::TempDir scratch;
 };
 

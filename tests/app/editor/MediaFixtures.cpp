@@ -1,5 +1,7 @@
 #include "tests/app/editor/MediaFixtures.h"
 
+#include "tests/app/editor/EditorTestSupport.h"
+
 namespace ardel::test::editor {
 
 const MediaFixtures& MediaFixtures::get() {
@@ -46,6 +48,14 @@ MediaFixtures::MediaFixtures() {
                     "1", (dir_ / "still.png").string()})
                        .exitCode == 0;
     writeFile(dir_ / "notes.txt", "not media\n");
+}
+
+void MediaEditorTest::SetUp() {
+    if (!MediaFixtures::get().ok)
+        GTEST_SKIP() << "ffmpeg or sox missing";
+    editor = headlessEditor();
+    editor->sequence = Sequence::makeDefault();
+    editor->sequence.fps = 25.0;
 }
 
 double ffprobeSeconds(const std::filesystem::path& file) {

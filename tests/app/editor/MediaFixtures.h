@@ -2,8 +2,12 @@
 // Movies, a sound, a picture and a text file made once per process with ffmpeg and sox, and
 // durations read back by ffprobe.
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "app/editor/Editor.h"
 #include "framework/core/String.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +29,15 @@ private:
 
 // The container's duration as ffprobe reads it.
 double ffprobeSeconds(const std::filesystem::path& file);
+
+// A headless editor on an empty 25 fps sequence; skipped without ffmpeg or sox.
+class MediaEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    static std::filesystem::path fixture(const std::string& name) { return MediaFixtures::get().file(name); }
+
+    std::unique_ptr<Editor> editor;
+};
 
 inline morvel::String text(const std::filesystem::path& path) {
     return morvel::String(path.string());

@@ -13,21 +13,14 @@ using namespace ardel;
 using namespace ardel::test::editor;
 using Ids = std::vector<std::int32_t>;
 
-class Placing : public ::testing::Test {
+class Placing : public MediaEditorTest {
 protected:
-    void SetUp() override {
-        if (!MediaFixtures::get().ok)
-            GTEST_SKIP() << "ffmpeg or sox missing";
-        editor = headlessEditor();
-        editor->sequence = Sequence::makeDefault();
-        editor->sequence.fps = 25.0;
-    }
     std::int32_t import(const std::string& name) {
-        std::vector<morvel::String> failures = editor->importFiles({text(MediaFixtures::get().file(name))});
+        std::vector<morvel::String> failures = editor->importFiles({text(fixture(name))});
         EXPECT_TRUE(failures.empty()) << name;
         const std::vector<MediaInfo> all = editor->mediaPool.all();
         for (const MediaInfo& item : all)
-            if (item.path == text(MediaFixtures::get().file(name)))
+            if (item.path == text(fixture(name)))
                 return item.id;
         return 0;
     }
@@ -42,7 +35,6 @@ protected:
         EXPECT_EQ(clips.size(), 1u);
         return clips.at(0);
     }
-    std::unique_ptr<Editor> editor;
 };
 
 TEST_F(Placing, ThreePointEditPlacesTheMarkedRangeLinkedOnThePatchedTracks) {
@@ -70,7 +62,7 @@ TEST_F(Placing, ThreePointEditPlacesTheMarkedRangeLinkedOnThePatchedTracks) {
             EXPECT_EQ(c->start, 10);
             EXPECT_EQ(c->dur, 75);
             EXPECT_EQ(c->in, 2.0);
-            EXPECT_NEAR(c->srcLen, ffprobeSeconds(MediaFixtures::get().file("ten.mp4")), 0.05);
+            EXPECT_NEAR(c->srcLen, ffprobeSeconds(fixture("ten.mp4")), 0.05);
             EXPECT_EQ(c->link, 8);  // one above the highest link of the sequence
         }
         EXPECT_EQ(picture.kind, ClipKind::video);
@@ -121,7 +113,7 @@ TEST_F(Placing, WholeItemsAndStillsTakeTheirLengths) {
                 EXPECT_EQ(placed.dur, c.frames);
                 continue;
             }
-            const double seconds = ffprobeSeconds(MediaFixtures::get().file(c.file));
+            const double seconds = ffprobeSeconds(fixture(c.file));
             const double from = std::max(c.in, 0.0);
             EXPECT_NEAR(double(placed.dur), (seconds - from) * 25.0, 1.0) << c.file;
             EXPECT_EQ(placed.in, from);
