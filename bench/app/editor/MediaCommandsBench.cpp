@@ -107,6 +107,12 @@ const std::vector<fs::path>& folderFiles() {
     return files;
 }
 
+// Seconds per file, of the wall clock (ffprobe runs in child processes).
+void perFile(benchmark::State& state) {
+    state.counters["per_file"] = benchmark::Counter(
+        double(kFolderFiles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void importFolder(benchmark::State& state) {
     const std::vector<fs::path>& files = folderFiles();
     const morvel::String folder(files.front().parent_path().string());
@@ -119,8 +125,7 @@ void importFolder(benchmark::State& state) {
         if (!e->importFiles({folder}).empty() || e->mediaPool.all().size() != files.size())
             state.SkipWithError("the folder did not import");
     }
-    state.counters["per_file_ms"] = benchmark::Counter(
-        double(kFolderFiles) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    perFile(state);
     state.SetLabel("200 files, each read and probed");
 }
 
@@ -130,8 +135,7 @@ void probeFolder(benchmark::State& state) {
         for (const fs::path& file : files)
             if (spawn({"ffprobe", "-v", "quiet", "-show_format", file.string()}) != 0)
                 state.SkipWithError("ffprobe failed");
-    state.counters["per_file_ms"] = benchmark::Counter(
-        double(kFolderFiles) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    perFile(state);
 }
 
 // The fixture at 10,000 clips (argument 1) or a tenth of it (10).
@@ -231,8 +235,8 @@ void sequenceList(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(importFolder)->Name("ImportFolder:ardel")->Unit(benchmark::kMillisecond);
-BENCHMARK(probeFolder)->Name("ImportFolder:ffprobe")->Unit(benchmark::kMillisecond);
+BENCHMARK(importFolder)->Name("ImportFolder:ardel")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(probeFolder)->Name("ImportFolder:ffprobe")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rateChange)->Name("RateChange:ardel")->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(stateCopy)->Name("RateChange:copy")->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(removeMedia)->Name("RemoveMedia:ardel")->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
