@@ -27,7 +27,9 @@
 #include "app/export/ExportJob.h"
 #include "app/media/ImportDiagnosis.h"
 #include "app/media/MediaPool.h"
+#include "app/media/UrlImport.h"
 #include "app/model/edit/AttributeEdits.h"
+#include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/Edge.h"
 #include "app/model/values/Clip.h"
 #include "app/model/values/ClipFactory.h"
@@ -59,6 +61,8 @@ inline constexpr int kTrackHeightStep = 24;
 inline constexpr int kMinSequenceSize = 16;
 // The most tracks of one kind a command adds to reach a target track.
 inline constexpr int kMaxTracksPerKind = 256;
+// Every item id above it names a subclip.
+inline constexpr std::int32_t kLastMediaId = 999999;
 }  // namespace editor
 
 // The timeline tools, in their stored order.
@@ -377,6 +381,76 @@ public:
     void openInSource(std::int32_t mediaId);
     // Clamped to the media's length; nothing when the media is gone.
     void setSourcePosition(double seconds);
+    // A new mark at the position clears the other one when it is not after it (Out) or not
+    // before it (In); the marks are saved with the project, so the project is modified.
+    void markSourceIn();
+    void markSourceOut();
+    // For callers that set sourceIn or sourceOut themselves.
+    void markSourceChanged();
+    void clearSourceMarks();
+    // The open item's current marks, another item's saved ones, else (-1, -1).
+    std::pair<double, double> sourceMarks(std::int32_t mediaId) const;
+    // What the project saves: every item's marks, the open one's current, of items still in the pool.
+    std::map<std::int32_t, std::pair<double, double>> allSourceMarks();
+    // Plays the source item's sound alone, from the In mark again once at the end, up to the
+    // Out mark; or stops it.
+    void toggleSourcePlay();
+    // Opens the media of the clip for the command in the source monitor at the playhead's
+    // source time (the clip's last frame when the playhead is past it).
+    void matchFrame();
+
+    // --- three-point editing ------------------------------------------------------------------
+    // Ranges are source seconds (negative: unset, the whole item); a negative frame is the
+    // playhead, a negative track the source patch. New clips become the selection.
+
+    // Places the source item (media 0) or another item with its marks.
+    void sourceToTimeline(bool overwrite, std::int32_t mediaId, std::int64_t frame, std::int32_t videoTrack,
+                          std::int32_t audioTrack, bool noVideo, bool noAudio);
+    // One "Insert" or "Overwrite" step, adding the tracks it needs; an empty sequence first takes
+    // a movie's size and rate. The new ids, video first; empty, with no step, when nothing is placed.
+    std::vector<std::int32_t> placeMedia(std::int32_t mediaId, double in, double out, std::int64_t frame,
+                                         std::int32_t videoTrack, std::int32_t audioTrack, bool overwrite, bool noVideo,
+                                         bool noAudio);
+    // The clips placeMedia would place (a linked picture and sound part, or one still) with the
+    // ids the active sequence hands out next, which is left as it was; empty for a missing item.
+    std::vector<edit::Placement> clipsForMedia(std::int32_t mediaId, double in, double out, std::int64_t frame,
+                                               std::int32_t videoTrack, std::int32_t audioTrack, bool noVideo,
+                                               bool noAudio);
+    // A project-panel item (media or subclip; 0: the source item) dropped on a track: the other
+    // part goes to the nearest track of its kind.
+    void dropMedia(std::int32_t itemId, std::int64_t frame, TrackRef track, bool insert);
+    struct ItemRange {
+        std::int32_t media = 0;
+        double in = -1.0, out = -1.0;
+        friend bool operator==(const ItemRange&, const ItemRange&) = default;
+    };
+    // A subclip's media and range, else the item with its current or saved marks.
+    ItemRange itemRange(std::int32_t itemId) const;
+    std::optional<Subclip> subclip(std::int32_t itemId) const;
+    // Points the clip and its linked picture (and, for media with sound, sound) clips at the
+    // item from its start; positions, lengths and effects stay. Sound-only items are refused.
+    void replaceClipMedia(std::int32_t clipId, std::int32_t mediaId);
+    // The same with the source item from its In mark (else the position), for the clip for the command.
+    void replaceFromSource();
+
+    // --- web downloads and generated media -----------------------------------------------------
+
+    // $ARDEL_DOWNLOAD_DIR (or $ARDEL_GENERATED_DIR) when set and not empty, else "<stem>
+    // Downloads" ("<stem> Generated") beside a saved project, else "Ardel Downloads" ("Ardel
+    // Generated") in the videos folder. Not created here.
+    morvel::File downloadsFolder() const;
+    morvel::File generatedFolder() const;
+    // Starts the one background download of a web address into downloadsFolder; false, with the
+    // reason in `error`, while one runs, for an address that is not http(s), or without yt-dlp
+    // (then the error is the tool's name).
+    bool importFromUrl(const morvel::String& address, morvel::String* error = nullptr,
+                       urlimport::Quality quality = urlimport::Quality::h264);
+    // The title, the address until the tool names one, or empty without a download.
+    morvel::String downloadTitle() const;
+    void cancelDownload();
+    // The timer's check: progress repaints while it runs; once done the file is imported and
+    // the outcome goes to the status line (a failure also to onMessage).
+    void pollDownload();
 
     // --- timeline editing commands ------------------------------------------------------------
     // Each decides its target before it records one named step, or none when there is nothing
@@ -692,6 +766,11 @@ public:
     double lastAutosave = 0.0;
     morvel::String runTag;
     std::int64_t clipboardOrigin = 0;
+    // --- web downloads ---
+    std::unique_ptr<urlimport::Download> download;  // the running or last, unpolled download
+    // The status line's last result, and when it was set (Time::getMillisecondCounterHiRes / 1000).
+    morvel::String jobMessage;
+    double jobMessageTime = 0.0;
 
     // --- sound: loudness, roles, repair controls, ducking, audio sync ------------------------
     // Each command works on the selected audio clips (the selection with its links) of the
@@ -799,6 +878,12 @@ private:
     std::vector<ImportFailure> importFailures_;
     int importDepth_ = 0;
     std::set<std::string> importedFolders_;
+    // --- three-point editing ---
+    // clipsForMedia on `s` for an item already looked up.
+    std::vector<edit::Placement> clipsFor(Sequence& s, const MediaInfo& item, double in, double out, std::int64_t frame,
+                                          std::int32_t videoTrack, std::int32_t audioTrack, bool noVideo, bool noAudio);
+    // replaceClipMedia's step for an item already looked up, from `in` seconds.
+    void replaceLinkedSource(const char* stepName, std::int32_t clipId, const MediaInfo& item, double in);
 
     // --- project files ---
     // The project as a file holds it, with `active` as the active sequence.

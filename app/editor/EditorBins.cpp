@@ -10,7 +10,6 @@ namespace ardel {
 namespace {
 
 constexpr int kLabelCount = 8;
-constexpr std::int32_t kLastMediaId = 999999;  // every id above it names a subclip
 
 }  // namespace
 
@@ -120,17 +119,15 @@ void Editor::deleteSubclip(std::int32_t id) {
 }
 
 void Editor::openItemInSource(std::int32_t id) {
-    const auto& subclips = projectItems.subclips;
-    const auto found = std::find_if(subclips.begin(), subclips.end(), [id](const Subclip& s) { return s.id == id; });
-    if (id <= kLastMediaId || found == subclips.end()) {
+    const std::optional<Subclip> found = subclip(id);
+    if (!found) {
         openInSource(id);
         return;
     }
-    const Subclip subclip = *found;
-    openInSource(subclip.media);
-    sourceIn = subclip.in;
-    sourceOut = subclip.out;
-    setSourcePosition(subclip.in);
+    openInSource(found->media);
+    sourceIn = found->in;
+    sourceOut = found->out;
+    setSourcePosition(found->in);
     setDirty(true);
     notify(&Listener::sourceChanged);
 }

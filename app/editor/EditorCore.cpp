@@ -189,6 +189,8 @@ void Editor::thumbnailReady(std::int32_t /*id*/) {
 }
 
 void Editor::timerCallback() {
+    if (download)
+        pollDownload();
     pollRecordings();
     autosaveIfDue();
     engine.decayMeters(editor::kMeterDecay);

@@ -32,14 +32,6 @@ bool nestsSequence(const Sequence& host, std::int32_t id) {
     return false;
 }
 
-// Adds tracks of the type until `index` exists; false when that would pass the limit.
-bool ensureTrack(Sequence& s, TrackType type, std::int32_t index) {
-    if (index < 0 || index >= editor::kMaxTracksPerKind)
-        return false;
-    timeline::addTracksThrough(s, type, index);
-    return true;
-}
-
 }  // namespace
 
 std::vector<Editor::SequenceInfo> Editor::sequenceList() const {
@@ -169,15 +161,10 @@ void Editor::insertSequence(std::int32_t id, std::int64_t frame, TrackRef target
         std::int32_t audioTrack = audioTarget;
         if (target.isVideo() && audioTrack >= static_cast<std::int32_t>(s.audio.size()))
             audioTrack = static_cast<std::int32_t>(s.audio.size()) - 1;
-        ensureTrack(s, TrackType::video, videoTrack);
+        timeline::ensureTrack(s, TrackType::video, videoTrack);
         if (sound)
-            ensureTrack(s, TrackType::audio, audioTrack);
-        std::int32_t link = 0;
-        if (sound)
-            for (const auto* tracks : {&s.video, &s.audio})
-                for (const Track& track : *tracks)
-                    for (const Clip& clip : track.clips)
-                        link = std::max(link, clip.link);
+            timeline::ensureTrack(s, TrackType::audio, audioTrack);
+        const std::int32_t link = sound ? timeline::nextLinkId(s) : 0;
         const auto nestClip = [&](ClipKind made) {
             Clip clip = makeClip(s, made);
             clip.kind = ClipKind::nest;
@@ -186,7 +173,7 @@ void Editor::insertSequence(std::int32_t id, std::int64_t frame, TrackRef target
             clip.start = frame;
             clip.dur = length;
             clip.srcLen = seconds;
-            clip.link = sound ? link + 1 : 0;
+            clip.link = link;
             return clip;
         };
         std::vector<edit::Placement> clips;
@@ -220,7 +207,7 @@ std::int32_t Editor::createMulticam(const std::vector<std::int32_t>& mediaIds) {
     multi.height = angles.front().height;
     multi.fps = angles.front().fps > 0.0 ? angles.front().fps : sequence.fps;
     const auto count = static_cast<std::int32_t>(angles.size());
-    ensureTrack(multi, TrackType::video, count - 1);
+    timeline::ensureTrack(multi, TrackType::video, count - 1);
     while (static_cast<std::int32_t>(multi.video.size()) > count)
         edit::removeTrack(multi, TrackRef{TrackType::video, static_cast<std::int32_t>(multi.video.size()) - 1});
     for (std::int32_t angle = 0; angle < count; ++angle) {

@@ -4,6 +4,7 @@
 
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
+#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/TrackEdits.h"
 #include "app/model/values/EffectDefs.h"
 #include "framework/core/Saturating.h"
@@ -30,47 +31,6 @@ void forEachTrack(Sequence& s, Visit visit) {
     for (auto* tracks : {&s.video, &s.audio})
         for (Track& track : *tracks)
             visit(track);
-}
-
-// Frames at another rate: the nearest frame, halves away from zero; negatives mean unset.
-struct Rescale {
-    double ratio;
-    std::int64_t operator()(std::int64_t frame) const {
-        return frame < 0 ? frame : morvel::roundToInt64(static_cast<double>(frame) * ratio);
-    }
-    void keys(std::vector<Effect>& effects) const {
-        for (Effect& effect : effects)
-            for (Param& param : effect.params)
-                for (Keyframe& key : param.keys)
-                    key.frame = (*this)(key.frame);
-    }
-};
-
-void rescaleSequence(Sequence& s, const Rescale& scale) {
-    forEachTrack(s, [&](Track& track) {
-        scale.keys(track.effects);
-        for (Clip& clip : track.clips) {
-            const std::int64_t start = scale(clip.start);
-            clip.dur = std::max<std::int64_t>(1, scale(clip.end()) - start);
-            clip.start = start;
-            clip.tin.dur = scale(clip.tin.dur);
-            clip.tout.dur = scale(clip.tout.dur);
-            scale.keys(clip.effects);
-        }
-    });
-    for (Marker& marker : s.markers) {
-        marker.frame = scale(marker.frame);
-        marker.duration = scale(marker.duration);
-    }
-    // Rounding keeps the captions in order; the one-frame minimum may push a later one on.
-    std::int64_t previousEnd = 0;
-    for (Caption& caption : s.captions) {
-        caption.start = std::max(scale(caption.start), previousEnd);
-        caption.end = std::max(scale(caption.end), caption.start + 1);
-        previousEnd = caption.end;
-    }
-    s.in = scale(s.in);
-    s.out = scale(s.out);
 }
 
 }  // namespace
@@ -266,11 +226,7 @@ bool Editor::setSequenceSettings(const morvel::String& name, int width, int heig
         s.name = name;
         s.width = std::max(editor::kMinSequenceSize, width);
         s.height = std::max(editor::kMinSequenceSize, height);
-        if (std::abs(fps - oldFps) > 0.000001) {
-            if (oldFps > 0.0)
-                rescaleSequence(s, Rescale{fps / oldFps});
-            s.fps = fps;
-        }
+        timeline::changeRate(s, fps);
     });
     if (oldFps > 0.0)
         setPlayhead(morvel::roundToInt64(fps * static_cast<double>(playhead) / oldFps));

@@ -1,7 +1,10 @@
 #include "app/editor/internal/Timeline.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "app/editor/Editor.h"
 #include "app/model/edit/TrackEdits.h"
 #include "framework/core/Saturating.h"
 
@@ -92,6 +95,74 @@ std::int64_t framesFor(const Sequence& s, double seconds) noexcept {
 void addTracksThrough(Sequence& s, TrackType type, std::int32_t index) {
     while (static_cast<std::int32_t>(s.tracks(type).size()) <= index)
         edit::addTrack(s, type);
+}
+
+bool ensureTrack(Sequence& s, TrackType type, std::int32_t index) {
+    if (index < 0 || index >= editor::kMaxTracksPerKind)
+        return false;
+    addTracksThrough(s, type, index);
+    return true;
+}
+
+std::int32_t nextLinkId(const Sequence& s) {
+    std::int32_t highest = 0;
+    forEachClip(s, [&](const Clip& clip) {
+        highest = std::max(highest, clip.link);
+        return true;
+    });
+    return highest < std::numeric_limits<std::int32_t>::max() ? highest + 1 : highest;
+}
+
+namespace {
+
+// Frames at another rate: the nearest frame, halves away from zero; negatives mean unset.
+struct Rescale {
+    double ratio;
+    std::int64_t operator()(std::int64_t frame) const {
+        return frame < 0 ? frame : morvel::roundToInt64(static_cast<double>(frame) * ratio);
+    }
+    void keys(std::vector<Effect>& effects) const {
+        for (Effect& effect : effects)
+            for (Param& param : effect.params)
+                for (Keyframe& key : param.keys)
+                    key.frame = (*this)(key.frame);
+    }
+};
+
+}  // namespace
+
+void changeRate(Sequence& s, double fps) {
+    if (!(s.fps > 0.0) || std::abs(fps - s.fps) <= 0.000001) {
+        s.fps = fps;
+        return;
+    }
+    const Rescale scale{fps / s.fps};
+    s.fps = fps;
+    for (auto* tracks : {&s.video, &s.audio})
+        for (Track& track : *tracks) {
+            scale.keys(track.effects);
+            for (Clip& clip : track.clips) {
+                const std::int64_t start = scale(clip.start);
+                clip.dur = std::max<std::int64_t>(1, scale(clip.end()) - start);
+                clip.start = start;
+                clip.tin.dur = scale(clip.tin.dur);
+                clip.tout.dur = scale(clip.tout.dur);
+                scale.keys(clip.effects);
+            }
+        }
+    for (Marker& marker : s.markers) {
+        marker.frame = scale(marker.frame);
+        marker.duration = scale(marker.duration);
+    }
+    // Rounding keeps the captions in order; the one-frame minimum may push a later one on.
+    std::int64_t previousEnd = 0;
+    for (Caption& caption : s.captions) {
+        caption.start = std::max(scale(caption.start), previousEnd);
+        caption.end = std::max(scale(caption.end), caption.start + 1);
+        previousEnd = caption.end;
+    }
+    s.in = scale(s.in);
+    s.out = scale(s.out);
 }
 
 }  // namespace ardel::timeline

@@ -26,6 +26,16 @@ bool hasNestClip(const Sequence& s);
 
 // Adds tracks of the type until the one at `index` exists.
 void addTracksThrough(Sequence& s, TrackType type, std::int32_t index);
+// The same for an index from outside: false, adding nothing, below 0 or past the tracks a
+// command may add.
+bool ensureTrack(Sequence& s, TrackType type, std::int32_t index);
+
+// One above the highest link id of any clip.
+std::int32_t nextLinkId(const Sequence& s);
+
+// The rate, with every frame number of the sequence (clips, transitions, keyframes, markers,
+// captions, In and Out) moved to the nearest frame at it, halves away from zero.
+void changeRate(Sequence& s, double fps);
 
 // Removes the ids that name no clip of the sequence, in one pass over the clips.
 void keepExisting(const Sequence& s, std::set<std::int32_t>& ids);

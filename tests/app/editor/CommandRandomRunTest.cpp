@@ -1,10 +1,14 @@
-// Seeded random runs of the timeline, transition, clipboard, clip, graphic clip, marker and
-// caption commands on random targets and arguments. After every command: a command that records
-// no step leaves the project as it was; clips stay on tracks of their kind, every track sorted
-// without overlaps; captions stay sorted, apart and at least a frame long; markers stay sorted;
-// the project loads back equal.
+// Seeded random runs of the editor's commands on random targets and arguments: the timeline,
+// transition, clipboard, clip, graphic clip, marker and caption commands; and the media, source
+// monitor, placing, sequence, track and bin commands on a project with several sequences and
+// items. After every command: a command that records no step leaves the sequences as they were;
+// clips stay on tracks of their kind, every track sorted without overlaps; captions stay sorted,
+// apart and at least a frame long; markers stay sorted; no sequence nests itself; the project
+// loads back equal.
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +29,10 @@ std::string invariantFault(const Sequence& s) {
         for (const Track& t : s.tracks(type))
             for (std::size_t i = 0; i < t.clips.size(); ++i) {
                 const Clip& c = t.clips[i];
-                if ((c.kind == ClipKind::audio) != (type == TrackType::audio))
+                // A nested sequence's sound is a nest clip on an audio track.
+                const bool fits = type == TrackType::audio ? c.kind == ClipKind::audio || c.kind == ClipKind::nest
+                                                           : c.kind != ClipKind::audio;
+                if (!fits)
                     return "clip " + std::to_string(c.id) + " on a track of the other kind";
                 if (c.dur < 1 || c.start < 0)
                     return "clip " + std::to_string(c.id) + " has no length or starts before 0";
@@ -42,6 +49,29 @@ std::string invariantFault(const Sequence& s) {
         if (s.markers[i - 1].frame > s.markers[i].frame)
             return "markers unsorted";
     return {};
+}
+
+// Runs the command; what went wrong: a change of a sequence without a step, a broken sequence.
+std::string runChecked(Editor& e, const std::function<void()>& command) {
+    const std::uint64_t changes = e.changeCounter;
+    const std::string before = projectJson(e);
+    command();
+    if (e.changeCounter == changes && projectJson(e) != before)
+        return "a command without a step changed a sequence";
+    if (std::string fault = invariantFault(e.sequence); !fault.empty())
+        return "the active sequence: " + fault;
+    for (const Sequence& other : e.sequences)
+        if (std::string fault = invariantFault(other); !fault.empty())
+            return "sequence " + std::to_string(other.id) + ": " + fault;
+    return {};
+}
+
+// The saved text reads back and writes the same text again.
+std::string loadBackFault(const std::string& saved) {
+    const auto loaded = projectFromJson(saved);
+    if (loaded.failed())
+        return loaded.getError().toStdString();
+    return projectToJson(loaded.getValue()).toStdString() == saved ? "" : "does not load back equal";
 }
 
 TEST(CommandRandomRun, KeepsTheProjectSound) {
@@ -157,22 +187,167 @@ TEST(CommandRandomRun, KeepsTheProjectSound) {
                     e->setPlayhead(pick(300));
                     break;
             }
-            const std::uint64_t changes = e->changeCounter;
-            const std::string before = projectJson(*e);
             const int which = pick(int(commands.size()));
-            commands[std::size_t(which)]();
-            const std::string after = projectJson(*e);
             const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(i) + ", command " +
                                       std::to_string(which) + ": ";
-            if (e->changeCounter == changes) {
-                ASSERT_TRUE(after == before) << where << "a command without a step changed the project";
-            }
-            const std::string fault = invariantFault(e->sequence);
-            ASSERT_EQ(fault, "") << where;
-            const auto loaded = projectFromJson(after);
-            ASSERT_FALSE(loaded.failed()) << where << loaded.getError().toStdString();
-            ASSERT_TRUE(projectToJson(loaded.getValue()).toStdString() == after) << where << "does not load back equal";
+            ASSERT_EQ(runChecked(*e, commands[std::size_t(which)]), "") << where;
+            ASSERT_EQ(loadBackFault(projectJson(*e)), "") << where;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole project as saved: media, sequences, bins, items and source marks.
+std::string savedProject(Editor& e) {
+    ProjectData data;
+    data.media = e.mediaPool.all();
+    data.sequence = e.sequence;
+    data.sequences = e.sequences;
+    data.bins = e.bins;
+    data.binItems = e.binItems;
+    data.items = e.projectItems;
+    data.sourceMarks = e.allSourceMarks();
+    return projectToJson(data).toStdString();
+}
+
+// Sequence ids are unique, and no sequence reaches itself through its nest clips.
+std::string libraryFault(Editor& e) {
+    const std::shared_ptr<const SequenceMap> library = e.library();
+    if (library->size() != e.sequences.size() + 1)
+        return "two sequences share an id";
+    std::map<std::int32_t, int> state;  // 1 on the walk, 2 done
+    std::function<bool(std::int32_t)> cycles = [&](std::int32_t id) {
+        int& mark = state[id];
+        if (mark != 0)
+            return mark == 1;
+        mark = 1;
+        const auto found = library->find(id);
+        bool cycle = false;
+        if (found != library->end())
+            for (const auto* tracks : {&found->second.video, &found->second.audio})
+                for (const Track& t : *tracks)
+                    for (const Clip& c : t.clips)
+                        cycle = cycle || (c.kind == ClipKind::nest && cycles(c.sequence));
+        state[id] = 2;
+        return cycle;
+    };
+    for (const auto& [id, s] : *library)
+        if (cycles(id))
+            return "sequence " + std::to_string(id) + " nests itself";
+    return {};
+}
+
+TEST(CommandRandomRun, MediaSequenceTrackAndBinCommandsKeepTheProjectSound) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        auto e = headlessEditor();
+        e->sequence = smallProject(1);
+        e->sequences = {smallProject(2, 100)};
+        e->nextSequenceId = 3;
+        // Offline records are enough: placing reads only the pool's record.
+        std::vector<std::int32_t> media;
+        const auto addMedia = [&](const char* name, MediaKind kind, bool video, bool audio, double fps) {
+            MediaInfo record;
+            record.path = morvel::String("/nowhere/") + name;
+            record.name = name;
+            record.kind = kind;
+            record.duration = kind == MediaKind::image ? 0.0 : 12.0;
+            record.fps = fps;
+            record.width = video ? 640 : 0;
+            record.height = video ? 360 : 0;
+            record.hasVideo = video;
+            record.hasAudio = audio;
+            media.push_back(e->mediaPool.addOffline(record));
+        };
+        addMedia("camera.mov", MediaKind::video, true, true, 25.0);
+        addMedia("silent.mov", MediaKind::video, true, false, 50.0);
+        addMedia("voice.wav", MediaKind::audio, false, true, 0.0);
+        addMedia("still.png", MediaKind::image, false, false, 0.0);
+        const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        const auto someMedia = [&] { return pick(8) == 0 ? 0 : media[std::size_t(pick(int(media.size())))]; };
+        const auto someSequence = [&] { return pick(int(e->nextSequenceId) + 1); };
+        const auto someTrack = [&] { return TrackRef{TrackType(pick(2)), pick(5) - 1}; };
+        const auto seconds = [&] { return pick(6) == 0 ? -1.0 : pick(130) / 10.0; };
+        const std::vector<std::function<void()>> commands = {
+            [&] { e->openInSource(someMedia()); },
+            [&] { e->setSourcePosition(seconds()); },
+            [&] { pick(2) == 0 ? e->markSourceIn() : e->markSourceOut(); },
+            [&] { e->clearSourceMarks(); },
+            [&] { e->matchFrame(); },
+            [&] {
+                e->sourceToTimeline(pick(2) == 0, pick(2) == 0 ? 0 : someMedia(), pick(300) - 20, pick(5) - 1,
+                                    pick(5) - 1, pick(4) == 0, pick(4) == 0);
+            },
+            [&] {
+                e->placeMedia(someMedia(), seconds(), seconds(), pick(300) - 20, pick(5) - 1, pick(5) - 1, pick(2) == 0,
+                              pick(4) == 0, pick(4) == 0);
+            },
+            [&] {
+                e->dropMedia(pick(5) == 0 ? kFirstSubclipId : someMedia(), pick(300) - 20, someTrack(), pick(2) == 0);
+            },
+            [&] { e->replaceClipMedia(pick(120), someMedia()); },
+            [&] { e->replaceFromSource(); },
+            [&] { e->interpretFootage(someMedia(), pick(3) == 0 ? 0.0 : 12.5 * (1 + pick(4))); },
+            [&] { e->makeSubclip(someMedia(), seconds(), seconds(), ""); },
+            [&] { e->deleteSubclip(kFirstSubclipId + pick(3)); },
+            [&] { pick(2) == 0 ? (void)e->newBin() : e->moveToBin({someMedia()}, pick(2) == 0 ? "" : "Bin 1"); },
+            [&] {
+                e->setLabel({someMedia(), kFirstSubclipId}, pick(10));
+            },
+            [&] { e->addTrack(TrackType(pick(2))); },
+            [&] { e->deleteEmptyTracks(); },
+            [&] { e->renameTrack(someTrack(), "Renamed"); },
+            [&] {
+                e->newTrackGroup({someTrack(), someTrack()}, "Group");
+            },
+            [&] { e->ungroupTracks(pick(4)); },
+            [&] { pick(2) == 0 ? (void)e->addBus(EffectType::reverb) : e->removeBus(pick(3) - 1); },
+            [&] {
+                const double rates[] = {23.976, 24.0, 25.0, 30.0, 50.0, 0.0};
+                e->setSequenceSettings("Settings", 640 + pick(3) * 640, 360 + pick(3) * 360, rates[pick(6)]);
+            },
+            [&] { e->newSequence(); },
+            [&] { e->openSequence(someSequence()); },
+            [&] { e->deleteSequence(someSequence()); },
+            [&] { e->renameSequence(someSequence(), "Renamed"); },
+            [&] { e->nestSelection(); },
+            [&] { e->insertSequence(someSequence(), pick(300) - 20, someTrack(), pick(2) == 0); },
+            [&] {
+                e->createMulticam({media[0], media[1]});
+            },
+            [&] { e->switchAngle(pick(3)); },
+            [&] { e->removeMedia(pick(20) == 0 ? someMedia() : 0); },
+            [&] { e->undo(); },
+            [&] { e->redo(); },
+        };
+        std::set<std::string> stepsSeen;
+        for (int i = 0; i < 200; ++i) {
+            switch (pick(4)) {
+                case 0:
+                    e->select({pick(130)}, pick(2) == 0);
+                    break;
+                case 1:
+                    e->clearSelection();
+                    break;
+                default:
+                    e->setPlayhead(pick(300));
+                    break;
+            }
+            const int which = pick(int(commands.size()));
+            const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(i) + ", command " +
+                                      std::to_string(which) + ": ";
+            ASSERT_EQ(runChecked(*e, commands[std::size_t(which)]), "") << where;
+            ASSERT_EQ(libraryFault(*e), "") << where;
+            ASSERT_EQ(loadBackFault(savedProject(*e)), "") << where;
+            for (const morvel::String& name : e->historyNames())
+                stepsSeen.insert(name.toStdString());
+        }
+        // The run reached the placing and the sequence commands, not only their refusals.
+        for (const char* name : {"Insert", "Overwrite", "Sequence Settings", "New Sequence"})
+            EXPECT_EQ(stepsSeen.count(name), 1u) << "seed " << seed << ": no " << name;
     }
 }
 

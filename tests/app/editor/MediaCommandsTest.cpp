@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/app/editor/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -14,82 +15,9 @@ namespace {
 using namespace ardel;
 using namespace ardel::test::editor;
 namespace fs = std::filesystem;
-using ardel::test::run;
 
-// Movies, a sound and a picture made once per process.
-class Fixtures {
-public:
-    static const Fixtures& get() {
-        static const Fixtures fixtures;
-        return fixtures;
-    }
-    fs::path movie(const std::string& name) const { return dir_.path() / name; }
-    bool ok = true;
-
-private:
-    Fixtures() {
-        const auto movieOf = [&](const std::string& name, const std::string& size, int rate, double seconds) {
-            const std::string d = std::to_string(seconds);
-            ok = ok && run({"ffmpeg",
-                            "-nostdin",
-                            "-v",
-                            "error",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "testsrc=s=" + size + ":r=" + std::to_string(rate) + ":d=" + d,
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "sine=frequency=440:sample_rate=48000:duration=" + d,
-                            "-c:v",
-                            "libx264",
-                            "-preset",
-                            "ultrafast",
-                            "-pix_fmt",
-                            "yuv420p",
-                            "-c:a",
-                            "aac",
-                            "-shortest",
-                            (dir_ / name).string()})
-                               .exitCode == 0;
-        };
-        movieOf("hd24.mp4", "1280x720", 24, 1.0);
-        movieOf("fhd25.mov", "1920x1080", 25, 1.0);
-        movieOf("ten.mp4", "64x48", 25, 10.0);
-        movieOf("four.mp4", "64x48", 25, 4.0);
-        ok = ok && run({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", (dir_ / "tone.wav").string(), "synth", "2",
-                        "sine", "440"})
-                           .exitCode == 0;
-        ok = ok && run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=320x240",
-                        "-frames:v", "1", (dir_ / "still.png").string()})
-                           .exitCode == 0;
-        ardel::test::writeFile(dir_ / "notes.txt", "not media\n");
-    }
-    ardel::test::TempDir dir_;
-};
-
-double ffprobeSeconds(const fs::path& file) {
-    const auto result =
-        run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file.string()});
-    return std::stod(result.output);
-}
-
-morvel::String text(const fs::path& path) {
-    return morvel::String(path.string());
-}
-
-class MediaCommands : public ::testing::Test {
+class MediaCommands : public MediaEditorTest {
 protected:
-    void SetUp() override {
-        if (!Fixtures::get().ok)
-            GTEST_SKIP() << "ffmpeg or sox missing";
-        editor = headlessEditor();
-        editor->sequence = Sequence::makeDefault();
-        editor->sequence.fps = 25.0;
-    }
-    fs::path fixture(const std::string& name) const { return Fixtures::get().movie(name); }
     // A copy of a fixture under another name in `folder`.
     fs::path copy(const std::string& name, const fs::path& folder, const std::string& as) const {
         fs::create_directories(folder);
@@ -98,7 +26,6 @@ protected:
     }
     std::string pathOf(std::int32_t id) const { return editor->mediaPool.info(id)->path.toStdString(); }
 
-    std::unique_ptr<Editor> editor;
     ardel::test::TempDir scratch;
 };
 
