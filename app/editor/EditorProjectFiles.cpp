@@ -13,19 +13,6 @@ namespace ardel {
 
 namespace {
 
-// The saved marks with those of the item open in the source monitor, which are filed only
-// when another item opens.
-std::map<std::int32_t, std::pair<double, double>> sourceMarksOf(const Editor& e) {
-    auto marks = e.savedSourceMarks;
-    if (e.sourceMedia != 0) {
-        if (e.sourceIn >= 0.0 || e.sourceOut >= 0.0)
-            marks[e.sourceMedia] = {e.sourceIn, e.sourceOut};
-        else
-            marks.erase(e.sourceMedia);
-    }
-    return marks;
-}
-
 std::int32_t largestSequenceId(const Sequence& active, const std::vector<Sequence>& others) {
     std::int32_t largest = active.id;
     for (const Sequence& other : others)
@@ -43,7 +30,7 @@ ProjectData Editor::projectData(const Sequence& active) {
     data.bins = bins;
     data.binItems = binItems;
     data.items = projectItems;
-    data.sourceMarks = sourceMarksOf(*this);
+    data.sourceMarks = allSourceMarks();
     return data;
 }
 
