@@ -10,6 +10,7 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/render/FrameFingerprint.h"
 #include "app/render/GpuCompositor.h"
 #include "framework/system/Time.h"
 
@@ -30,6 +31,7 @@ Editor::Editor(PlaybackEngine::Clock clock) : engine(std::move(clock)), sequence
 Editor::~Editor() {
     *queueAlive = false;
     queueJob.cancel->store(true, std::memory_order_release);
+    stopBackgroundJobs();
     stopTimer();
     engine.stop();
     mediaPool.removeListener(this);
@@ -128,6 +130,8 @@ void Editor::rebuildMix() {
 }
 
 void Editor::setTool(Tool newTool) {
+    if (newTool != Tool::pen)
+        finishMaskDrawing();
     tool = newTool;
     notify(&Listener::toolChanged);
 }
@@ -169,6 +173,7 @@ void Editor::thumbnailReady(std::int32_t /*id*/) {
 }
 
 void Editor::timerCallback() {
+    pollBackgroundJobs();
     engine.decayMeters(editor::kMeterDecay);
     const bool playing = engine.isPlaying();
     if (sourcePlaying) {
