@@ -26,7 +26,7 @@ fs::path threeColours() {
                                    "-f",
                                    "lavfi",
                                    "-i",
-                                   "color=c=green:s=320x180:r=25:d=1",
+                                   "color=c=0x00FF00:s=320x180:r=25:d=1",
                                    "-f",
                                    "lavfi",
                                    "-i",

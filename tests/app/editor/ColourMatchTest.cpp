@@ -1,5 +1,6 @@
 // Colour match: which clip is graded, the one RGB Curves effect it ends with, and the graded
 // frame's per-channel histograms moving towards the reference's (measured with numpy).
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 

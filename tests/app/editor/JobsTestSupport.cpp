@@ -31,8 +31,8 @@ std::filesystem::path footage(const std::string& name, const std::vector<std::st
 
 std::filesystem::path testMovie(int width, int height, double seconds) {
     return footage(fmt::format("test{}x{}-{}.mov", width, height, seconds),
-                   {"-f", "lavfi", "-i", fmt::format("testsrc2=s={}x{}:r=25:d={}", width, height, seconds), "-vf",
-                    "noise=alls=30:allf=t", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+                   {"-f", "lavfi", "-i", fmt::format("testsrc2=s={}x{}:r=25:d={}", width, height, seconds), "-c:v",
+                    "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
 }
 
 std::int32_t placeMovie(Editor& editor, const std::filesystem::path& file, std::int32_t clipId, std::int64_t start,

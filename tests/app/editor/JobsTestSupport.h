@@ -14,7 +14,7 @@ namespace ardel::test::editor {
 // ffmpeg failed.
 std::filesystem::path footage(const std::string& name, const std::vector<std::string>& ffmpegArgs);
 
-// 25 fps test movies: "<w>x<h>" of testsrc2 with noise for `seconds`.
+// A 25 fps movie of testsrc2 at that size and length.
 std::filesystem::path testMovie(int width, int height, double seconds);
 
 // Imports the file and places it as a video clip of `frames` frames (its linked sound clip on

@@ -36,7 +36,7 @@ std::vector<fs::path> cachedFrames(const fs::path& folder) {
     return frames;
 }
 
-class RenderCache : public ::testing::Test {
+class PreviewCache : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("ARDEL_CACHE_DIR", cache().c_str(), 1);
@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<Editor> editor;
 };
 
-TEST_F(RenderCache, FoldersFollowTheProjectFile) {
+TEST_F(PreviewCache, FoldersFollowTheProjectFile) {
     EXPECT_EQ(editor->previewCache(), editor->previewCache());
     EXPECT_EQ(editor->renderCacheFolder.toStdString(), cache().string());
     EXPECT_EQ(editor->proxyFolder().getFullPathName().toStdString(), (cache() / "Proxies").string());
@@ -74,7 +74,7 @@ TEST_F(RenderCache, FoldersFollowTheProjectFile) {
     EXPECT_EQ(editor->proxyFolder().getFullPathName().toStdString(), (dir / "films" / "Proxies").string());
 }
 
-TEST_F(RenderCache, OnlyHeavyFramesAreRenderedAndOnlyOnce) {
+TEST_F(PreviewCache, OnlyHeavyFramesAreRenderedAndOnlyOnce) {
     setRange(8, 14);
     editor->renderInToOut();
     ASSERT_TRUE(editor->renderJob);
@@ -101,13 +101,13 @@ TEST_F(RenderCache, OnlyHeavyFramesAreRenderedAndOnlyOnce) {
     EXPECT_EQ(message(), "Rendered 10 frames");
 }
 
-TEST_F(RenderCache, AnEmptyRangeStartsNothing) {
+TEST_F(PreviewCache, AnEmptyRangeStartsNothing) {
     setRange(100, 100);
     editor->renderInToOut();
     EXPECT_FALSE(editor->renderJob);
 }
 
-TEST_F(RenderCache, FramesAreStoredAtTheCacheSize) {
+TEST_F(PreviewCache, FramesAreStoredAtTheCacheSize) {
     if (!ardel::test::haveProgram("identify"))
         GTEST_SKIP() << "ImageMagick missing";
     struct Case {
@@ -129,7 +129,7 @@ TEST_F(RenderCache, FramesAreStoredAtTheCacheSize) {
     }
 }
 
-TEST_F(RenderCache, AFolderThatCannotBeWrittenStoresNothing) {
+TEST_F(PreviewCache, AFolderThatCannotBeWrittenStoresNothing) {
     // A file where the folder should be: no user, root included, can make the folder.
     ardel::test::writeFile(dir / "blocked", "");
     ::setenv("ARDEL_CACHE_DIR", (dir / "blocked" / "cache").c_str(), 1);
@@ -139,7 +139,7 @@ TEST_F(RenderCache, AFolderThatCannotBeWrittenStoresNothing) {
     EXPECT_EQ(message(), "Nothing rendered: 4 frames could not be stored");
 }
 
-TEST_F(RenderCache, CancelAndDeleteKeepOrRemoveTheStoredFrames) {
+TEST_F(PreviewCache, CancelAndDeleteKeepOrRemoveTheStoredFrames) {
     setRange(10, 14);
     editor->renderInToOut();
     ASSERT_TRUE(runJobs(*editor));
@@ -162,7 +162,7 @@ TEST_F(RenderCache, CancelAndDeleteKeepOrRemoveTheStoredFrames) {
 }
 
 // The render keeps the cache it fills when a save-as or an open replaces the editor's.
-TEST_F(RenderCache, ACacheReplacedDuringARenderStaysAliveForIt) {
+TEST_F(PreviewCache, ACacheReplacedDuringARenderStaysAliveForIt) {
     setRange(10, 14);
     editor->renderInToOut();
     editor->projectPath = morvel::File(morvel::String((dir / "Saved.ardel").string()));
@@ -173,7 +173,7 @@ TEST_F(RenderCache, ACacheReplacedDuringARenderStaysAliveForIt) {
     EXPECT_EQ(replaced->count(), 0u);
 }
 
-TEST_F(RenderCache, ARenderOfAnotherSequenceOrProjectReportsNothing) {
+TEST_F(PreviewCache, ARenderOfAnotherSequenceOrProjectReportsNothing) {
     for (const bool newProject : {false, true}) {
         editor->deleteRenderFiles();
         editor->jobMessage = {};
@@ -193,7 +193,7 @@ TEST_F(RenderCache, ARenderOfAnotherSequenceOrProjectReportsNothing) {
     }
 }
 
-TEST_F(RenderCache, DestroyingTheEditorStopsTheRender) {
+TEST_F(PreviewCache, DestroyingTheEditorStopsTheRender) {
     setRange(0, 14);
     editor->sequence.video[0].clips[0].effects.push_back(Effect::make(EffectType::gaussianBlur));
     editor->sequenceDidChange(true);
