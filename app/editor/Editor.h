@@ -707,6 +707,9 @@ private:
     void pollBackgroundJobs();
     void stopBackgroundJobs();
     void setJobMessage(const morvel::String& text);
+    // A record of the kind tagged with where it starts; the jobs `which` picks are cancelled.
+    std::unique_ptr<Analysis> newAnalysis(std::int32_t kind, std::int32_t clipId,
+                                          const std::function<bool(const Analysis&)>& which);
     // Appends a started job and tells selectionChanged.
     void startAnalysis(std::unique_ptr<Analysis> job);
     void collectStabilizer(const Analysis& job);

@@ -19,6 +19,10 @@ namespace {
 
 enum Kind : std::int32_t { kStabiliserOrMask = 0, kScenes = 1, kReframe = 2 };
 
+bool isScenes(const Editor::Analysis& job) {
+    return job.kind == kScenes;
+}
+
 // One clip of an auto reframe.
 struct ReframeItem {
     std::int32_t clipId = 0;
@@ -41,6 +45,18 @@ void runReframe(Editor::Analysis& job, std::vector<ReframeItem>& items) {
 
 }  // namespace
 
+std::unique_ptr<Editor::Analysis> Editor::newAnalysis(std::int32_t kind, std::int32_t clipId,
+                                                      const std::function<bool(const Analysis&)>& which) {
+    for (const auto& job : analyses)
+        if (which(*job))
+            job->cancel.store(true, std::memory_order_release);
+    auto job = std::make_unique<Analysis>();
+    job->kind = kind;
+    job->clipId = clipId;
+    job->tag = jobTag();
+    return job;
+}
+
 void Editor::startAnalysis(std::unique_ptr<Analysis> job) {
     analyses.push_back(std::move(job));
     notify(&Listener::selectionChanged);
@@ -51,13 +67,8 @@ void Editor::analyzeStabilizer(std::int32_t clipId) {
     const std::optional<MediaInfo> media = jobs::videoMediaOf(c, mediaPool);
     if (!media)
         return;
-    for (const auto& job : analyses)
-        if (job->clipId == clipId && job->maskIndex < 0)
-            job->cancel.store(true, std::memory_order_release);
-    auto job = std::make_unique<Analysis>();
-    job->clipId = clipId;
-    job->kind = kStabiliserOrMask;
-    job->tag = jobTag();
+    auto job = newAnalysis(kStabiliserOrMask, clipId,
+                           [clipId](const Analysis& a) { return a.clipId == clipId && a.maskIndex < 0; });
     const double fps = sequence.fps;
     const double first = c->sourceTimeAt(double(c->start), fps), last = c->sourceTimeAt(double(c->end()), fps);
     const double from = std::min(first, last), to = std::max(first, last);
@@ -76,14 +87,8 @@ bool Editor::detectSceneEdits(std::int32_t clipId, SceneAction action) {
         return false;
     if (!jobs::videoMediaOf(c, mediaPool))
         return false;
-    for (const auto& job : analyses)
-        if (job->kind == kScenes)
-            job->cancel.store(true, std::memory_order_release);
-    auto job = std::make_unique<Analysis>();
-    job->clipId = clipId;
-    job->kind = kScenes;
+    auto job = newAnalysis(kScenes, clipId, isScenes);
     job->sceneAction = action;
-    job->tag = jobTag();
     const auto [from, to] = jobs::sourceRange(*c, sequence.fps);
     Analysis& record = *job;
     record.thread =
@@ -99,7 +104,7 @@ bool Editor::detectSceneEdits(std::int32_t clipId, SceneAction action) {
 
 void Editor::cancelSceneDetection() {
     for (const auto& job : analyses)
-        if (job->kind == kScenes)
+        if (isScenes(*job))
             job->cancel.store(true, std::memory_order_release);
 }
 
@@ -115,14 +120,9 @@ bool Editor::autoReframe(std::int32_t width, std::int32_t height) {
             }
     if (items.empty())
         return false;
-    for (const auto& job : analyses)
-        if (job->kind == kReframe)
-            job->cancel.store(true, std::memory_order_release);
-    auto job = std::make_unique<Analysis>();
-    job->kind = kReframe;
+    auto job = newAnalysis(kReframe, 0, [](const Analysis& a) { return a.kind == kReframe; });
     job->reframeWidth = width;
     job->reframeHeight = height;
-    job->tag = jobTag();
     Analysis& record = *job;
     record.thread = std::thread([&record, items = std::move(items)]() mutable { runReframe(record, items); });
     jobMessage = {};

@@ -29,6 +29,11 @@ void setParam(Effect& effect, std::size_t index, double value) {
         effect.params[index].value = value;
 }
 
+// Picks the mask trackings of the clip.
+auto trackingOf(std::int32_t clipId) {
+    return [clipId](const Editor::Analysis& job) { return job.clipId == clipId && job.maskIndex >= 0; };
+}
+
 // The picture at the middle of clip-relative frame n, held inside the media's duration.
 morvel::Image trackedFrame(morvel::VideoReader* reader, const Clip& clip, double fps, std::int64_t n) {
     if (reader == nullptr)
@@ -161,11 +166,8 @@ void Editor::trackMask(std::int32_t clipId, int maskIndex, bool forward) {
     PoolMedia media(mediaPool);
     fittedSize(sequence, *c, media, fittedWidth, fittedHeight, library().get());
 
-    auto job = std::make_unique<Analysis>();
-    job->clipId = clipId;
+    auto job = newAnalysis(0, clipId, trackingOf(clipId));
     job->maskIndex = maskIndex;
-    job->kind = 0;
-    job->tag = jobTag();
     Analysis& record = *job;
     record.thread = std::thread([&record, reader = mediaPool.openVideo(c->media, false), clip = *c, fps = sequence.fps,
                                  frames = std::move(frames), state, method, fittedWidth] {
@@ -215,15 +217,17 @@ void Editor::collectMaskTracking(const Analysis& job) {
 }
 
 void Editor::cancelMaskTrack(std::int32_t clipId) {
+    const auto tracking = trackingOf(clipId);
     for (const auto& job : analyses)
-        if (job->clipId == clipId && job->maskIndex >= 0)
+        if (tracking(*job))
             job->cancel.store(true, std::memory_order_release);
     notify(&Listener::selectionChanged);
 }
 
 float Editor::maskTrackProgress(std::int32_t clipId) const {
+    const auto tracking = trackingOf(clipId);
     for (const auto& job : analyses)
-        if (job->clipId == clipId && job->maskIndex >= 0 && !job->cancel.load(std::memory_order_acquire))
+        if (tracking(*job) && !job->cancel.load(std::memory_order_acquire))
             return job->progress.load(std::memory_order_acquire);
     return -1.0f;
 }

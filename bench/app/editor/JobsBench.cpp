@@ -9,7 +9,6 @@
 //     job, none finishing), against an idle tick.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,31 +25,17 @@
 #include "app/editor/Editor.h"
 #include "app/render/AnyCompositor.h"
 #include "app/render/FrameFingerprint.h"
+#include "bench/support/RunCommand.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 
 namespace {
 
 using namespace ardel;
 namespace fs = std::filesystem;
+using benchpeer::runCommand;
 
 constexpr int kProxySeconds = 60;
 constexpr int kRenderFrames = 250;
-
-bool runCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Never destroyed, so that the exit handler still finds it.
 const fs::path& workFolder() {

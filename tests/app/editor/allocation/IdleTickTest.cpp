@@ -11,19 +11,24 @@ namespace {
 
 using namespace ardel;
 
+// The allocations of 200 ticks after a first one.
+std::size_t allocationsOfTicks(Editor& e) {
+    // The timers' own postings stop once each has one callback waiting (the loop is not run).
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    e.timerCallback();
+    const std::size_t before = test::alloc::allocationCount();
+    for (int i = 0; i < 200; ++i)
+        e.timerCallback();
+    return test::alloc::allocationCount() - before;
+}
+
 TEST(EditorAllocation, AnIdleTickAllocatesNothing) {
     auto e = test::editor::headlessEditor();
     e->sequence = test::editor::smallProject(1);
     e->rebuildMix();
     e->select({1, 2}, false);
     e->playhead = 30;
-    // The timers' own postings stop once each has one callback waiting (the loop is not run).
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    e->timerCallback();
-    const std::size_t before = test::alloc::allocationCount();
-    for (int i = 0; i < 200; ++i)
-        e->timerCallback();
-    EXPECT_EQ(test::alloc::allocationCount(), before);
+    EXPECT_EQ(allocationsOfTicks(*e), 0u);
     EXPECT_EQ(e->getTimerInterval(), 16);
 }
 
@@ -40,12 +45,7 @@ TEST(EditorAllocation, PollingRunningJobsAllocatesNothing) {
     e->renderJob->tag = e->jobTag();
     e->proxyJob = std::make_unique<Editor::ProxyJob>();
     e->proxyJob->tag = e->jobTag();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    e->timerCallback();
-    const std::size_t before = test::alloc::allocationCount();
-    for (int i = 0; i < 200; ++i)
-        e->timerCallback();
-    EXPECT_EQ(test::alloc::allocationCount(), before);
+    EXPECT_EQ(allocationsOfTicks(*e), 0u);
     EXPECT_EQ(e->analyses.size(), 3u);
     // No workers to join.
     e->analyses.clear();
