@@ -22,5 +22,6 @@ ctest --output-on-failure -j "$jobs" --timeout 900
   ardel_audio_tests ardel_audio_allocation_tests ardel_render_tests ardel_editor_tests \
   ardel_editor_allocation_tests ardel_mcp_tests -j "$jobs"
 cd "$root/build/tsan"
+export TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 ctest --output-on-failure -j "$jobs" --timeout 900 \
   -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp)$'

@@ -8,17 +8,22 @@
 // sequenceDidChange, which keeps these invariants: the selection names existing clips only,
 // the gap and transition selections still exist, the read-only copies are empty or equal to
 // the state, and `modified` is set.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/analysis/AutoReframe.h"
+#include "app/analysis/MaskTracking.h"
 #include "app/audio/PlaybackEngine.h"
 #include "app/audio/SoundControls.h"
 #include "app/audio/VoiceoverRecorder.h"
@@ -64,6 +69,9 @@ inline constexpr int kMaxTracksPerKind = 256;
 // Every item id above it names a subclip.
 inline constexpr std::int32_t kLastMediaId = 999999;
 }  // namespace editor
+
+class FrameFingerprint;
+class RenderCache;
 
 // The timeline tools, in their stored order.
 enum class Tool : std::int32_t {
@@ -684,6 +692,109 @@ public:
     // files are imported, or added offline and listed after "Missing files (offline):".
     morvel::String importFcpXml(const morvel::String& path);
 
+    // --- background jobs: proxies, the preview render cache, video analyses, masks ---------
+    // Each job is a record shared with one worker thread: the worker writes an atomic progress,
+    // reads an atomic cancel flag and sets `done` last (release); the timer collects it on the
+    // message thread. A job's result applies only while its tag is still current.
+
+    struct ProxyJob {
+        std::atomic<float> progress{0.0f};
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> done{false};
+        std::vector<std::pair<std::int32_t, morvel::String>> finished;  // media id, proxy; under mutex
+        std::mutex mutex;
+        std::thread thread;
+        JobTag tag;
+    };
+
+    struct RenderJob {
+        std::atomic<float> progress{0.0f};
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> done{false};
+        std::atomic<std::int32_t> rendered{0};  // frames stored in the cache
+        std::atomic<std::int32_t> failed{0};    // frames that did not render or could not be stored
+        std::thread thread;
+        JobTag tag;
+    };
+
+    enum class SceneAction : std::int32_t { cut = 0, addMarkers = 1 };
+
+    // One video analysis or mask tracking (kind 0 with maskIndex >= 0).
+    struct Analysis {
+        std::int32_t clipId = 0;  // 0 for auto reframe
+        std::int32_t maskIndex = -1;
+        std::vector<MaskTrackKey> maskKeys;
+        std::atomic<float> progress{0.0f};
+        std::atomic<bool> done{false};
+        std::atomic<bool> cancel{false};
+        std::vector<float> stabilizerData;
+        std::int32_t kind = 0;           // 0 stabiliser or mask tracking, 1 scene edits, 2 auto reframe
+        std::vector<double> sceneTimes;  // source seconds
+        SceneAction sceneAction = SceneAction::cut;
+        std::int32_t reframeWidth = 0, reframeHeight = 0;
+        std::map<std::int32_t, std::vector<ReframePoint>> reframePoints;
+        std::thread thread;
+        JobTag tag;
+
+        bool isMaskTracking() const noexcept { return kind == 0 && maskIndex >= 0; }
+    };
+
+    // Monitors decode proxies while this is on.
+    void setProxiesEnabled(bool on);
+    // "Proxies" beside a saved project, else in ARDEL_CACHE_DIR or the cache folder.
+    morvel::File proxyFolder() const;
+    // 960-pixel-wide H.264 copies of the video items wider than 960 pixels; nothing while a
+    // proxy job runs.
+    void createProxies(const std::vector<std::int32_t>& mediaIds);
+    void pollProxies();
+    // The cache of the current project's render folder, shared with a render that uses it.
+    std::shared_ptr<RenderCache> previewCache();
+    // The frame's fingerprint key (0: nothing shows) and whether it is costly to render.
+    std::uint64_t frameKey(std::int64_t frame);
+    bool frameHeavy(std::int64_t frame);
+    // Renders In to Out (only the heavy frames when there are any) into the preview cache.
+    void renderInToOut();
+    void cancelRender();
+    void pollRender();
+    // Stops a render and deletes the cached frames.
+    void deleteRenderFiles();
+
+    // Starts the Warp Stabilizer analysis of a video clip.
+    void analyzeStabilizer(std::int32_t clipId);
+    // Starts scene edit detection on a video clip; false when refused.
+    bool detectSceneEdits(std::int32_t clipId, SceneAction action);
+    void cancelSceneDetection();
+    // Starts auto reframe of the active sequence to width:height; false when refused.
+    bool autoReframe(std::int32_t width, std::int32_t height);
+    // The clip's running stabiliser analysis, 0 .. 1, or -1.
+    float analysisProgress(std::int32_t clipId) const;
+    // Running work as a percentage, else the last result for 6 s, else empty.
+    morvel::String backgroundStatus() const;
+    void pollAnalyses();
+    // Markers or cuts at the scene changes (source seconds) as one step; the number used.
+    std::int32_t applySceneEdits(std::int32_t clipId, const std::vector<double>& times, SceneAction action);
+    // A reframed copy of the active sequence, added and opened; its id.
+    std::int32_t buildReframedSequence(std::int32_t width, std::int32_t height,
+                                       const std::map<std::int32_t, std::vector<ReframePoint>>& points);
+
+    // The clip's active Mask effect (the chosen one, else its last), or -1.
+    int activeMask(std::int32_t clipId) const;
+    void setActiveMask(std::int32_t clipId, int index);
+    // Adds a mask (0 ellipse, 1 rectangle, 2 Bezier with `path`), limiting the effect at
+    // `limitIndex` where that is a pixel effect; its index, or -1.
+    int addMask(std::int32_t clipId, int shape, const std::vector<float>& path, int limitIndex);
+    // Closes the mask being drawn with the pen, or removes it below 3 points; false when none.
+    bool finishMaskDrawing();
+    // Tracks the mask from the playhead to the clip's end (forward) or start, in the background.
+    void trackMask(std::int32_t clipId, int maskIndex, bool forward);
+    void cancelMaskTrack(std::int32_t clipId);
+    // The clip's running mask tracking, 0 .. 1, or -1.
+    float maskTrackProgress(std::int32_t clipId) const;
+
+    // Grades the clip under the playhead towards the reference frame with RGB Curves; true
+    // when the step was recorded.
+    bool colorMatchToReference();
+
     // --- overrides ---------------------------------------------------------------------------
 
     void mediaChanged(std::int32_t id) override;
@@ -768,9 +879,6 @@ public:
     std::int64_t clipboardOrigin = 0;
     // --- web downloads ---
     std::unique_ptr<urlimport::Download> download;  // the running or last, unpolled download
-    // The status line's last result, and when it was set (Time::getMillisecondCounterHiRes / 1000).
-    morvel::String jobMessage;
-    double jobMessageTime = 0.0;
 
     // --- sound: loudness, roles, repair controls, ducking, audio sync ------------------------
     // Each command works on the selected audio clips (the selection with its links) of the
@@ -849,6 +957,22 @@ public:
     bool voiceoverReopen = false;
     JobTag voiceoverTag;
 
+    // --- background jobs ---------------------------------------------------------------------
+    bool proxiesEnabled = false;
+    std::int32_t penMaskAfter = -1;
+    std::optional<std::pair<std::int32_t, std::int32_t>> penMask;  // clip id, effect index
+    morvel::String maskTrackMessage;
+    std::shared_ptr<RenderCache> renderCache;  // shared with the render worker that fills it
+    morvel::String renderCacheFolder;
+    std::unique_ptr<FrameFingerprint> fingerprint;
+    std::int64_t fingerprintChange = -1;
+    std::unique_ptr<RenderJob> renderJob;
+    std::unique_ptr<ProxyJob> proxyJob;
+    std::int32_t activeMaskClip = 0, activeMaskEffect = -1;
+    std::vector<std::unique_ptr<Analysis>> analyses;
+    morvel::String jobMessage;
+    double jobMessageTime = 0.0;  // steady seconds
+
 private:
     // Restores the state at the start of the open gesture and closes it, as cancelGesture does.
     void dropGesture();
@@ -907,6 +1031,25 @@ private:
     double playbackEnd() const;
     // Lays the imported recording on its tracks as one step, and selects it.
     void placeCapture(const ActiveCapture& record, const MediaInfo& media, bool hasSound);
+
+    // --- background jobs ---
+    // The timer's step for every job that exists, and the destructor's: cancel and join all.
+    void pollBackgroundJobs();
+    void stopBackgroundJobs();
+    void setJobMessage(const morvel::String& text);
+    // A record of the kind tagged with where it starts; the jobs `which` picks are cancelled.
+    std::unique_ptr<Analysis> newAnalysis(std::int32_t kind, std::int32_t clipId,
+                                          const std::function<bool(const Analysis&)>& which);
+    // Appends a started job and tells selectionChanged.
+    void startAnalysis(std::unique_ptr<Analysis> job);
+    void collectStabilizer(const Analysis& job);
+    void collectMaskTracking(const Analysis& job);
+    // Builds the fingerprint again when the active sequence or its media changed.
+    void refreshFingerprint();
+    // The sequence copy the fingerprint reads.
+    std::shared_ptr<const Sequence> fingerprintSequence_;
+    double lastAnalysisRefresh_ = 0.0;
+    double lastRenderRefresh_ = 0.0;
 
     bool wasPlaying_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an

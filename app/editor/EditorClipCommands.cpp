@@ -80,6 +80,8 @@ void Editor::addEffect(std::int32_t clipId, EffectType type) {
          [&](Sequence& s) { s.clip(clipId)->effects.push_back(Effect::make(type)); });
     primaryClip = clipId;
     notify(&Listener::selectionChanged);
+    if (type == EffectType::warpStabilizer)
+        analyzeStabilizer(clipId);
 }
 
 // An effect leaves with the masks that limit it; a mask leaves alone:

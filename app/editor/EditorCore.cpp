@@ -10,6 +10,7 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/render/FrameFingerprint.h"
 #include "app/render/GpuCompositor.h"
 #include "framework/system/Time.h"
 
@@ -39,6 +40,7 @@ Editor::~Editor() {
     }
     *queueAlive = false;
     queueJob.cancel->store(true, std::memory_order_release);
+    stopBackgroundJobs();
     stopTimer();
     engine.stop();
     mediaPool.removeListener(this);
@@ -148,6 +150,8 @@ double Editor::playbackEnd() const {
 }
 
 void Editor::setTool(Tool newTool) {
+    if (newTool != Tool::pen)
+        finishMaskDrawing();
     tool = newTool;
     notify(&Listener::toolChanged);
 }
@@ -189,6 +193,7 @@ void Editor::thumbnailReady(std::int32_t /*id*/) {
 }
 
 void Editor::timerCallback() {
+    pollBackgroundJobs();
     if (download)
         pollDownload();
     pollRecordings();

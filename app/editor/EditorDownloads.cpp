@@ -7,7 +7,7 @@
 #include "app/base/Language.h"
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
-#include "framework/system/Time.h"
+#include "app/editor/internal/BackgroundJobs.h"
 
 namespace ardel {
 
@@ -22,10 +22,6 @@ morvel::File mediaFolder(const char* variable, const char* suffix, const char* u
     if (!project.getFullPathName().isEmpty())
         return project.getSiblingFile((project.getFileNameWithoutExtension() + suffix).toStringView());
     return videosDir().getChildFile(unsavedName);
-}
-
-double nowSeconds() {
-    return morvel::Time::getMillisecondCounterHiRes() / 1000.0;
 }
 
 constexpr double kProgressRepaintSeconds = 0.3;
@@ -85,7 +81,7 @@ void Editor::pollDownload() {
     if (!download->done.load()) {
         // One time stamp for the whole process: the status line repaints at most this often.
         static double lastRepaint = 0.0;
-        if (const double now = nowSeconds(); now - lastRepaint >= kProgressRepaintSeconds) {
+        if (const double now = jobs::steadySeconds(); now - lastRepaint >= kProgressRepaintSeconds) {
             lastRepaint = now;
             notify(&Listener::renderCacheChanged);
         }
@@ -105,7 +101,7 @@ void Editor::pollDownload() {
                          ? trf("Downloaded and imported: {}", morvel::File(file).getFileName().toStringView())
                          : failures.front();
     }
-    jobMessageTime = nowSeconds();
+    jobMessageTime = jobs::steadySeconds();
     notify(&Listener::renderCacheChanged);
 }
 
