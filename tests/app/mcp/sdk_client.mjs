@@ -37,15 +37,19 @@ check("server identity", isDeepStrictEqual(client.getServerVersion(), { name: "a
       JSON.stringify(client.getServerVersion()));
 check("instructions", client.getInstructions() === readFileSync(instructionsFile, "utf8"));
 
+// The editor's own tools, resources and prompts come first, then those the test registers.
+const readingTools = ["get_project", "list_media", "get_timeline", "get_clip", "list_effects", "render_frame"];
 const tools = await client.listTools();
-check("tools", isDeepStrictEqual(tools.tools.map((t) => t.name), ["echo", "hold", "wait_for_cancel", "add"]),
+check("tools", isDeepStrictEqual(tools.tools.map((t) => t.name), [...readingTools, "echo", "hold", "wait_for_cancel", "add"]),
       JSON.stringify(tools.tools.map((t) => t.name)));
 const resources = await client.listResources();
-check("resources", resources.resources.length === 1 && resources.resources[0].uri === "test://greeting");
+check("resources", resources.resources.length === 5 && resources.resources[0].uri.startsWith("ardel://") &&
+      resources.resources[4].uri === "test://greeting", JSON.stringify(resources.resources.map((r) => r.uri)));
 const templates = await client.listResourceTemplates();
-check("templates", templates.resourceTemplates[0]?.uriTemplate === "test://item/{id}");
+check("templates", templates.resourceTemplates.at(-1)?.uriTemplate === "test://item/{id}",
+      JSON.stringify(templates.resourceTemplates.map((t) => t.uriTemplate)));
 const prompts = await client.listPrompts();
-check("prompts", prompts.prompts[0]?.name === "greet");
+check("prompts", prompts.prompts.at(-1)?.name === "greet", JSON.stringify(prompts.prompts.map((p) => p.name)));
 
 const prompt = await client.getPrompt({ name: "greet", arguments: { name: "Ada" } });
 check("getPrompt", prompt.messages[0]?.content?.text === "Say hello to Ada", JSON.stringify(prompt));
