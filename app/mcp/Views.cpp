@@ -35,26 +35,6 @@ Var arrayOf(size_t elements) {
 
 Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, bool includeEffects);
 
-std::string_view clipKindName(ClipKind kind) {
-    switch (kind) {
-        case ClipKind::video:
-            return "video";
-        case ClipKind::audio:
-            return "audio";
-        case ClipKind::text:
-            return "text";
-        case ClipKind::colour:
-            return "color";
-        case ClipKind::shape:
-            return "shape";
-        case ClipKind::nest:
-            return "nest";
-        case ClipKind::adjustment:
-            return "adjustment";
-    }
-    return "?";
-}
-
 std::string_view roleKey(AudioRole role) {
     switch (role) {
         case AudioRole::dialogue:

@@ -45,25 +45,6 @@ Var arrayOf(const std::vector<T>& items, Convert convert) {
     return Var(std::move(elements));
 }
 
-std::string_view clipKindName(ClipKind kind) {
-    switch (kind) {
-        case ClipKind::audio:
-            return "audio";
-        case ClipKind::text:
-            return "text";
-        case ClipKind::colour:
-            return "color";
-        case ClipKind::shape:
-            return "shape";
-        case ClipKind::nest:
-            return "nest";
-        case ClipKind::adjustment:
-            return "adjustment";
-        default:
-            return "video";
-    }
-}
-
 std::string_view mediaKindName(MediaKind kind) {
     switch (kind) {
         case MediaKind::audio:

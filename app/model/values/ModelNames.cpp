@@ -89,4 +89,23 @@ std::uint32_t labelColour(int label) noexcept {
     return label >= 1 && label <= 8 ? kLabels[std::size_t(label - 1)].colour : 0;
 }
 
+std::string_view clipKindName(ClipKind kind) noexcept {
+    switch (kind) {
+        case ClipKind::audio:
+            return "audio";
+        case ClipKind::text:
+            return "text";
+        case ClipKind::colour:
+            return "color";
+        case ClipKind::shape:
+            return "shape";
+        case ClipKind::nest:
+            return "nest";
+        case ClipKind::adjustment:
+            return "adjustment";
+        default:
+            return "video";
+    }
+}
+
 }  // namespace ardel

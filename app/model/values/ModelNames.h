@@ -10,6 +10,9 @@
 
 namespace ardel {
 
+// A clip kind as project files and the MCP views name it ("color" for colour mattes).
+std::string_view clipKindName(ClipKind kind) noexcept;
+
 // 1, 2, ..., 13: every transition, in order.
 std::span<const TransitionType> allTransitionTypes() noexcept;
 
