@@ -47,6 +47,7 @@ public:
     explicit LiveService(int messageThreadTimeoutMs = McpService::kMessageThreadTimeoutMs);
     ~LiveService();
     McpService& service() { return *service_; }
+    Editor& editor() { return *editor_; }
     // Starts HTTP on a free port; its URL.
     std::string start();
     std::string portFilePath() const { return portFile_; }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 
+#include "tests/app/mcp/ToolTestSupport.h"
 #include "tests/app/mcp/TransportFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,6 +74,24 @@ TEST_F(McpWireSdk, TheOfficialClientGetsEveryAnswerItExpects) {
     const auto result = whilePumping([&] {
         return ardel::test::run({"node", script, modules.string(), url, instructions.string(), ARDEL_MCP_HARNESS}, {},
                                 true);
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "ok\n");
+}
+
+TEST_F(McpWireSdk, TheOfficialClientReadsTheProjectThroughTheReadingToolsAndResources) {
+    LiveService live;
+    loadInto(live.editor(), fixtureProjectPath());
+    std::int32_t clipId = 0;
+    for (const Track& track : live.editor().sequence.video)
+        if (clipId == 0 && !track.clips.empty())
+            clipId = track.clips.front().id;
+    ASSERT_NE(clipId, 0);
+    const std::string url = live.start();
+    ASSERT_FALSE(url.empty());
+    const std::string script = ardel::test::testScript("app/mcp/sdk_reading.mjs").string();
+    const auto result = whilePumping([&] {
+        return ardel::test::run({"node", script, modules.string(), url, std::to_string(clipId)}, {}, true);
     });
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output, "ok\n");
