@@ -112,6 +112,9 @@ TEST_F(ViewDropTest, RefusedDragsAndLists) {
 TEST_F(ViewDropTest, LeaveEndsTheHover) {
     const Var report = drag("leave", kUriList, "file:///tmp/a\r\n");
     EXPECT_EQ(report["finished"].toString(), "left");
+    // The leave is the source's last message: on a busy machine it may still be on its way.
+    for (int waited = 0; listener_.of("hover").empty() && waited < 2000; waited += 10)
+        x11test::pumpMs(10);
     EXPECT_EQ(listener_.of("dragmove").size(), 2u);
     ASSERT_FALSE(listener_.of("hover").empty());
     EXPECT_FALSE(listener_.of("hover").back().flag);
