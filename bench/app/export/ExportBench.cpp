@@ -7,8 +7,6 @@
 //     music, mixed to a 24-bit stereo WAV, against `sox -m` and ffmpeg's amix writing the same.
 // The peers are separate processes started for each iteration, as a user would run them.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "app/export/ExportJob.h"
+#include "bench/support/RunCommand.h"
 #include "framework/system/MessageLoop.h"
 
 namespace {
@@ -30,22 +29,6 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kBitRate = 10e6;
 constexpr int kMixSeconds = 600;
 constexpr int kTracks = 16;
-
-bool runCommand(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Never destroyed, so that the exit handler still finds it.
 const std::filesystem::path& workFolder() {
@@ -65,7 +48,7 @@ std::string made(const std::string& name, const std::vector<std::string>& ffmpeg
         std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y"};
         args.insert(args.end(), ffmpegArgs.begin(), ffmpegArgs.end());
         args.push_back(path);
-        if (!runCommand(args))
+        if (!benchpeer::runCommand(args))
             std::fprintf(stderr, "could not make %s\n", name.c_str());
     }
     return path;
@@ -87,8 +70,8 @@ std::string music(int seconds) {
 std::string titlePicture() {
     const std::string path = (workFolder() / "title.png").string();
     if (!std::filesystem::exists(path))
-        runCommand({"convert", "-size", fmt::format("{}x{}", kWidth, kHeight), "xc:none", "-fill", "white",
-                    "-pointsize", "96", "-gravity", "center", "-annotate", "0", "Title", path});
+        benchpeer::runCommand({"convert", "-size", fmt::format("{}x{}", kWidth, kHeight), "xc:none", "-fill", "white",
+                               "-pointsize", "96", "-gravity", "center", "-annotate", "0", "Title", path});
     return path;
 }
 
@@ -196,7 +179,7 @@ void movieFfmpeg(benchmark::State& state, int format) {
     args.insert(args.end(),
                 {"-c:a", "aac", "-b:a", "256k", (workFolder() / (proRes ? "peer.mov" : "peer.mp4")).string()});
     for (auto _ : state)
-        if (!runCommand(args)) {
+        if (!benchpeer::runCommand(args)) {
             state.SkipWithError("ffmpeg failed");
             break;
         }
@@ -237,7 +220,7 @@ void mixdownPeer(benchmark::State& state, bool sox) {
                                  "pcm_s24le", (workFolder() / "mix-ffmpeg.wav").string()});
     }
     for (auto _ : state)
-        if (!runCommand(args)) {
+        if (!benchpeer::runCommand(args)) {
             state.SkipWithError("peer failed");
             break;
         }
