@@ -23,7 +23,5 @@ ctest --output-on-failure -j "$jobs" --timeout 900
   ardel_editor_allocation_tests ardel_mcp_tests -j "$jobs"
 cd "$root/build/tsan"
 export TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
-# The voice-over takes through the ALSA file plugin run in the first pass only: under
-# ThreadSanitizer's slowdown a take now and then places no clip (not yet understood).
-ctest --output-on-failure -j "$jobs" --timeout 900 -E '^AlsaTakes\.' \
+ctest --output-on-failure -j "$jobs" --timeout 900 \
   -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp)$'
