@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
+#include "app/mcp/internal/ToolHandlers.h"
 #include "app/mcp/internal/ToolLayer.h"
 
 namespace ardel::mcp {
@@ -84,6 +85,13 @@ std::uint32_t parseColour(const Var& value) {
         colour = colour << 4 | std::uint32_t(digit);
     }
     return digits.size() == 6 ? colour | 0xff000000u : colour;
+}
+
+ToolHandler handlerFrom(std::span<const NamedTool> tools, std::string_view name, Editor& editor) {
+    for (const NamedTool& tool : tools)
+        if (tool.name == name)
+            return [&editor, run = tool.run](const Var& args) { return run(editor, args); };
+    return {};
 }
 
 void applyDuration(Editor& editor, std::int32_t clipId, const Var& args) {

@@ -89,6 +89,12 @@ std::uint32_t parseColour(const morvel::Var& value);
 // With duration_frames present: one "Duration" step giving the clip that many frames (150
 // when it is no number), at least 1 and at most up to the next clip on its track.
 void applyDuration(Editor& editor, std::int32_t clipId, const morvel::Var& args);
+// The index of one of the clip's effects: a number rounded to the nearest index, else the
+// first effect whose definition has the same name. Throws ToolError when none is.
+int resolveEffect(const Clip& clip, const morvel::Var& value);
+// "rectangle"/"rect", "rounded_rectangle"/"rounded", "ellipse"/"circle", exactly; throws
+// ToolError "Invalid shape type ..." for any other text.
+ShapeType parseShape(std::string_view text);
 
 // --- views -------------------------------------------------------------------------------------
 
