@@ -121,8 +121,8 @@ BezierMask bezierMask(const Var& args) {
     std::vector<double> xs(count), ys(count);
     BezierMask mask;
     for (std::size_t i = 0; i < count; ++i) {
-        xs[i] = finiteDouble(points[i][std::size_t(0)], "points");
-        ys[i] = finiteDouble(points[i][std::size_t(1)], "points");
+        xs[i] = finiteDouble(points[i][std::size_t(0)], "Each point coordinate");
+        ys[i] = finiteDouble(points[i][std::size_t(1)], "Each point coordinate");
         // Divided first, so that the mean of huge coordinates stays finite.
         mask.centerX += xs[i] / double(count);
         mask.centerY += ys[i] / double(count);
