@@ -1,6 +1,7 @@
 // The title and shape tools: text and shape clips made by the Editor's graphic-clip commands
 // and styled in the same step, and their styles changed later. Every argument is read, and its
 // colours checked, before the write that uses it, so that no style is ever half written.
+#include <cmath>
 #include <optional>
 
 #include <fmt/format.h>
@@ -203,6 +204,9 @@ ToolResult addShapeTool(Editor& editor, const Var& args) {
     if (width && height) {
         const double left = argNum(args, "x", (sequence.width - *width) * 0.5);
         const double top = argNum(args, "y", (sequence.height - *height) * 0.5);
+        // The Editor places the shape by the rectangle's centre, which must stay a number.
+        if (!std::isfinite(left + *width * 0.5) || !std::isfinite(top + *height * 0.5))
+            throw ToolError("The shape's rectangle lies out of range");
         rect = morvel::Rectangle<double>(left, top, *width, *height);
     }
     const ShapeType type = parseShape(argStr(args, "type", "").toStringView());

@@ -41,6 +41,7 @@ ToolBench makeEditingBench() {
     sequence.video[0].clips[0].effects.push_back(blur);
     sequence.video[0].clips[1].effects.push_back(Effect::make(EffectType::mask));
     sequence.video[0].clips[3].effects.push_back(Effect::make(EffectType::tint));
+    sequence.video[0].clips[3].tout = {TransitionType::wipe, 10, 0, 0};
     Editor& editor = *bench.editor;
     editor.sequence = std::move(sequence);
     editor.snapshotCache.reset();
@@ -75,6 +76,8 @@ void runCases(std::span<const ToolCase> cases) {
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.arguments);
         ToolBench bench = makeEditingBench();
+        if (c.setup)
+            c.setup(*bench.editor);
         const CallOutcome outcome = callThroughHandle(bench, c.tool, c.arguments);
         if (!c.text.empty()) {
             EXPECT_EQ(outcome.text, c.text);

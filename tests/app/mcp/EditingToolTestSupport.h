@@ -15,7 +15,8 @@
 namespace ardel::mcp::test {
 
 // 1920 × 1080 at 25 fps. V1: video 1 (0-50, with Gaussian Blur whose Blurriness has keys at 0
-// and 40) | 2 (50-90, with a Mask) | 3 (90-150), video 4 at 200-230 (with Tint); V2: text 5
+// and 40) | 2 (50-90, with a Mask) | 3 (90-150), video 4 at 200-230 (with Tint, and
+// a 10-frame Wipe at its end); V2: text 5
 // (20-60); V3: shape 20 (0-40); A1: audio 11 | 12 | 13 linked to 1, 2, 3; A2: audio 15. A cross dissolve on the cut
 // 1|2. Visual clips carry Motion and Opacity, audio clips Volume. The playhead is at 30.
 ToolBench makeEditingBench();
@@ -40,6 +41,7 @@ struct ToolCase {
     bool isError;
     std::vector<std::string> steps;
     std::function<void(const morvel::Var& result, const Editor& editor)> check = {};
+    std::function<void(Editor& editor)> setup = {};  // before the call
 };
 // Each case on a fresh bench; then every structured result against its text.
 void runCases(std::span<const ToolCase> cases);
