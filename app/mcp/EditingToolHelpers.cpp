@@ -10,6 +10,7 @@
 #include "app/editor/Editor.h"
 #include "app/mcp/internal/ToolHandlers.h"
 #include "app/mcp/internal/ToolLayer.h"
+#include "framework/core/Unicode.h"
 
 namespace ardel::mcp {
 
@@ -30,16 +31,6 @@ std::string nameKey(std::string_view text) {
             key += c;
     }
     return key;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 [[noreturn]] void invalidColour(const Var& value) {
@@ -75,11 +66,11 @@ std::uint32_t parseColour(const Var& value) {
         digits.remove_prefix(2);
     if (digits.size() != 6 && digits.size() != 8)
         invalidColour(value);
-    if (hexDigit(digits.front()) < 0)
+    if (morvel::unicode::hexDigitValue(digits.front()) < 0)
         throw std::invalid_argument(fmt::format("no hexadecimal digits in colour \"{}\"", text.toStringView()));
     std::uint32_t colour = 0;
     for (const char c : digits) {
-        const int digit = hexDigit(c);
+        const int digit = morvel::unicode::hexDigitValue(c);
         if (digit < 0)
             break;
         colour = colour << 4 | std::uint32_t(digit);

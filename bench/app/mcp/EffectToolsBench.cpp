@@ -22,9 +22,12 @@ namespace {
 using ardel::Editor;
 using ardel::mcp::Server;
 
-// The first video clip; its Motion effect comes first.
-constexpr std::int32_t kClipId = 1;
 constexpr std::int64_t kKeyFrame = 10;
+
+// The first clip of V1, whose Motion effect comes first.
+std::int32_t firstClipId(const Editor& editor) {
+    return editor.sequence.video[0].clips[0].id;
+}
 
 struct Bench {
     std::unique_ptr<Editor> editor;
@@ -52,7 +55,9 @@ void setEffectParamTool(benchmark::State& state) {
     const Bench& b = bench(int(state.range(0)));
     const std::string message =
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"set_effect_param","arguments":)"
-        R"({"clip_id":1,"effect":"Motion","param":"Scale","value":80,"at_frame":10}}})";
+        R"({"clip_id":)" +
+        std::to_string(firstClipId(*b.editor)) + R"(,"effect":"Motion","param":"Scale","value":80,"at_frame":)" +
+        std::to_string(kKeyFrame) + "}}}";
     ardel::mcp::Session first;
     if (b.server->handle(message, first).toStringView().find("\"isError\":true") != std::string_view::npos) {
         state.SkipWithError("set_effect_param failed");
@@ -66,9 +71,10 @@ void setEffectParamTool(benchmark::State& state) {
 
 void setEffectParamEdit(benchmark::State& state) {
     Editor& editor = *bench(int(state.range(0))).editor;
+    const std::int32_t clipId = firstClipId(editor);
     for (auto _ : state) {
-        editor.edit("Change Scale", [](ardel::Sequence& sequence) {
-            ardel::Clip* clip = sequence.clip(kClipId);
+        editor.edit("Change Scale", [clipId](ardel::Sequence& sequence) {
+            ardel::Clip* clip = sequence.clip(clipId);
             ardel::Param& scale = clip->effects[0].params[ardel::MotionParam::scale];
             scale.setAnimated(true, kKeyFrame - clip->start);
             scale.set(kKeyFrame - clip->start, 80.0);
