@@ -27,7 +27,7 @@ using morvel::Var;
 // parameters (an older file) is first given the definition's defaults for the missing ones.
 Param& paramAt(Effect& effect, std::size_t index) {
     const EffectDef& def = effectDef(effect.type);
-    while (effect.params.size() <= index) {
+    while (effect.params.size() <= index || effect.params.size() < def.params.size()) {
         Param param;
         const std::size_t next = effect.params.size();
         param.value = next < def.params.size() ? def.params[next].defaultValue : 0.0;

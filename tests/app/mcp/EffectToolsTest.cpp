@@ -447,6 +447,20 @@ TEST(EffectTools, SetTransformAndPresets) {
              EXPECT_EQ(paramOf(editor, 3, kOpacity, OpacityParam::opacity).keys, keys({{10, 50.0}}));
              EXPECT_FALSE(paramOf(editor, 3, kMotion, MotionParam::scale).isAnimated());
          }},
+        // An effect stored with fewer parameters than its definition (an older file) gets the
+        // missing ones at their defaults before one is written.
+        {"set_transform",
+         R"({"clip_id":3,"rotation_degrees":45})",
+         "",
+         false,
+         {"Transform"},
+         [](const Var&, const Editor& editor) {
+             const Effect& motion = effectAt(editor, 3, kMotion);
+             ASSERT_EQ(motion.params.size(), std::size_t(MotionParam::count));
+             EXPECT_EQ(motion.params[MotionParam::scale].value, 100.0);
+             EXPECT_EQ(motion.params[MotionParam::rotation].value, 45.0);
+         },
+         [](Editor& editor) { editor.sequence.clip(3)->effects[kMotion].params.resize(1); }},
         {"set_transform", R"({"clip_id":11,"x":1})", "Audio clips have no position", true, {}},
         {"set_transform", R"({"clip_id":1,"x":5,"y":"1e400"})", "y must be a finite number", true, {}},
         {"set_transform", R"({"clip_id":1,"scale_percent":"big"})", "scale_percent must be a finite number", true, {}},
