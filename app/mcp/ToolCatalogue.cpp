@@ -280,6 +280,10 @@ std::span<const CatalogueEntry> toolCatalogue() noexcept {
 }
 
 ToolHandler toolHandler(std::string_view name, Editor& editor) {
+    // Effects, masks, transforms, transitions, titles and shapes.
+    for (const auto group : {effectToolHandler, transitionToolHandler, titleAndShapeToolHandler})
+        if (ToolHandler handler = group(name, editor))
+            return handler;
     return readingToolHandler(name, editor);
 }
 

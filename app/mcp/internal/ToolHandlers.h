@@ -2,6 +2,7 @@
 // Where registration finds a catalogue tool's handler: each group of tools answers for the
 // names it implements and gives an empty handler for every other name.
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "app/mcp/ToolResult.h"
@@ -17,6 +18,22 @@ using ToolHandler = std::function<ToolResult(const morvel::Var& arguments)>;
 
 // get_project, list_media, get_timeline, get_clip, list_effects, render_frame.
 ToolHandler readingToolHandler(std::string_view name, Editor& editor);
+
+// A row of a group's table: a catalogue name and the tool's function.
+struct NamedTool {
+    std::string_view name;
+    ToolResult (*run)(Editor& editor, const morvel::Var& arguments);
+};
+// The handler of the row with that name, bound to the editor; empty when no row has it.
+ToolHandler handlerFrom(std::span<const NamedTool> tools, std::string_view name, Editor& editor);
+
+// Effects, masks and transforms: add_effect, add_mask, track_mask, remove_effect,
+// set_effect_param, set_transform, apply_animation_preset.
+ToolHandler effectToolHandler(std::string_view name, Editor& editor);
+// add_transition, set_transition, remove_transition.
+ToolHandler transitionToolHandler(std::string_view name, Editor& editor);
+// Titles and shapes: add_title, set_text, add_shape, set_shape.
+ToolHandler titleAndShapeToolHandler(std::string_view name, Editor& editor);
 
 // The first group's handler for the name; empty while no group implements it.
 ToolHandler toolHandler(std::string_view name, Editor& editor);

@@ -2,7 +2,9 @@
 // Ardel tools and resources registered. The first byte picks the mode: even bytes send the rest
 // as one message; odd bytes build a "tools/call" of a registered tool whose arguments are
 // hostile values, chosen by the following bytes, for its own keys and one stray key. Every
-// reply must be JSON-RPC, and the reading tools must leave the project as it was.
+// reply must be JSON-RPC, and the reading tools must leave the project as it was. A call that
+// changed it must leave a project that saves and reads back equal (no NaN or infinity, which
+// would never compare equal or read back), and undoing its steps must restore the fixture.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -119,9 +121,10 @@ std::string hostileValue(Bytes& bytes) {
     return "\"" + morvel::JSON::escapeString(text).toStdString() + "\"";
 }
 
-std::string toolCall(Bytes& bytes) {
+std::string toolCall(Bytes& bytes, const ardel::mcp::Tool*& called) {
     const auto& tools = fixture().server->tools();
     const ardel::mcp::Tool& tool = tools[bytes.next() % tools.size()];
+    called = &tool;
     std::string arguments;
     if (const Var::Object* properties = tool.inputSchema["properties"].getObject())
         for (const auto& property : *properties)
@@ -140,12 +143,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fixture& f = fixture();
     Bytes bytes{data, size};
     const bool structured = bytes.next() & 1;
+    const ardel::mcp::Tool* called = nullptr;
     const std::string message =
-        structured ? toolCall(bytes) : std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
+        structured ? toolCall(bytes, called) : std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
     ardel::mcp::Session session;
     const morvel::String reply = f.server->handle(message, session);
-    if (!(f.editor->sequence == f.initial))
-        std::abort();
+    if (!(f.editor->sequence == f.initial)) {
+        if (called != nullptr && called->readOnly)
+            std::abort();
+        ardel::ProjectData project;
+        project.sequence = f.editor->sequence;
+        auto reread = ardel::projectFromJson(ardel::projectToJson(project).toStringView());
+        if (!reread || !(reread.getValue().sequence == project.sequence))
+            std::abort();
+        while (!f.editor->undoStack.empty())
+            f.editor->undo();
+        if (!(f.editor->sequence == f.initial))
+            std::abort();
+    }
     if (reply.isEmpty())
         return 0;
     auto parsed = morvel::JSON::parse(reply.toStringView());
