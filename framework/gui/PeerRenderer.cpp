@@ -82,7 +82,6 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
     }
     paintedInPlace_ = !lent.image.isNull();
     imageScale_ = scale;
-    lent.image = Image();
     RectangleList work = full ? RectangleList(peer.getComponent().getLocalBounds()) : region;
     {
         const std::weak_ptr<int> alive = peer.getLivenessToken();
