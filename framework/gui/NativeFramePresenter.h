@@ -1,6 +1,7 @@
 #pragma once
 // The presenter of a software-painted window: it copies the changed pixel rectangles of the
-// window's image to the screen (the platform's surface 0 implements it).
+// window's image to the screen (the platform's surface 0 implements it), or lends the memory
+// the screen is fed from, so that the frame is painted there and nothing is copied.
 #include <cstdint>
 #include <span>
 
@@ -18,12 +19,27 @@ struct PresenterStats {
     double gpuSeconds = 0.0;
 };
 
+// A frame lent by frameToPaint.
+struct InPlaceFrame {
+    Image image;                  // null: paint elsewhere and let presentFrame copy the frame in
+    bool holdsLastFrame = false;  // false: nothing presented is in it yet; paint the whole frame
+};
+
 class NativeFramePresenter {
 public:
     virtual ~NativeFramePresenter() = default;
     // Copies the changed rectangles of an ARGB frame and presents; false when nothing could be
     // presented (the frame stays in the caller's image).
     virtual bool presentFrame(const Image& frame, std::span<const Rectangle<int>> changed) = 0;
+    // The next frame's own memory, to paint into in place: waited for until the display has
+    // done reading it, and made to hold the last presented frame except in `repainted`, whose
+    // every pixel the caller replaces. Paint, then give it to presentFrame, which copies
+    // nothing. A later frame may paint into it again; a handle kept past the presenter's
+    // life or size change holds a copy instead (the presenter detaches it). A null image when
+    // the presenter cannot lend its memory (another pixel layout, or none at that size).
+    virtual InPlaceFrame frameToPaint(int /*width*/, int /*height*/, std::span<const Rectangle<int>> /*repainted*/) {
+        return {};
+    }
     virtual void presentAgain() = 0;
     virtual PresenterStats stats() const = 0;
     virtual const char* name() const = 0;

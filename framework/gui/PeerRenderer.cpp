@@ -23,6 +23,15 @@ gl::ProcLookup lookUpThrough(NativeView& view) {
     return [&view](const char* name) { return view.glProcAddress(name); };
 }
 
+// The pixels wholly inside a logical rectangle: those a replacing fill of it sets outright.
+Rectangle<int> innerPixels(const Rectangle<int>& r, float scale) {
+    const int left = int(std::ceil(float(r.x) * scale)), top = int(std::ceil(float(r.y) * scale));
+    const int right = int(std::floor(float(r.getRight()) * scale)),
+              bottom = int(std::floor(float(r.getBottom()) * scale));
+    return right > left && bottom > top ? Rectangle<int>::leftTopRightBottom(left, top, right, bottom)
+                                        : Rectangle<int>();
+}
+
 }  // namespace
 
 SoftwarePeerRenderer::SoftwarePeerRenderer() : blitter_(std::make_unique<GLBlitter>()) {}
@@ -39,17 +48,41 @@ Rectangle<int> SoftwarePeerRenderer::toPixels(const Rectangle<int>& r, float sca
 void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& region) {
     const float scale = peer.getScale();
     const Rectangle<int> pixels = peer.getPixelSize(scale);
-    RectangleList work = region;
-    bool full = false;
-    if (image_.isNull() || image_.getWidth() != pixels.width || image_.getHeight() != pixels.height ||
-        imageScale_ != scale) {
+    NativeView* view = peer.getView();
+    NativeFramePresenter* presenter = view != nullptr ? view->framePresenter() : nullptr;
+    bool full = image_.isNull() || image_.getWidth() != pixels.width || image_.getHeight() != pixels.height ||
+                imageScale_ != scale;
+
+    // Painted straight into the presenter's memory where it lends it. The lent frame is made
+    // to hold the last one, except where this paint replaces every pixel: the region, filled
+    // with the background, when the owner is not opaque.
+    InPlaceFrame lent;
+    if (presenter != nullptr) {
+        std::vector<Rectangle<int>> replaced;
+        if (full)
+            replaced.push_back(pixels);
+        else if (!peer.getComponent().isOpaque())
+            for (const Rectangle<int>& r : region)
+                if (const Rectangle<int> p = innerPixels(r, scale).getIntersection(pixels); !p.isEmpty())
+                    replaced.push_back(p);
+        lent = presenter->frameToPaint(pixels.width, pixels.height, replaced);
+    }
+    if (!lent.image.isNull()) {
+        full = full || !lent.holdsLastFrame || !paintedInPlace_;
+        // A full frame starts cleared, as a new image does: an opaque owner paints over what
+        // is there, and so do the window's edge pixels that a fractional scale covers in part.
+        if (full)
+            lent.image.clear(lent.image.getBounds());
+        image_ = lent.image;
+    } else if (full || paintedInPlace_) {
         image_ = Image(Image::ARGB, pixels.width, pixels.height, true);
-        imageScale_ = scale;
-        work = RectangleList(peer.getComponent().getLocalBounds());
         full = true;
         if (image_.isNull())
             return;
     }
+    paintedInPlace_ = !lent.image.isNull();
+    imageScale_ = scale;
+    RectangleList work = full ? RectangleList(peer.getComponent().getLocalBounds()) : region;
     {
         const std::weak_ptr<int> alive = peer.getLivenessToken();
         SoftwareRenderer renderer(image_, {}, scale);
@@ -59,9 +92,9 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
             return;
     }
 
-    NativeView* view = peer.getView();
     if (view == nullptr)
         return;
+    presenter = view->framePresenter();  // a surface changed while painting detaches what it lent
     const auto start = std::chrono::steady_clock::now();
     pixelRects_.clear();
     if (full) {
@@ -71,7 +104,7 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
             if (const Rectangle<int> p = toPixels(r, scale).getIntersection(pixels); !p.isEmpty())
                 pixelRects_.push_back(p);
     }
-    if (NativeFramePresenter* presenter = view->framePresenter()) {
+    if (presenter != nullptr) {
         presenter->presentFrame(image_, pixelRects_);
     } else if (blitter_->ensureReady(lookUpThrough(*view))) {
         for (const Rectangle<int>& r : pixelRects_)

@@ -1,7 +1,9 @@
 #pragma once
 // The painters of a window peer's frames. The software renderer paints the dirty region into
 // the window's image and hands the changed pixel rectangles to the view's frame presenter, or,
-// on a surface without one, draws the image through OpenGL. The OpenGL renderer paints the
+// on a surface without one, draws the image through OpenGL. Where the presenter lends the
+// memory the screen is fed from, that is the window's image for the frame: painted in place,
+// nothing copied. The OpenGL renderer paints the
 // tree with the OpenGL drawing back end straight into the view's OpenGL context.
 #include <memory>
 #include <vector>
@@ -54,8 +56,10 @@ public:
     static Rectangle<int> toPixels(const Rectangle<int>& logical, float scale);
 
 private:
+    // The window's frame: the presenter's memory lent for the last paint, or our own image.
     Image image_;
     float imageScale_ = 0.0f;
+    bool paintedInPlace_ = false;
     // Draws the image when the view's surface has no frame presenter (OpenGL).
     std::unique_ptr<GLBlitter> blitter_;
     double presentSeconds_ = 0.0;

@@ -42,6 +42,15 @@ Image::PixelBuffer::PixelBuffer(std::size_t size) {
     size_ = size;
 }
 
+Image::PixelBuffer Image::PixelBuffer::borrowing(std::uint8_t* bytes, std::size_t size) noexcept {
+    PixelBuffer buffer;
+    if (bytes == nullptr || size == 0)
+        return buffer;
+    buffer.bytes_ = std::unique_ptr<std::uint8_t, Free>(bytes, Free{false});
+    buffer.size_ = size;
+    return buffer;
+}
+
 Image::PixelBuffer::PixelBuffer(const PixelBuffer& other) : PixelBuffer(other.size_) {
     if (size_ != 0)
         std::memcpy(bytes_.get(), other.bytes_.get(), size_);
@@ -54,7 +63,8 @@ Image::PixelBuffer& Image::PixelBuffer::operator=(const PixelBuffer& other) {
 }
 
 void Image::PixelBuffer::Free::operator()(std::uint8_t* p) const noexcept {
-    std::free(p);
+    if (owned)
+        std::free(p);
 }
 
 Image::Data::Data(Format f, std::int32_t w, std::int32_t h, std::int32_t stride, PixelBuffer bytes)
@@ -128,6 +138,32 @@ Image::Image(Format format, int width, int height, bool /*clearImage: pixels alw
     } catch (const std::length_error&) {
         data_.reset();
     }
+}
+
+Image Image::wrapping(Format format, int width, int height, int lineStride, std::uint8_t* pixels) {
+    if (pixels == nullptr || format == UnknownFormat || width < 1 || height < 1 ||
+        std::int64_t(width) * bytesPerPixel(format) > kMaxRowBytes ||
+        std::int64_t(lineStride) < std::int64_t(width) * bytesPerPixel(format) || lineStride % 4 != 0 ||
+        (format == ARGB && reinterpret_cast<std::uintptr_t>(pixels) % 4 != 0))
+        return {};
+    try {
+        return Image(
+            std::make_shared<Data>(format, width, height, lineStride,
+                                   PixelBuffer::borrowing(pixels, std::size_t(lineStride) * std::size_t(height))));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+bool Image::detachFromOutsideMemory() {
+    if (!wrapsOutsideMemory())
+        return true;
+    try {
+        data_->pixels = PixelBuffer(data_->pixels);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 Image& Image::operator=(Image&& other) noexcept {

@@ -2,7 +2,8 @@
 // The framework's pixel buffer: a small handle sharing one reference-counted Data block of
 // pixels in one of three formats. Copying an Image shares its pixels; moving it leaves the
 // source null. Ids, change counters and reference counts are atomic; pixel writes from
-// several threads are the callers' business.
+// several threads are the callers' business. The pixels are the image's own, or outside
+// memory it was made over (wrapping), such as a segment a display server reads.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,12 +40,15 @@ public:
 
     // A fixed number of bytes that start as zeros without being written: they come from
     // calloc, whose large blocks are the system's untouched zero pages, so a decoder that
-    // writes every pixel pays for no clearing pass.
+    // writes every pixel pays for no clearing pass. A borrowed buffer is outside memory it
+    // never frees; a copy of any buffer owns its bytes.
     class PixelBuffer {
     public:
         PixelBuffer() = default;
         // size zero bytes; throws std::bad_alloc when they cannot be allocated.
         explicit PixelBuffer(std::size_t size);
+        // The size bytes at bytes, not copied and never freed by the buffer.
+        static PixelBuffer borrowing(std::uint8_t* bytes, std::size_t size) noexcept;
         PixelBuffer(const PixelBuffer& other);
         PixelBuffer& operator=(const PixelBuffer& other);
         PixelBuffer(PixelBuffer&& other) noexcept = default;
@@ -54,6 +58,7 @@ public:
         const std::uint8_t* data() const noexcept { return bytes_.get(); }
         std::size_t size() const noexcept { return size_; }
         bool empty() const noexcept { return size_ == 0; }
+        bool isBorrowed() const noexcept { return !bytes_.get_deleter().owned; }
         std::uint8_t& operator[](std::size_t i) noexcept { return bytes_.get()[i]; }
         std::uint8_t operator[](std::size_t i) const noexcept { return bytes_.get()[i]; }
         std::uint8_t* begin() noexcept { return data(); }
@@ -63,6 +68,9 @@ public:
 
     private:
         struct Free {
+            Free() noexcept : owned(true) {}
+            explicit Free(bool ownsBytes) noexcept : owned(ownsBytes) {}
+            bool owned;
             void operator()(std::uint8_t* p) const noexcept;
         };
         std::unique_ptr<std::uint8_t, Free> bytes_;
@@ -112,6 +120,21 @@ public:
     Image(Format format, int width, int height, bool clearImage);
     // Shares a ready Data block (null gives the null image).
     explicit Image(std::shared_ptr<Data> data) : data_(std::move(data)) {}
+
+    // An image over outside pixels (lineStride × height bytes at pixels), neither copied nor
+    // ever freed by the image. Lifetime: the memory must stay valid, and where it is, while any
+    // Image shares this Data; an owner that must free it sooner calls detachFromOutsideMemory
+    // first. Handles copied from it share the outside memory; createCopy, duplicateIfShared and
+    // conversions to another format give heap pixels. The null image for a null pointer, an
+    // unknown format, a size below 1, a row wider than kMaxRowBytes, or a line stride that is
+    // shorter than the row or not a multiple of 4 (ARGB pixels must also be 4-byte aligned).
+    static Image wrapping(Format format, int width, int height, int lineStride, std::uint8_t* pixels);
+    // True when the pixels are outside memory (made by wrapping and not detached).
+    bool wrapsOutsideMemory() const { return data_ != nullptr && data_->pixels.isBorrowed(); }
+    // Moves this Data, and so every handle sharing it, from outside pixels onto a heap copy of
+    // them, after which the outside memory may be freed. True when the Data no longer refers
+    // to outside memory; false (still outside) when the copy cannot be allocated.
+    bool detachFromOutsideMemory();
 
     Image(const Image&) = default;
     Image& operator=(const Image&) = default;

@@ -3,7 +3,8 @@
 // reads directly, written in turn, so that one frame is copied in while the server still
 // reads the one before; a segment is written again only after the server's completion of its
 // last put, the X11 counterpart of a GPU still reading its texture. Without it (a remote
-// display) XPutImage sends the pixels down the connection.
+// display) XPutImage sends the pixels down the connection. Where the layout is our own ARGB
+// word, the image due is lent to the renderer to paint in place, and nothing is copied.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -58,16 +59,25 @@ public:
     }
 
     // ---- NativeFramePresenter ----
+    InPlaceFrame frameToPaint(int width, int height, std::span<const Rectangle<int>> repainted) override {
+        if (width <= 0 || height <= 0 || !ensureImages(width, height))
+            return {};
+        Buffer& target = buffers_[next_];
+        if (target.frame.isNull())
+            return {};
+        waitForCompletion(target);
+        const auto start = Clock::now();
+        const bool holdsLastFrame = catchUp(target, repainted);
+        catchUpSeconds_ = secondsSince(start);
+        return {target.frame, holdsLastFrame};
+    }
+
     bool presentFrame(const Image& frame, std::span<const Rectangle<int>> changed) override {
         if (!frame.isARGB() || frame.getWidth() <= 0 || frame.getHeight() <= 0)
             return false;
         const auto start = Clock::now();
-        if (count_ == 0 || buffers_[0].image->width != frame.getWidth() ||
-            buffers_[0].image->height != frame.getHeight()) {
-            releaseImages();
-            if (!makeImages(frame.getWidth(), frame.getHeight()))
-                return false;
-        }
+        if (!ensureImages(frame.getWidth(), frame.getHeight()))
+            return false;
         Buffer& target = buffers_[next_];
         waitForCompletion(target);
 
@@ -84,7 +94,10 @@ public:
         }
         // The buffer also takes what the other one was given since this one was last written,
         // so that it holds the whole frame.
-        if (target.blank) {
+        const bool inPlace = frame.getData() == target.frame.getData();
+        if (inPlace) {
+            catchUp(target, puts_);  // done already when the frame was lent
+        } else if (target.blank) {
             copyIn(target, pixels, bounds);
         } else {
             for (const Rectangle<int>& r : puts_)
@@ -106,7 +119,8 @@ public:
             uploaded += std::uint64_t(r.width) * std::uint64_t(r.height);
         }
         stats_.pixelsUploaded = uploaded;  // what was put; a segment's catching up is not counted
-        stats_.uploadSeconds = secondsSince(start);
+        stats_.uploadSeconds = secondsSince(start) + (inPlace ? catchUpSeconds_ : 0.0);
+        catchUpSeconds_ = 0.0;
         captureValid_ = captureEnabled_;
         put(target);
         last_ = next_;
@@ -154,6 +168,7 @@ private:
         bool blank = true;                   // never written: takes the whole frame first
         std::vector<Rectangle<int>> behind;  // what the other buffer was given since this one's last write
         std::vector<std::uint8_t> heap;      // XPutImage's pixels
+        Image frame;                         // over the pixels, when the layout is our ARGB word
     };
     static constexpr int kShmBuffers = 2;
     // More rectangles behind than this are merged into their bounds.
@@ -183,6 +198,10 @@ private:
             releaseImages();
             return false;
         }
+        if (layout_.isDirect())
+            for (int i = 0; i < count_; ++i)
+                buffers_[i].frame = Image::wrapping(Image::ARGB, width, height, buffers_[i].image->bytes_per_line,
+                                                    reinterpret_cast<std::uint8_t*>(buffers_[i].image->data));
         next_ = last_ = 0;
         putWhole_ = true;
         if (captureEnabled_)
@@ -234,14 +253,28 @@ private:
         return true;
     }
 
+    bool ensureImages(int width, int height) {
+        if (count_ != 0 && buffers_[0].image->width == width && buffers_[0].image->height == height)
+            return true;
+        releaseImages();
+        return makeImages(width, height);
+    }
+
     void releaseImages() {
         for (int i = 0; i < count_; ++i) {
             Buffer& b = buffers_[i];
             waitForCompletion(b);
+            // A lent frame still held elsewhere moves to a copy; if even that fails, its memory
+            // is kept rather than pulled from under it.
+            const bool keepMemory = b.frame.getReferenceCount() > 1 && !b.frame.detachFromOutsideMemory();
+            b.frame = Image();
             if (b.attached) {
                 XShmDetach(d_, &b.shm);
                 XSync(d_, False);
-                shmdt(b.shm.shmaddr);
+                if (!keepMemory)
+                    shmdt(b.shm.shmaddr);
+            } else if (keepMemory) {
+                static_cast<void>(new std::vector<std::uint8_t>(std::move(b.heap)));
             }
             b.image->data = nullptr;  // ours, not Xlib's to free
             XDestroyImage(b.image);
@@ -257,6 +290,46 @@ private:
                     reinterpret_cast<std::uint8_t*>(image.data) + std::ptrdiff_t(y) * image.bytes_per_line +
                         std::ptrdiff_t(r.x) * (image.bits_per_pixel / 8),
                     r.width);
+    }
+
+    // Brings a buffer up to the last presented frame, from the other one, except inside the
+    // rectangles the caller is about to replace whole; false when there is no presented frame
+    // of this size to take.
+    bool catchUp(Buffer& target, std::span<const Rectangle<int>> covered) {
+        const Buffer* latest = nullptr;
+        for (int i = 0; i < count_; ++i)
+            if (&buffers_[i] != &target && !buffers_[i].blank)
+                latest = &buffers_[i];
+        const Rectangle<int> whole{0, 0, target.image->width, target.image->height};
+        const auto isCovered = [covered](const Rectangle<int>& r) {
+            return std::any_of(covered.begin(), covered.end(), [&r](const Rectangle<int>& c) { return c.contains(r); });
+        };
+        if (target.blank) {
+            if (latest == nullptr)
+                return false;
+            if (!isCovered(whole))
+                copyBetween(*latest, target, whole);
+        } else if (latest != nullptr) {
+            for (const Rectangle<int>& r : target.behind)
+                if (!isCovered(r))
+                    copyBetween(*latest, target, r);
+        }
+        target.blank = false;
+        target.behind.clear();
+        return true;
+    }
+
+    // Both buffers are in our ARGB word layout, row for row.
+    static void copyBetween(const Buffer& from, Buffer& to, const Rectangle<int>& r) {
+        const std::ptrdiff_t stride = to.image->bytes_per_line;
+        const char* src = from.image->data + std::ptrdiff_t(r.y) * stride + std::ptrdiff_t(r.x) * 4;
+        char* dst = to.image->data + std::ptrdiff_t(r.y) * stride + std::ptrdiff_t(r.x) * 4;
+        if (r.x == 0 && std::ptrdiff_t(r.width) * 4 == stride) {
+            std::memcpy(dst, src, std::size_t(stride) * std::size_t(r.height));
+            return;
+        }
+        for (int y = 0; y < r.height; ++y, src += stride, dst += stride)
+            std::memcpy(dst, src, std::size_t(r.width) * 4);
     }
 
     static void markBehind(Buffer& b, const std::vector<Rectangle<int>>& given) {
@@ -327,6 +400,7 @@ private:
     std::vector<Rectangle<int>> puts_;
     bool transparent_ = false;
     double waitSeconds_ = 0.0;
+    double catchUpSeconds_ = 0.0;  // of the frame lent last
     PresenterStats stats_;
     bool captureEnabled_ = false, captureValid_ = false;
     Image capture_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "framework/graphics/image/Image.h"
 
 using morvel::Colour;
@@ -127,4 +130,61 @@ TEST(Image, FormatConversionAndClipping) {
     EXPECT_EQ(part.getHeight(), 5);
     EXPECT_EQ(part.getPixelAt(2, 3).getARGB(), 0xFF010203u);
     EXPECT_TRUE(big.getClippedImage({20, 20, 3, 3}).isNull());
+}
+
+// An image over memory it does not own: writes land in that memory at its stride, the image
+// never frees it (ASan reports a free of a vector's buffer), copies own their pixels, and a
+// detach moves every sharer onto a heap copy before the memory goes.
+TEST(Image, WrappingOutsideMemory) {
+    alignas(4) std::uint8_t word[8] = {};
+    struct Refused {
+        Image::Format format;
+        int width, height, stride;
+        std::uint8_t* pixels;
+    };
+    for (const Refused& r : {Refused{Image::ARGB, 2, 1, 8, nullptr}, Refused{Image::UnknownFormat, 2, 1, 8, word},
+                             Refused{Image::ARGB, 0, 1, 8, word}, Refused{Image::ARGB, 2, 0, 8, word},
+                             Refused{Image::ARGB, 2, 1, 4, word}, Refused{Image::RGB, 2, 1, 6, word},
+                             Refused{Image::ARGB, 1, 1, 4, word + 1}, Refused{Image::ARGB, 0x1FFFFFFD, 1, 8, word}})
+        EXPECT_TRUE(Image::wrapping(r.format, r.width, r.height, r.stride, r.pixels).isNull())
+            << r.width << "x" << r.height << " stride " << r.stride;
+
+    auto outside = std::make_unique<std::vector<std::uint32_t>>(6 * 2, 0xDEADBEEFu);  // 2 rows of 6 words
+    std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(outside->data());
+    Image wrapped = Image::wrapping(Image::ARGB, 4, 2, 24, bytes);
+    ASSERT_FALSE(wrapped.isNull());
+    EXPECT_TRUE(wrapped.wrapsOutsideMemory());
+    EXPECT_EQ(wrapped.getBitmapDataForReading().data, bytes);
+    EXPECT_EQ(wrapped.getBitmapDataForReading().lineStride, 24);
+    wrapped.clear({1, 1, 2, 1}, Colour(0xFF102030));
+    EXPECT_EQ((*outside)[6 + 1], 0xFF102030u);
+    EXPECT_EQ((*outside)[6 + 3], 0xDEADBEEFu);  // outside the cleared area
+    EXPECT_EQ((*outside)[4], 0xDEADBEEFu);      // the padding past a row is never written
+    (*outside)[0] = 0xFF405060u;
+    EXPECT_EQ(wrapped.getPixelAt(0, 0).getARGB(), 0xFF405060u);
+
+    Image copy = wrapped.createCopy();
+    EXPECT_FALSE(copy.wrapsOutsideMemory());
+    EXPECT_EQ(copy.getPixelAt(1, 1).getARGB(), 0xFF102030u);
+    Image shared = wrapped;
+    shared.duplicateIfShared();
+    EXPECT_FALSE(shared.wrapsOutsideMemory());
+    EXPECT_TRUE(wrapped.wrapsOutsideMemory());
+    EXPECT_EQ(wrapped.convertedToFormat(Image::ARGB).getData(), wrapped.getData());
+    EXPECT_FALSE(wrapped.convertedToFormat(Image::RGB).wrapsOutsideMemory());
+
+    Image holder = wrapped;
+    EXPECT_TRUE(wrapped.detachFromOutsideMemory());
+    EXPECT_FALSE(holder.wrapsOutsideMemory());
+    EXPECT_NE(holder.getBitmapDataForReading().data, bytes);
+    outside.reset();  // the owner frees its memory: the holders read their copy
+    EXPECT_EQ(holder.getPixelAt(0, 0).getARGB(), 0xFF405060u);
+    EXPECT_EQ(holder.getPixelAt(2, 1).getARGB(), 0xFF102030u);
+    EXPECT_TRUE(holder.detachFromOutsideMemory());  // heap pixels: nothing to do
+
+    std::vector<std::uint8_t> padded(4 * 2, 7);
+    Image grey = Image::wrapping(Image::SingleChannel, 3, 2, 4, padded.data());
+    ASSERT_FALSE(grey.isNull());
+    grey = Image();  // never frees the vector's bytes
+    EXPECT_EQ(padded[5], 7);
 }

@@ -112,7 +112,9 @@ public:
         log("setSurface " + std::to_string(int(s)));
     }
     NativeFramePresenter* framePresenter() override {
-        return surface_ == NativeSurface::software ? &presenter : nullptr;
+        if (surface_ != NativeSurface::software)
+            return nullptr;
+        return customPresenter != nullptr ? customPresenter : &presenter;
     }
     bool renderNow() override { return false; }
     double lastSwapSeconds() const override { return 0.0; }

@@ -2,6 +2,7 @@
 // size and scale changes, and ticks with nothing dirty.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "framework/graphics/raster/Graphics.h"
@@ -138,4 +139,108 @@ TEST(SoftwareRenderer, TenThousandRepaintsAreOnePaintOfTheirUnion) {
     EXPECT_EQ(covered, expected);
     w.peer().onFrame();
     EXPECT_EQ(w.owner.paints, paints + 1);
+}
+
+namespace {
+
+// Lends two images in turn, as a double-buffered screen does. Each is made to hold the last
+// presented frame except in the rectangles the renderer says it replaces, which are filled
+// with a colour no paint uses, so any pixel it claims and leaves shows in what is presented.
+class LendingPresenter final : public NativeFramePresenter {
+public:
+    InPlaceFrame frameToPaint(int width, int height, std::span<const Rectangle<int>> repainted) override {
+        Image& next = buffers_[turn_];
+        if (next.getWidth() != width || next.getHeight() != height || forgetNext) {
+            next = Image(Image::ARGB, width, height, true);
+            presented_ = Image();
+            forgetNext = false;
+        }
+        const bool holds = !presented_.isNull();
+        if (holds)
+            std::memcpy(next.getBitmapData().data, presented_.getBitmapDataForReading().data,
+                        std::size_t(width) * std::size_t(height) * 4);
+        else
+            next.clear(next.getBounds(), kLeftOver);
+        for (const Rectangle<int>& r : repainted)
+            next.clear(r, kLeftOver);
+        return {next, holds};
+    }
+    bool presentFrame(const Image& frame, std::span<const Rectangle<int>>) override {
+        inPlace += frame.getData() == buffers_[turn_].getData() ? 1 : 0;
+        presented_ = frame.createCopy();
+        turn_ ^= 1;
+        return true;
+    }
+    void presentAgain() override {}
+    PresenterStats stats() const override { return {}; }
+    const char* name() const override { return "Lending"; }
+    void setCaptureEnabled(bool) override {}
+    Image capturePresentedFrame() override { return presented_; }
+
+    static constexpr Colour kLeftOver{0xFFFF00FF};
+    int inPlace = 0;
+    bool forgetNext = false;  // the next lent image holds no frame
+
+private:
+    Image buffers_[2];
+    Image presented_;
+    int turn_ = 0;
+};
+
+// Soft edges at fractional positions, so that pixels only partly inside a dirty rectangle matter.
+class Blobs : public Component {
+public:
+    void paint(Graphics& g) override {
+        g.fillAll(Colour(0xFF102030));
+        g.setColour(Colour(0xC0E0A040));
+        g.fillEllipse(Rectangle<float>{3.3f, 2.6f, 30.5f, 21.2f});
+        g.fillRect(Rectangle<float>{20.25f, 14.5f, 17.5f, 9.75f});
+    }
+};
+
+}  // namespace
+
+// A frame painted into lent memory equals, byte for byte, the frame painted into the
+// renderer's own image, at whole and fractional scales, for owners that fill the region with
+// the background and opaque ones that paint over what is there, and when a lent image holds
+// nothing presented.
+TEST(SoftwareRenderer, PaintingInPlaceEqualsPaintingIntoItsOwnImage) {
+    for (const float scale : {1.0f, 1.5f, 1.25f})
+        for (const bool opaque : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (opaque ? " opaque" : ""));
+            RecordingPlatform platform;
+            LendingPresenter lending;
+            Blobs own, lent;
+            for (Blobs* c : {&own, &lent}) {
+                c->setOpaque(opaque);
+                c->setBounds(0, 0, 41, 29);
+                c->setVisible(true);
+                c->addToDesktop(0);
+                RecordingPlatform::viewOf(*c)->scale_ = scale;
+            }
+            RecordingPlatform::viewOf(lent)->customPresenter = &lending;
+            std::mt19937 random(11);
+            std::uniform_int_distribution<int> pos(-3, 27), size(1, 15);
+            for (int frame = 0; frame < 24; ++frame) {
+                SCOPED_TRACE(frame);
+                const Rectangle<int> dirty{pos(random), pos(random), size(random), size(random)};
+                lending.forgetNext = frame == 9;
+                for (Blobs* c : {&own, &lent}) {
+                    if (frame > 0)
+                        c->repaint(dirty);
+                    c->getPeer()->onFrame();
+                }
+                const Image& want = RecordingPlatform::viewOf(own)->presenter.frames.back();
+                const Image got = lending.capturePresentedFrame();
+                ASSERT_EQ(got.getWidth(), want.getWidth());
+                ASSERT_EQ(got.getHeight(), want.getHeight());
+                const Image::BitmapData a = want.getBitmapDataForReading(), b = got.getBitmapDataForReading();
+                int differing = 0;
+                for (int y = 0; y < a.height; ++y)
+                    differing += std::memcmp(a.getLinePointer(y), b.getLinePointer(y), std::size_t(a.width) * 4) != 0;
+                ASSERT_EQ(differing, 0) << "rows differ";
+            }
+            EXPECT_EQ(lending.inPlace, int(RecordingPlatform::viewOf(own)->presenter.frames.size()));
+            EXPECT_GT(lending.inPlace, 20);
+        }
 }

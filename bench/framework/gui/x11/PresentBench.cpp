@@ -4,11 +4,17 @@
 // how many such regions cost one full frame: 50 or more meets the 2 % bound). Each present is
 // waited for to the end, so the server's copy is counted.
 //
-// x11perf's 500 x 500 square stays in the caches; a 33 MB frame does not. So both XShm rows
+// The window renderer paints into the segment the presenter lends (Present, PresentStream,
+// PresentDirtyOnePercent): what is timed is the presenter's part, the lending (its wait and
+// catching up) and the put; the painting is the renderer's and is not, as the frames of the
+// copied rows are made beforehand. The PresentCopied rows hand over a frame painted elsewhere,
+// which the presenter copies in.
+//
+// x11perf's 500 x 500 square stays in the caches; a 33 MB frame does not. So the XShm rows
 // also have a peer of the same size: a plain XShmPutImage of a ready 3840 x 2160 segment, the
-// least any client pays the server for a frame (ours copies the frame in besides). The stream
-// row presents frames back to back and waits once at the end, as x11perf does, so the copy
-// into one segment overlaps the server's read of the other.
+// least any client pays the server for a frame. The stream rows present frames back to back
+// and wait once at the end, as x11perf does, so one segment is lent or copied into while the
+// server reads the other.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
@@ -66,11 +72,76 @@ Present& present() {
     return p;
 }
 
+// Frames each stream iteration presents before it waits.
+constexpr int kStreamFrames = 8;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // One frame through a presenter, waited for until the server has done it.
 void presentOnce(morvel::NativeFramePresenter& presenter, const morvel::Image& frame, const Rectangle<int>& area) {
     presenter.presentFrame(frame, {&area, 1});
     XSync(Present::d(), False);
 }
+
+// One frame painted in place over `area` (the painting in `paint`, not timed); the seconds
+// the presenter took, or a negative figure when it lent nothing.
+template <typename Paint>
+double presentInPlace(morvel::NativeFramePresenter& presenter, const Rectangle<int>& area, bool wait, Paint paint) {
+    auto start = Clock::now();
+    const morvel::InPlaceFrame lent =
+        presenter.frameToPaint(x11bench::kScreenWidth, x11bench::kScreenHeight, {&area, 1});
+    double seconds = secondsSince(start);
+    if (lent.image.isNull())
+        return -1.0;
+    morvel::Image target = lent.image;
+    paint(target);
+    start = Clock::now();
+    presenter.presentFrame(target, {&area, 1});
+    if (wait)
+        XSync(Present::d(), False);
+    return seconds + secondsSince(start);
+}
+
+// Fills the area with one of two colours in turn.
+auto fillingWith(int& turn, const Rectangle<int>& area) {
+    return [&turn, area](morvel::Image& target) {
+        target.clear(area, morvel::Colour(++turn % 2 == 0 ? 0xFF3060C0u : 0xFFC06030u));
+    };
+}
+
+// Rows of frames painted in place, each `frames` presents and one wait; false when the
+// presenter lends nothing.
+template <typename Paint>
+void inPlaceRows(benchmark::State& state, const Rectangle<int>& area, int frames, Paint paint) {
+    morvel::NativeFramePresenter& presenter = *present().view->framePresenter();
+    for (auto _ : state) {
+        double seconds = 0;
+        for (int f = 0; f < frames; ++f) {
+            const double s = presentInPlace(presenter, area, frames == 1, paint);
+            if (s < 0) {
+                state.SkipWithError("the presenter lends no segment");
+                return;
+            }
+            seconds += s;
+        }
+        if (frames > 1) {
+            const auto start = Clock::now();
+            XSync(Present::d(), False);
+            seconds += secondsSince(start);
+        }
+        state.SetIterationTime(seconds / frames);
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * area.width * area.height / 1e6, benchmark::Counter::kIsRate);
+}
+
+constexpr Rectangle<int> kWholeFrame{0, 0, x11bench::kScreenWidth, x11bench::kScreenHeight};
+// 384 x 216: one hundredth of the frame's pixels.
+constexpr Rectangle<int> kOnePercent{1200, 900, x11bench::kScreenWidth / 10, x11bench::kScreenHeight / 10};
 
 // Milliseconds a 500 x 500 put takes in x11perf on our server.
 double x11perfMsPerPut(const char* test) {
@@ -115,30 +186,27 @@ void fullFrames(benchmark::State& state, morvel::NativeFramePresenter& presenter
     state.counters["copy_ms"] = presenter.stats().uploadSeconds * 1e3;
 }
 
-void ShmFull(benchmark::State& state) {
+void ShmCopiedFull(benchmark::State& state) {
     fullFrames(state, *present().view->framePresenter());
 }
 
-// The same, timed as the dirty region is.
-void ShmFullAuto(benchmark::State& state) {
-    Present& p = present();
-    const Rectangle<int> all{0, 0, x11bench::kScreenWidth, x11bench::kScreenHeight};
-    int i = 0;
-    for (auto _ : state)
-        presentOnce(*p.view->framePresenter(), p.frames[++i % 2], all);
+void ShmFull(benchmark::State& state) {
+    int turn = 0;
+    inPlaceRows(state, kWholeFrame, 1, fillingWith(turn, kWholeFrame));
+}
+
+// Frames back to back, their content left as it is: the presenter alone.
+void ShmStream(benchmark::State& state) {
+    inPlaceRows(state, kWholeFrame, kStreamFrames, [](morvel::Image&) {});
+}
+
+void ShmDirtyOnePercent(benchmark::State& state) {
+    int turn = 0;
+    inPlaceRows(state, kOnePercent, 1, fillingWith(turn, kOnePercent));
 }
 
 void PutImageFull(benchmark::State& state) {
     fullFrames(state, *present().putImage->presenter());
-}
-
-void ShmDirtyOnePercent(benchmark::State& state) {
-    Present& p = present();
-    // 384 x 216: one hundredth of the frame's pixels.
-    const Rectangle<int> dirty{1200, 900, x11bench::kScreenWidth / 10, x11bench::kScreenHeight / 10};
-    int i = 0;
-    for (auto _ : state)
-        presentOnce(*p.view->framePresenter(), p.frames[++i % 2], dirty);
 }
 
 void ShmAgain(benchmark::State& state) {
@@ -185,9 +253,6 @@ const PlainShmPut& plainShmPut() {
     return p;
 }
 
-// Frames each stream iteration presents before it waits.
-constexpr int kStreamFrames = 8;
-
 // `frames` presents in a row, then one wait; the time per frame.
 template <typename PresentOne>
 void streamed(benchmark::State& state, int frames, PresentOne presentOne) {
@@ -201,11 +266,12 @@ void streamed(benchmark::State& state, int frames, PresentOne presentOne) {
     }
 }
 
-void ShmStream(benchmark::State& state) {
+void ShmCopiedStream(benchmark::State& state) {
     Present& p = present();
-    const Rectangle<int> all{0, 0, x11bench::kScreenWidth, x11bench::kScreenHeight};
     int i = 0;
-    streamed(state, kStreamFrames, [&](int) { p.view->framePresenter()->presentFrame(p.frames[++i % 2], {&all, 1}); });
+    streamed(state, kStreamFrames, [&](int) {
+        p.view->framePresenter()->presentFrame(p.frames[++i % 2], {&kWholeFrame, 1});
+    });
 }
 
 void PlainShmPutOnce(benchmark::State& state) {
@@ -243,7 +309,14 @@ BENCHMARK(PlainShmPutOnce)->Name("Present3840x2160:shmput4k")->UseManualTime()->
 BENCHMARK(ShmStream)->Name("PresentStream3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShmPeer)->Name("PresentStream3840x2160:x11perf")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainShmPutStream)->Name("PresentStream3840x2160:shmput4k")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmCopiedFull)->Name("PresentCopied3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainShmPutOnce)->Name("PresentCopied3840x2160:shmput4k")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmCopiedStream)->Name("PresentCopiedStream3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainShmPutStream)
+    ->Name("PresentCopiedStream3840x2160:shmput4k")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PutImageFull)->Name("PutImage3840x2160:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PutImagePeer)->Name("PutImage3840x2160:x11perf")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ShmDirtyOnePercent)->Name("PresentDirtyOnePercent:morvel")->Unit(benchmark::kMillisecond);
-BENCHMARK(ShmFullAuto)->Name("PresentDirtyOnePercent:fullFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmDirtyOnePercent)->Name("PresentDirtyOnePercent:morvel")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShmFull)->Name("PresentDirtyOnePercent:fullFrame")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 // Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
-// a re-presented frame holding every change since the first, the XPutImage fallback, the EGL
-// surface on llvmpipe, exposure re-presenting without a new frame, and the pacer's wakes.
+// a re-presented frame holding every change since the first, each both for frames copied in
+// and frames painted in place, the XPutImage fallback, the EGL surface on llvmpipe, exposure
+// re-presenting without a new frame, and the pacer's wakes.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "framework/graphics/raster/Graphics.h"
@@ -68,6 +71,7 @@ public:
 
 TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
     NativePlatform::set(&x11::Platform::get());
+    Image frame, painted;
     {
         Painted c;
         c.setSize(240, 160);
@@ -81,7 +85,10 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
         x11test::pumpMs(100);
         EXPECT_STREQ(view->framePresenter()->name(), "XShm");
 
-        const Image frame = peer->getLastSoftwareFrame();
+        // Painted in place, in the shared segment the server reads.
+        frame = peer->getLastSoftwareFrame();
+        EXPECT_TRUE(frame.wrapsOutsideMemory());
+        painted = frame.createCopy();
         ASSERT_EQ(frame.getWidth(), 240);
         const auto shot = ardel::test::run({"import", "-window", hexId(view->window()), "-depth", "8", "rgb:-"});
         ASSERT_EQ(shot.exitCode, 0);
@@ -96,8 +103,32 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
             }
         EXPECT_EQ(differing, 0);
     }
+    // The window and its segments are gone; the frame kept was moved to a copy of its own.
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_FALSE(frame.wrapsOutsideMemory());
+    const Image::BitmapData kept = frame.getBitmapDataForReading(), want = painted.getBitmapDataForReading();
+    for (int y = 0; y < want.height; ++y)
+        ASSERT_EQ(std::memcmp(kept.getLinePointer(y), want.getLinePointer(y), std::size_t(want.width) * 4), 0) << y;
     NativePlatform::set(nullptr);
 }
+
+namespace {
+
+// One whole frame of a colour, copied in from an image or painted into the lent segment.
+void presentSolid(NativeFramePresenter& presenter, bool inPlace, const Image& copied, std::uint32_t argb) {
+    const Rectangle<int> all = copied.getBounds();
+    if (!inPlace) {
+        presenter.presentFrame(copied, {&all, 1});
+        return;
+    }
+    const InPlaceFrame lent = presenter.frameToPaint(all.width, all.height, {&all, 1});
+    ASSERT_FALSE(lent.image.isNull());
+    Image target = lent.image;
+    target.clear(all, Colour(argb));
+    presenter.presentFrame(target, {&all, 1});
+}
+
+}  // namespace
 
 TEST_F(PresentationTest, OnlyChangedRectanglesAreUploaded) {
     auto view = shown(200, 120, solid(200, 120, 0xFF0000FF));
@@ -135,13 +166,16 @@ TEST_F(PresentationTest, OnlyChangedRectanglesAreUploaded) {
     EXPECT_TRUE(presenter->capturePresentedFrame().isNull());
 }
 
-TEST_F(PresentationTest, AlternatingFramesAreNeverTorn) {
+class TearingTest : public PresentationTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TearingTest, AlternatingFramesAreNeverTorn) {
+    const bool inPlace = GetParam();
     constexpr int kSize = 512;
     auto view = shown(kSize, kSize, solid(kSize, kSize, 0xFFFF0000));
     NativeFramePresenter* presenter = view->framePresenter();
     ASSERT_NE(presenter, nullptr);
-    const Image colours[2] = {solid(kSize, kSize, 0xFF0000FF), solid(kSize, kSize, 0xFFFFFF00)};
-    const Rectangle<int> all{0, 0, kSize, kSize};
+    const std::uint32_t argb[2] = {0xFF0000FF, 0xFFFFFF00};
+    const Image colours[2] = {solid(kSize, kSize, argb[0]), solid(kSize, kSize, argb[1])};
     // Another client takes screenshots all the while, as a screen recorder would.
     const ::Window window = view->window();
     std::atomic<bool> done{false};
@@ -167,7 +201,7 @@ TEST_F(PresentationTest, AlternatingFramesAreNeverTorn) {
     });
     const std::uint64_t before = presenter->stats().framesPresented;
     for (int frame = 0; frame < 1000; ++frame)
-        presenter->presentFrame(colours[frame % 2], {&all, 1});
+        presentSolid(*presenter, inPlace, colours[frame % 2], argb[frame % 2]);
     done = true;
     recorder.join();
     EXPECT_GT(shots.load(), 10);
@@ -175,10 +209,46 @@ TEST_F(PresentationTest, AlternatingFramesAreNeverTorn) {
     EXPECT_EQ(presenter->stats().framesPresented - before, 1000u);
 }
 
-TEST_F(PresentationTest, ARepresentedFrameHoldsEveryChangeOfTheFramesBefore) {
+INSTANTIATE_TEST_SUITE_P(CopiedAndInPlace, TearingTest, testing::Values(false, true));
+
+TEST_F(PresentationTest, ASegmentIsLentOnlyWhenTheServerHasReadIt) {
+    // Another client grabs the server, so our puts wait unread in the connection until it lets
+    // go: the segment lent after two puts is the first one's, and the lending must wait.
+    auto view = shown(64, 64, solid(64, 64, 0xFF000000));
+    NativeFramePresenter* presenter = view->framePresenter();
+    ASSERT_NE(presenter, nullptr);
+    XSync(x11::Display::get().handle(), False);
+    x11test::pumpMs(50);
+    ::Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XGrabServer(other);
+    XSync(other, False);
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        released = true;
+        XUngrabServer(other);
+        XSync(other, False);
+    });
+    const Rectangle<int> all{0, 0, 64, 64};
+    presenter->presentFrame(solid(64, 64, 0xFFFF0000), {&all, 1});
+    presenter->presentFrame(solid(64, 64, 0xFF0000FF), {&all, 1});
+    const InPlaceFrame lent = presenter->frameToPaint(64, 64, {&all, 1});
+    EXPECT_TRUE(released.load());
+    releaser.join();
+    XCloseDisplay(other);
+    ASSERT_FALSE(lent.image.isNull());
+    EXPECT_TRUE(lent.holdsLastFrame);
+}
+
+class CatchUpTest : public PresentationTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CatchUpTest, ARepresentedFrameHoldsEveryChangeOfTheFramesBefore) {
     // One window image changed a rectangle at a time, as the peer paints it. The shared
     // segments are written in turn, so each must catch up with what went into the other; a
-    // whole re-presentation shows whether it did.
+    // whole re-presentation shows whether it did. Painted in place, the segment lent must
+    // hold the changes before while it is painted, beside the rectangle it was lent for.
+    const bool inPlace = GetParam();
     Image frame = solid(200, 120, 0xFF0000FF);
     auto view = shown(200, 120, frame);
     NativeFramePresenter* presenter = view->framePresenter();
@@ -186,24 +256,53 @@ TEST_F(PresentationTest, ARepresentedFrameHoldsEveryChangeOfTheFramesBefore) {
     const struct {
         Rectangle<int> area;
         std::uint32_t argb;
-    } changes[] = {{{10, 10, 20, 20}, 0xFF00FF00}, {{100, 50, 20, 20}, 0xFFFF0000}, {{150, 80, 10, 10}, 0xFFFFFF00}};
+    } changes[] = {{{10, 10, 20, 20}, 0xFF00FF00},
+                   {{100, 50, 20, 20}, 0xFFFF0000},
+                   {{150, 80, 10, 10}, 0xFFFFFF00},
+                   {{5, 5, 20, 20}, 0xFF00FFFF}};  // half over the first: its other half caught up
+    const auto centre = [](const Rectangle<int>& r) { return Point<int>{r.x + r.width - 3, r.y + r.height - 3}; };
     for (std::size_t n = 0; n < std::size(changes); ++n) {
         SCOPED_TRACE(n);
-        frame.clear(changes[n].area, Colour(changes[n].argb));
-        ASSERT_TRUE(presenter->presentFrame(frame, {&changes[n].area, 1}));
+        const Rectangle<int>& area = changes[n].area;
+        if (inPlace) {
+            const InPlaceFrame lent = presenter->frameToPaint(200, 120, {&area, 1});
+            ASSERT_FALSE(lent.image.isNull());
+            EXPECT_TRUE(lent.holdsLastFrame);
+            for (std::size_t k = 0; k < n; ++k) {
+                const Point<int> c = centre(changes[k].area);
+                if (!area.contains(c)) {
+                    EXPECT_EQ(lent.image.getPixelAt(c.x, c.y).getARGB(), changes[k].argb) << "change " << k;
+                }
+            }
+            frame = lent.image;
+        }
+        frame.clear(area, Colour(changes[n].argb));
+        ASSERT_TRUE(presenter->presentFrame(frame, {&area, 1}));
         presenter->presentAgain();
         XSync(x11::Display::get().handle(), False);
         const auto pixels = readPixels(view->window(), 200, 120);
         ASSERT_EQ(pixels.size(), 200u * 120u);
         for (std::size_t k = 0; k <= n; ++k) {
-            const Rectangle<int>& r = changes[k].area;
-            EXPECT_EQ(pixels[std::size_t(r.y + r.height / 2) * 200 + std::size_t(r.x + r.width / 2)],
-                      changes[k].argb & 0xFFFFFFu)
-                << "change " << k;
+            const Point<int> c = centre(changes[k].area);
+            EXPECT_EQ(pixels[std::size_t(c.y) * 200 + std::size_t(c.x)], changes[k].argb & 0xFFFFFFu) << "change " << k;
         }
         EXPECT_EQ(pixels[5 * 200 + 190], 0x0000FFu);
     }
+    if (inPlace) {
+        // A new size holds no presented frame until one is presented.
+        EXPECT_FALSE(presenter->frameToPaint(100, 60, {}).holdsLastFrame);
+        Image lent = presenter->frameToPaint(100, 60, {}).image;
+        lent.clear(lent.getBounds(), Colour(0xFF808080));
+        const Rectangle<int> all = lent.getBounds();
+        ASSERT_TRUE(presenter->presentFrame(lent, {&all, 1}));
+        lent = Image();
+        const InPlaceFrame next = presenter->frameToPaint(100, 60, {});
+        EXPECT_TRUE(next.holdsLastFrame);
+        EXPECT_EQ(next.image.getPixelAt(50, 30).getARGB(), 0xFF808080u);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(CopiedAndInPlace, CatchUpTest, testing::Values(false, true));
 
 TEST_F(PresentationTest, ExposureRepresentsWithoutANewFrame) {
     auto view = shown(160, 100, solid(160, 100, 0xFF336699));
