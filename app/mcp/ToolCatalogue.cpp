@@ -280,7 +280,17 @@ std::span<const CatalogueEntry> toolCatalogue() noexcept {
 }
 
 ToolHandler toolHandler(std::string_view name, Editor& editor) {
-    return readingToolHandler(name, editor);
+    if (ToolHandler handler = readingToolHandler(name, editor))
+        return handler;
+    // --- markers, captions and generator clips; transport, selection, undo and export; sound ---
+    if (ToolHandler handler = captionToolHandler(name, editor))
+        return handler;
+    if (ToolHandler handler = transportToolHandler(name, editor))
+        return handler;
+    if (ToolHandler handler = soundToolHandler(name, editor))
+        return handler;
+    // --- end of markers, captions, generator clips, transport and sound ---
+    return {};
 }
 
 void registerArdelTools(Server& server, Editor& editor) {

@@ -18,6 +18,16 @@ using ToolHandler = std::function<ToolResult(const morvel::Var& arguments)>;
 // get_project, list_media, get_timeline, get_clip, list_effects, render_frame.
 ToolHandler readingToolHandler(std::string_view name, Editor& editor);
 
+// --- markers, captions and generator clips; transport, selection, undo and export; sound ---
+// add_caption, update_caption, delete_caption, import_captions, export_captions.
+ToolHandler captionToolHandler(std::string_view name, Editor& editor);
+// set_playhead, playback, set_in_out, select_clips, undo, export_video, get_export_status,
+// cancel_export.
+ToolHandler transportToolHandler(std::string_view name, Editor& editor);
+// essential_sound, generate_ducking.
+ToolHandler soundToolHandler(std::string_view name, Editor& editor);
+// --- end of markers, captions, generator clips, transport and sound ---
+
 // The first group's handler for the name; empty while no group implements it.
 ToolHandler toolHandler(std::string_view name, Editor& editor);
 
