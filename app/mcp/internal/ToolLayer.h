@@ -77,6 +77,22 @@ morvel::String colourText(std::uint32_t argb);
 // The names of a "|"-separated choices text, empty pieces kept; none for an empty text.
 std::vector<morvel::String> splitChoices(std::string_view choices);
 
+// --- effect, mask, transform, transition, title and shape tools ------------------------------
+
+// Whether the argument is there: its key exists and its value is not null.
+bool hasArg(const morvel::Var& args, std::string_view name);
+// Names equal once each is cut to its ASCII letters and digits, lower-cased: "Gaussian Blur"
+// matches gaussian-blur and GAUSSIANBLUR.
+bool sameName(std::string_view a, std::string_view b);
+// A 32-bit ARGB colour: a JSON number's low 32 bits, or "#RRGGBB" (opaque) / "#AARRGGBB", the
+// "#" also "0x" or absent. Throws ToolError "Invalid colour ..." for another length or a
+// non-finite or huge number, and a plain exception (a general tool failure) when the digits
+// do not begin with a hexadecimal one.
+std::uint32_t parseColour(const morvel::Var& value);
+// With duration_frames present: one "Duration" step giving the clip that many frames (150
+// when it is no number), at least 1 and at most up to the next clip on its track.
+void applyDuration(Editor& editor, std::int32_t clipId, const morvel::Var& args);
+
 // --- views -------------------------------------------------------------------------------------
 
 morvel::Var projectVar(Editor& editor);
