@@ -77,15 +77,15 @@ ToolResult essentialSoundTool(Editor& editor, const Var& args) {
     if (editor.selectedAudioClips().empty())
         throw ToolError("None of these clips is (or is linked to) an audio clip");
 
-    if (!args["audio_type"].isNull())
+    if (hasArg(args, "audio_type"))
         editor.setAudioRole(roleFromLower(argStr(args, "audio_type", {}).toStringView()));
     for (const ControlArgument& control : kControls)
-        if (!args[control.name].isNull()) {
+        if (hasArg(args, control.name)) {
             // Anything but a number keeps the current amount.
             const double amount = argNum(args, control.name, editor.soundControl(control.control));
             editor.setSoundControl(control.control, std::clamp(amount, 0.0, kMaxControl));
         }
-    if (!args["dehum"].isNull())
+    if (hasArg(args, "dehum"))
         editor.setDeHum(argInt(args, "dehum", editor.deHum()));
     const bool autoMatch = argBool(args, "auto_match", false);
     const int matched = autoMatch ? editor.autoMatchLoudness() : 0;

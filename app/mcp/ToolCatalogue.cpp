@@ -283,6 +283,10 @@ ToolHandler toolHandler(std::string_view name, Editor& editor) {
     if (ToolHandler handler = readingToolHandler(name, editor))
         return handler;
     // --- markers, captions and generator clips; transport, selection, undo and export; sound ---
+    if (ToolHandler handler = generatorToolHandler(name, editor))
+        return handler;
+    if (ToolHandler handler = markerToolHandler(name, editor))
+        return handler;
     if (ToolHandler handler = captionToolHandler(name, editor))
         return handler;
     if (ToolHandler handler = transportToolHandler(name, editor))

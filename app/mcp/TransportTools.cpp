@@ -45,8 +45,8 @@ ToolResult setInOutTool(Editor& editor, const Var& args) {
     if (argBool(args, "clear", false))
         editor.clearInOut();
     const double fps = editor.sequence.fps;
-    const bool hasIn = !args["in"].isNull();
-    const bool hasOut = !args["out"].isNull();
+    const bool hasIn = hasArg(args, "in");
+    const bool hasOut = hasArg(args, "out");
     const std::int64_t in = argFrame(args, "in", fps, -1);
     const std::int64_t out = argFrame(args, "out", fps, -1);
     editor.edit("Mark In/Out", [&](Sequence& sequence) {
@@ -130,7 +130,7 @@ ToolResult exportVideoTool(Editor& editor, const Var& args) {
     if (settings.in >= settings.out)
         throw ToolError("Empty range");
 
-    if (!args["video_bitrate_mbps"].isNull())
+    if (hasArg(args, "video_bitrate_mbps"))
         settings.bitrate = argNum(args, "video_bitrate_mbps", 0.0) * 1000000.0;
     settings.audio = argBool(args, "include_audio", true);
     settings.captions = captionsMode(argStr(args, "captions", "burn_in"));

@@ -19,6 +19,10 @@ using ToolHandler = std::function<ToolResult(const morvel::Var& arguments)>;
 ToolHandler readingToolHandler(std::string_view name, Editor& editor);
 
 // --- markers, captions and generator clips; transport, selection, undo and export; sound ---
+// add_color_matte, add_adjustment_layer.
+ToolHandler generatorToolHandler(std::string_view name, Editor& editor);
+// add_marker, update_marker, delete_marker.
+ToolHandler markerToolHandler(std::string_view name, Editor& editor);
 // add_caption, update_caption, delete_caption, import_captions, export_captions.
 ToolHandler captionToolHandler(std::string_view name, Editor& editor);
 // set_playhead, playback, set_in_out, select_clips, undo, export_video, get_export_status,
