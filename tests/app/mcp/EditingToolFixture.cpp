@@ -49,8 +49,8 @@ bool makeMedia(const std::filesystem::path& dir) {
                    .exitCode == 0 &&
            run({"espeak-ng", "-w", speech, "Good morning. This is the dialogue of the test project, spoken twice."})
                    .exitCode == 0 &&
-           sox({speech, "-r", "48000", "-c", "2", "-b", "16", (dir / "dialogue.wav").string(), "pad", "1.5", "pad", "0",
-                "8", "trim", "0", "10"}) &&
+           sox({speech, "-r", "48000", "-c", "2", "-b", "16", (dir / "dialogue.wav").string(), "pad", "1.5", "4.3",
+                "trim", "0", "10"}) &&
            sox({"-n", "-r", "48000", "-c", "2", "-b", "16", (dir / "music.wav").string(), "synth", "10", "sine", "220",
                 "vol", "0.3"});
 }
