@@ -114,20 +114,27 @@ TEST(ToolCatalogue, SchemasThatTheDescriptionsPromise) {
               R"("format":{"type":"string","enum":["png","jpeg"],"default":"jpeg"}})");
 }
 
+// The reading tools lead; every registered tool follows in catalogue order, published as the
+// catalogue holds it.
 TEST(ToolCatalogue, TheReadingToolsAreRegisteredInOrderAndPublishedUnchanged) {
     const auto bench = test::makeToolBench(false);
     const Var reply = test::request(*bench.server, "tools/list");
     const Var& tools = reply["result"]["tools"];
-    ASSERT_EQ(tools.size(), std::size(kReadingTools)) << morvel::JSON::toString(reply).toStdString();
+    ASSERT_GE(tools.size(), std::size(kReadingTools)) << morvel::JSON::toString(reply).toStdString();
     const auto catalogue = toolCatalogue();
+    size_t entry = 0;
     for (size_t i = 0; i < tools.size(); ++i) {
         const Var& tool = tools[i];
-        EXPECT_EQ(tool["name"].toString().toStdString(), kReadingTools[i]);
-        EXPECT_EQ(tool["name"].toString().toStdString(), catalogue[i].name);
-        EXPECT_EQ(tool["title"].toString().toStdString(), catalogue[i].title);
-        EXPECT_EQ(tool["description"].toString().toStdString(), catalogue[i].description);
+        while (entry < catalogue.size() && tool["name"].toString() != catalogue[entry].name)
+            ++entry;
+        ASSERT_LT(entry, catalogue.size()) << tool["name"].toString().toStdString() << " out of catalogue order";
+        EXPECT_EQ(tool["title"].toString().toStdString(), catalogue[entry].title);
+        EXPECT_EQ(tool["description"].toString().toStdString(), catalogue[entry].description);
         // The published schema, written compactly, is the catalogue's text byte for byte.
-        EXPECT_EQ(morvel::JSON::toString(tool["inputSchema"]).toStdString(), catalogue[i].schema);
+        EXPECT_EQ(morvel::JSON::toString(tool["inputSchema"]).toStdString(), catalogue[entry].schema);
+        if (i >= std::size(kReadingTools))
+            continue;
+        EXPECT_EQ(tool["name"].toString().toStdString(), kReadingTools[i]);
         const Var& hints = tool["annotations"];
         EXPECT_TRUE(hints["readOnlyHint"].toBool());
         EXPECT_TRUE(hints["idempotentHint"].toBool());

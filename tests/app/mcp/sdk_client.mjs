@@ -37,11 +37,14 @@ check("server identity", isDeepStrictEqual(client.getServerVersion(), { name: "a
       JSON.stringify(client.getServerVersion()));
 check("instructions", client.getInstructions() === readFileSync(instructionsFile, "utf8"));
 
-// The editor's own tools, resources and prompts come first, then those the test registers.
+// The editor's own tools, resources and prompts come first (the reading tools leading the
+// editor's), then those the test registers.
 const readingTools = ["get_project", "list_media", "get_timeline", "get_clip", "list_effects", "render_frame"];
+const testTools = ["echo", "hold", "wait_for_cancel", "add"];
 const tools = await client.listTools();
-check("tools", isDeepStrictEqual(tools.tools.map((t) => t.name), [...readingTools, "echo", "hold", "wait_for_cancel", "add"]),
-      JSON.stringify(tools.tools.map((t) => t.name)));
+const toolNames = tools.tools.map((t) => t.name);
+check("tools", isDeepStrictEqual(toolNames.slice(0, readingTools.length), readingTools) &&
+      isDeepStrictEqual(toolNames.slice(-testTools.length), testTools), JSON.stringify(toolNames));
 const resources = await client.listResources();
 check("resources", resources.resources.length === 5 && resources.resources[0].uri.startsWith("ardel://") &&
       resources.resources[4].uri === "test://greeting", JSON.stringify(resources.resources.map((r) => r.uri)));
