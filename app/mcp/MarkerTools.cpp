@@ -2,8 +2,6 @@
 // sorted by frame; every check comes before the step, so a refused call changes nothing.
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "app/editor/Editor.h"
 #include "app/mcp/internal/ToolHandlers.h"
 #include "app/mcp/internal/ToolLayer.h"
