@@ -280,11 +280,25 @@ std::span<const CatalogueEntry> toolCatalogue() noexcept {
 }
 
 ToolHandler toolHandler(std::string_view name, Editor& editor) {
-    // Effects, masks, transforms, transitions, titles and shapes.
-    for (const auto group : {effectToolHandler, transitionToolHandler, titleAndShapeToolHandler})
+    using Group = ToolHandler (*)(std::string_view, Editor&);
+    // Each group answers for its own names only, so their order does not matter.
+    static constexpr Group kGroups[] = {
+        readingToolHandler,
+        // effects, masks, transforms, transitions, titles and shapes
+        effectToolHandler,
+        transitionToolHandler,
+        titleAndShapeToolHandler,
+        // markers, captions and generator clips; transport, selection, undo and export; sound
+        generatorToolHandler,
+        markerToolHandler,
+        captionToolHandler,
+        transportToolHandler,
+        soundToolHandler,
+    };
+    for (const Group group : kGroups)
         if (ToolHandler handler = group(name, editor))
             return handler;
-    return readingToolHandler(name, editor);
+    return {};
 }
 
 void registerArdelTools(Server& server, Editor& editor) {

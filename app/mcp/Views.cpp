@@ -35,22 +35,6 @@ Var arrayOf(size_t elements) {
 
 Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, bool includeEffects);
 
-std::string_view roleKey(AudioRole role) {
-    switch (role) {
-        case AudioRole::dialogue:
-            return "dialogue";
-        case AudioRole::music:
-            return "music";
-        case AudioRole::sfx:
-            return "sfx";
-        case AudioRole::ambience:
-            return "ambience";
-        case AudioRole::none:
-            break;
-    }
-    return "none";
-}
-
 std::string_view alignName(std::int32_t align) {
     if (align == 0)
         return "left";
@@ -156,6 +140,22 @@ Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool in
 }
 
 }  // namespace
+
+std::string_view roleKey(AudioRole role) {
+    switch (role) {
+        case AudioRole::dialogue:
+            return "dialogue";
+        case AudioRole::music:
+            return "music";
+        case AudioRole::sfx:
+            return "sfx";
+        case AudioRole::ambience:
+            return "ambience";
+        case AudioRole::none:
+            break;
+    }
+    return "none";
+}
 
 Var projectVar(Editor& editor) {
     const Sequence& sequence = editor.sequence;

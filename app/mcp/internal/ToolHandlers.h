@@ -34,6 +34,19 @@ ToolHandler effectToolHandler(std::string_view name, Editor& editor);
 ToolHandler transitionToolHandler(std::string_view name, Editor& editor);
 // Titles and shapes: add_title, set_text, add_shape, set_shape.
 ToolHandler titleAndShapeToolHandler(std::string_view name, Editor& editor);
+// --- markers, captions and generator clips; transport, selection, undo and export; sound ---
+// add_color_matte, add_adjustment_layer.
+ToolHandler generatorToolHandler(std::string_view name, Editor& editor);
+// add_marker, update_marker, delete_marker.
+ToolHandler markerToolHandler(std::string_view name, Editor& editor);
+// add_caption, update_caption, delete_caption, import_captions, export_captions.
+ToolHandler captionToolHandler(std::string_view name, Editor& editor);
+// set_playhead, playback, set_in_out, select_clips, undo, export_video, get_export_status,
+// cancel_export.
+ToolHandler transportToolHandler(std::string_view name, Editor& editor);
+// essential_sound, generate_ducking.
+ToolHandler soundToolHandler(std::string_view name, Editor& editor);
+// --- end of markers, captions, generator clips, transport and sound ---
 
 // The first group's handler for the name; empty while no group implements it.
 ToolHandler toolHandler(std::string_view name, Editor& editor);

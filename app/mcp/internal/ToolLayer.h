@@ -34,6 +34,9 @@ inline constexpr int kMaxRenderWidth = 3840;
 inline constexpr int kMaxRenderHeight = 3840;
 inline constexpr int kMinRenderHeight = 2;
 inline constexpr int kDefaultRenderWidth = 960;
+// The frame sizes a client may ask an export for: the export job allocates frames this big.
+inline constexpr int kMinFrameSide = 16;
+inline constexpr int kMaxFrameSide = 8192;
 
 // --- arguments ---------------------------------------------------------------------------------
 
@@ -105,6 +108,8 @@ morvel::Var mediaListVar(Editor& editor);
 morvel::Var timelineVar(const Editor& editor, bool includeEffects);
 morvel::Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects);
 morvel::Var effectVar(const Effect& effect, int position);
+// The audio type word of a role: "dialogue", "music", "sfx", "ambience" or "none".
+std::string_view roleKey(AudioRole role);
 // Every effect definition and transition type, for list_effects.
 morvel::Var effectCatalogueVar();
 

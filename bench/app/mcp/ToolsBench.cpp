@@ -19,8 +19,7 @@
 #include "app/mcp/Server.h"
 #include "app/mcp/internal/ToolLayer.h"
 #include "app/render/AnyCompositor.h"
-#include "bench/app/model/ModelBenchSupport.h"
-#include "framework/audio/devices/NullAudioDevices.h"
+#include "bench/app/mcp/ToolBenchSupport.h"
 #include "framework/core/JSON.h"
 #include "framework/imageformats/ImageFileFormat.h"
 
@@ -32,28 +31,8 @@ using ardel::mcp::Session;
 using morvel::JSON;
 using morvel::Var;
 
-constexpr int kClips = 10000;
-
-struct Bench {
-    std::unique_ptr<Editor> editor;
-    std::unique_ptr<Server> server;
-};
-
-Bench& bench() {
-    static Bench* instance = [] {
-        ::unsetenv("DISPLAY");
-        ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-        ::setenv("MORVEL_NO_GPU", "1", 1);
-        morvel::nullaudio::setDevices({}, "", "");
-        auto* b = new Bench;
-        b->editor = std::make_unique<Editor>();
-        b->editor->sequence = ardel::bench::makeLinkedTracks(kClips);
-        b->server = std::make_unique<Server>("ardel", "Ardel", "0");
-        ardel::mcp::registerArdelTools(*b->server, *b->editor);
-        ardel::mcp::registerArdelResources(*b->server, *b->editor);
-        return b;
-    }();
-    return *instance;
+ardel::bench::ToolBench& bench() {
+    return ardel::bench::largeTimelineBench();
 }
 
 void getTimelineOurs(benchmark::State& state) {

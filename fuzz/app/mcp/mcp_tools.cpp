@@ -1,13 +1,17 @@
 // Bytes into Server::handle on a headless editor holding the project-files fixture, with the
 // Ardel tools and resources registered. The first byte picks the mode: even bytes send the rest
 // as one message; odd bytes build a "tools/call" of a registered tool whose arguments are
-// hostile values, chosen by the following bytes, for its own keys and one stray key. Every
-// reply must be JSON-RPC, and the reading tools must leave the project as it was. A call that
-// changed it must leave a project that saves and reads back equal (no NaN or infinity, which
-// would never compare equal or read back), and undoing its steps must restore the fixture.
+// hostile values, chosen by the following bytes, for its own keys and one stray key; a "path"
+// is always a file in the fuzzer's scratch folder, named by the bytes. Every reply must be
+// JSON-RPC, and the read-only tools must leave the project as it was. A call that changed it
+// must leave a project that saves and reads back equal (no NaN or infinity, which would never
+// compare equal or read back), and undoing its steps must restore the fixture. Queued exports
+// are cancelled after each input.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,7 +71,7 @@ constexpr std::string_view kHostile[] = {
 struct Fixture {
     std::unique_ptr<ardel::Editor> editor;
     std::unique_ptr<ardel::mcp::Server> server;
-    ardel::Sequence initial;
+    std::string scratch;  // where the file tools read and write
 };
 
 Fixture& fixture() {
@@ -87,7 +91,11 @@ Fixture& fixture() {
             f->editor->mediaPool.addOffline(media);
         f->editor->sequence = std::move(project.sequence);
         f->editor->sequences = std::move(project.sequences);
-        f->initial = f->editor->sequence;
+        char folder[] = "/tmp/fuzz_mcp_tools_XXXXXX";
+        if (::mkdtemp(folder) == nullptr)
+            std::abort();
+        f->scratch = folder;
+        std::atexit([] { std::filesystem::remove_all(fixture().scratch); });
         f->server = std::make_unique<ardel::mcp::Server>("ardel", "Ardel", "0");
         ardel::mcp::registerArdelTools(*f->server, *f->editor);
         ardel::mcp::registerArdelResources(*f->server, *f->editor);
@@ -121,6 +129,16 @@ std::string hostileValue(Bytes& bytes) {
     return "\"" + morvel::JSON::escapeString(text).toStdString() + "\"";
 }
 
+// A file of the scratch folder; the bytes' letters, digits, dots and dashes name it.
+std::string scratchPath(Bytes& bytes) {
+    std::string name = "f";
+    for (std::uint8_t n = bytes.next() % 10; n > 0; --n) {
+        const char c = char(bytes.next());
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    }
+    return "\"" + fixture().scratch + "/" + name + "\"";
+}
+
 std::string toolCall(Bytes& bytes, const ardel::mcp::Tool*& called) {
     const auto& tools = fixture().server->tools();
     const ardel::mcp::Tool& tool = tools[bytes.next() % tools.size()];
@@ -129,8 +147,8 @@ std::string toolCall(Bytes& bytes, const ardel::mcp::Tool*& called) {
     if (const Var::Object* properties = tool.inputSchema["properties"].getObject())
         for (const auto& property : *properties)
             if (bytes.next() & 1)
-                arguments +=
-                    (arguments.empty() ? "\"" : ",\"") + property.key.toStdString() + "\":" + hostileValue(bytes);
+                arguments += (arguments.empty() ? "\"" : ",\"") + property.key.toStdString() +
+                             "\":" + (property.key == "path" ? scratchPath(bytes) : hostileValue(bytes));
     if (bytes.next() & 1)
         arguments += std::string(arguments.empty() ? "" : ",") + "\"stray\":" + hostileValue(bytes);
     return R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + tool.name.toStdString() +
@@ -161,6 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(f.editor->sequence == f.initial))
             std::abort();
     }
+    for (int index = int(f.editor->exportQueue.size()) - 1; index >= 0; --index)
+        f.editor->removeFromQueue(index);
     if (reply.isEmpty())
         return 0;
     auto parsed = morvel::JSON::parse(reply.toStringView());

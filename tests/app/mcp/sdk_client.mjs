@@ -37,7 +37,8 @@ check("server identity", isDeepStrictEqual(client.getServerVersion(), { name: "a
       JSON.stringify(client.getServerVersion()));
 check("instructions", client.getInstructions() === readFileSync(instructionsFile, "utf8"));
 
-// The editor's own tools, resources and prompts come first, then those the test registers.
+// The editor's own tools, resources and prompts come first (the reading tools leading the
+// editor's), then those the test registers.
 const readingTools = ["get_project", "list_media", "get_timeline", "get_clip", "list_effects", "render_frame"];
 const testTools = ["echo", "hold", "wait_for_cancel", "add"];
 const tools = await client.listTools();
