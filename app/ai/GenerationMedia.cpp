@@ -59,12 +59,6 @@ const Var& firstOfType(const Var& list, std::string_view type) {
     return Var::null();
 }
 
-// The key rides only to the service itself: a URI on the base URL's scheme, host and port.
-bool sameService(const morvel::Url& uri, const morvel::Url& service) {
-    return !uri.scheme.isEmpty() && uri.scheme == service.scheme && uri.host == service.host &&
-           uri.getPort() == service.getPort();
-}
-
 }  // namespace
 
 const Var& findContent(const Var& response, std::string_view type) {
@@ -182,7 +176,7 @@ morvel::Result<Video> generateVideo(const Settings& settings, const AiSettings& 
             if (video.data.empty() && !uri.isEmpty()) {
                 morvel::Url target(uri.toStringView());
                 Headers headers;
-                if (sameService(target, morvel::Url(root.toStringView())))
+                if (keyMayGoTo(target, morvel::Url(root.toStringView())))
                     headers.emplace_back("x-goog-api-key", key);
                 auto fetched =
                     send("GET", std::move(target), std::move(headers), std::nullopt, kVideoTimeoutMs, cancel);

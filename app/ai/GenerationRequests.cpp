@@ -40,6 +40,11 @@ morvel::HttpResponse send(std::string_view method, morvel::Url url, Headers head
     return morvel::HttpClient::perform(request);
 }
 
+bool keyMayGoTo(const morvel::Url& uri, const morvel::Url& service) {
+    return !uri.scheme.isEmpty() && uri.scheme == service.scheme && uri.host == service.host &&
+           uri.getPort() == service.getPort();
+}
+
 bool succeeded(const morvel::HttpResponse& response) {
     return response.status >= 200 && response.status <= 299;
 }

@@ -34,6 +34,9 @@ morvel::String base(std::string_view setting, std::string_view defaultUrl);
 morvel::HttpResponse send(std::string_view method, morvel::Url url, Headers headers,
                           const std::optional<morvel::Var>& body, int timeoutMs, CancelFlag cancel);
 bool succeeded(const morvel::HttpResponse& response);
+// Whether a URI named by an answer may get the service's key: only on the base URL's own
+// scheme, host and port, so a link to storage elsewhere is fetched without it.
+bool keyMayGoTo(const morvel::Url& uri, const morvel::Url& service);
 // The one-line text for a response that is not a success.
 morvel::String apiError(std::string_view service, const morvel::HttpResponse& response);
 
