@@ -7,6 +7,7 @@
 #include "app/ai/Generation.h"
 #include "app/base/Language.h"
 #include "framework/core/JSON.h"
+#include "framework/core/Unicode.h"
 
 namespace ardel::gen {
 
@@ -15,40 +16,15 @@ using morvel::Var;
 
 namespace {
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence at the text's start that encodes a printable
-// character (no C1 control, surrogate, overlong form or value past U+10FFFF); 0 for none.
-std::size_t printableSequence(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    std::uint32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
+// The length of the well-formed UTF-8 sequence at the offset when it encodes a printable
+// character beyond ASCII (no C1 control); 0 for anything else.
+std::size_t printableSequence(std::string_view text, std::size_t offset) {
+    if (static_cast<unsigned char>(text[offset]) < 0x80)
         return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!isContinuation(byte))
-            return 0;
-        value = (value << 6) | (byte & 0x3F);
-    }
-    constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) || value < 0xA0)
-        return 0;
-    return length;
+    std::size_t next = offset;
+    const char32_t c = morvel::unicode::decodeUTF8(text, next);
+    const bool malformed = c == morvel::unicode::kReplacementCharacter && next - offset == 1;
+    return malformed || c < 0xA0 ? 0 : next - offset;
 }
 
 bool isAsciiAlphanumeric(char c) {
@@ -85,7 +61,7 @@ String fileStem(std::string_view text, std::string_view fallback) {
     bool separated = false;
     std::size_t i = 0;
     while (i < text.size() && kept < kMaxStemCharacters) {
-        std::size_t length = isAsciiAlphanumeric(text[i]) ? 1 : printableSequence(text.substr(i));
+        const std::size_t length = isAsciiAlphanumeric(text[i]) ? 1 : printableSequence(text, i);
         if (length == 0) {
             separated = true;
             ++i;

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <iterator>
 #include <string>
 
 #include "app/ai/Generation.h"
@@ -6,6 +9,7 @@
 #include "app/base/Language.h"
 #include "app/base/Log.h"
 #include "framework/core/JSON.h"
+#include "framework/core/Unicode.h"
 
 namespace ardel::gen {
 
@@ -22,74 +26,7 @@ String elevenBase(const Settings& settings) {
 }
 
 std::int32_t codePoints(std::string_view text) {
-    std::int32_t count = 0;
-    for (const char c : text)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
-}
-
-bool speaksLanguage(const Var& voice, const Voice& parsed, std::string_view language) {
-    if (language.empty() || parsed.language == language)
-        return true;
-    if (const auto* verified = voice["verified_languages"].getArray())
-        for (const Var& entry : *verified)
-            if (str(entry["language"]) == language)
-                return true;
-    return false;
-}
-
-}  // namespace
-
-morvel::Result<std::vector<Voice>> listVoices(const Settings& settings, std::string_view search,
-                                              std::string_view language) {
-    using Out = morvel::Result<std::vector<Voice>>;
-    const String key = settings.effectiveElevenKey();
-    if (key.isEmpty())
-        return Out::fail(tr("ElevenLabs API key is missing (AI Settings > Generation)."));
-    const String root = elevenBase(settings);
-    std::vector<Voice> voices;
-    String token;
-    for (int page = 0; page < kMaxVoicePages; ++page) {
-        std::string url = root.toStdString() + "/v2/voices?page_size=100";
-        if (!search.empty())
-            url += "&search=" + morvel::Url::encode(search, false).toStdString();
-        if (!token.isEmpty())
-            url += "&next_page_token=" + morvel::Url::encode(token.toStringView(), false).toStdString();
-        const auto response =
-            send("GET", morvel::Url(url), {{"xi-api-key", key}}, std::nullopt, kVoicesTimeoutMs, nullptr);
-        if (!succeeded(response))
-            return Out::fail(apiError(kService, response));
-        const Var body = parseBody(response);
-        if (const auto* list = body["voices"].getArray())
-            for (const Var& entry : *list) {
-                Voice voice{str(entry["voice_id"]), str(entry["name"]), str(entry["labels"]["language"]),
-                            str(entry["description"]), str(entry["preview_url"])};
-                if (!voice.id.isEmpty() && speaksLanguage(entry, voice, language))
-                    voices.push_back(std::move(voice));
-            }
-        if (!(body["has_more"].isBool() && body["has_more"].toBool()))
-            break;
-        token = str(body["next_page_token"]);
-        if (token.isEmpty())
-            break;
-    }
-    return Out::ok(std::move(voices));
-}
-
-namespace {
-
-// The request path, its voice id encoded as one segment so that no "/", "?" or "#" it holds
-// can reach another endpoint of the service with the key.
-morvel::Url speechUrl(const String& root, std::string_view voice) {
-    morvel::Url url(root.toStdString() + "/v1/text-to-speech/voice/with-timestamps?output_format=mp3_44100_128");
-    morvel::Url prefix(root.toStringView());
-    prefix.parameters.clear();
-    std::string path = prefix.getPathAndQuery().toStdString();
-    if (path == "/")
-        path.clear();
-    url.encodedPath =
-        path + "/v1/text-to-speech/" + morvel::Url::encode(voice, false).toStdString() + "/with-timestamps";
-    return url;
+    return static_cast<std::int32_t>(std::min<std::size_t>(morvel::unicode::countCodepoints(text), INT32_MAX));
 }
 
 std::vector<String> textsOf(const Var& list) {
@@ -110,6 +47,91 @@ std::vector<double> secondsOf(const Var& list) {
             times.push_back(item.toDouble());
     }
     return times;
+}
+
+bool speaksLanguage(const Var& voice, const Voice& parsed, std::string_view language) {
+    if (language.empty() || parsed.language == language)
+        return true;
+    if (const auto* verified = voice["verified_languages"].getArray())
+        for (const Var& entry : *verified)
+            if (str(entry["language"]) == language)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+VoicePage readVoicePage(const Var& body, std::string_view language) {
+    VoicePage page;
+    if (const auto* list = body["voices"].getArray())
+        for (const Var& entry : *list) {
+            Voice voice{str(entry["voice_id"]), str(entry["name"]), str(entry["labels"]["language"]),
+                        str(entry["description"]), str(entry["preview_url"])};
+            if (!voice.id.isEmpty() && speaksLanguage(entry, voice, language))
+                page.voices.push_back(std::move(voice));
+        }
+    if (body["has_more"].isBool() && body["has_more"].toBool())
+        page.nextToken = str(body["next_page_token"]);
+    return page;
+}
+
+Speech readSpeechAnswer(const Var& body) {
+    Speech speech;
+    speech.audio = decodeBase64(body["audio_base64"]);
+    const Var& timing = body["alignment"].isObject() ? body["alignment"] : body["normalized_alignment"];
+    const auto ends = secondsOf(timing["character_end_times_seconds"]);
+    speech.segments = segmentsFromAlignment(
+        textsOf(timing["characters"]), secondsOf(timing["character_start_times_seconds"]), ends, kCaptionCharacters);
+    speech.seconds = ends.empty() ? 0.0 : ends.back();
+    return speech;
+}
+
+}  // namespace detail
+
+morvel::Result<std::vector<Voice>> listVoices(const Settings& settings, std::string_view search,
+                                              std::string_view language) {
+    using Out = morvel::Result<std::vector<Voice>>;
+    const String key = settings.effectiveElevenKey();
+    if (key.isEmpty())
+        return Out::fail(tr("ElevenLabs API key is missing (AI Settings > Generation)."));
+    const String root = elevenBase(settings);
+    std::vector<Voice> voices;
+    String token;
+    for (int page = 0; page < kMaxVoicePages; ++page) {
+        std::string url = root.toStdString() + "/v2/voices?page_size=100";
+        if (!search.empty())
+            url += "&search=" + morvel::Url::encode(search, false).toStdString();
+        if (!token.isEmpty())
+            url += "&next_page_token=" + morvel::Url::encode(token.toStringView(), false).toStdString();
+        const auto response =
+            send("GET", morvel::Url(url), {{"xi-api-key", key}}, std::nullopt, kVoicesTimeoutMs, nullptr);
+        if (!succeeded(response))
+            return Out::fail(apiError(kService, response));
+        VoicePage found = readVoicePage(parseBody(response), language);
+        std::move(found.voices.begin(), found.voices.end(), std::back_inserter(voices));
+        token = std::move(found.nextToken);
+        if (token.isEmpty())
+            break;
+    }
+    return Out::ok(std::move(voices));
+}
+
+namespace {
+
+// The request path, its voice id encoded as one segment so that no "/", "?" or "#" it holds
+// can reach another endpoint of the service with the key.
+morvel::Url speechUrl(const String& root, std::string_view voice) {
+    morvel::Url url(root.toStdString() + "/v1/text-to-speech/voice/with-timestamps?output_format=mp3_44100_128");
+    morvel::Url prefix(root.toStringView());
+    prefix.parameters.clear();
+    std::string path = prefix.getPathAndQuery().toStdString();
+    if (path == "/")
+        path.clear();
+    url.encodedPath =
+        path + "/v1/text-to-speech/" + morvel::Url::encode(voice, false).toStdString() + "/with-timestamps";
+    return url;
 }
 
 }  // namespace
@@ -143,16 +165,9 @@ morvel::Result<Speech> synthesizeSpeech(const Settings& settings, std::string_vi
         refund(Counter::speechCharacters, count);
         return Out::fail(apiError(kService, response));
     }
-    const Var answer = parseBody(response);
-    Speech speech;
-    speech.audio = decodeBase64(answer["audio_base64"]);
+    Speech speech = readSpeechAnswer(parseBody(response));
     if (speech.audio.empty())
         return Out::fail(tr("ElevenLabs returned no audio."));
-    const Var& timing = answer["alignment"].isObject() ? answer["alignment"] : answer["normalized_alignment"];
-    const auto ends = secondsOf(timing["character_end_times_seconds"]);
-    speech.segments = segmentsFromAlignment(
-        textsOf(timing["characters"]), secondsOf(timing["character_start_times_seconds"]), ends, kCaptionCharacters);
-    speech.seconds = ends.empty() ? 0.0 : ends.back();
     speech.characters = count;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     log::info("Generation: speech {} characters, {:.1f} s, voice {}, model {} ({:.1f} s)", count, speech.seconds,

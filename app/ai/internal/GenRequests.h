@@ -51,4 +51,14 @@ std::vector<std::uint8_t> decodeBase64(const morvel::Var& value);
 // The response body parsed as JSON, read in place; null when it does not parse.
 morvel::Var parseBody(const morvel::HttpResponse& response);
 
+// One page of the voice list: the voices that have an id and match the language, and the token
+// of the next page (empty when the listing ends).
+struct VoicePage {
+    std::vector<Voice> voices;
+    morvel::String nextToken;
+};
+VoicePage readVoicePage(const morvel::Var& body, std::string_view language);
+// The audio, segments and seconds of a text-to-speech answer (characters are the caller's).
+Speech readSpeechAnswer(const morvel::Var& body);
+
 }  // namespace ardel::gen::detail
