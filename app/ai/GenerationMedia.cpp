@@ -61,6 +61,22 @@ const Var& firstOfType(const Var& list, std::string_view type) {
 
 }  // namespace
 
+namespace detail {
+
+ContentItem readContent(const morvel::HttpResponse& response, std::string_view type) {
+    ContentItem content;
+    const Var answer = parseBody(response);
+    const Var& item = findContent(answer, type);
+    if (!item.isNull()) {
+        content.data = decodeBase64(item["data"]);
+        content.mimeType = str(item["mime_type"]);
+        content.uri = str(item["uri"]);
+    }
+    return content;
+}
+
+}  // namespace detail
+
 const Var& findContent(const Var& response, std::string_view type) {
     const Var& inSteps = firstOfType(response["steps"], type);
     return inSteps.isNull() ? firstOfType(response["outputs"], type) : inSteps;
@@ -107,17 +123,13 @@ morvel::Result<Picture> generateImage(const Settings& settings, const AiSettings
         refund(Counter::images, 1);
         return Out::fail(apiError(service, response));
     }
-    const Var answer = parseBody(response);
     if (gemini) {
-        const Var& item = findContent(answer, "image");
-        if (!item.isNull()) {
-            picture.data = decodeBase64(item["data"]);
-            String mime = str(item["mime_type"]);
-            if (!mime.isEmpty())
-                picture.mimeType = std::move(mime);
-        }
+        ContentItem item = readContent(response, "image");
+        picture.data = std::move(item.data);
+        if (!item.mimeType.isEmpty())
+            picture.mimeType = std::move(item.mimeType);
     } else {
-        picture.data = decodeBase64(answer["data"][size_t{0}]["b64_json"]);
+        picture.data = decodeBase64(parseBody(response)["data"][size_t{0}]["b64_json"]);
     }
     if (picture.data.empty()) {
         refund(Counter::images, 1);
@@ -166,28 +178,20 @@ morvel::Result<Video> generateVideo(const Settings& settings, const AiSettings& 
         return Out::fail(apiError("Gemini", response));
     }
     Video video;
-    {
-        const Var answer = parseBody(response);
-        response.body = {};
-        const Var& item = findContent(answer, "video");
-        if (!item.isNull()) {
-            video.data = decodeBase64(item["data"]);
-            const String uri = str(item["uri"]);
-            if (video.data.empty() && !uri.isEmpty()) {
-                morvel::Url target(uri.toStringView());
-                Headers headers;
-                if (keyMayGoTo(target, morvel::Url(root.toStringView())))
-                    headers.emplace_back("x-goog-api-key", key);
-                auto fetched =
-                    send("GET", std::move(target), std::move(headers), std::nullopt, kVideoTimeoutMs, cancel);
-                if (succeeded(fetched))
-                    video.data = fetched.body.takeBytes();
-            }
-            String mime = str(item["mime_type"]);
-            if (!mime.isEmpty())
-                video.mimeType = std::move(mime);
-        }
+    ContentItem item = readContent(response, "video");
+    response.body = {};
+    video.data = std::move(item.data);
+    if (video.data.empty() && !item.uri.isEmpty()) {
+        morvel::Url target(item.uri.toStringView());
+        Headers headers;
+        if (keyMayGoTo(target, morvel::Url(root.toStringView())))
+            headers.emplace_back("x-goog-api-key", key);
+        auto fetched = send("GET", std::move(target), std::move(headers), std::nullopt, kVideoTimeoutMs, cancel);
+        if (succeeded(fetched))
+            video.data = fetched.body.takeBytes();
     }
+    if (!item.mimeType.isEmpty())
+        video.mimeType = std::move(item.mimeType);
     if (video.data.empty()) {
         refund(Counter::videos, 1);
         return Out::fail(tr("Gemini returned no video."));

@@ -51,6 +51,15 @@ std::vector<std::uint8_t> decodeBase64(const morvel::Var& value);
 // The response body parsed as JSON, read in place; null when it does not parse.
 morvel::Var parseBody(const morvel::HttpResponse& response);
 
+// The first content item of the type in a Gemini interactions answer: its decoded "data",
+// "mime_type" and "uri" (each empty when absent).
+struct ContentItem {
+    std::vector<std::uint8_t> data;
+    morvel::String mimeType;
+    morvel::String uri;
+};
+ContentItem readContent(const morvel::HttpResponse& response, std::string_view type);
+
 // One page of the voice list: the voices that have an id and match the language, and the token
 // of the next page (empty when the listing ends).
 struct VoicePage {
