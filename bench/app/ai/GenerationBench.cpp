@@ -77,11 +77,14 @@ void videoAnswerPlain(benchmark::State& state) {
     }
 }
 
+// Timed by hand as the peer is, so that both rows form one case.
 void decodeOurs(benchmark::State& state) {
     const auto& answer = videoAnswer();
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto decoded = morvel::Base64::decode(answer.base64);
         benchmark::DoNotOptimize(decoded->data());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
@@ -147,7 +150,7 @@ void savePlain(benchmark::State& state) {
 
 BENCHMARK(videoAnswerOurs)->Name("GenVideoAnswer:ardel/60MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(videoAnswerPlain)->Name("GenVideoAnswer:plain/60MB")->Unit(benchmark::kMillisecond);
-BENCHMARK(decodeOurs)->Name("GenBase64Decode:ardel/60MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeOurs)->Name("GenBase64Decode:ardel/60MB")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeCoreutils)->Name("GenBase64Decode:coreutils/60MB")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(saveOurs)->Name("GenSave:ardel/50MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(savePlain)->Name("GenSave:plain/50MB")->Unit(benchmark::kMillisecond);

@@ -62,6 +62,30 @@ Var speechAnswer() {
                                                                          {"character_end_times_seconds", ends}})}})}});
 }
 
+TEST_F(ToolsTest, TheFourAreListedInCatalogueOrderAsBackgroundTools) {
+    const Var list = mcp::test::request(*bench.server, "tools/list")["result"]["tools"];
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]["name"].toString().startsWith("generate_") || list[i]["name"] == "list_voices")
+            names.push_back(list[i]["name"].toString().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"list_voices", "generate_speech", "generate_image", "generate_video"}));
+    for (const auto& name : names) {
+        EXPECT_TRUE(bench.server->isBackgroundCall(JSON::fromString(
+            fmt::format(R"({{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{{"name":"{}"}}}})", name))))
+            << name;
+    }
+    const Var voices = list[list.size() - 4]["annotations"];
+    EXPECT_TRUE(voices["readOnlyHint"].toBool());
+    EXPECT_FALSE(voices["idempotentHint"].toBool());
+    installGenerationTools();  // again: still one of each
+    const auto again = mcp::test::makeToolBench(false);
+    const Var relisted = mcp::test::request(*again.server, "tools/list")["result"]["tools"];
+    int videos = 0;
+    for (std::size_t i = 0; i < relisted.size(); ++i)
+        videos += relisted[i]["name"] == "generate_video" ? 1 : 0;
+    EXPECT_EQ(videos, 1);
+}
+
 TEST_F(ToolsTest, SpeechIsSavedImportedAndCaptioned) {
     FakeProvider fake(Var::array({speechAnswer()}));
     writeSettings(fake.baseUrl(), "", "", Var::object({{"voiceId", "v1"}, {"language", "en"}}));
