@@ -122,6 +122,8 @@ TEST_F(ToolsTest, SpeechIsSavedImportedAndCaptioned) {
         {media->path.toStdString() + ".json"});
     EXPECT_EQ(sidecar.output, "kind,text,provider,model,voice_id,language,created v1 en elevenlabs\n");
     test::expectKeyOnlyIn(fake.requests(), test::kElevenCanary, "xi-api-key");
+    EXPECT_TRUE(bench.editor->saveProject(String((folder / "project.ardel").string())).isEmpty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "project.ardel"));
     expectNoKeyInFiles();
 }
 
