@@ -1,11 +1,15 @@
 // The published catalogue of the 62 tools, as data, and their registration. Clients see these
 // names, titles, descriptions, schemas (with their key order) and hints unchanged.
+#include <algorithm>
 #include <array>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/mcp/ArdelTools.h"
 #include "app/mcp/Server.h"
+#include "app/mcp/ToolGroups.h"
 #include "app/mcp/internal/ToolHandlers.h"
 #include "framework/core/JSON.h"
 
@@ -279,6 +283,27 @@ std::span<const CatalogueEntry> toolCatalogue() noexcept {
     return kCatalogue;
 }
 
+// --- tool groups of libraries above this one (ToolGroups.h) ---------------------------------
+
+namespace {
+std::mutex addedGroupsLock;
+std::vector<ToolGroup> addedGroups;
+
+ToolHandler addedGroupHandler(std::string_view name, Editor& editor) {
+    std::lock_guard lock(addedGroupsLock);
+    for (ToolGroup group : addedGroups)
+        if (ToolHandler handler = group(name, editor))
+            return handler;
+    return {};
+}
+}  // namespace
+
+void addToolGroup(ToolGroup group) {
+    std::lock_guard lock(addedGroupsLock);
+    if (std::find(addedGroups.begin(), addedGroups.end(), group) == addedGroups.end())
+        addedGroups.push_back(group);
+}
+
 ToolHandler toolHandler(std::string_view name, Editor& editor) {
     using Group = ToolHandler (*)(std::string_view, Editor&);
     // Each group answers for its own names only, so their order does not matter.
@@ -298,7 +323,7 @@ ToolHandler toolHandler(std::string_view name, Editor& editor) {
     for (const Group group : kGroups)
         if (ToolHandler handler = group(name, editor))
             return handler;
-    return {};
+    return addedGroupHandler(name, editor);
 }
 
 void registerArdelTools(Server& server, Editor& editor) {

@@ -155,12 +155,15 @@ int Url::getPort() const {
 String Url::getPathAndQuery() const {
     std::string out;
     out.reserve(path.sizeInBytes() + 16);
-    for (char c : path.toStringView()) {
-        if (c == '/')
-            out += '/';
-        else
-            appendEncoded(out, std::string_view(&c, 1), false);
-    }
+    if (encodedPath.isNotEmpty())
+        out.append(encodedPath.toStringView());
+    else
+        for (char c : path.toStringView()) {
+            if (c == '/')
+                out += '/';
+            else
+                appendEncoded(out, std::string_view(&c, 1), false);
+        }
     if (out.empty())
         out.push_back('/');
     for (size_t i = 0; i < parameters.size(); ++i) {

@@ -46,6 +46,9 @@ public:
     String userInfo;  // before the authority's last "@", as written (not decoded)
     String host;      // lower-cased; an IPv6 literal without its brackets
     String path;      // percent-decoded; "/" when there is a host and the text had no path
+    // When not empty, sent as written in place of `path`: for a path with a segment that must
+    // stay one segment whatever it holds ("/" encoded as %2F). Url(text) leaves it empty.
+    String encodedPath;
     String fragment;  // percent-decoded text after the first "#"
     // As written, 0 when none; counts only when above 0. A number too large for an int reads
     // as the largest int, never wraps (the transports refuse anything above 65535).
