@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/ai/GenerationTools.h"
 #include "app/base/AppFolders.h"
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
@@ -51,6 +52,7 @@ int runMcpMode(const CommandLine& line) {
     const int result = morvel::runApp([&] {
         editor = std::make_unique<Editor>();
         openArgs(*editor, line.files);
+        gen::installGenerationTools();
         mcpService = std::make_unique<McpService>(*editor);
         mcpService->startStdio(STDIN_FILENO, protocolOut, [] { morvel::quitApp(); });
     });
