@@ -280,7 +280,16 @@ std::span<const CatalogueEntry> toolCatalogue() noexcept {
 }
 
 ToolHandler toolHandler(std::string_view name, Editor& editor) {
-    return readingToolHandler(name, editor);
+    using Group = ToolHandler (*)(std::string_view, Editor&);
+    constexpr Group kGroups[] = {
+        readingToolHandler,
+        projectToolHandler,
+        clipToolHandler,
+    };
+    for (const Group group : kGroups)
+        if (ToolHandler handler = group(name, editor))
+            return handler;
+    return {};
 }
 
 void registerArdelTools(Server& server, Editor& editor) {

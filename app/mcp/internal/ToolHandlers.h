@@ -18,6 +18,13 @@ using ToolHandler = std::function<ToolResult(const morvel::Var& arguments)>;
 // get_project, list_media, get_timeline, get_clip, list_effects, render_frame.
 ToolHandler readingToolHandler(std::string_view name, Editor& editor);
 
+// import_media, remove_media, save_project, open_project, new_project, new_sequence,
+// open_sequence, set_sequence_settings, add_track, set_track.
+ToolHandler projectToolHandler(std::string_view name, Editor& editor);
+// add_clip, move_clips, trim_clip, split_clip, delete_clips, close_gap, set_clip_speed,
+// set_clip_properties.
+ToolHandler clipToolHandler(std::string_view name, Editor& editor);
+
 // The first group's handler for the name; empty while no group implements it.
 ToolHandler toolHandler(std::string_view name, Editor& editor);
 

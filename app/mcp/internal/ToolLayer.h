@@ -74,6 +74,26 @@ morvel::String colourText(std::uint32_t argb);
 // The names of a "|"-separated choices text, empty pieces kept; none for an empty text.
 std::vector<morvel::String> splitChoices(std::string_view choices);
 
+// --- project, media, sequence, track and clip tools --------------------------------------------
+
+// What the editing tools let a client's numbers reach: the sequence sizes and rates of the
+// settings schemas (a rate of 0 would divide every frame number by nothing), the track levels
+// (the mix applies 10^(dB/20)), and how far past its last track of a kind add_clip may name a
+// track (each added track is a step holding a copy of the project).
+inline constexpr int kMinSequenceSide = 16;
+inline constexpr int kMaxSequenceSide = 8192;
+inline constexpr double kMaxSequenceFps = 240.0;
+inline constexpr double kMinTrackVolumeDb = -96.0;
+inline constexpr double kMaxTrackVolumeDb = 12.0;
+inline constexpr double kMaxTrackPan = 100.0;
+inline constexpr int kMaxTracksAddedByClip = 32;
+
+// Whether the key is there with a value that is not null.
+bool argPresent(const morvel::Var& args, std::string_view name);
+// The ids, and with includeLinked every clip of the active sequence linked to one of them;
+// ascending, each once.
+std::vector<std::int32_t> withLinks(const Editor& editor, const std::vector<std::int32_t>& ids, bool includeLinked);
+
 // --- views -------------------------------------------------------------------------------------
 
 morvel::Var projectVar(Editor& editor);
