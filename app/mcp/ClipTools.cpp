@@ -39,12 +39,15 @@ std::vector<std::int32_t> needLinkedClips(const Editor& editor, const Var& args)
 }
 
 // Each added track is a step holding a copy of the project, so a track far above the last one
-// is refused rather than reached one step at a time.
+// is refused rather than reached one step at a time; so is one the Editor would not place on.
 void refuseDistantTrack(const Sequence& sequence, TrackRef ref) {
     const std::int64_t last = std::int64_t(sequence.tracks(ref.type).size()) - 1;
     if (std::int64_t(ref.index) - last > kMaxTracksAddedByClip)
         throw ToolError(fmt::format("Track {} is more than {} tracks past the last {} track", trackName(ref),
                                     kMaxTracksAddedByClip, ref.isVideo() ? "video" : "audio"));
+    if (ref.index >= editor::kMaxTracksPerKind)
+        throw ToolError(fmt::format("Track {} is past the last track a sequence can hold ({})", trackName(ref),
+                                    trackName({ref.type, editor::kMaxTracksPerKind - 1})));
 }
 
 ToolResult addClip(Editor& editor, const Var& args) {

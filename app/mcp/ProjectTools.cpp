@@ -79,9 +79,16 @@ void refuseUnsavedChanges(const Editor& editor, const Var& args) {
 
 ToolResult openProject(Editor& editor, const Var& args) {
     refuseUnsavedChanges(editor, args);
-    if (const String error = editor.openProject(argStr(args, "path", {})); !error.isEmpty())
-        throw ToolError(error);
-    return ToolResult::json(projectVar(editor));
+    // A successful open may also answer with a notice of missing media: only an open that did
+    // not happen is a failure, and the notice goes to the agent beside the project.
+    const std::uint64_t generation = editor.projectGeneration;
+    const String text = editor.openProject(argStr(args, "path", {}));
+    if (editor.projectGeneration == generation)
+        throw ToolError(text.isEmpty() ? String("Could not open the project") : text);
+    ToolResult result = ToolResult::json(projectVar(editor));
+    if (!text.isEmpty())
+        result.addText(text);
+    return result;
 }
 
 ToolResult newProject(Editor& editor, const Var& args) {

@@ -21,12 +21,12 @@ namespace {
 using morvel::Var;
 
 struct Case {
-    std::string label;
-    std::string tool;
-    std::string arguments;
-    std::string text;  // exact; empty: the check judges the result
+    std::string label = {};
+    std::string tool = {};
+    std::string arguments = {};
+    std::string text = {};  // exact; empty: the check judges the result
     bool isError = false;
-    std::vector<std::string> steps;
+    std::vector<std::string> steps = {};
     bool unchanged = false;
     std::function<void(Editor&)> setup = {};
     std::function<void(const Editor&, const EditCall&)> check = {};
@@ -43,7 +43,7 @@ std::vector<std::int64_t> clipIdsIn(const Var& result) {
     std::vector<std::int64_t> ids;
     const Var& clips = result["structuredContent"]["clips"];
     for (size_t i = 0; i < clips.size(); ++i)
-        ids.push_back(clips[i]["clip_id"].toInt64());
+        ids.push_back(clips[i]["id"].toInt64());
     return ids;
 }
 
@@ -63,12 +63,14 @@ void runCases(const std::vector<Case>& cases) {
             c.setup(editor);
         const EditCall call = callEditingTool(editor, *bench.server, c.tool, c.arguments);
         ASSERT_TRUE(call.result.isObject()) << "no tools/call result";
-        if (!c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(call.text, c.text);
+        }
         EXPECT_EQ(call.isError, c.isError) << call.text;
         EXPECT_EQ(call.steps, c.steps);
-        if (c.unchanged)
+        if (c.unchanged) {
             EXPECT_FALSE(call.changed);
+        }
         if (c.check)
             c.check(editor, call);
         structured.add(c.label, call.result);
@@ -114,12 +116,24 @@ TEST(ClipTools, AddClipPlacesMediaAndBoundsTheTracksItAdds) {
                  ASSERT_EQ(clipIdsIn(call.result).size(), 1u);
                  EXPECT_EQ(call.result["structuredContent"]["clips"][0]["start"].toInt64(), 300);
              }},
-        {.label = "an empty source range places nothing",
+        {.label = "both parts skipped",
          .tool = "add_clip",
-         .arguments = R"({"media_id":1,"source_in_seconds":3,"source_out_seconds":3})",
+         .arguments = R"({"media_id":2,"only":"video"})",
          .text = "Nothing was placed (locked track or empty range?)",
          .isError = true,
-         .unchanged = true},
+         .unchanged = true,
+         .setup =
+             [](Editor& editor) {
+                 const auto& media = ardel::test::editor::MediaFixtures::get();
+                 ASSERT_TRUE(editor.importFiles({media.file("tone.wav").string()}).empty());
+             }},
+        {.label = "past the tracks a sequence can hold",
+         .tool = "add_clip",
+         .arguments = R"({"media_id":1,"video_track":"V257"})",
+         .text = "Track V257 is past the last track a sequence can hold (V256)",
+         .isError = true,
+         .unchanged = true,
+         .setup = [](Editor& editor) { editor.sequence.video.resize(250); }},
         {.label = "an unknown media item",
          .tool = "add_clip",
          .arguments = R"({"media_id":99})",

@@ -19,12 +19,12 @@ namespace {
 using morvel::Var;
 
 struct Case {
-    std::string label;
-    std::string tool;
-    std::string arguments;
-    std::string text;  // the exact text of the result; empty: the check judges the result
+    std::string label = {};
+    std::string tool = {};
+    std::string arguments = {};
+    std::string text = {};  // the exact text of the result; empty: the check judges the result
     bool isError = false;
-    std::vector<std::string> steps;
+    std::vector<std::string> steps = {};
     bool unchanged = false;  // the project JSON must be as it was
     std::function<void(Editor&)> setup = {};
     std::function<void(Editor&, const EditCall&)> check = {};
@@ -46,12 +46,14 @@ void runCases(const std::vector<Case>& cases) {
             c.setup(editor);
         const EditCall call = callEditingTool(editor, *bench.server, c.tool, c.arguments);
         ASSERT_TRUE(call.result.isObject()) << "no tools/call result";
-        if (!c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(call.text, c.text);
+        }
         EXPECT_EQ(call.isError, c.isError) << call.text;
         EXPECT_EQ(call.steps, c.steps);
-        if (c.unchanged)
+        if (c.unchanged) {
             EXPECT_FALSE(call.changed);
+        }
         if (c.check)
             c.check(editor, call);
         structured.add(c.label, call.result);
@@ -177,6 +179,10 @@ TEST(ProjectTools, SavingAndOpeningFollowTheTargetAndTheUnsavedGuard) {
                  EXPECT_EQ(call.result["structuredContent"]["project_file"].toString().toStdString(),
                            fixtureProjectPath().string());
                  EXPECT_FALSE(editor.modified);
+                 // The fixture's media are not on this machine: the notice follows the view.
+                 const Var& content = call.result["content"];
+                 ASSERT_EQ(content.size(), 2u);
+                 EXPECT_EQ(content[1]["text"].toString().toStdString().rfind("Missing media:\n", 0), 0u);
              }},
         {.label = "open a file that is not there",
          .tool = "open_project",
