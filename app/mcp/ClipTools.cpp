@@ -52,7 +52,8 @@ void refuseDistantTrack(const Sequence& sequence, TrackRef ref) {
 
 ToolResult addClip(Editor& editor, const Var& args) {
     const std::int32_t mediaId = argInt(args, "media_id", 0);
-    if (!editor.mediaPool.info(mediaId))
+    const std::optional<MediaInfo> media = editor.mediaPool.info(mediaId);
+    if (!media)
         throw ToolError(fmt::format("No media with id {}", mediaId));
     const TrackRef video = parseTrack(argStr(args, "video_track", "V1").toStringView());
     const TrackRef audio = parseTrack(argStr(args, "audio_track", "A1").toStringView());
@@ -64,6 +65,10 @@ ToolResult addClip(Editor& editor, const Var& args) {
     const String only = argStr(args, "only", "both");
     const double in = argNum(args, "source_in_seconds", -1.0);
     const double out = argNum(args, "source_out_seconds", -1.0);
+    // The Editor would place a clip that starts past its media's end; its file would not keep it.
+    if (media->duration > 0.0 && in >= media->duration)
+        throw ToolError(
+            fmt::format("source_in_seconds {} is not before the end of media {} ({} s)", in, mediaId, media->duration));
     const std::int64_t at = argFrame(args, "at", editor.sequence.fps, editor.playhead);
     const bool overwrite = argStr(args, "mode", "overwrite") != "insert";
 

@@ -134,6 +134,16 @@ TEST(ClipTools, AddClipPlacesMediaAndBoundsTheTracksItAdds) {
          .isError = true,
          .unchanged = true,
          .setup = [](Editor& editor) { editor.sequence.video.resize(250); }},
+        {.label = "a source in point past the media's end",
+         .tool = "add_clip",
+         .arguments = R"({"media_id":1,"source_in_seconds":12})",
+         .isError = true,
+         .unchanged = true,
+         .check =
+             [](const Editor&, const EditCall& call) {
+                 EXPECT_EQ(call.text.rfind("source_in_seconds 12 is not before the end of media 1 (", 0), 0u)
+                     << call.text;
+             }},
         {.label = "an unknown media item",
          .tool = "add_clip",
          .arguments = R"({"media_id":99})",
