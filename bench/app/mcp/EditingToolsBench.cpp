@@ -85,11 +85,14 @@ void moveClipsOurs(benchmark::State& state) {
         toolCall("move_clips",
                  R"({"include_linked":false,"overlap_transitions":false,"delta_frames":-1,"clip_ids":[)" + ids + "]}")};
     int turn = 0;
+    Session session;
     for (auto _ : state) {
-        Session session;
-        const morvel::String reply = b.server->handle(move[turn ^= 1], session);
+        const morvel::String reply = b.server->handle(move[turn], session);
         benchmark::DoNotOptimize(reply.toStringView().data());
+        turn ^= 1;
     }
+    if (turn == 1)
+        b.server->handle(move[1], session);
     if (b.editor->sequence.video[0].clips.front().start != 0)
         state.SkipWithError("the clips did not come back");
 }
@@ -99,7 +102,7 @@ void moveClipsDirect(benchmark::State& state) {
     const std::vector<std::int32_t> ids = movedIds(*b.editor);
     std::int64_t delta = -1;
     for (auto _ : state) {
-        delta = -delta;
+        delta = -delta;  // forth, then back
         b.editor->edit("Move", [&](ardel::Sequence& s) {
             const std::int64_t clamped = ardel::edit::clampMoveDelta(s, ids, delta);
             benchmark::DoNotOptimize(ardel::edit::moveClips(s, ids, clamped, 0, 0, false));
