@@ -207,9 +207,7 @@ ToolResult setClipProperties(Editor& editor, const Var& args) {
     return ToolResult::json(clipsVar(editor, ids));
 }
 
-using Handler = ToolResult (*)(Editor&, const Var&);
-
-constexpr std::pair<std::string_view, Handler> kTools[] = {
+constexpr EditorTool kTools[] = {
     {"add_clip", addClip},
     {"move_clips", moveClips},
     {"trim_clip", trimClip},
@@ -223,10 +221,7 @@ constexpr std::pair<std::string_view, Handler> kTools[] = {
 }  // namespace
 
 ToolHandler clipToolHandler(std::string_view name, Editor& editor) {
-    for (const auto& [tool, handler] : kTools)
-        if (tool == name)
-            return [&editor, handler](const Var& args) { return handler(editor, args); };
-    return {};
+    return findEditorTool(kTools, name, editor);
 }
 
 }  // namespace ardel::mcp

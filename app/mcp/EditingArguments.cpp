@@ -1,8 +1,9 @@
-// The argument helpers the editing tools share beyond the readers: whether an argument was
-// given at all, and a clip list widened by its links.
+// What the editing tools share beyond the readers: whether an argument was given at all, a
+// clip list widened by its links, and the lookup of a group's handlers.
 #include <set>
 
 #include "app/editor/Editor.h"
+#include "app/mcp/internal/ToolHandlers.h"
 #include "app/mcp/internal/ToolLayer.h"
 
 namespace ardel::mcp {
@@ -18,6 +19,13 @@ std::vector<std::int32_t> withLinks(const Editor& editor, const std::vector<std:
             for (const std::int32_t linked : editor.sequence.linkedClipIds(id))
                 widened.insert(linked);
     return {widened.begin(), widened.end()};
+}
+
+ToolHandler findEditorTool(std::span<const EditorTool> tools, std::string_view name, Editor& editor) {
+    for (const EditorTool& tool : tools)
+        if (tool.name == name)
+            return [&editor, run = tool.run](const morvel::Var& args) { return run(editor, args); };
+    return {};
 }
 
 }  // namespace ardel::mcp

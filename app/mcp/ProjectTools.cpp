@@ -111,8 +111,8 @@ SequenceFormat sequenceFormat(const Var& args, const Sequence& current) {
                           argNum(args, "fps", current.fps)};
     for (const auto& [name, side] : {std::pair{"width", format.width}, std::pair{"height", format.height}})
         if (argPresent(args, name) && (side < kMinSequenceSide || side > kMaxSequenceSide))
-            throw ToolError(
-                fmt::format("{} must be {} to {} pixels (got {})", name, kMinSequenceSide, kMaxSequenceSide, side));
+            throw ToolError(fmt::format("{} must be {} to {} pixels (got {})", name, kMinSequenceSide, kMaxSequenceSide,
+                                        str(args[name]).toStringView()));
     if (argPresent(args, "fps") && !(format.fps > 0.0 && format.fps <= kMaxSequenceFps))
         throw ToolError(fmt::format("fps must be above 0 and at most {} (got {})", kMaxSequenceFps,
                                     str(args["fps"]).toStringView()));
@@ -172,9 +172,7 @@ ToolResult setTrack(Editor& editor, const Var& args) {
     return ToolResult::text("Updated " + trackName(ref));
 }
 
-using Handler = ToolResult (*)(Editor&, const Var&);
-
-constexpr std::pair<std::string_view, Handler> kTools[] = {
+constexpr EditorTool kTools[] = {
     {"import_media", importMedia},   {"remove_media", removeMedia},
     {"save_project", saveProject},   {"open_project", openProject},
     {"new_project", newProject},     {"new_sequence", newSequence},
@@ -185,10 +183,7 @@ constexpr std::pair<std::string_view, Handler> kTools[] = {
 }  // namespace
 
 ToolHandler projectToolHandler(std::string_view name, Editor& editor) {
-    for (const auto& [tool, handler] : kTools)
-        if (tool == name)
-            return [&editor, handler](const Var& args) { return handler(editor, args); };
-    return {};
+    return findEditorTool(kTools, name, editor);
 }
 
 }  // namespace ardel::mcp

@@ -114,26 +114,35 @@ TEST(ToolCatalogue, SchemasThatTheDescriptionsPromise) {
               R"("format":{"type":"string","enum":["png","jpeg"],"default":"jpeg"}})");
 }
 
-TEST(ToolCatalogue, TheReadingToolsAreRegisteredInOrderAndPublishedUnchanged) {
+TEST(ToolCatalogue, BuiltToolsAreRegisteredInCatalogueOrderAndPublishedUnchanged) {
     const auto bench = test::makeToolBench(false);
     const Var reply = test::request(*bench.server, "tools/list");
     const Var& tools = reply["result"]["tools"];
-    ASSERT_EQ(tools.size(), std::size(kReadingTools)) << morvel::JSON::toString(reply).toStdString();
+    ASSERT_GE(tools.size(), std::size(kReadingTools)) << morvel::JSON::toString(reply).toStdString();
     const auto catalogue = toolCatalogue();
+    size_t entry = 0;
     for (size_t i = 0; i < tools.size(); ++i) {
         const Var& tool = tools[i];
-        EXPECT_EQ(tool["name"].toString().toStdString(), kReadingTools[i]);
-        EXPECT_EQ(tool["name"].toString().toStdString(), catalogue[i].name);
-        EXPECT_EQ(tool["title"].toString().toStdString(), catalogue[i].title);
-        EXPECT_EQ(tool["description"].toString().toStdString(), catalogue[i].description);
+        const std::string name = tool["name"].toString().toStdString();
+        if (i < std::size(kReadingTools)) {
+            EXPECT_EQ(name, kReadingTools[i]);
+        }
+        while (entry < catalogue.size() && catalogue[entry].name != name)
+            ++entry;
+        ASSERT_LT(entry, catalogue.size()) << name << " is not in the catalogue, or out of its order";
+        const CatalogueEntry& record = catalogue[entry];
+        EXPECT_EQ(tool["title"].toString().toStdString(), record.title);
+        EXPECT_EQ(tool["description"].toString().toStdString(), record.description);
         // The published schema, written compactly, is the catalogue's text byte for byte.
-        EXPECT_EQ(morvel::JSON::toString(tool["inputSchema"]).toStdString(), catalogue[i].schema);
+        EXPECT_EQ(morvel::JSON::toString(tool["inputSchema"]).toStdString(), record.schema);
         const Var& hints = tool["annotations"];
-        EXPECT_TRUE(hints["readOnlyHint"].toBool());
-        EXPECT_TRUE(hints["idempotentHint"].toBool());
-        EXPECT_FALSE(hints["destructiveHint"].toBool());
-        EXPECT_FALSE(hints["openWorldHint"].toBool());
-        EXPECT_FALSE(bench.server->tools()[i].background);
+        const bool readOnly = (record.hints & kReadOnly) != 0;
+        const bool background = (record.hints & kBackground) != 0;
+        EXPECT_EQ(hints["readOnlyHint"].toBool(), readOnly) << name;
+        EXPECT_EQ(hints["idempotentHint"].toBool(), readOnly && !background) << name;
+        EXPECT_EQ(hints["destructiveHint"].toBool(), (record.hints & kDestructive) != 0) << name;
+        EXPECT_FALSE(hints["openWorldHint"].toBool()) << name;
+        EXPECT_EQ(bench.server->tools()[i].background, background) << name;
     }
 }
 

@@ -20,17 +20,7 @@ namespace {
 
 using morvel::Var;
 
-struct Case {
-    std::string label = {};
-    std::string tool = {};
-    std::string arguments = {};
-    std::string text = {};  // exact; empty: the check judges the result
-    bool isError = false;
-    std::vector<std::string> steps = {};
-    bool unchanged = false;
-    std::function<void(Editor&)> setup = {};
-    std::function<void(const Editor&, const EditCall&)> check = {};
-};
+using Case = ToolCase;
 
 const Clip& clipOf(const Editor& editor, std::int32_t id) {
     static const Clip none;
@@ -51,31 +41,13 @@ void runCases(const std::vector<Case>& cases) {
     const auto& media = ardel::test::editor::MediaFixtures::get();
     if (!media.ok)
         GTEST_SKIP() << "ffmpeg or sox is missing";
-    StructuredContentCheck structured;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+    runToolCases(cases, [&] {
         ToolBench bench = makeToolBench(false);
-        Editor& editor = *bench.editor;
-        ASSERT_TRUE(editor.importFiles({media.file("ten.mp4").string()}).empty());
-        editor.sequence = ardel::test::editor::smallProject(1);
-        editor.undoStack.clear();
-        if (c.setup)
-            c.setup(editor);
-        const EditCall call = callEditingTool(editor, *bench.server, c.tool, c.arguments);
-        ASSERT_TRUE(call.result.isObject()) << "no tools/call result";
-        if (!c.text.empty()) {
-            EXPECT_EQ(call.text, c.text);
-        }
-        EXPECT_EQ(call.isError, c.isError) << call.text;
-        EXPECT_EQ(call.steps, c.steps);
-        if (c.unchanged) {
-            EXPECT_FALSE(call.changed);
-        }
-        if (c.check)
-            c.check(editor, call);
-        structured.add(c.label, call.result);
-    }
-    EXPECT_EQ(structured.mismatches(), "");
+        EXPECT_TRUE(bench.editor->importFiles({media.file("ten.mp4").string()}).empty());
+        bench.editor->sequence = ardel::test::editor::smallProject(1);
+        bench.editor->undoStack.clear();
+        return bench;
+    });
 }
 
 const std::string kNoClip0 = "No clip with id 0 in the active sequence";

@@ -1,5 +1,7 @@
 #include "tests/app/mcp/EditingToolSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "app/model/io/ProjectFile.h"
 #include "framework/core/JSON.h"
 #include "tests/support/TestSupport.h"
@@ -8,7 +10,7 @@ namespace ardel::mcp::test {
 
 using morvel::Var;
 
-std::string projectJson(Editor& editor) {
+ProjectData projectDataOf(Editor& editor) {
     ProjectData project;
     project.media = editor.mediaPool.all();
     project.sequence = editor.sequence;
@@ -16,7 +18,11 @@ std::string projectJson(Editor& editor) {
     project.bins = editor.bins;
     project.binItems = editor.binItems;
     project.items = editor.projectItems;
-    return projectToJson(project).toStdString();
+    return project;
+}
+
+std::string projectJson(Editor& editor) {
+    return projectToJson(projectDataOf(editor)).toStdString();
 }
 
 std::string sequencesJson(const Editor& editor) {
@@ -65,6 +71,31 @@ std::string StructuredContentCheck::mismatches() const {
     if (result.exitCode == 0 && result.output == "ok\n")
         return {};
     return result.output.empty() ? "structured_content.py did not run" : result.output;
+}
+
+void runToolCases(const std::vector<ToolCase>& cases, const std::function<ToolBench()>& bench) {
+    StructuredContentCheck structured;
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolBench fresh = bench();
+        Editor& editor = *fresh.editor;
+        if (c.setup)
+            c.setup(editor);
+        const EditCall call = callEditingTool(editor, *fresh.server, c.tool, c.arguments);
+        ASSERT_TRUE(call.result.isObject()) << "no tools/call result";
+        if (!c.text.empty()) {
+            EXPECT_EQ(call.text, c.text);
+        }
+        EXPECT_EQ(call.isError, c.isError) << call.text;
+        EXPECT_EQ(call.steps, c.steps);
+        if (c.unchanged) {
+            EXPECT_FALSE(call.changed);
+        }
+        if (c.check)
+            c.check(editor, call);
+        structured.add(c.label, call.result);
+    }
+    EXPECT_EQ(structured.mismatches(), "");
 }
 
 }  // namespace ardel::mcp::test

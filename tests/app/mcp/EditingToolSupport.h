@@ -2,16 +2,20 @@
 // Shared by the editing tool tests: one tools/call through Server::handle with what it did to
 // the project (the steps it recorded, whether the project's JSON changed), and Python's json
 // module as the judge of every result's text against its structured content.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/editor/Editor.h"
 #include "app/mcp/Server.h"
+#include "app/model/values/ProjectData.h"
 #include "framework/core/Var.h"
+#include "tests/app/mcp/ToolTestSupport.h"
 
 namespace ardel::mcp::test {
 
 // The project as its file holds it: media, the active and the other sequences, bins and items.
+ProjectData projectDataOf(Editor& editor);
 std::string projectJson(Editor& editor);
 // The active and the other sequences alone.
 std::string sequencesJson(const Editor& editor);
@@ -40,5 +44,23 @@ public:
 private:
     std::vector<std::string> lines_;
 };
+
+// One row of a tool's table of cases.
+struct ToolCase {
+    std::string label = {};
+    std::string tool = {};
+    std::string arguments = {};
+    std::string text = {};  // the exact text of the result; empty: the check judges the result
+    bool isError = false;
+    std::vector<std::string> steps = {};
+    bool unchanged = false;  // the project JSON must be as it was
+    std::function<void(Editor&)> setup = {};
+    std::function<void(Editor&, const EditCall&)> check = {};
+};
+
+// Runs each case on a fresh bench, after the case's own setup, and checks its text, error flag,
+// steps and, where asked, an untouched project; then every result's text against its
+// structured content.
+void runToolCases(const std::vector<ToolCase>& cases, const std::function<ToolBench()>& bench);
 
 }  // namespace ardel::mcp::test

@@ -18,17 +18,7 @@ namespace {
 
 using morvel::Var;
 
-struct Case {
-    std::string label = {};
-    std::string tool = {};
-    std::string arguments = {};
-    std::string text = {};  // the exact text of the result; empty: the check judges the result
-    bool isError = false;
-    std::vector<std::string> steps = {};
-    bool unchanged = false;  // the project JSON must be as it was
-    std::function<void(Editor&)> setup = {};
-    std::function<void(Editor&, const EditCall&)> check = {};
-};
+using Case = ToolCase;
 
 std::string fixtureFile(const std::string& name) {
     return ardel::test::editor::MediaFixtures::get().file(name).string();
@@ -37,28 +27,7 @@ std::string fixtureFile(const std::string& name) {
 const std::string kUnsaved = "The current project has unsaved changes (save it or pass discard_unsaved: true)";
 
 void runCases(const std::vector<Case>& cases) {
-    StructuredContentCheck structured;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ToolBench bench = makeToolBench();
-        Editor& editor = *bench.editor;
-        if (c.setup)
-            c.setup(editor);
-        const EditCall call = callEditingTool(editor, *bench.server, c.tool, c.arguments);
-        ASSERT_TRUE(call.result.isObject()) << "no tools/call result";
-        if (!c.text.empty()) {
-            EXPECT_EQ(call.text, c.text);
-        }
-        EXPECT_EQ(call.isError, c.isError) << call.text;
-        EXPECT_EQ(call.steps, c.steps);
-        if (c.unchanged) {
-            EXPECT_FALSE(call.changed);
-        }
-        if (c.check)
-            c.check(editor, call);
-        structured.add(c.label, call.result);
-    }
-    EXPECT_EQ(structured.mismatches(), "");
+    runToolCases(cases, [] { return makeToolBench(); });
 }
 
 TEST(ProjectTools, MediaAreImportedAndRemoved) {
@@ -266,7 +235,8 @@ TEST(ProjectTools, SequencesAreMadeOpenedAndSetWithinTheSchemasRanges) {
         {R"({"width":0})", "width must be 16 to 8192 pixels (got 0)"},
         {R"({"height":15})", "height must be 16 to 8192 pixels (got 15)"},
         {R"({"width":2000000})", "width must be 16 to 8192 pixels (got 2000000)"},
-        {R"({"height":-1e300})", "height must be 16 to 8192 pixels (got -2147483648)"},
+        {R"({"height":"-1e300"})", "height must be 16 to 8192 pixels (got -1e300)"},
+        {R"({"width":8193.4})", "width must be 16 to 8192 pixels (got 8193.4)"},
         {R"({"fps":0})", "fps must be above 0 and at most 240 (got 0)"},
         {R"({"fps":-30})", "fps must be above 0 and at most 240 (got -30)"},
         {R"({"fps":240.5})", "fps must be above 0 and at most 240 (got 240.5)"},

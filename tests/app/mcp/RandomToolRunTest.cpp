@@ -35,17 +35,6 @@ std::uint64_t runSeed() {
     return std::random_device{}() * 0x9E3779B97F4A7C15ull ^ std::random_device{}();
 }
 
-ProjectData projectOf(Editor& editor) {
-    ProjectData project;
-    project.media = editor.mediaPool.all();
-    project.sequence = editor.sequence;
-    project.sequences = editor.sequences;
-    project.bins = editor.bins;
-    project.binItems = editor.binItems;
-    project.items = editor.projectItems;
-    return project;
-}
-
 void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables, int calls) {
     const auto& media = ardel::test::editor::MediaFixtures::get();
     if (!media.ok)
@@ -116,7 +105,7 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
             EXPECT_TRUE(sequencesJson(editor) == sequencesAfter) << "redoing " << steps << " step(s)";
         }
 
-        const ProjectData project = projectOf(editor);
+        const ProjectData project = projectDataOf(editor);
         const morvel::String text = projectToJson(project);
         const morvel::File file((saved.path() / "project.ardel").string());
         ASSERT_TRUE(saveProject(file, project).succeeded());

@@ -40,8 +40,9 @@ check("instructions", client.getInstructions() === readFileSync(instructionsFile
 // The editor's own tools, resources and prompts come first, then those the test registers.
 const readingTools = ["get_project", "list_media", "get_timeline", "get_clip", "list_effects", "render_frame"];
 const tools = await client.listTools();
-check("tools", isDeepStrictEqual(tools.tools.map((t) => t.name), [...readingTools, "echo", "hold", "wait_for_cancel", "add"]),
-      JSON.stringify(tools.tools.map((t) => t.name)));
+const toolNames = tools.tools.map((t) => t.name);
+check("tools", isDeepStrictEqual(toolNames.slice(0, readingTools.length), readingTools) &&
+      isDeepStrictEqual(toolNames.slice(-4), ["echo", "hold", "wait_for_cancel", "add"]), JSON.stringify(toolNames));
 const resources = await client.listResources();
 check("resources", resources.resources.length === 5 && resources.resources[0].uri.startsWith("ardel://") &&
       resources.resources[4].uri === "test://greeting", JSON.stringify(resources.resources.map((r) => r.uri)));
