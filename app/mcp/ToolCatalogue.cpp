@@ -309,6 +309,9 @@ ToolHandler toolHandler(std::string_view name, Editor& editor) {
     // Each group answers for its own names only, so their order does not matter.
     static constexpr Group kGroups[] = {
         readingToolHandler,
+        // project, media, sequence, track and clip tools
+        projectToolHandler,
+        clipToolHandler,
         // effects, masks, transforms, transitions, titles and shapes
         effectToolHandler,
         transitionToolHandler,

@@ -27,6 +27,12 @@ struct NamedTool {
 // The handler of the row with that name, bound to the editor; empty when no row has it.
 ToolHandler handlerFrom(std::span<const NamedTool> tools, std::string_view name, Editor& editor);
 
+// import_media, remove_media, save_project, open_project, new_project, new_sequence,
+// open_sequence, set_sequence_settings, add_track, set_track.
+ToolHandler projectToolHandler(std::string_view name, Editor& editor);
+// add_clip, move_clips, trim_clip, split_clip, delete_clips, close_gap, set_clip_speed,
+// set_clip_properties.
+ToolHandler clipToolHandler(std::string_view name, Editor& editor);
 // Effects, masks and transforms: add_effect, add_mask, track_mask, remove_effect,
 // set_effect_param, set_transform, apply_animation_preset.
 ToolHandler effectToolHandler(std::string_view name, Editor& editor);

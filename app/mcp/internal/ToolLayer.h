@@ -77,6 +77,23 @@ morvel::String colourText(std::uint32_t argb);
 // The names of a "|"-separated choices text, empty pieces kept; none for an empty text.
 std::vector<morvel::String> splitChoices(std::string_view choices);
 
+// --- project, media, sequence, track and clip tools --------------------------------------------
+
+// What the editing tools let a client's numbers reach: the sequence sizes of the settings
+// schemas (kMinFrameSide to kMaxFrameSide) and their rates (a rate of 0 would divide every
+// frame number by nothing), the track levels (the mix applies 10^(dB/20)), and how far past
+// its last track of a kind add_clip may name a track (each added track is a step holding a
+// copy of the project).
+inline constexpr double kMaxSequenceFps = 240.0;
+inline constexpr double kMinTrackVolumeDb = -96.0;
+inline constexpr double kMaxTrackVolumeDb = 12.0;
+inline constexpr double kMaxTrackPan = 100.0;
+inline constexpr int kMaxTracksAddedByClip = 32;
+
+// The ids, and with includeLinked every clip of the active sequence linked to one of them;
+// ascending, each once.
+std::vector<std::int32_t> withLinks(const Editor& editor, const std::vector<std::int32_t>& ids, bool includeLinked);
+
 // --- effect, mask, transform, transition, title and shape tools ------------------------------
 
 // Whether the argument is there: its key exists and its value is not null.

@@ -70,6 +70,10 @@ void fitTransitions(Clip& clip) noexcept {
 
 void moveHead(Clip& clip, std::int64_t f, double fps) {
     clip.in = clip.sourceTimeAt(double(f), fps);
+    // A clip without a source length (a still, a graphic) may grow its head without limit, but
+    // its in point stays a source time, as its file keeps it.
+    if (clip.srcLen <= 0.0)
+        clip.in = std::max(clip.in, 0.0);
     const std::int64_t d = f - clip.start;
     clip.start = f;
     clip.dur -= d;

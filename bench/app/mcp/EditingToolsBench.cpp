@@ -1,142 +1,150 @@
-// The resources and the ducking tool against the work they cannot avoid: "ardel://timeline" on
-// 10,000 linked clips against writing the same prebuilt value indented ("json"); a frame
-// resource against renderFrame plus encodeImage alone ("direct"); generate_ducking over an hour
-// of dialogue under one music clip against measuring the dialogue's levels alone ("levels").
+// The editing tools on a headless editor holding the model benchmarks' linked clips: move_clips
+// of 100 clips through Server::handle against Editor::edit with the same change ("direct"), so
+// the ratio is what argument reading, the clip lookups, the views and JSON add; and add_clip
+// (overwrite and insert) and delete_clips with ripple per call at 1,000 and 10,000 clips. Each
+// edit is undone outside the timing, so every iteration edits the same project.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/editor/Editor.h"
 #include "app/mcp/ArdelTools.h"
-#include "app/mcp/internal/ToolLayer.h"
-#include "app/model/values/ClipFactory.h"
-#include "bench/app/mcp/ToolBenchSupport.h"
-#include "framework/core/JSON.h"
-#include "framework/system/MessageLoop.h"
+#include "app/mcp/Server.h"
+#include "app/model/edit/MoveEdits.h"
+#include "bench/app/model/ModelBenchSupport.h"
+#include "framework/audio/devices/NullAudioDevices.h"
 
 namespace {
 
 using ardel::Editor;
 using ardel::mcp::Server;
 using ardel::mcp::Session;
-using morvel::JSON;
 
-constexpr int kDialogueSeconds = 3600;
+constexpr int kMovedClips = 100;
 
-// An hour of speech-like sound (a 300 Hz tone switched on and off by a slow tremolo) on A1 as
-// dialogue, and a music bed with its Volume on A2. Null when sox could not make the sound.
-Editor* duckingEditor() {
-    static Editor* instance = []() -> Editor* {
-        const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("ardel-dialogue-" + std::to_string(::getpid()) + ".wav");
-        const std::string command = "sox -R -n -r 8000 -c 1 -b 16 " + file.string() + " synth " +
-                                    std::to_string(kDialogueSeconds) + " sine 300 tremolo 0.3 100";
-        if (std::system(command.c_str()) != 0)
-            return nullptr;
-        Editor* editor = ardel::bench::headlessEditor().release();
-        morvel::String error;
-        const std::int32_t media = editor->mediaPool.importFile(morvel::String(file.string()), error);
-        while (media != 0 && editor->mediaPool.audioPending(media))
-            morvel::MessageLoop::getInstance().runFor(5);
-        std::filesystem::remove(file);
-        if (media == 0)
-            return nullptr;
-        ardel::Sequence& s = editor->sequence;
-        s.fps = 25.0;
-        for (const auto role : {ardel::AudioRole::dialogue, ardel::AudioRole::music}) {
-            ardel::Clip clip = ardel::makeClip(s, ardel::ClipKind::audio);
-            clip.media = media;
-            clip.start = 0;
-            clip.dur = std::int64_t(kDialogueSeconds * s.fps);
-            clip.srcLen = kDialogueSeconds;
-            clip.audioType = role;
-            s.audio[role == ardel::AudioRole::music ? 1 : 0].clips.push_back(clip);
-        }
-        editor->sequenceDidChange(true);
-        return editor;
-    }();
-    return instance;
+struct Bench {
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<Server> server;
+};
+
+// One editor per clip count; the history keeps its minimum, so steps of large copies stay few.
+Bench& bench(int clips) {
+    static std::map<int, std::unique_ptr<Bench>> benches;
+    std::unique_ptr<Bench>& slot = benches[clips];
+    if (!slot) {
+        ::unsetenv("DISPLAY");
+        ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
+        ::setenv("MORVEL_NO_GPU", "1", 1);
+        morvel::nullaudio::setDevices({}, "", "");
+        slot = std::make_unique<Bench>();
+        slot->editor = std::make_unique<Editor>();
+        slot->editor->undoLevels = 0;
+        ardel::MediaInfo movie;
+        movie.id = 1;
+        movie.path = "/media/movie.mov";
+        movie.name = "movie.mov";
+        movie.duration = 120.0;
+        movie.fps = 30.0;
+        movie.width = 1920;
+        movie.height = 1080;
+        movie.hasVideo = movie.hasAudio = true;
+        movie.offline = true;
+        slot->editor->mediaPool.addOffline(movie);
+        slot->editor->sequence = ardel::bench::makeLinkedTracks(clips);
+        slot->server = std::make_unique<Server>("ardel", "Ardel", "0");
+        ardel::mcp::registerArdelTools(*slot->server, *slot->editor);
+    }
+    return *slot;
 }
 
-void timelineResource(benchmark::State& state) {
-    const Server& server = *ardel::bench::largeTimelineBench().server;
-    const std::string message =
-        R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"ardel://timeline"}})";
+// The first 100 clips of V1, in order.
+std::vector<std::int32_t> movedIds(const Editor& editor) {
+    std::vector<std::int32_t> ids;
+    for (const ardel::Clip& clip : editor.sequence.video[0].clips)
+        if (ids.size() < kMovedClips)
+            ids.push_back(clip.id);
+    return ids;
+}
+
+std::string toolCall(std::string_view name, const std::string& arguments) {
+    return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + std::string(name) +
+           R"(","arguments":)" + arguments + "}}";
+}
+
+// Forth and back by one frame, so the project stays as it was.
+void moveClipsOurs(benchmark::State& state) {
+    Bench& b = bench(int(state.range(0)));
+    std::string ids;
+    for (const std::int32_t id : movedIds(*b.editor))
+        ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    const std::string move[2] = {
+        toolCall("move_clips",
+                 R"({"include_linked":false,"overlap_transitions":false,"delta_frames":1,"clip_ids":[)" + ids + "]}"),
+        toolCall("move_clips",
+                 R"({"include_linked":false,"overlap_transitions":false,"delta_frames":-1,"clip_ids":[)" + ids + "]}")};
+    int turn = 0;
+    Session session;
+    for (auto _ : state) {
+        const morvel::String reply = b.server->handle(move[turn], session);
+        benchmark::DoNotOptimize(reply.toStringView().data());
+        turn ^= 1;
+    }
+    if (turn == 1)
+        b.server->handle(move[1], session);
+    if (b.editor->sequence.video[0].clips.front().start != 0)
+        state.SkipWithError("the clips did not come back");
+}
+
+void moveClipsDirect(benchmark::State& state) {
+    Bench& b = bench(int(state.range(0)));
+    const std::vector<std::int32_t> ids = movedIds(*b.editor);
+    std::int64_t delta = -1;
+    for (auto _ : state) {
+        delta = -delta;  // forth, then back
+        b.editor->edit("Move", [&](ardel::Sequence& s) {
+            const std::int64_t clamped = ardel::edit::clampMoveDelta(s, ids, delta);
+            benchmark::DoNotOptimize(ardel::edit::moveClips(s, ids, clamped, 0, 0, false));
+        });
+    }
+}
+
+// One tool call per iteration (each of these records one step), undone outside the timing.
+void callAndUndo(benchmark::State& state, std::string_view tool, const std::string& arguments) {
+    Bench& b = bench(int(state.range(0)));
+    const std::string message = toolCall(tool, arguments);
     for (auto _ : state) {
         Session session;
-        benchmark::DoNotOptimize(server.handle(message, session).toStringView().data());
-    }
-}
-
-void timelineJson(benchmark::State& state) {
-    const morvel::Var value = ardel::mcp::timelineVar(*ardel::bench::largeTimelineBench().editor, true);
-    JSON::FormatOptions options;
-    options.layout = JSON::Layout::indented;
-    options.indent = 2;
-    for (auto _ : state) {
-        const morvel::String text = JSON::toString(value, options);
-        benchmark::DoNotOptimize(text.toStringView().data());
-    }
-}
-
-void frameResource(benchmark::State& state) {
-    const Server& server = *ardel::bench::largeTimelineBench().server;
-    const std::string message =
-        R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"ardel://frame/50"}})";
-    for (auto _ : state) {
-        Session session;
-        benchmark::DoNotOptimize(server.handle(message, session).toStringView().data());
-    }
-}
-
-void frameDirect(benchmark::State& state) {
-    Editor& editor = *ardel::bench::largeTimelineBench().editor;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            ardel::mcp::encodeImage(ardel::mcp::renderFrame(editor, 50, ardel::mcp::kDefaultRenderWidth), "jpeg")
-                .data());
-}
-
-void duckingTool(benchmark::State& state) {
-    Editor* editor = duckingEditor();
-    if (editor == nullptr) {
-        state.SkipWithError("sox could not make the dialogue");
-        return;
-    }
-    Server server("ardel", "Ardel", "0");
-    ardel::mcp::registerArdelTools(server, *editor);
-    const std::string message =
-        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"generate_ducking"}})";
-    for (auto _ : state) {
-        Session session;
-        benchmark::DoNotOptimize(server.handle(message, session).toStringView().data());
+        const morvel::String reply = b.server->handle(message, session);
         state.PauseTiming();
-        editor->undo();
+        if (reply.toStringView().find("\"isError\":true") != std::string_view::npos) {
+            state.SkipWithError(std::string(reply.toStringView()).c_str());
+            break;
+        }
+        b.editor->undo();
         state.ResumeTiming();
     }
 }
 
-void duckingLevels(benchmark::State& state) {
-    Editor* editor = duckingEditor();
-    if (editor == nullptr) {
-        state.SkipWithError("sox could not make the dialogue");
-        return;
-    }
-    const ardel::Clip& dialogue = editor->sequence.audio[0].clips.front();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(editor->clipActiveRegions(dialogue, 6.0).data());
+void addClipOverwrite(benchmark::State& state) {
+    callAndUndo(state, "add_clip", R"({"media_id":1,"at":600,"source_in_seconds":0,"source_out_seconds":4})");
+}
+
+void addClipInsert(benchmark::State& state) {
+    callAndUndo(state, "add_clip",
+                R"({"media_id":1,"at":600,"source_in_seconds":0,"source_out_seconds":4,"mode":"insert"})");
+}
+
+void deleteClipsRipple(benchmark::State& state) {
+    const std::int32_t id = movedIds(*bench(int(state.range(0))).editor).back();
+    callAndUndo(state, "delete_clips", R"({"ripple":true,"clip_ids":[)" + std::to_string(id) + "]}");
 }
 
 }  // namespace
 
-BENCHMARK(timelineResource)->Name("McpTimelineResource:ardel/10000")->Unit(benchmark::kMillisecond);
-BENCHMARK(timelineJson)->Name("McpTimelineResource:json/10000")->Unit(benchmark::kMillisecond);
-BENCHMARK(frameResource)->Name("McpFrameResource:ardel/960")->Unit(benchmark::kMillisecond);
-BENCHMARK(frameDirect)->Name("McpFrameResource:direct/960")->Unit(benchmark::kMillisecond);
-BENCHMARK(duckingTool)->Name("McpGenerateDucking:ardel/3600")->Unit(benchmark::kMillisecond);
-BENCHMARK(duckingLevels)->Name("McpGenerateDucking:levels/3600")->Unit(benchmark::kMillisecond);
+BENCHMARK(moveClipsOurs)->Name("McpMoveClips:ardel")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(moveClipsDirect)->Name("McpMoveClips:direct")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(addClipOverwrite)->Name("McpAddClipOverwrite:ardel")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(addClipInsert)->Name("McpAddClipInsert:ardel")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(deleteClipsRipple)->Name("McpDeleteClipsRipple:ardel")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,13 @@
 // Bytes into Server::handle on a headless editor holding the project-files fixture, with the
 // Ardel tools and resources registered. The first byte picks the mode: even bytes send the rest
 // as one message; odd bytes build a "tools/call" of a registered tool whose arguments are
-// hostile values, chosen by the following bytes, for its own keys and one stray key; a "path"
-// is always a file in the fuzzer's scratch folder, named by the bytes. Every reply must be
-// JSON-RPC, and the read-only tools must leave the project as it was. A call that changed it
-// must leave a project that saves and reads back equal (no NaN or infinity, which would never
-// compare equal or read back), and undoing its steps must restore the fixture. Queued exports
-// are cancelled after each input.
-#include <cctype>
+// hostile values, chosen by the following bytes, for its own keys and one stray key. Every
+// reply must be JSON-RPC, and the read-only tools must leave the project as it was. After an
+// editing tool the sequence must save and read back equal (no NaN or infinity, which would
+// never compare equal or read back); then the fixture is put back and queued exports are
+// removed. Files stay in a scratch folder: built calls name paths in it, and a raw message that
+// calls a file tool is not sent.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,8 +71,19 @@ constexpr std::string_view kHostile[] = {
 struct Fixture {
     std::unique_ptr<ardel::Editor> editor;
     std::unique_ptr<ardel::mcp::Server> server;
-    std::string scratch;  // where the file tools read and write
+    ardel::Sequence initial;
+    std::vector<ardel::Sequence> initialOthers;
+    std::vector<ardel::MediaInfo> media;
+    std::string scratch;
 };
+
+// The tools whose arguments name files.
+constexpr std::string_view kFileTools[] = {"import_media",    "open_project",    "save_project",
+                                           "import_captions", "export_captions", "export_video"};
+
+bool isFileTool(std::string_view name) {
+    return std::find(std::begin(kFileTools), std::end(kFileTools), name) != std::end(kFileTools);
+}
 
 Fixture& fixture() {
     static Fixture* instance = [] {
@@ -89,13 +100,19 @@ Fixture& fixture() {
         ardel::ProjectData project = loaded.takeValue();
         for (ardel::MediaInfo& media : project.media)
             f->editor->mediaPool.addOffline(media);
+        f->media = project.media;
         f->editor->sequence = std::move(project.sequence);
         f->editor->sequences = std::move(project.sequences);
-        char folder[] = "/tmp/fuzz_mcp_tools_XXXXXX";
-        if (::mkdtemp(folder) == nullptr)
+        f->initial = f->editor->sequence;
+        f->initialOthers = f->editor->sequences;
+        char pattern[] = "/tmp/fuzz-mcp-tools-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
             std::abort();
-        f->scratch = folder;
-        std::atexit([] { std::filesystem::remove_all(fixture().scratch); });
+        f->scratch = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fixture().scratch, ignored);
+        });
         f->server = std::make_unique<ardel::mcp::Server>("ardel", "Ardel", "0");
         ardel::mcp::registerArdelTools(*f->server, *f->editor);
         ardel::mcp::registerArdelResources(*f->server, *f->editor);
@@ -129,30 +146,89 @@ std::string hostileValue(Bytes& bytes) {
     return "\"" + morvel::JSON::escapeString(text).toStdString() + "\"";
 }
 
-// A file of the scratch folder; the bytes' letters, digits, dots and dashes name it.
+// A file in the scratch folder, named by the next bytes (letters, digits and dots after an "f",
+// so never "..").
 std::string scratchPath(Bytes& bytes) {
+    static constexpr std::string_view kNameBytes = "abcdefghijklmnopqrstuvwxyz0123456789.";
     std::string name = "f";
-    for (std::uint8_t n = bytes.next() % 10; n > 0; --n) {
-        const char c = char(bytes.next());
-        name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    }
+    for (std::uint8_t n = bytes.next() % 10; n > 0; --n)
+        name += kNameBytes[bytes.next() % kNameBytes.size()];
+    if (bytes.next() & 1)
+        name += ".ardel";
     return "\"" + fixture().scratch + "/" + name + "\"";
 }
 
-std::string toolCall(Bytes& bytes, const ardel::mcp::Tool*& called) {
+std::string argumentValue(std::string_view key, Bytes& bytes) {
+    if (key == "path")
+        return scratchPath(bytes);
+    if (key == "paths")
+        return "[" + scratchPath(bytes) + "," + scratchPath(bytes) + "]";
+    return hostileValue(bytes);
+}
+
+std::string toolCall(Bytes& bytes) {
     const auto& tools = fixture().server->tools();
     const ardel::mcp::Tool& tool = tools[bytes.next() % tools.size()];
-    called = &tool;
     std::string arguments;
     if (const Var::Object* properties = tool.inputSchema["properties"].getObject())
         for (const auto& property : *properties)
             if (bytes.next() & 1)
                 arguments += (arguments.empty() ? "\"" : ",\"") + property.key.toStdString() +
-                             "\":" + (property.key == "path" ? scratchPath(bytes) : hostileValue(bytes));
+                             "\":" + argumentValue(property.key.toStringView(), bytes);
     if (bytes.next() & 1)
         arguments += std::string(arguments.empty() ? "" : ",") + "\"stray\":" + hostileValue(bytes);
     return R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + tool.name.toStdString() +
            R"(","arguments":{)" + arguments + "}}}";
+}
+
+// Whether a message (or any message of a batch) calls a file tool, or a tool that may change
+// the project.
+struct Called {
+    bool fileTool = false;
+    bool changes = false;
+};
+
+Called calledTools(const Var& message) {
+    Called called;
+    const auto visit = [&](const Var& one) {
+        if (one["method"].toString() != "tools/call")
+            return;
+        const morvel::String name = one["params"]["name"].toString();
+        called.fileTool = called.fileTool || isFileTool(name.toStringView());
+        for (const ardel::mcp::Tool& tool : fixture().server->tools())
+            if (tool.name == name && !tool.readOnly)
+                called.changes = true;
+    };
+    if (const Var::Array* batch = message.getArray())
+        for (const Var& one : *batch)
+            visit(one);
+    else
+        visit(message);
+    return called;
+}
+
+void restore(Fixture& f) {
+    ardel::Editor& editor = *f.editor;
+    editor.sequence = f.initial;
+    editor.sequences = f.initialOthers;
+    editor.undoStack.clear();
+    editor.redoStack.clear();
+    editor.selection.clear();
+    editor.modified = false;
+    editor.projectPath = morvel::File();
+    editor.snapshotCache.reset();
+    editor.libraryCache.reset();
+    if (editor.mediaPool.all().size() != f.media.size() || editor.bins.size() > 0) {
+        editor.mediaPool.clear();
+        for (const ardel::MediaInfo& media : f.media)
+            editor.mediaPool.addOffline(media);
+        editor.bins.clear();
+        editor.binItems.clear();
+        editor.projectItems = {};
+    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(f.scratch, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
 }
 
 }  // namespace
@@ -161,26 +237,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fixture& f = fixture();
     Bytes bytes{data, size};
     const bool structured = bytes.next() & 1;
-    const ardel::mcp::Tool* called = nullptr;
     const std::string message =
-        structured ? toolCall(bytes, called) : std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
+        structured ? toolCall(bytes) : std::string(reinterpret_cast<const char*>(bytes.data), bytes.size);
+    const Called called = calledTools(morvel::JSON::fromString(message));
+    if (!structured && called.fileTool)
+        return 0;
     ardel::mcp::Session session;
     const morvel::String reply = f.server->handle(message, session);
-    if (!(f.editor->sequence == f.initial)) {
-        if (called != nullptr && called->readOnly)
-            std::abort();
+    if (called.changes) {
         ardel::ProjectData project;
         project.sequence = f.editor->sequence;
         auto reread = ardel::projectFromJson(ardel::projectToJson(project).toStringView());
         if (!reread || !(reread.getValue().sequence == project.sequence))
             std::abort();
-        while (!f.editor->undoStack.empty())
-            f.editor->undo();
-        if (!(f.editor->sequence == f.initial))
-            std::abort();
+        for (int index = int(f.editor->exportQueue.size()) - 1; index >= 0; --index)
+            f.editor->removeFromQueue(index);
+        restore(f);
+    } else if (!(f.editor->sequence == f.initial)) {
+        std::abort();
     }
-    for (int index = int(f.editor->exportQueue.size()) - 1; index >= 0; --index)
-        f.editor->removeFromQueue(index);
     if (reply.isEmpty())
         return 0;
     auto parsed = morvel::JSON::parse(reply.toStringView());

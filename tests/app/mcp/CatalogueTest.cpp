@@ -131,7 +131,7 @@ TEST(ToolCatalogue, TheRegisteredToolsArePublishedInCatalogueOrderUnchanged) {
         }
         while (entry < catalogue.size() && catalogue[entry].name != name)
             ++entry;
-        ASSERT_LT(entry, catalogue.size()) << name << " is out of catalogue order";
+        ASSERT_LT(entry, catalogue.size()) << name << " is not in the catalogue, or out of its order";
         const CatalogueEntry& record = catalogue[entry];
         EXPECT_EQ(tool["title"].toString().toStdString(), record.title);
         EXPECT_EQ(tool["description"].toString().toStdString(), record.description);

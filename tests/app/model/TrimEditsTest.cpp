@@ -58,6 +58,23 @@ TEST(Trim, TheSourceAndTheNeighboursBound) {
     EXPECT_EQ(clampTrimDelta(s, {titleId}, Edge::start, -1000, false), -20) << "frame 0 bounds the first clip";
 }
 
+TEST(Trim, AClipWithoutSourceKeepsItsInPointASourceTime) {
+    // A title's head grows without a source to bound it; its file would clamp a negative in
+    // point, so the trimmed clip must not hold one.
+    for (const bool ripple : {false, true}) {
+        Sequence s = at25fps();
+        Clip title = test::makeTestClip(s, ClipKind::text, 100, 30);
+        title.srcLen = 0.0;
+        title.in = 0.0;
+        const std::int32_t id = title.id;
+        s.video[0].clips.push_back(title);
+        EXPECT_EQ(trim(s, {id}, Edge::start, -50, ripple), -50);
+        EXPECT_EQ(s.clip(id)->dur, 80);
+        EXPECT_EQ(s.clip(id)->in, 0.0);
+        EXPECT_EQ(checkSequence(s), "");
+    }
+}
+
 TEST(Trim, ListedNeighboursDoNotOverlap) {
     Sequence s = at25fps();
     const std::int32_t a = placeTestClip(s, V1, 0, 50), b = placeTestClip(s, V1, 50, 50);
