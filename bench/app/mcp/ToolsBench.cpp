@@ -1,7 +1,8 @@
 // The Ardel tool layer on a headless editor holding 10,000 linked clips with their effects:
 // get_timeline (building the view and its compact JSON) against writing the same prebuilt
 // value ("json") and Python's json.dumps of the same document ("python", timed by Python
-// itself); the "tools/list" reply of the registered tools; an in-process get_project call;
+// itself); the "tools/list" reply of the registered tools; an in-process get_project call beside
+// the SDK's McpServer under Node answering the same JSON over its in-memory transport;
 // render_frame at 960 pixels against the compositor's render plus the JPEG encoding alone.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "app/mcp/Server.h"
 #include "app/mcp/internal/ToolLayer.h"
 #include "app/render/AnyCompositor.h"
+#include "bench/app/mcp/PeerProcess.h"
 #include "bench/app/model/ModelBenchSupport.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/core/JSON.h"
@@ -107,12 +109,35 @@ void toolsList(benchmark::State& state) {
     }
 }
 
+constexpr const char* kGetProject = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_project"}})";
+// Calls per iteration: Node times a batch itself, so both sides count batches.
+constexpr int kCallBatch = 100;
+
 void getProjectCall(benchmark::State& state) {
     const Server& server = *bench().server;
-    const std::string message = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_project"}})";
-    for (auto _ : state) {
+    Session session;
+    for (auto _ : state)
+        for (int i = 0; i < kCallBatch; ++i)
+            benchmark::DoNotOptimize(server.handle(kGetProject, session).toStringView().data());
+}
+
+// Node makes the calls one after another and prints the batch's seconds.
+void getProjectNode(benchmark::State& state) {
+    static ardel::bench::PeerProcess* peer = [] {
         Session session;
-        benchmark::DoNotOptimize(server.handle(message, session).toStringView().data());
+        const Var reply = JSON::fromString(bench().server->handle(kGetProject, session).toStringView());
+        // Lives until the process ends, which closes its input and so ends it.
+        return ardel::bench::startNodePeer("memory", JSON::toString(reply["result"]).toStdString()).release();
+    }();
+    for (auto _ : state) {
+        const std::string line =
+            peer != nullptr && peer->writeLine(std::to_string(kCallBatch)) ? peer->readLine() : std::string();
+        const double seconds = std::atof(line.c_str());
+        if (seconds <= 0.0) {
+            state.SkipWithError("the Node peer did not run");
+            break;
+        }
+        state.SetIterationTime(seconds);
     }
 }
 
@@ -148,6 +173,7 @@ BENCHMARK(getTimelinePython)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(toolsList)->Name("McpArdelToolsList:ardel")->Unit(benchmark::kMicrosecond);
-BENCHMARK(getProjectCall)->Name("McpGetProject:ardel")->Unit(benchmark::kMicrosecond);
+BENCHMARK(getProjectCall)->Name("McpGetProject:ardel/100")->Unit(benchmark::kMicrosecond);
+BENCHMARK(getProjectNode)->Name("McpGetProject:node-sdk/100")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(renderFrameOurs)->Name("McpRenderFrame:ardel/960")->Unit(benchmark::kMillisecond);
 BENCHMARK(renderFrameDirect)->Name("McpRenderFrame:direct/960")->Unit(benchmark::kMillisecond);
