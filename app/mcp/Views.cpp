@@ -140,7 +140,7 @@ Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool in
     Var clips = arrayOf(track.clips.size());
     for (const Clip& clip : track.clips)
         clips.append(clipOnTrackVar(sequence, clip, ref, includeEffects));
-    Var v = objectOf(8);
+    Var v = objectOf(4 + 3 * !ref.isVideo() + !track.name.isEmpty());
     v.appendProperty("track", trackName(ref));
     v.appendProperty("muted", track.muted);
     v.appendProperty("locked", track.locked);
@@ -175,7 +175,7 @@ Var projectVar(Editor& editor) {
     for (const std::int32_t id : editor.selection)
         selected.append(id);
 
-    Var v = objectOf(13);
+    Var v = objectOf(11 + (sequence.in >= 0) + (sequence.out >= 0));
     v.appendProperty("project_file", editor.projectPath.getFullPathName());
     v.appendProperty("unsaved_changes", editor.modified);
     v.appendProperty("sequences", std::move(sequences));
@@ -195,7 +195,8 @@ Var projectVar(Editor& editor) {
 }
 
 Var mediaVar(const MediaInfo& media) {
-    Var v = objectOf(14);
+    Var v =
+        objectOf(8 + 2 * (media.width > 0) + (media.fps > 0.0) + !media.codec.isEmpty() + !media.transfer.isEmpty());
     v.appendProperty("id", media.id);
     v.appendProperty("name", media.name);
     v.appendProperty("kind", media.kind == MediaKind::video   ? "video"
@@ -286,7 +287,26 @@ Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects) {
 namespace {
 
 Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, bool includeEffects) {
-    Var v = objectOf(24);
+    const bool hasSource = clip.kind == ClipKind::video || clip.kind == ClipKind::audio;
+    const bool changedSpeed = std::abs(clip.speed - 1.0) > kNormalSpeedTolerance || clip.reversed;
+    const bool hasTransitionIn = clip.tin.type != TransitionType::none && clip.tin.dur >= 1;
+    const bool hasTransitionOut = clip.tout.type != TransitionType::none && clip.tout.dur >= 1;
+    const bool hasStyle = clip.kind == ClipKind::text || clip.kind == ClipKind::shape ||
+                          clip.kind == ClipKind::colour || clip.kind == ClipKind::nest;
+    const Effect* motion = nullptr;
+    size_t effectNames = 0;
+    if (includeEffects) {
+        if (clip.kind != ClipKind::audio)
+            motion = clip.findEffect(EffectType::motion);
+        if (motion != nullptr && motion->params.size() < 2)
+            motion = nullptr;
+    } else {
+        for (const Effect& effect : clip.effects)
+            effectNames += effectDef(effect.type).intrinsic ? 0 : 1;
+    }
+    Var v = objectOf(9 + (clip.media != 0) + 2 * hasSource + changedSpeed + (clip.hold >= 0.0) + (clip.link != 0) +
+                     (clip.audioType != AudioRole::none) + hasTransitionIn + hasTransitionOut + hasStyle +
+                     (includeEffects ? 1 + (motion != nullptr) : effectNames > 0));
     v.appendProperty("id", clip.id);
     v.appendProperty("name", clip.name);
     v.appendProperty("kind", clipKindName(clip.kind));
@@ -300,11 +320,11 @@ Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, b
     const double signedSpeed = clip.reversed ? -clip.speed : clip.speed;
     if (clip.media != 0)
         v.appendProperty("media_id", clip.media);
-    if (clip.kind == ClipKind::video || clip.kind == ClipKind::audio) {
+    if (hasSource) {
         v.appendProperty("source_in_seconds", clip.in);
         v.appendProperty("source_out_seconds", clip.in + double(clip.dur) / sequence.fps * signedSpeed);
     }
-    if (std::abs(clip.speed - 1.0) > kNormalSpeedTolerance || clip.reversed)
+    if (changedSpeed)
         v.appendProperty("speed_percent", signedSpeed * 100.0);
     if (clip.hold >= 0.0)
         v.appendProperty("frame_hold_seconds", clip.hold);
@@ -312,9 +332,9 @@ Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, b
         v.appendProperty("link_id", clip.link);
     if (clip.audioType != AudioRole::none)
         v.appendProperty("audio_type", roleKey(clip.audioType));
-    if (clip.tin.type != TransitionType::none && clip.tin.dur >= 1)
+    if (hasTransitionIn)
         v.appendProperty("transition_in", transitionVar(clip.tin));
-    if (clip.tout.type != TransitionType::none && clip.tout.dur >= 1)
+    if (hasTransitionOut)
         v.appendProperty("transition_out", transitionVar(clip.tout));
     if (clip.kind == ClipKind::text)
         v.appendProperty("text", textStyleVar(clip.text));
@@ -330,23 +350,20 @@ Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, b
         for (size_t i = 0; i < clip.effects.size(); ++i)
             effects.append(effectVar(clip.effects[i], int(i)));
         v.appendProperty("effects", std::move(effects));
-        if (clip.kind != ClipKind::audio) {
-            if (const Effect* motion = clip.findEffect(EffectType::motion); motion && motion->params.size() >= 2) {
-                Var position = objectOf(2);
-                position.appendProperty("x", motion->params[0].at(0) + sequence.width / 2.0);
-                position.appendProperty("y", motion->params[1].at(0) + sequence.height / 2.0);
-                v.appendProperty("position", std::move(position));
-            }
+        if (motion != nullptr) {
+            Var position = objectOf(2);
+            position.appendProperty("x", motion->params[0].at(0) + sequence.width / 2.0);
+            position.appendProperty("y", motion->params[1].at(0) + sequence.height / 2.0);
+            v.appendProperty("position", std::move(position));
         }
-    } else {
-        Var names = Var::array();
+    } else if (effectNames > 0) {
+        Var names = arrayOf(effectNames);
         for (const Effect& effect : clip.effects) {
             const EffectDef& def = effectDef(effect.type);
             if (!def.intrinsic)
                 names.append(def.name);
         }
-        if (names.size() > 0)
-            v.appendProperty("effects", std::move(names));
+        v.appendProperty("effects", std::move(names));
     }
     return v;
 }
@@ -359,7 +376,7 @@ Var effectVar(const Effect& effect, int position) {
     for (size_t i = 0; i < def.params.size() && i < effect.params.size(); ++i) {
         const ParamDef& paramDef = def.params[i];
         const Param& param = effect.params[i];
-        Var p = objectOf(4);
+        Var p = objectOf(2 + !paramDef.unit.empty() + param.isAnimated());
         p.appendProperty("name", paramDef.name);
         p.appendProperty("value", paramValueVar(paramDef, param.value));
         if (!paramDef.unit.empty())
@@ -376,7 +393,7 @@ Var effectVar(const Effect& effect, int position) {
         }
         params.append(std::move(p));
     }
-    Var v = objectOf(6);
+    Var v = objectOf(5 + !effect.text.isEmpty());
     v.appendProperty("index", position);
     v.appendProperty("name", def.name);
     v.appendProperty("enabled", effect.on);
