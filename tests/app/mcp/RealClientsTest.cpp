@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 #include <string>
 
 #include "app/mcp/internal/ToolLayer.h"
@@ -18,12 +17,6 @@ namespace {
 using ardel::test::CommandResult;
 using morvel::JSON;
 using morvel::Var;
-
-template <typename F>
-CommandResult whilePumping(F&& command) {
-    auto result = std::async(std::launch::async, std::forward<F>(command));
-    return pumpUntil(result);
-}
 
 class McpRealClients : public testing::Test {
 protected:
