@@ -20,7 +20,7 @@ extern char** environ;
 
 namespace ardel::bench {
 
-// Where the Node peer's program and packages are, given at build time.
+// True when the SDK is installed where the build placed the Node packages.
 inline bool haveNodePeer() {
     return std::filesystem::exists(std::filesystem::path(ARDEL_NPM_MCP_CLIENTS) / "@modelcontextprotocol/sdk");
 }
