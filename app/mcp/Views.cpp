@@ -20,13 +20,13 @@ using morvel::Var;
 // A speed factor this close to 1 shows no "speed_percent".
 constexpr double kNormalSpeedTolerance = 0.000000001;
 
-// Empty containers with room for what they will hold, so that filling them allocates once.
+// Every view object is built in its published key order with each key once, so it takes its
+// pairs without the duplicate-key scan, in an object sized for them up front.
 Var objectOf(size_t pairs) {
-    Var v = Var::object();
-    v.getObject()->reserve(pairs);
-    return v;
+    return Var::objectWithCapacity(pairs);
 }
 
+// An empty array with room for what it will hold, so that filling it allocates once.
 Var arrayOf(size_t elements) {
     Var v = Var::array();
     v.getArray()->reserve(elements);
@@ -55,33 +55,33 @@ std::string_view shapeName(ShapeType type) {
 
 Var transitionVar(const Transition& transition) {
     Var v = objectOf(2);
-    v.setProperty("type", transitionName(transition.type));
-    v.setProperty("duration", transition.dur);
+    v.appendProperty("type", transitionName(transition.type));
+    v.appendProperty("duration", transition.dur);
     return v;
 }
 
 Var textStyleVar(const TextStyle& text) {
     Var v = objectOf(7);
-    v.setProperty("text", text.text);
-    v.setProperty("font", text.font);
-    v.setProperty("font_size", text.size);
-    v.setProperty("colour", colourText(text.colour));
-    v.setProperty("bold", text.bold);
-    v.setProperty("italic", text.italic);
-    v.setProperty("align", alignName(text.align));
+    v.appendProperty("text", text.text);
+    v.appendProperty("font", text.font);
+    v.appendProperty("font_size", text.size);
+    v.appendProperty("colour", colourText(text.colour));
+    v.appendProperty("bold", text.bold);
+    v.appendProperty("italic", text.italic);
+    v.appendProperty("align", alignName(text.align));
     return v;
 }
 
 Var shapeStyleVar(const ShapeStyle& shape) {
     Var v = objectOf(8);
-    v.setProperty("type", shapeName(shape.type));
-    v.setProperty("width", shape.w);
-    v.setProperty("height", shape.h);
-    v.setProperty("corner", shape.corner);
-    v.setProperty("filled", shape.filled);
-    v.setProperty("fill", colourText(shape.fill));
-    v.setProperty("stroke_width", shape.stroke);
-    v.setProperty("stroke_colour", colourText(shape.strokeColour));
+    v.appendProperty("type", shapeName(shape.type));
+    v.appendProperty("width", shape.w);
+    v.appendProperty("height", shape.h);
+    v.appendProperty("corner", shape.corner);
+    v.appendProperty("filled", shape.filled);
+    v.appendProperty("fill", colourText(shape.fill));
+    v.appendProperty("stroke_width", shape.stroke);
+    v.appendProperty("stroke_colour", colourText(shape.strokeColour));
     return v;
 }
 
@@ -109,14 +109,14 @@ Var paramValueVar(const ParamDef& def, double value) {
 
 Var sequenceSummaryVar(const Editor::SequenceInfo& info) {
     Var v = objectOf(8);
-    v.setProperty("id", info.id);
-    v.setProperty("name", info.name);
-    v.setProperty("active", info.active);
-    v.setProperty("multicam", info.multicam);
-    v.setProperty("duration", info.duration);
-    v.setProperty("width", info.width);
-    v.setProperty("height", info.height);
-    v.setProperty("fps", info.fps);
+    v.appendProperty("id", info.id);
+    v.appendProperty("name", info.name);
+    v.appendProperty("active", info.active);
+    v.appendProperty("multicam", info.multicam);
+    v.appendProperty("duration", info.duration);
+    v.appendProperty("width", info.width);
+    v.appendProperty("height", info.height);
+    v.appendProperty("fps", info.fps);
     return v;
 }
 
@@ -124,18 +124,18 @@ Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool in
     Var clips = arrayOf(track.clips.size());
     for (const Clip& clip : track.clips)
         clips.append(clipOnTrackVar(sequence, clip, ref, includeEffects));
-    Var v = objectOf(8);
-    v.setProperty("track", trackName(ref));
-    v.setProperty("muted", track.muted);
-    v.setProperty("locked", track.locked);
-    v.setProperty("clips", std::move(clips));
+    Var v = objectOf(4 + 3 * !ref.isVideo() + !track.name.isEmpty());
+    v.appendProperty("track", trackName(ref));
+    v.appendProperty("muted", track.muted);
+    v.appendProperty("locked", track.locked);
+    v.appendProperty("clips", std::move(clips));
     if (!ref.isVideo()) {
-        v.setProperty("solo", track.solo);
-        v.setProperty("volume_db", track.volume);
-        v.setProperty("pan", track.pan);
+        v.appendProperty("solo", track.solo);
+        v.appendProperty("volume_db", track.volume);
+        v.appendProperty("pan", track.pan);
     }
     if (!track.name.isEmpty())
-        v.setProperty("name", track.name);
+        v.appendProperty("name", track.name);
     return v;
 }
 
@@ -162,60 +162,61 @@ Var projectVar(Editor& editor) {
     Var sequences = Var::array();
     for (const Editor::SequenceInfo& info : editor.sequenceList())
         sequences.append(sequenceSummaryVar(info));
-    Var active = Var::object();
-    active.setProperty("id", sequence.id);
-    active.setProperty("name", sequence.name);
-    active.setProperty("width", sequence.width);
-    active.setProperty("height", sequence.height);
-    active.setProperty("fps", sequence.fps);
-    active.setProperty("duration", sequence.duration());
-    active.setProperty("video_tracks", std::int64_t(sequence.video.size()));
-    active.setProperty("audio_tracks", std::int64_t(sequence.audio.size()));
+    Var active = objectOf(8);
+    active.appendProperty("id", sequence.id);
+    active.appendProperty("name", sequence.name);
+    active.appendProperty("width", sequence.width);
+    active.appendProperty("height", sequence.height);
+    active.appendProperty("fps", sequence.fps);
+    active.appendProperty("duration", sequence.duration());
+    active.appendProperty("video_tracks", std::int64_t(sequence.video.size()));
+    active.appendProperty("audio_tracks", std::int64_t(sequence.audio.size()));
     Var selected = Var::array();
     for (const std::int32_t id : editor.selection)
         selected.append(id);
 
-    Var v = Var::object();
-    v.setProperty("project_file", editor.projectPath.getFullPathName());
-    v.setProperty("unsaved_changes", editor.modified);
-    v.setProperty("sequences", std::move(sequences));
-    v.setProperty("active_sequence", std::move(active));
-    v.setProperty("playhead", editor.playhead);
-    v.setProperty("playhead_timecode", timecode(editor.playhead, sequence.fps));
-    v.setProperty("playing", editor.engine.isPlaying());
-    v.setProperty("selected_clip_ids", std::move(selected));
-    v.setProperty("media_count", std::int64_t(editor.mediaPool.all().size()));
-    v.setProperty("can_undo", !editor.undoStack.empty());
-    v.setProperty("can_redo", !editor.redoStack.empty());
+    Var v = objectOf(11 + (sequence.in >= 0) + (sequence.out >= 0));
+    v.appendProperty("project_file", editor.projectPath.getFullPathName());
+    v.appendProperty("unsaved_changes", editor.modified);
+    v.appendProperty("sequences", std::move(sequences));
+    v.appendProperty("active_sequence", std::move(active));
+    v.appendProperty("playhead", editor.playhead);
+    v.appendProperty("playhead_timecode", timecode(editor.playhead, sequence.fps));
+    v.appendProperty("playing", editor.engine.isPlaying());
+    v.appendProperty("selected_clip_ids", std::move(selected));
+    v.appendProperty("media_count", std::int64_t(editor.mediaPool.all().size()));
+    v.appendProperty("can_undo", !editor.undoStack.empty());
+    v.appendProperty("can_redo", !editor.redoStack.empty());
     if (sequence.in >= 0)
-        v.setProperty("in_point", sequence.in);
+        v.appendProperty("in_point", sequence.in);
     if (sequence.out >= 0)
-        v.setProperty("out_point", sequence.out);
+        v.appendProperty("out_point", sequence.out);
     return v;
 }
 
 Var mediaVar(const MediaInfo& media) {
-    Var v = Var::object();
-    v.setProperty("id", media.id);
-    v.setProperty("name", media.name);
-    v.setProperty("kind", media.kind == MediaKind::video   ? "video"
-                          : media.kind == MediaKind::audio ? "audio"
-                                                           : "image");
-    v.setProperty("path", media.path);
-    v.setProperty("duration_seconds", media.duration);
-    v.setProperty("has_video", media.hasVideo);
-    v.setProperty("has_audio", media.hasAudio);
-    v.setProperty("offline", media.offline);
+    Var v =
+        objectOf(8 + 2 * (media.width > 0) + (media.fps > 0.0) + !media.codec.isEmpty() + !media.transfer.isEmpty());
+    v.appendProperty("id", media.id);
+    v.appendProperty("name", media.name);
+    v.appendProperty("kind", media.kind == MediaKind::video   ? "video"
+                             : media.kind == MediaKind::audio ? "audio"
+                                                              : "image");
+    v.appendProperty("path", media.path);
+    v.appendProperty("duration_seconds", media.duration);
+    v.appendProperty("has_video", media.hasVideo);
+    v.appendProperty("has_audio", media.hasAudio);
+    v.appendProperty("offline", media.offline);
     if (media.width > 0) {
-        v.setProperty("width", media.width);
-        v.setProperty("height", media.height);
+        v.appendProperty("width", media.width);
+        v.appendProperty("height", media.height);
     }
     if (media.fps > 0.0)
-        v.setProperty("fps", media.fps);
+        v.appendProperty("fps", media.fps);
     if (!media.codec.isEmpty())
-        v.setProperty("codec", media.codec);
+        v.appendProperty("codec", media.codec);
     if (!media.transfer.isEmpty())
-        v.setProperty("hdr", media.transfer);
+        v.appendProperty("hdr", media.transfer);
     return v;
 }
 
@@ -223,22 +224,22 @@ Var mediaListVar(Editor& editor) {
     Var items = Var::array();
     for (const MediaInfo& media : editor.mediaPool.all())
         items.append(mediaVar(media));
-    Var v = Var::object();
-    v.setProperty("media", std::move(items));
+    Var v = objectOf(1);
+    v.appendProperty("media", std::move(items));
     return v;
 }
 
 Var timelineVar(const Editor& editor, bool includeEffects) {
     const Sequence& sequence = editor.sequence;
     const std::int64_t duration = sequence.duration();
-    Var head = Var::object();
-    head.setProperty("id", sequence.id);
-    head.setProperty("name", sequence.name);
-    head.setProperty("width", sequence.width);
-    head.setProperty("height", sequence.height);
-    head.setProperty("fps", sequence.fps);
-    head.setProperty("duration", duration);
-    head.setProperty("duration_timecode", timecode(duration, sequence.fps));
+    Var head = objectOf(7);
+    head.appendProperty("id", sequence.id);
+    head.appendProperty("name", sequence.name);
+    head.appendProperty("width", sequence.width);
+    head.appendProperty("height", sequence.height);
+    head.appendProperty("fps", sequence.fps);
+    head.appendProperty("duration", duration);
+    head.appendProperty("duration_timecode", timecode(duration, sequence.fps));
 
     Var tracks = Var::array();
     for (const TrackType type : {TrackType::video, TrackType::audio}) {
@@ -251,12 +252,12 @@ Var timelineVar(const Editor& editor, bool includeEffects) {
     for (size_t i = 0; i < sequence.markers.size(); ++i) {
         const Marker& marker = sequence.markers[i];
         Var m = objectOf(6);
-        m.setProperty("index", std::int64_t(i));
-        m.setProperty("frame", marker.frame);
-        m.setProperty("name", marker.name);
-        m.setProperty("comment", marker.comment);
-        m.setProperty("duration", marker.duration);
-        m.setProperty("colour", colourText(marker.colour));
+        m.appendProperty("index", std::int64_t(i));
+        m.appendProperty("frame", marker.frame);
+        m.appendProperty("name", marker.name);
+        m.appendProperty("comment", marker.comment);
+        m.appendProperty("duration", marker.duration);
+        m.appendProperty("colour", colourText(marker.colour));
         markers.append(std::move(m));
     }
 
@@ -264,18 +265,18 @@ Var timelineVar(const Editor& editor, bool includeEffects) {
     for (size_t i = 0; i < sequence.captions.size(); ++i) {
         const Caption& caption = sequence.captions[i];
         Var c = objectOf(4);
-        c.setProperty("index", std::int64_t(i));
-        c.setProperty("start", caption.start);
-        c.setProperty("end", caption.end);
-        c.setProperty("text", caption.text);
+        c.appendProperty("index", std::int64_t(i));
+        c.appendProperty("start", caption.start);
+        c.appendProperty("end", caption.end);
+        c.appendProperty("text", caption.text);
         captions.append(std::move(c));
     }
 
-    Var v = Var::object();
-    v.setProperty("sequence", std::move(head));
-    v.setProperty("tracks", std::move(tracks));
-    v.setProperty("markers", std::move(markers));
-    v.setProperty("captions", std::move(captions));
+    Var v = objectOf(4);
+    v.appendProperty("sequence", std::move(head));
+    v.appendProperty("tracks", std::move(tracks));
+    v.appendProperty("markers", std::move(markers));
+    v.appendProperty("captions", std::move(captions));
     return v;
 }
 
@@ -286,67 +287,83 @@ Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects) {
 namespace {
 
 Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, bool includeEffects) {
-    Var v = objectOf(24);
-    v.setProperty("id", clip.id);
-    v.setProperty("name", clip.name);
-    v.setProperty("kind", clipKindName(clip.kind));
-    v.setProperty("track", trackName(track));
-    v.setProperty("start", clip.start);
-    v.setProperty("end", clip.end());
-    v.setProperty("duration", clip.dur);
-    v.setProperty("start_timecode", timecode(clip.start, sequence.fps));
-    v.setProperty("enabled", clip.enabled);
+    const bool hasSource = clip.kind == ClipKind::video || clip.kind == ClipKind::audio;
+    const bool changedSpeed = std::abs(clip.speed - 1.0) > kNormalSpeedTolerance || clip.reversed;
+    const bool hasTransitionIn = clip.tin.type != TransitionType::none && clip.tin.dur >= 1;
+    const bool hasTransitionOut = clip.tout.type != TransitionType::none && clip.tout.dur >= 1;
+    const bool hasStyle = clip.kind == ClipKind::text || clip.kind == ClipKind::shape ||
+                          clip.kind == ClipKind::colour || clip.kind == ClipKind::nest;
+    const Effect* motion = nullptr;
+    size_t effectNames = 0;
+    if (includeEffects) {
+        if (clip.kind != ClipKind::audio)
+            motion = clip.findEffect(EffectType::motion);
+        if (motion != nullptr && motion->params.size() < 2)
+            motion = nullptr;
+    } else {
+        for (const Effect& effect : clip.effects)
+            effectNames += effectDef(effect.type).intrinsic ? 0 : 1;
+    }
+    Var v = objectOf(9 + (clip.media != 0) + 2 * hasSource + changedSpeed + (clip.hold >= 0.0) + (clip.link != 0) +
+                     (clip.audioType != AudioRole::none) + hasTransitionIn + hasTransitionOut + hasStyle +
+                     (includeEffects ? 1 + (motion != nullptr) : effectNames > 0));
+    v.appendProperty("id", clip.id);
+    v.appendProperty("name", clip.name);
+    v.appendProperty("kind", clipKindName(clip.kind));
+    v.appendProperty("track", trackName(track));
+    v.appendProperty("start", clip.start);
+    v.appendProperty("end", clip.end());
+    v.appendProperty("duration", clip.dur);
+    v.appendProperty("start_timecode", timecode(clip.start, sequence.fps));
+    v.appendProperty("enabled", clip.enabled);
 
     const double signedSpeed = clip.reversed ? -clip.speed : clip.speed;
     if (clip.media != 0)
-        v.setProperty("media_id", clip.media);
-    if (clip.kind == ClipKind::video || clip.kind == ClipKind::audio) {
-        v.setProperty("source_in_seconds", clip.in);
-        v.setProperty("source_out_seconds", clip.in + double(clip.dur) / sequence.fps * signedSpeed);
+        v.appendProperty("media_id", clip.media);
+    if (hasSource) {
+        v.appendProperty("source_in_seconds", clip.in);
+        v.appendProperty("source_out_seconds", clip.in + double(clip.dur) / sequence.fps * signedSpeed);
     }
-    if (std::abs(clip.speed - 1.0) > kNormalSpeedTolerance || clip.reversed)
-        v.setProperty("speed_percent", signedSpeed * 100.0);
+    if (changedSpeed)
+        v.appendProperty("speed_percent", signedSpeed * 100.0);
     if (clip.hold >= 0.0)
-        v.setProperty("frame_hold_seconds", clip.hold);
+        v.appendProperty("frame_hold_seconds", clip.hold);
     if (clip.link != 0)
-        v.setProperty("link_id", clip.link);
+        v.appendProperty("link_id", clip.link);
     if (clip.audioType != AudioRole::none)
-        v.setProperty("audio_type", roleKey(clip.audioType));
-    if (clip.tin.type != TransitionType::none && clip.tin.dur >= 1)
-        v.setProperty("transition_in", transitionVar(clip.tin));
-    if (clip.tout.type != TransitionType::none && clip.tout.dur >= 1)
-        v.setProperty("transition_out", transitionVar(clip.tout));
+        v.appendProperty("audio_type", roleKey(clip.audioType));
+    if (hasTransitionIn)
+        v.appendProperty("transition_in", transitionVar(clip.tin));
+    if (hasTransitionOut)
+        v.appendProperty("transition_out", transitionVar(clip.tout));
     if (clip.kind == ClipKind::text)
-        v.setProperty("text", textStyleVar(clip.text));
+        v.appendProperty("text", textStyleVar(clip.text));
     if (clip.kind == ClipKind::shape)
-        v.setProperty("shape", shapeStyleVar(clip.shape));
+        v.appendProperty("shape", shapeStyleVar(clip.shape));
     if (clip.kind == ClipKind::colour)
-        v.setProperty("colour", colourText(clip.colour));
+        v.appendProperty("colour", colourText(clip.colour));
     if (clip.kind == ClipKind::nest)
-        v.setProperty("sequence_id", clip.sequence);
+        v.appendProperty("sequence_id", clip.sequence);
 
     if (includeEffects) {
         Var effects = arrayOf(clip.effects.size());
         for (size_t i = 0; i < clip.effects.size(); ++i)
             effects.append(effectVar(clip.effects[i], int(i)));
-        v.setProperty("effects", std::move(effects));
-        if (clip.kind != ClipKind::audio) {
-            if (const Effect* motion = clip.findEffect(EffectType::motion); motion && motion->params.size() >= 2) {
-                Var position = objectOf(2);
-                position.setProperty("x", motion->params[0].at(0) + sequence.width / 2.0);
-                position.setProperty("y", motion->params[1].at(0) + sequence.height / 2.0);
-                v.setProperty("position", std::move(position));
-            }
+        v.appendProperty("effects", std::move(effects));
+        if (motion != nullptr) {
+            Var position = objectOf(2);
+            position.appendProperty("x", motion->params[0].at(0) + sequence.width / 2.0);
+            position.appendProperty("y", motion->params[1].at(0) + sequence.height / 2.0);
+            v.appendProperty("position", std::move(position));
         }
-    } else {
-        Var names = Var::array();
+    } else if (effectNames > 0) {
+        Var names = arrayOf(effectNames);
         for (const Effect& effect : clip.effects) {
             const EffectDef& def = effectDef(effect.type);
             if (!def.intrinsic)
                 names.append(def.name);
         }
-        if (names.size() > 0)
-            v.setProperty("effects", std::move(names));
+        v.appendProperty("effects", std::move(names));
     }
     return v;
 }
@@ -359,31 +376,31 @@ Var effectVar(const Effect& effect, int position) {
     for (size_t i = 0; i < def.params.size() && i < effect.params.size(); ++i) {
         const ParamDef& paramDef = def.params[i];
         const Param& param = effect.params[i];
-        Var p = objectOf(4);
-        p.setProperty("name", paramDef.name);
-        p.setProperty("value", paramValueVar(paramDef, param.value));
+        Var p = objectOf(2 + !paramDef.unit.empty() + param.isAnimated());
+        p.appendProperty("name", paramDef.name);
+        p.appendProperty("value", paramValueVar(paramDef, param.value));
         if (!paramDef.unit.empty())
-            p.setProperty("unit", paramDef.unit);
+            p.appendProperty("unit", paramDef.unit);
         if (param.isAnimated()) {
             Var keys = arrayOf(param.keys.size());
             for (const Keyframe& key : param.keys) {
                 Var k = objectOf(2);
-                k.setProperty("frame", key.frame);
-                k.setProperty("value", key.value);
+                k.appendProperty("frame", key.frame);
+                k.appendProperty("value", key.value);
                 keys.append(std::move(k));
             }
-            p.setProperty("keyframes", std::move(keys));
+            p.appendProperty("keyframes", std::move(keys));
         }
         params.append(std::move(p));
     }
-    Var v = objectOf(6);
-    v.setProperty("index", position);
-    v.setProperty("name", def.name);
-    v.setProperty("enabled", effect.on);
-    v.setProperty("intrinsic", def.intrinsic);
-    v.setProperty("params", std::move(params));
+    Var v = objectOf(5 + !effect.text.isEmpty());
+    v.appendProperty("index", position);
+    v.appendProperty("name", def.name);
+    v.appendProperty("enabled", effect.on);
+    v.appendProperty("intrinsic", def.intrinsic);
+    v.appendProperty("params", std::move(params));
     if (!effect.text.isEmpty())
-        v.setProperty("file", effect.text);
+        v.appendProperty("file", effect.text);
     return v;
 }
 
@@ -392,41 +409,41 @@ Var effectCatalogueVar() {
     for (const EffectDef& def : allEffectDefs()) {
         Var params = Var::array();
         for (const ParamDef& paramDef : def.params) {
-            Var p = Var::object();
-            p.setProperty("name", paramDef.name);
-            p.setProperty("default", paramDef.defaultValue);
-            p.setProperty("min", paramDef.min);
-            p.setProperty("max", paramDef.max);
+            Var p = objectOf(7);
+            p.appendProperty("name", paramDef.name);
+            p.appendProperty("default", paramDef.defaultValue);
+            p.appendProperty("min", paramDef.min);
+            p.appendProperty("max", paramDef.max);
             if (!paramDef.unit.empty())
-                p.setProperty("unit", paramDef.unit);
+                p.appendProperty("unit", paramDef.unit);
             if (paramDef.isChoice()) {
                 Var choices = Var::array();
                 for (morvel::String& name : splitChoices(paramDef.choices))
                     choices.append(std::move(name));
-                p.setProperty("choices", std::move(choices));
+                p.appendProperty("choices", std::move(choices));
             }
             if (paramDef.colour)
-                p.setProperty("colour", true);
+                p.appendProperty("colour", true);
             params.append(std::move(p));
         }
-        Var e = Var::object();
-        e.setProperty("name", def.name);
-        e.setProperty("category", def.category);
-        e.setProperty("video", def.video);
-        e.setProperty("intrinsic", def.intrinsic);
-        e.setProperty("params", std::move(params));
+        Var e = objectOf(5);
+        e.appendProperty("name", def.name);
+        e.appendProperty("category", def.category);
+        e.appendProperty("video", def.video);
+        e.appendProperty("intrinsic", def.intrinsic);
+        e.appendProperty("params", std::move(params));
         effects.append(std::move(e));
     }
     Var transitions = Var::array();
     for (const TransitionType type : allTransitionTypes()) {
-        Var t = Var::object();
-        t.setProperty("name", transitionName(type));
-        t.setProperty("audio", isAudioTransition(type));
+        Var t = objectOf(2);
+        t.appendProperty("name", transitionName(type));
+        t.appendProperty("audio", isAudioTransition(type));
         transitions.append(std::move(t));
     }
-    Var v = Var::object();
-    v.setProperty("effects", std::move(effects));
-    v.setProperty("transitions", std::move(transitions));
+    Var v = objectOf(2);
+    v.appendProperty("effects", std::move(effects));
+    v.appendProperty("transitions", std::move(transitions));
     return v;
 }
 

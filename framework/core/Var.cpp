@@ -1,5 +1,6 @@
 #include "framework/core/Var.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -259,6 +260,17 @@ Var& Var::setProperty(std::string_view key, Var value) {
         becomeObject();
     if (kind_ == Kind::object)
         u_.object->object.set(key, std::move(value));
+    return *this;
+}
+
+Var& Var::appendProperty(std::string_view key, Var value) {
+    if (kind_ == Kind::null)
+        becomeObject();
+    if (kind_ == Kind::object) {
+        Object& pairs = u_.object->object;
+        assert(pairs.find(key) == nullptr && "appendProperty needs a key the object does not hold");
+        pairs.appendPair(String(key), std::move(value));
+    }
     return *this;
 }
 

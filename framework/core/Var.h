@@ -79,6 +79,9 @@ public:
     // A new object; the pairs are set in order, so a repeated key keeps its first place and
     // takes its last value.
     static Var object(std::initializer_list<std::pair<std::string_view, Var>> pairs);
+    // A new, empty object with room for `capacity` pairs in its own allocation: filling it with
+    // up to that many pairs allocates nothing more for them.
+    static Var objectWithCapacity(size_t capacity);
 
     Kind getKind() const noexcept { return kind_; }
     bool isNull() const noexcept { return kind_ == Kind::null; }
@@ -130,6 +133,10 @@ public:
     // On an object (null first becomes one): replaces the value of an existing key in place,
     // or appends a new pair. Returns this value, for chaining.
     Var& setProperty(std::string_view key, Var value);
+    // For builders of a known shape: on an object (null first becomes one), appends the pair
+    // without looking for the key. Precondition: no pair has this key yet (checked in debug
+    // builds); where that is not known, use setProperty. Returns this value, for chaining.
+    Var& appendProperty(std::string_view key, Var value);
     // On an object, removes the first pair with the key; true when one was removed.
     bool removeProperty(std::string_view key);
     // On an array (null first becomes one): adds the value at the end.
@@ -159,8 +166,6 @@ private:
     void moveFrom(Var& other) noexcept;
     void becomeArray();
     void becomeObject();
-    // A new, empty object with room for `capacity` pairs in its own allocation.
-    static Var objectWithCapacity(size_t capacity);
     // Releases the values, looking ahead to bring the next ones' storage into the cache:
     // taking a large tree apart is bound by memory latency.
     static void releaseAll(Var* values, size_t count, size_t stride) noexcept;

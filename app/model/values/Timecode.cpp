@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 namespace ardel {
@@ -33,8 +34,9 @@ morvel::String timecode(std::int64_t frames, double rate) {
     // The magnitude as unsigned, so that the most negative count has one too.
     const std::uint64_t m = frames < 0 ? 0 - std::uint64_t(frames) : std::uint64_t(frames);
     const std::uint64_t seconds = m / r;
-    return fmt::format("{}{:02}:{:02}:{:02}:{:02}", frames < 0 ? "-" : "", seconds / 3600, seconds / 60 % 60,
-                       seconds % 60, m % r);
+    // Parsed at compile time: the views print one for every clip.
+    return fmt::format(FMT_COMPILE("{}{:02}:{:02}:{:02}:{:02}"), frames < 0 ? "-" : "", seconds / 3600,
+                       seconds / 60 % 60, seconds % 60, m % r);
 }
 
 std::optional<std::int64_t> parseTimecode(std::string_view text, double rate) {

@@ -1,13 +1,14 @@
 // The Ardel tool layer on a headless editor holding 10,000 linked clips with their effects:
 // get_timeline (building the view and its compact JSON) against writing the same prebuilt
 // value ("json") and Python's json.dumps of the same document ("python", timed by Python
-// itself); the "tools/list" reply of the registered tools; an in-process get_project call;
+// itself, once a pass); the "tools/list" reply of the registered tools; an in-process get_project call beside
+// the SDK's McpServer under Node answering the same JSON over its in-memory transport;
 // render_frame at 960 pixels against the compositor's render plus the JPEG encoding alone.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,9 @@
 #include "app/mcp/Server.h"
 #include "app/mcp/internal/ToolLayer.h"
 #include "app/render/AnyCompositor.h"
+#include "bench/app/mcp/PeerProcess.h"
 #include "bench/app/mcp/ToolBenchSupport.h"
+#include "bench/support/PythonPeer.h"
 #include "framework/core/JSON.h"
 #include "framework/imageformats/ImageFileFormat.h"
 
@@ -35,45 +38,50 @@ ardel::bench::ToolBench& bench() {
     return ardel::bench::largeTimelineBench();
 }
 
+// Rows beside a peer that times itself are timed by hand too, so that they compare as one case.
+template <typename Work>
+void timeByHand(benchmark::State& state, Work&& work) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 void getTimelineOurs(benchmark::State& state) {
     Editor& editor = *bench().editor;
-    for (auto _ : state) {
+    timeByHand(state, [&] {
         const morvel::String text = JSON::toString(ardel::mcp::timelineVar(editor, true));
         benchmark::DoNotOptimize(text.toStringView().data());
-    }
+    });
 }
 
 void getTimelineJson(benchmark::State& state) {
     const Var value = ardel::mcp::timelineVar(*bench().editor, true);
-    for (auto _ : state) {
+    timeByHand(state, [&] {
         const morvel::String text = JSON::toString(value);
         benchmark::DoNotOptimize(text.toStringView().data());
-    }
+    });
 }
 
-// Python times json.dumps(separators=(",", ":"), ensure_ascii=False) of the document itself;
-// each iteration is one dump, as Python measured it.
+// Python times json.dumps(separators=(",", ":"), ensure_ascii=False) of the document itself,
+// the best of five.
 void getTimelinePython(benchmark::State& state) {
     const auto file =
         std::filesystem::temp_directory_path() / ("ardel-timeline-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << JSON::toString(ardel::mcp::timelineVar(*bench().editor, true)).toStdString();
-    const std::string command =
-        "python3 -c \"import json,sys,time; d=json.load(open(sys.argv[1])); t=time.perf_counter(); "
-        "[json.dumps(d,separators=(',',':'),ensure_ascii=False) for _ in range(5)]; "
-        "print((time.perf_counter()-t)/5)\" " +
-        file.string();
-    for (auto _ : state) {
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        double seconds = 0.0;
-        if (pipe == nullptr || std::fscanf(pipe, "%lf", &seconds) != 1) {
-            state.SkipWithError("python3 did not run");
-            if (pipe != nullptr)
-                ::pclose(pipe);
-            break;
-        }
-        ::pclose(pipe);
-        state.SetIterationTime(seconds);
-    }
+    benchpeer::reportPythonTime(state,
+                                "import json, time\n"
+                                "d = json.load(open('" +
+                                    file.string() +
+                                    "'))\n"
+                                    "best = 1e9\n"
+                                    "for _ in range(5):\n"
+                                    "    t = time.perf_counter()\n"
+                                    "    json.dumps(d, separators=(',', ':'), ensure_ascii=False)\n"
+                                    "    best = min(best, time.perf_counter() - t)\n"
+                                    "print(best)\n",
+                                "json.dumps");
     std::filesystem::remove(file);
 }
 
@@ -86,12 +94,36 @@ void toolsList(benchmark::State& state) {
     }
 }
 
+constexpr const char* kGetProject = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_project"}})";
+// Calls per iteration: Node times a batch itself, so both sides count batches.
+constexpr int kCallBatch = 100;
+
 void getProjectCall(benchmark::State& state) {
     const Server& server = *bench().server;
-    const std::string message = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_project"}})";
-    for (auto _ : state) {
+    Session session;
+    timeByHand(state, [&] {
+        for (int i = 0; i < kCallBatch; ++i)
+            benchmark::DoNotOptimize(server.handle(kGetProject, session).toStringView().data());
+    });
+}
+
+// Node makes the calls one after another and prints the batch's seconds.
+void getProjectNode(benchmark::State& state) {
+    static ardel::bench::PeerProcess* peer = [] {
         Session session;
-        benchmark::DoNotOptimize(server.handle(message, session).toStringView().data());
+        const Var reply = JSON::fromString(bench().server->handle(kGetProject, session).toStringView());
+        // Lives until the process ends, which closes its input and so ends it.
+        return ardel::bench::startNodePeer("memory", JSON::toString(reply["result"]).toStdString()).release();
+    }();
+    for (auto _ : state) {
+        const std::string line =
+            peer != nullptr && peer->writeLine(std::to_string(kCallBatch)) ? peer->readLine() : std::string();
+        const double seconds = std::atof(line.c_str());
+        if (seconds <= 0.0) {
+            state.SkipWithError("the Node peer did not run");
+            break;
+        }
+        state.SetIterationTime(seconds);
     }
 }
 
@@ -119,14 +151,11 @@ void renderFrameDirect(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(getTimelineOurs)->Name("McpGetTimeline:ardel/10000")->Unit(benchmark::kMillisecond);
-BENCHMARK(getTimelineJson)->Name("McpGetTimeline:json/10000")->Unit(benchmark::kMillisecond);
-BENCHMARK(getTimelinePython)
-    ->Name("McpGetTimeline:python/10000")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(getTimelineOurs)->Name("McpGetTimeline:ardel/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(getTimelineJson)->Name("McpGetTimeline:json/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(getTimelinePython)->Name("McpGetTimeline:python/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(toolsList)->Name("McpArdelToolsList:ardel")->Unit(benchmark::kMicrosecond);
-BENCHMARK(getProjectCall)->Name("McpGetProject:ardel")->Unit(benchmark::kMicrosecond);
+BENCHMARK(getProjectCall)->Name("McpGetProject:ardel/100")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(getProjectNode)->Name("McpGetProject:node-sdk/100")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(renderFrameOurs)->Name("McpRenderFrame:ardel/960")->Unit(benchmark::kMillisecond);
 BENCHMARK(renderFrameDirect)->Name("McpRenderFrame:direct/960")->Unit(benchmark::kMillisecond);

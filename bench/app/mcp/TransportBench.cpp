@@ -1,11 +1,11 @@
-// The HTTP endpoint's keep-alive "tools/call" round trip on a trivial tool, the hop to the
-// message thread included, beside the official SDK's McpServer under Node (streamable HTTP,
-// JSON answers), both driven by the same raw keep-alive client in this process: one client's
-// latency (median and p99 as counters), and 16 clients at once (requests per second).
+// The transports' "tools/call" round trip of get_project on a small project, beside the
+// official SDK's McpServer under Node answering with the same JSON (bench/app/mcp/
+// node_mcp_peer.mjs), each side driven by the same client in this process and timed per
+// request: the HTTP endpoint's keep-alive round trip, the hop to the message thread included
+// (streamable HTTP with JSON answers on Node's side), one client's latency (median and p99 as
+// counters) and 16 clients at once (requests per second); and `ardel --mcp` serving on its
+// standard input and output beside the SDK's stdio server.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +21,11 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/McpService.h"
+#include "bench/app/mcp/PeerProcess.h"
+#include "bench/app/model/ModelBenchSupport.h"
+#include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/system/TcpSocket.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,7 +36,15 @@ constexpr const char* kInitialize =
     R"("clientInfo":{"name":"bench","version":"1"}}})";
 constexpr const char* kInitialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
 constexpr const char* kCall =
-    R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"noop","arguments":{}}})";
+    R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_project","arguments":{}}})";
+// The small project both sides describe.
+constexpr int kProjectClips = 20;
+
+// The "result" of a JSON-RPC reply, as compact JSON; empty when the reply holds none.
+std::string resultOf(std::string_view reply) {
+    const Var result = morvel::JSON::fromString(reply)["result"];
+    return result.isObject() ? morvel::JSON::toString(result).toStdString() : std::string();
+}
 
 // One keep-alive connection speaking just enough HTTP/1.1 for both servers' JSON answers.
 class Client {
@@ -49,6 +58,8 @@ public:
         ready_ = true;
     }
     bool ready() const { return ready_; }
+    // The body of the last answer.
+    const std::string& body() const { return body_; }
 
     int post(std::string_view body) {
         std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
@@ -83,12 +94,14 @@ private:
             while (buffer_.size() < length)
                 if (!fill())
                     return 0;
+            body_.assign(buffer_, 0, length);
             buffer_.erase(0, length);
         } else if (lower.find("transfer-encoding: chunked") != std::string::npos) {
             std::size_t end;
             while ((end = buffer_.find("0\r\n\r\n")) == std::string::npos)
                 if (!fill())
                     return 0;
+            body_.clear();  // not read here: the servers answer JSON with a length
             buffer_.erase(0, end + 5);
         }
         return std::atoi(head.c_str() + 9);
@@ -106,10 +119,12 @@ private:
     morvel::TcpSocket socket_;
     std::string session_;
     std::string buffer_;
+    std::string body_;
     bool ready_ = false;
 };
 
-// Ours: a headless editor's service whose message thread is a thread of this process.
+// Ours: a headless editor's service holding a small project, its message thread a thread of
+// this process.
 struct Ours {
     Ours() {
         ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
@@ -120,13 +135,8 @@ struct Ours {
             auto& loop = morvel::MessageLoop::getInstance();
             loop.setCurrentThreadAsMessageThread();
             editor = std::make_unique<ardel::Editor>();
+            editor->sequence = ardel::bench::makeLinkedTracks(kProjectClips);
             service = std::make_unique<ardel::McpService>(*editor);
-            ardel::mcp::Tool noop;
-            noop.name = "noop";
-            noop.description = "Does nothing";
-            noop.inputSchema = Var::object({{"type", "object"}});
-            noop.handler = [](const Var&) { return ardel::mcp::ToolResult::text("ok"); };
-            service->server().addTool(std::move(noop));
             service->startHttp(0);
             port = service->httpPort();
             made = true;
@@ -141,41 +151,44 @@ struct Ours {
     int port = -1;
 };
 
-// The peer, started once; -1 when Node or the SDK is missing.
-int nodePort() {
-    static const int port = [] {
-        if (!std::filesystem::exists(std::filesystem::path(ARDEL_NPM_MCP_CLIENTS) / "@modelcontextprotocol/sdk"))
-            return -1;
-        int toChild[2], fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            return -1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        const char* argv[] = {"node", ARDEL_NODE_PEER, ARDEL_NPM_MCP_CLIENTS, nullptr};
-        pid_t pid;
-        const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        if (spawned != 0)
-            return -1;
-        // The peer ends when this process closes its input at exit.
-        FILE* out = ::fdopen(fromChild[0], "r");
-        int value = -1;
-        if (out == nullptr || std::fscanf(out, "%d", &value) != 1)
-            return -1;
-        return value;
-    }();
-    return port;
-}
-
 int oursPort() {
     static Ours* ours = new Ours();  // lives until the process ends, its loop still running
     return ours->port;
+}
+
+// Node's peer, started once with our answer; -1 when Node or the SDK is missing.
+int nodePort() {
+    static const int port = [] {
+        Client client(oursPort());
+        if (!client.ready() || client.post(kCall) != 200)
+            return -1;
+        // Lives until the process ends, which closes its input and so ends it.
+        ardel::bench::PeerProcess* peer = ardel::bench::startNodePeer("http", resultOf(client.body())).release();
+        return peer == nullptr ? -1 : std::atoi(peer->readLine().c_str());
+    }();
+    return port > 0 ? port : -1;
+}
+// Times each request that `exchange` makes (true when it was answered), the median and p99
+// as counters; `answer` then must be a result of get_project.
+template <typename Exchange>
+void timeEachRequest(benchmark::State& state, Exchange&& exchange, const std::string& answer) {
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!exchange()) {
+            state.SkipWithError("call failed");
+            return;
+        }
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (answer.find("\"structuredContent\"") == std::string::npos) {
+        state.SkipWithError("the call did not give the project");
+        return;
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
 void roundTrip(benchmark::State& state, int port) {
@@ -188,19 +201,52 @@ void roundTrip(benchmark::State& state, int port) {
         state.SkipWithError("initialize failed");
         return;
     }
-    std::vector<double> micros;
-    micros.reserve(1 << 16);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (client.post(kCall) != 200) {
-            state.SkipWithError("call failed");
-            return;
-        }
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    timeEachRequest(
+        state, [&client] { return client.post(kCall) == 200; }, client.body());
+}
+
+// A server on standard input and output, its session begun; null when it did not answer.
+ardel::bench::PeerProcess* initialized(std::unique_ptr<ardel::bench::PeerProcess> server) {
+    if (server == nullptr || !server->writeLine(kInitialize) || server->readLine().empty() ||
+        !server->writeLine(kInitialized))
+        return nullptr;
+    return server.release();  // lives until the process ends, which closes its input and so ends it
+}
+
+// `ardel --mcp` with no editor running serves a headless one; its port file and log go to a
+// scratch folder.
+ardel::bench::PeerProcess* ardelStdio() {
+    static ardel::bench::PeerProcess* server = [] {
+        const auto scratch =
+            std::filesystem::temp_directory_path() / ("ardel-bench-stdio-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scratch);
+        return initialized(
+            ardel::bench::PeerProcess::start({"env", "ARDEL_MCP_PORT_FILE=" + (scratch / "mcp.json").string(),
+                                              "ARDEL_LOG_FILE=" + (scratch / "ardel.log").string(),
+                                              "HOME=" + scratch.string(), ARDEL_PROGRAM, "--mcp"}));
+    }();
+    return server;
+}
+
+// The SDK's stdio server, answering with what `ardel --mcp` answered.
+ardel::bench::PeerProcess* nodeStdio() {
+    static ardel::bench::PeerProcess* server = []() -> ardel::bench::PeerProcess* {
+        ardel::bench::PeerProcess* ours = ardelStdio();
+        if (ours == nullptr || !ours->writeLine(kCall))
+            return nullptr;
+        return initialized(ardel::bench::startNodePeer("stdio", resultOf(ours->readLine())));
+    }();
+    return server;
+}
+
+void stdioRoundTrip(benchmark::State& state, ardel::bench::PeerProcess* server) {
+    if (server == nullptr) {
+        state.SkipWithError("the server could not be started");
+        return;
     }
-    std::sort(micros.begin(), micros.end());
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    std::string answer;
+    timeEachRequest(
+        state, [&] { return server->writeLine(kCall) && !(answer = server->readLine()).empty(); }, answer);
 }
 
 // 16 clients at once, each making its share of the calls; an iteration is all of them.
@@ -237,6 +283,12 @@ void callOurs(benchmark::State& state) {
 void callNode(benchmark::State& state) {
     roundTrip(state, nodePort());
 }
+void stdioOurs(benchmark::State& state) {
+    stdioRoundTrip(state, ardelStdio());
+}
+void stdioNode(benchmark::State& state) {
+    stdioRoundTrip(state, nodeStdio());
+}
 void loadOurs(benchmark::State& state) {
     sixteenClients(state, oursPort());
 }
@@ -248,5 +300,7 @@ void loadNode(benchmark::State& state) {
 
 BENCHMARK(callOurs)->Name("McpHttpCall:ardel")->Unit(benchmark::kMicrosecond);
 BENCHMARK(callNode)->Name("McpHttpCall:node-sdk")->Unit(benchmark::kMicrosecond);
+BENCHMARK(stdioOurs)->Name("McpStdioCall:ardel")->Unit(benchmark::kMicrosecond);
+BENCHMARK(stdioNode)->Name("McpStdioCall:node-sdk")->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadOurs)->Name("McpHttpCall16Clients:ardel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(loadNode)->Name("McpHttpCall16Clients:node-sdk")->Unit(benchmark::kMillisecond)->UseRealTime();

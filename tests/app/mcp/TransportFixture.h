@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/editor/Editor.h"
 #include "app/mcp/McpService.h"
@@ -38,6 +39,14 @@ T pumpUntil(std::future<T>& future) {
     while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         loop.runFor(5);
     return future.get();
+}
+
+// Runs the work on a thread of its own while the message loop runs here, where the endpoint's
+// calls hop to, then gives the work's value.
+template <typename Work>
+auto whilePumping(Work&& work) {
+    auto result = std::async(std::launch::async, std::forward<Work>(work));
+    return pumpUntil(result);
 }
 
 // A headless editor and its service with the records above; the port file lives in a folder

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 
 #include "tests/app/mcp/ToolTestSupport.h"
 #include "tests/app/mcp/TransportFixture.h"
@@ -13,14 +12,6 @@
 
 namespace ardel::mcp::test {
 namespace {
-
-using ardel::test::CommandResult;
-
-template <typename F>
-CommandResult whilePumping(F&& command) {
-    auto result = std::async(std::launch::async, std::forward<F>(command));
-    return pumpUntil(result);
-}
 
 TEST(McpWire, StatusesHeadersAndTheListeningAddressAreWhatClientsExpect) {
     if (!ardel::test::haveProgram("ss"))

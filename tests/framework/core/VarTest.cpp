@@ -218,6 +218,43 @@ TEST(Var, LargeObjects) {
     EXPECT_EQ(copy.clone(), copy);
 }
 
+// Builders of a known shape append without the key scan: below and past the index threshold
+// the pairs must read back as setProperty would have left them.
+TEST(Var, AppendedPairsReadAsSetOnes) {
+    for (const size_t capacity : {size_t(0), size_t(3), size_t(100)}) {
+        Var appended = Var::objectWithCapacity(capacity);
+        Var set = Var::object();
+        for (int i = 0; i < 100; ++i) {
+            appended.appendProperty("key" + std::to_string(i), i);
+            set.setProperty("key" + std::to_string(i), i);
+        }
+        ASSERT_EQ(appended.size(), 100u);
+        for (size_t i = 0; i < 100; ++i)
+            EXPECT_EQ((*appended.getObject())[i].key, (*set.getObject())[i].key);
+        EXPECT_EQ(appended, set);
+        EXPECT_EQ(appended["key77"].toInt64(), 77);
+        appended.setProperty("key5", -5);  // found, so replaced in place
+        EXPECT_EQ(appended.size(), 100u);
+        EXPECT_EQ(appended["key5"].toInt64(), -5);
+        EXPECT_TRUE(appended.removeProperty("key99"));
+        EXPECT_TRUE(appended["key99"].isNull());
+    }
+    Var fromNull;
+    fromNull.appendProperty("a", 1).appendProperty("b", 2);
+    ASSERT_TRUE(fromNull.isObject());
+    EXPECT_EQ((*fromNull.getObject())[1].key, "b");
+    Var number(5);
+    number.appendProperty("a", 1);
+    EXPECT_EQ(number, Var(5));
+    EXPECT_TRUE(Var::objectWithCapacity(8).isObject());
+    EXPECT_EQ(Var::objectWithCapacity(8).size(), 0u);
+}
+
+TEST(VarDeathTest, AppendingAKeyTheObjectHoldsIsCaughtInDebugBuilds) {
+    Var v = Var::object({{"a", 1}});
+    EXPECT_DEBUG_DEATH(v.appendProperty("a", 2), "appendProperty");
+}
+
 // Objects read from text keep their pairs in their own allocation; copying, moving and
 // growing them must behave as for any other object.
 TEST(Var, ObjectValuesAndStorage) {
