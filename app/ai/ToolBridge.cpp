@@ -5,6 +5,7 @@
 
 #include "app/ai/AiAgent.h"
 #include "app/ai/TextCut.h"
+#include "app/ai/internal/ToolReply.h"
 #include "app/mcp/CallCancel.h"
 #include "framework/core/Base64.h"
 #include "framework/core/JSON.h"
@@ -15,6 +16,37 @@ namespace ardel {
 
 using morvel::String;
 using morvel::Var;
+
+namespace detail {
+
+ToolOutput toolOutputOf(const Var& reply) {
+    ToolOutput output;
+    if (reply.isNull()) {
+        output.text = "Ardel did not answer (busy?)";
+        output.isError = true;
+    } else if (reply.hasProperty("error")) {
+        output.text = reply["error"]["message"].toString();
+        output.isError = true;
+    } else {
+        const Var& result = reply["result"];
+        output.isError = result["isError"].toBool();
+        if (const auto* content = result["content"].getArray())
+            for (const auto& part : *content) {
+                const String type = part["type"].toString();
+                if (type == "text") {
+                    if (!output.text.isEmpty())
+                        output.text += "\n";
+                    output.text += part["text"].toString();
+                } else if (type == "image") {
+                    output.images.push_back({part["mimeType"].toString(), part["data"].toString()});
+                }
+            }
+    }
+
+    return output;
+}
+
+}  // namespace detail
 
 Var AiAgent::callTool(const String& name, const Var& arguments) {
     Var request = Var::object({{"jsonrpc", "2.0"},
@@ -63,30 +95,7 @@ ToolOutput AiAgent::runTool(const String& name, const Var& arguments, const AiEm
     call.detail = morvel::JSON::toString(arguments);
     emit(std::move(call));
 
-    const Var reply = callTool(name, arguments);
-    ToolOutput output;
-    if (reply.isNull()) {
-        output.text = "Ardel did not answer (busy?)";
-        output.isError = true;
-    } else if (reply.hasProperty("error")) {
-        output.text = reply["error"]["message"].toString();
-        output.isError = true;
-    } else {
-        const Var& result = reply["result"];
-        output.isError = result["isError"].toBool();
-        if (const auto* content = result["content"].getArray())
-            for (const auto& part : *content) {
-                const String type = part["type"].toString();
-                if (type == "text") {
-                    if (!output.text.isEmpty())
-                        output.text += "\n";
-                    output.text += part["text"].toString();
-                } else if (type == "image") {
-                    output.images.push_back({part["mimeType"].toString(), part["data"].toString()});
-                }
-            }
-    }
-
+    const ToolOutput output = detail::toolOutputOf(callTool(name, arguments));
     AiEvent result = AiEvent::of(AiEvent::ToolResult, name);
     result.ok = !output.isError;
     result.detail = cutText(output.text.toStringView(), kToolDetailBytes);
