@@ -18,7 +18,7 @@ def problems(where, original, reduced):
     if extra:
         found.append('%s: keys %s' % (where, sorted(extra)))
     kind = reduced.get('type')
-    if kind not in TYPES:
+    if not isinstance(kind, str) or kind not in TYPES:
         found.append('%s: type %r' % (where, kind))
     if isinstance(original, dict) and 'description' in original and reduced.get('description') != original['description']:
         found.append(where + ': description lost')
