@@ -12,25 +12,51 @@ namespace ardel {
 using morvel::String;
 using morvel::Var;
 
+namespace {
+
+// A member's text without a copy when it is a string (type names, long tool outputs); other
+// kinds go through the text conversion into scratch.
+std::string_view textOf(const Var& value, String& scratch) {
+    if (const String* text = value.getStringPointer())
+        return text->toStringView();
+    scratch = value.toString();
+    return scratch.toStringView();
+}
+
+void storeSession(const Var& line, String& sessionId) {
+    if (!line.hasProperty("session_id"))
+        return;
+    String scratch;
+    if (const std::string_view id = textOf(line["session_id"], scratch); id != sessionId.toStringView())
+        sessionId = String(id);
+}
+
+}  // namespace
+
 CliStream::CliStream(int provider, AiEmit emit, String& sessionId, std::mutex* lock)
     : provider_(provider), emit_(std::move(emit)), sessionId_(sessionId), lock_(lock) {}
 
 void CliStream::feed(std::string_view bytes) {
-    pending_.append(bytes);
-    size_t start = 0;
-    // Only the new bytes can hold a line feed that ends a line.
-    size_t search = pending_.size() - bytes.size();
-    for (;;) {
-        const size_t end = pending_.find('\n', search);
-        if (end == std::string::npos)
-            break;
-        std::string_view line(pending_.data() + start, end - start);
+    // Whole lines are parsed where they lie; only a line that spans reads is gathered.
+    const auto withoutReturn = [](std::string_view line) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        parseLine(line);
-        start = search = end + 1;
+        return line;
+    };
+    if (!pending_.empty()) {
+        const size_t end = bytes.find('\n');
+        if (end == std::string_view::npos) {
+            pending_.append(bytes);
+            return;
+        }
+        pending_.append(bytes.substr(0, end));
+        parseLine(withoutReturn(pending_));
+        pending_.clear();
+        bytes.remove_prefix(end + 1);
     }
-    pending_.erase(0, start);
+    for (size_t end; (end = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(end + 1))
+        parseLine(withoutReturn(bytes.substr(0, end)));
+    pending_.assign(bytes);
 }
 
 void CliStream::finish() {
@@ -51,7 +77,8 @@ void CliStream::parseLine(std::string_view line) {
         return;
     }
     sawJson_ = true;
-    const String type = value["type"].toString();
+    String scratch;
+    const std::string_view type = textOf(value["type"], scratch);
     std::optional<std::lock_guard<std::mutex>> guard;
     if (lock_ != nullptr)
         guard.emplace(*lock_);
@@ -63,13 +90,13 @@ void CliStream::parseLine(std::string_view line) {
         parseGemini(value, type);
 }
 
-void CliStream::parseClaude(const Var& line, const String& type) {
-    if (line.hasProperty("session_id"))
-        sessionId_ = line["session_id"].toString();
+void CliStream::parseClaude(const Var& line, std::string_view type) {
+    storeSession(line, sessionId_);
     if (type == "assistant" || type == "user") {
         if (const auto* content = line["message"]["content"].getArray())
             for (const auto& block : *content) {
-                const String kind = block["type"].toString();
+                String scratch;
+                const std::string_view kind = textOf(block["type"], scratch);
                 if (kind == "text") {
                     text(block["text"], false);
                 } else if (kind == "tool_use") {
@@ -89,9 +116,10 @@ void CliStream::parseClaude(const Var& line, const String& type) {
     }
 }
 
-void CliStream::parseCodex(const Var& line, const String& type) {
+void CliStream::parseCodex(const Var& line, std::string_view type) {
     const Var& item = line["item"];
-    const String itemType = item["type"].toString();
+    String scratch;
+    const std::string_view itemType = textOf(item["type"], scratch);
     if (type == "thread.started") {
         sessionId_ = line["thread_id"].toString();
     } else if (type == "item.completed" && itemType == "agent_message") {
@@ -112,7 +140,7 @@ void CliStream::parseCodex(const Var& line, const String& type) {
     const Var& msg = line["msg"];
     if (!msg.isObject())
         return;
-    const String msgType = msg["type"].toString();
+    const std::string_view msgType = textOf(msg["type"], scratch);
     if (msgType == "session_configured") {
         sessionId_ = msg["session_id"].toString();
     } else if (msgType == "agent_message") {
@@ -128,9 +156,8 @@ void CliStream::parseCodex(const Var& line, const String& type) {
     }
 }
 
-void CliStream::parseGemini(const Var& line, const String& type) {
-    if (line.hasProperty("session_id"))
-        sessionId_ = line["session_id"].toString();
+void CliStream::parseGemini(const Var& line, std::string_view type) {
+    storeSession(line, sessionId_);
     if (type == "message" && line["role"].toString() == "assistant") {
         text(line["content"], line["delta"].toBool());
     } else if (type == "tool_use") {
@@ -171,7 +198,8 @@ void CliStream::toolCall(const Var& name, const Var& arguments) const {
 void CliStream::toolResult(const Var& name, bool ok, const Var& detail) const {
     AiEvent event = AiEvent::of(AiEvent::ToolResult, name.toString());
     event.ok = ok;
-    event.detail = cutText(detail.toString().toStringView(), kToolDetailBytes);
+    String scratch;
+    event.detail = cutText(textOf(detail, scratch), kToolDetailBytes);
     emit_(std::move(event));
 }
 

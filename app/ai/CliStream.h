@@ -38,9 +38,9 @@ public:
     const std::string& otherOutput() const { return otherOutput_; }
 
 private:
-    void parseClaude(const morvel::Var& line, const morvel::String& type);
-    void parseCodex(const morvel::Var& line, const morvel::String& type);
-    void parseGemini(const morvel::Var& line, const morvel::String& type);
+    void parseClaude(const morvel::Var& line, std::string_view type);
+    void parseCodex(const morvel::Var& line, std::string_view type);
+    void parseGemini(const morvel::Var& line, std::string_view type);
     void text(const morvel::Var& text, bool append) const;
     void toolCall(const morvel::Var& name, const morvel::Var& arguments) const;
     void toolResult(const morvel::Var& name, bool ok, const morvel::Var& detail) const;
