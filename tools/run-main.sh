@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the release tree and runs the main job: `ardel --mcp` on
 # generated sample media, driven by the official MCP SDK client through a short scripted
-# session, then the quick pass of every benchmark, each printing its ratios against the
-# reference libraries.
+# session that edits, renders, saves and exports (into build/release/sample-project), then the
+# quick pass of every benchmark, each printing its ratios against the reference libraries.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/setup.sh"
@@ -10,5 +10,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sample="$root/build/release/sample-project"
 "$root/tools/make-sample-project.sh" "$sample"
 node "$root/tools/mcp-session.mjs" "$root/build/third_party/npm/mcp-clients/node_modules" \
-  "$root/build/release/app/shell/ardel" "$sample/bars.mp4" "$sample/pattern.mp4" "$sample/tone.wav"
+  "$root/build/release/app/shell/ardel" "$sample" "$sample/bars.mp4" "$sample/pattern.mp4" "$sample/tone.wav"
 "$root/tools/bench.sh" --quick

@@ -17,11 +17,12 @@ ctest --output-on-failure -j "$jobs" --timeout 900
 # (app/analysis), the playback engine's device thread (app/audio) and the frame worker, render
 # cache and compositors on several threads (app/render), and the editor's timer with the
 # engine's device thread (app/editor), and the MCP endpoint's connections and parallel clients
-# (app/mcp). Only their executables are built.
+# (app/mcp), and the assistant's worker with its tool waits and child processes (app/ai). Only
+# their executables are built.
 "$root/tools/build.sh" tsan morvel_system_tests morvel_graphics_tests ardel_base_tests ardel_analysis_tests \
   ardel_audio_tests ardel_audio_allocation_tests ardel_render_tests ardel_editor_tests \
-  ardel_editor_allocation_tests ardel_mcp_tests -j "$jobs"
+  ardel_editor_allocation_tests ardel_mcp_tests ardel_ai_tests -j "$jobs"
 cd "$root/build/tsan"
 export TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 ctest --output-on-failure -j "$jobs" --timeout 900 \
-  -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp)$'
+  -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp|ardel_ai)$'

@@ -1,6 +1,7 @@
 #pragma once
 // What the assistant reports to the chat panel, in order; every turn ends with Finished. The
 // kind codes are the panel's contract.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -29,5 +30,8 @@ struct AiEvent {
 };
 
 using AiEmit = std::function<void(AiEvent)>;
+
+// The panel's copy of a tool result is cut to this many bytes; the model gets the whole text.
+inline constexpr std::size_t kToolDetailBytes = 300;
 
 }  // namespace ardel

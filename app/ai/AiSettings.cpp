@@ -105,10 +105,8 @@ String AiSettings::effectiveModel(int provider) const {
 
 String AiSettings::findCli(int provider) const {
     const String& given = of(provider).cliPath;
-    if (!given.isEmpty()) {
-        struct stat status;
-        return ::lstat(given.data(), &status) == 0 ? given : String();
-    }
+    if (!given.isEmpty())
+        return isExecutableFile(given.toStdString()) ? given : String();
     StringArray folders;
     for (const auto& entry : StringArray::fromTokens(environment("PATH").toStringView(), ":", ""))
         if (!entry.isEmpty())

@@ -48,9 +48,9 @@ struct AiSettings {
     // GOOGLE_API_KEY); empty when none is known.
     morvel::String effectiveApiKey(int provider) const;
     morvel::String effectiveModel(int provider) const;
-    // The command-line agent's full path, empty when not found: cliPath when something exists
-    // there, else the first executable regular file named after the command in PATH and the
-    // usual install folders.
+    // The command-line agent's full path, empty when not found: cliPath when it is an
+    // executable regular file, else the first such file named after the command in PATH and
+    // the usual install folders.
     morvel::String findCli(int provider) const;
 
     static morvel::StringArray knownModels(int provider, AiMode mode);

@@ -7,6 +7,7 @@
 // The loops run on the agent's worker thread and throw std::runtime_error with a user-visible
 // text when the turn fails; cancellation ends a turn quietly, also in the middle of a request.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -41,11 +42,18 @@ struct Conversation {
     void forget();
 };
 
+using Headers = std::vector<std::pair<morvel::String, morvel::String>>;
+// How a turn's requests go out: postJson unless the owner answers them itself (the fuzz
+// targets and benchmarks do, in process).
+using Poster =
+    std::function<morvel::HttpResponse(const morvel::String& url, const morvel::Var& body, const Headers& headers)>;
+
 struct Turn {
     ToolRunner& tools;
     Conversation& conversation;
     const std::atomic<bool>& cancelled;
     AiEmit emit;
+    Poster post = {};
 };
 
 void runClaude(const morvel::String& text, const AiSettings& settings, Turn& turn);

@@ -81,7 +81,8 @@ Outcome runExchanges(Turn& turn, const std::function<Exchange()>& build,
         if (turn.cancelled.load())
             return Outcome::ended;
         const Exchange request = build();
-        const auto response = postJson(request.url, request.body, request.headers, turn.cancelled);
+        const auto response = turn.post ? turn.post(request.url, request.body, request.headers)
+                                        : postJson(request.url, request.body, request.headers, turn.cancelled);
         if (turn.cancelled.load())
             return Outcome::cancelled;
         if (response.status < 200 || response.status > 299)

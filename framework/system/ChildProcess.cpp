@@ -218,6 +218,7 @@ void ChildProcess::closePipe() {
 
 bool ChildProcess::start(const StringArray& arguments, int streams) {
     closePipe();
+    leftAtEnd_.reset();
     pollOnce();
     if (finished_.load())
         pid_.store(0);
@@ -290,6 +291,36 @@ String ChildProcess::readAvailableOutput() {
     char buffer[kReadChunk];
     int64_t got = readRetrying(readEnd_, buffer, sizeof buffer);
     return got > 0 ? String(buffer, size_t(got)) : String();
+}
+
+String ChildProcess::readOutputWhileRunning() {
+    for (;;) {
+        if (readEnd_ < 0)
+            return {};
+        const bool ended = !isRunning();
+        if (ended && !leftAtEnd_) {
+            int buffered = 0;
+            leftAtEnd_ = ::ioctl(readEnd_, FIONREAD, &buffered) == 0 ? size_t(std::max(buffered, 0)) : 0;
+        }
+        if (leftAtEnd_ && *leftAtEnd_ == 0)
+            return {};
+        pollfd readable{readEnd_, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, ended ? 0 : kEndCheckIntervalMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (ready == 0 && ended))
+            return {};
+        if (ready == 0)
+            continue;
+        char buffer[kReadChunk];
+        const size_t wanted = leftAtEnd_ ? std::min(*leftAtEnd_, sizeof buffer) : sizeof buffer;
+        const int64_t got = readRetrying(readEnd_, buffer, wanted);
+        if (got <= 0)
+            return {};
+        if (leftAtEnd_)
+            *leftAtEnd_ -= size_t(got);
+        return String(buffer, size_t(got));
+    }
 }
 
 String ChildProcess::readAllProcessOutput() {

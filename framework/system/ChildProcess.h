@@ -11,6 +11,7 @@
 // readAvailableOutput.
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     // Bytes read from the pipe at a time, and the polling interval while waiting.
     static constexpr int kReadChunk = 4096;
     static constexpr int kPollIntervalMs = 2;
+    // How often readOutputWhileRunning looks whether the child has ended while no output comes.
+    static constexpr int kEndCheckIntervalMs = 20;
     // Output that run keeps: the first and the last half of this, with a line between them that
     // says how many bytes were left out.
     static constexpr size_t kMaxRunOutputBytes = 16 * 1024 * 1024;
@@ -48,6 +51,10 @@ public:
     bool start(const StringArray& arguments, int streams = stdOutAndErr);
     // One blocking read of up to 4096 bytes; empty at the end of the output or without a pipe.
     String readAvailableOutput();
+    // One read of up to 4096 bytes that also ends with the child: empty at the end of the
+    // output, and once the child has ended and what the pipe held then has been read (a
+    // program it started may hold the pipe open for as long as it likes).
+    String readOutputWhileRunning();
     // Everything up to the end of the output, then waits for the child to end.
     String readAllProcessOutput();
     // True when there is no child or it has ended; false when the time-out (ms) passed first.
@@ -77,6 +84,8 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<int> exitCode_{-1};
     int readEnd_ = -1;
+    // What the pipe held when the child was first seen ended (readOutputWhileRunning).
+    std::optional<size_t> leftAtEnd_;
     // Serialises reaping with kill, so a signal never reaches a reaped (and reused) process id.
     std::mutex reapLock_;
 };

@@ -37,7 +37,7 @@ struct HttpRequest {
     // Called once with (body size, body size) after the body has arrived; never on a failure.
     // Its result is ignored.
     std::function<bool(std::int64_t received, std::int64_t total)> progress;
-    // When set, polled while the transfer runs (at least about once a second); once it reads
+    // When set, polled while the transfer runs (every kCancelCheckMs or so); once it reads
     // true the transfer stops and the request fails with "cancelled". It must outlive the call.
     const std::atomic<bool>* cancel = nullptr;
 };
@@ -62,6 +62,8 @@ public:
     static constexpr std::int64_t kMaxResponseBytes = std::int64_t(1) << 31;
     // Redirects followed for one request; one more fails with "too many redirects".
     static constexpr int kMaxRedirects = 10;
+    // How often a request with a cancel flag looks at it while the connection is quiet.
+    static constexpr int kCancelCheckMs = 20;
 
     // Refuses a URL without scheme or host, or with a port above 65535 ("malformed URL"),
     // without touching the network; otherwise sends the request.

@@ -239,6 +239,45 @@ struct EasyHandle {
     ~EasyHandle() { curl_easy_cleanup(curl); }
 };
 
+// The easy transfer, run through a multi handle when it can be cancelled: libcurl calls the
+// progress callback about once a second while a server keeps quiet, so the flag is also
+// looked at after each short wait for the socket. A multi handle that cannot be had falls
+// back to the plain transfer.
+CURLcode perform(CURL* curl, Transfer& transfer) {
+    if (transfer.cancel == nullptr)
+        return curl_easy_perform(curl);
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return curl_easy_perform(curl);
+    }
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        if (done || running == 0)
+            break;
+        if (transfer.cancel->load()) {
+            transfer.cancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, HttpClient::kCancelCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 HttpResponse failure(String error) {
     HttpResponse response;
     response.error = std::move(error);
@@ -285,7 +324,7 @@ HttpResponse httpPerform(const HttpRequest& request) {
         curl_easy_reset(easy.curl);
         configure(easy.curl, url, hop, request.body, headers, static_cast<long>(leftMs), transfer, errorText);
 
-        const CURLcode result = curl_easy_perform(easy.curl);
+        const CURLcode result = perform(easy.curl, transfer);
         if (result != CURLE_OK) {
             if (transfer.cancelled)
                 return failure("cancelled");

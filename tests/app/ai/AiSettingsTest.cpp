@@ -194,10 +194,13 @@ TEST_F(AiSettingsTest, FindCliSearchesPathThenTheUsualFolders) {
     AiSettings settings;
     EXPECT_EQ(settings.findCli(Codex), early.getChildFile("codex.cmd").getFullPathName());
     EXPECT_EQ(settings.findCli(Claude), late.getChildFile("claude").getFullPathName());
-    settings.providers[Gemini].cliPath = early.getChildFile("gemini").getFullPathName();
+    // An entered path must be a command too.
+    settings.providers[Gemini].cliPath = late.getChildFile("codex").getFullPathName();
     EXPECT_EQ(settings.findCli(Gemini), settings.providers[Gemini].cliPath);
-    settings.providers[Claude].cliPath = folder.getChildFile("nothing").getFullPathName();
-    EXPECT_EQ(settings.findCli(Claude), "");
+    for (const char* given : {"nothing", "early/gemini", "early/claude"}) {
+        settings.providers[Claude].cliPath = folder.getChildFile(given).getFullPathName();
+        EXPECT_EQ(settings.findCli(Claude), "") << given;
+    }
 }
 
 TEST_F(AiSettingsTest, FetchedModelsAreFilteredAndJoinTheChoices) {

@@ -126,9 +126,9 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
     EXPECT_EQ(structured.mismatches(), "");
 }
 
-TEST(RandomToolRun, PlacementToolsKeepTheProjectSound) {
-    const std::span<const RandomToolCase> tables[] = {placementToolCases()};
-    runRandomToolCalls(tables, 400);
+TEST(RandomToolRun, EditingToolsKeepTheProjectSound) {
+    const std::span<const RandomToolCase> tables[] = {placementToolCases(), effectToolCases()};
+    runRandomToolCalls(tables, 500);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the protocol's conformance suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +72,26 @@ TEST_F(McpRealClients, TheInspectorListsTheToolsAndReadsTheTimeline) {
     const CommandResult missing = inspect({"--method", "tools/call", "--tool-name", "get_clip"});
     EXPECT_EQ(missing.exitCode, 0) << missing.output;  // a tool error is a result, not a failure
     EXPECT_TRUE(JSON::fromString(missing.output)["isError"].toBool()) << missing.output;
+}
+
+// An editing tool through the Inspector answers as the same call through Server::handle on the
+// same project, and leaves its named step in the editor's history.
+TEST_F(McpRealClients, TheInspectorEditsAsTheServerDoes) {
+    const CommandResult called = inspect(
+        {"--method", "tools/call", "--tool-name", "add_marker", "--tool-arg", "at=12", "--tool-arg", "name=Inspected"});
+    ASSERT_EQ(called.exitCode, 0) << called.output;
+    const Var answer = JSON::fromString(called.output);
+    ASSERT_FALSE(answer["isError"].toBool()) << called.output;
+    EXPECT_EQ(live.editor().historyNames().back(), "Add Marker");
+    const auto marker = std::find_if(live.editor().sequence.markers.begin(), live.editor().sequence.markers.end(),
+                                     [](const Marker& m) { return m.name == "Inspected"; });
+    ASSERT_NE(marker, live.editor().sequence.markers.end());
+    EXPECT_EQ(marker->frame, 12);
+
+    const ToolBench direct = makeToolBench();
+    const Var expected = callTool(*direct.server, "add_marker", R"({"at":12,"name":"Inspected"})");
+    EXPECT_EQ(answer["structuredContent"], expected["structuredContent"]);
+    EXPECT_EQ(answer["content"], expected["content"]);
 }
 
 // The suite's scenarios that a real server can answer. The others are written for its own

@@ -1,5 +1,6 @@
 // The official SDK client edits a project through the editing tools: it imports a movie, places
-// it twice, moves, trims and splits clips and saves the project. Every reply is validated by the
+// it twice, moves, trims and splits clips, adds an effect with a keyframe, a mask, a title and a
+// transition, and saves the project. Every reply is validated by the
 // SDK's result schema, and JSON text must equal the structured content. The timeline it sees
 // last is written to TIMELINE for the test to compare with the saved file opened afresh.
 // Arguments: the node_modules folder, the endpoint URL, the movie, the project path, TIMELINE.
@@ -54,7 +55,28 @@ const steps = [
         const split = await call("split_clip", { clip_id: state.first.id, at: 30 });
         check("split_clip cuts the pair", split.new_clip_ids.length === 2, JSON.stringify(split));
     },
-    // Effect, mask, title and transition calls join the session here.
+    async () => {
+        const effect = await call("add_effect", { clip_id: state.first.id, effect: "Gaussian Blur" });
+        check("add_effect names the effect", effect.name === "Gaussian Blur", JSON.stringify(effect));
+        state.blur = effect.index;
+    },
+    async () => {
+        const param = await call("set_effect_param", { clip_id: state.first.id, effect: state.blur, param: 0, value: 12, at_frame: 10 });
+        check("set_effect_param answers with the effect", param.index === state.blur, JSON.stringify(param));
+    },
+    async () => {
+        const mask = await call("add_mask", { clip_id: state.first.id, shape: "ellipse", width: 200, height: 120, feather: 8 });
+        check("add_mask answers with the mask effect", Number.isInteger(mask.index) && mask.index !== state.blur,
+            JSON.stringify(mask));
+    },
+    async () => {
+        const title = await call("add_title", { text: "Ardel", at: 0, duration_frames: 50 });
+        check("add_title places a text clip", title.kind === "text" && title.start === 0, JSON.stringify(title));
+    },
+    async () => {
+        const transition = await call("add_transition", { clip_id: state.first.id, edge: "end", type: "Cross Dissolve" });
+        check("add_transition makes a dissolve", transition.type === "Cross Dissolve", JSON.stringify(transition));
+    },
     async () => {
         const saved = await call("save_project", { path: project });
         check("save_project names the file", saved === `Saved ${project}`, saved);

@@ -255,6 +255,25 @@ TEST(ChildProcesses, DestroyingKillsAndReaps) {
     EXPECT_TRUE(keeper.waitForProcessToFinish(5000));
 }
 
+TEST(ChildProcesses, ReadingWhileRunningEndsWithTheChild) {
+    // The helper holds the pipe open after the shell has ended; what the shell wrote before
+    // it ended still comes, in reads of any size, and then the output counts as ended.
+    ChildProcess process;
+    process.stdinFromDevNull = true;
+    ASSERT_TRUE(process.start({"/bin/sh", "-c", "sleep 30 & echo $!; head -c 10000 /dev/zero | tr '\\0' x"}));
+    std::string output;
+    for (String bytes; !(bytes = process.readOutputWhileRunning()).isEmpty();)
+        output += bytes.toStdString();
+    EXPECT_FALSE(process.isRunning());
+    const size_t line = output.find('\n');
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(output.substr(line + 1), std::string(10000, 'x'));
+    const int helper = String(output.substr(0, line)).getIntValue();
+    EXPECT_TRUE(processRuns(helper));
+    EXPECT_EQ(process.readOutputWhileRunning(), "");
+    EXPECT_TRUE(process.kill());
+}
+
 TEST(ChildProcesses, KillingTheGroupEndsHelpersThatHoldThePipe) {
     // The shell leaves a helper behind that keeps the pipe open after the shell has ended.
     ChildProcess process;

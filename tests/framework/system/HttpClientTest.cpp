@@ -350,8 +350,9 @@ TEST_F(HttpClientTest, SilentServerTimesOut) {
     EXPECT_LT(waited, std::chrono::milliseconds(1000 + HttpClient::kGraceMs));
 }
 
-// The cancel flag stops a request that is waiting for its answer, and one not yet begun; the
-// progress callback (which only reports a finished body) is not called for either.
+// The cancel flag stops a request that is waiting for its answer (soon after it is raised), and
+// one not yet begun; the progress callback (which only reports a finished body) is not called
+// for either.
 TEST_F(HttpClientTest, CancelFlagStopsTheTransfer) {
     std::atomic<bool> cancel{false};
     int calls = 0;
@@ -363,10 +364,14 @@ TEST_F(HttpClientTest, CancelFlagStopsTheTransfer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         cancel = true;
     });
+    const auto began = Clock::now();
     const auto response = HttpClient::perform(waiting);
+    const auto waited = Clock::now() - began;
     canceller.join();
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.error, "cancelled");
+    // Seen within a few checks, not at libcurl's once-a-second progress call.
+    EXPECT_LT(waited, std::chrono::milliseconds(800));
 
     HttpRequest early = requestFor(server->url("/echo"));
     early.cancel = &cancel;
