@@ -5,8 +5,9 @@
 // thumbnail under the same contract, or a GPU-ready frame whose pixel buffer the texture
 // cache wraps. Frame i of a source lies at i ÷ fps.
 //
-// A reader serves one thread at a time and decodes on the calling thread; calls for rising
-// times are cheap, a jump back or far ahead restarts its decoder. Reading never reports an
+// A reader serves one thread at a time and decodes on the calling thread (or, told the times
+// to come, on a thread of its own); calls for rising times are cheap, a jump back or far ahead
+// restarts its decoder. Reading never reports an
 // error: a time outside the source or a frame that cannot be decoded gives an empty result.
 // The static helpers are pure and may run on any thread.
 #include <cstdint>

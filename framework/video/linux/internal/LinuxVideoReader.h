@@ -1,7 +1,8 @@
 #pragma once
-// The movie reader over FFmpeg. It decodes sequentially on the caller's thread, keeps the
-// frame shown for the last requested time (and the one decoded after it), converts that frame
-// only when a picture or GPU frame is asked for, and caches both per frame.
+// The movie reader over FFmpeg. It decodes sequentially (on the caller's thread unless a plan
+// hands that to the read-ahead), keeps the frame shown for the last requested time (and the
+// one decoded after it), converts that frame only when a picture or GPU frame is asked for,
+// and caches both per frame.
 //
 // Restarts: a request before the current frame, 2 s or more past it, after the decoder has
 // stopped (end of file), or after the output options changed seeks the key frame before
