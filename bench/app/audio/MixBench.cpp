@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 // libavutil's headers need the integer constant macros that <cstdint> defines first.
@@ -30,6 +30,7 @@ extern "C" {
 
 #include "app/audio/MixSnapshot.h"
 #include "bench/app/audio/MixScene.h"
+#include "bench/support/RunCommand.h"
 
 namespace {
 
@@ -160,9 +161,16 @@ void runFfmpeg(benchmark::State& state, bool sameMix, bool effects) {
     reportRealtime(state);
 }
 
-// The source as a 32-bit float WAV file, written once.
+// The source as a 32-bit float WAV file, written once and removed when the process ends.
 std::string sourceFile() {
-    static const std::string path = [] {
+    struct TemporaryFile {
+        std::string path;
+        ~TemporaryFile() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    };
+    static const TemporaryFile file{[] {
         const std::string p =
             (std::filesystem::temp_directory_path() / ("ardel-mix-bench-" + std::to_string(getpid()) + ".wav"))
                 .string();
@@ -182,10 +190,9 @@ std::string sourceFile() {
             std::fwrite(&data.right[std::size_t(i)], 4, 1, f);
         }
         std::fclose(f);
-        std::atexit([] { std::filesystem::remove(sourceFile()); });
         return p;
-    }();
-    return path;
+    }()};
+    return file.path;
 }
 
 void runSox(benchmark::State& state) {
@@ -195,19 +202,8 @@ void runSox(benchmark::State& state) {
     for (int i = 0; i < n; ++i)
         args.push_back(file);
     args.insert(args.end(), {"-n"});
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execvp("sox", argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!benchpeer::runCommand(args)) {
             state.SkipWithError("sox failed");
             break;
         }

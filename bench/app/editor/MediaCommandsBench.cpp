@@ -3,9 +3,6 @@
 // fixture with 4 other sequences (and a tenth of it, to show the cost grows with the clips), a
 // rate change, removing and replacing the footage every clip plays, each against the copy of
 // the state the step records; the sequence list over 50 sequences on its own.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,8 +15,7 @@
 
 #include "app/editor/Editor.h"
 #include "bench/app/editor/EditorBenchSupport.h"
-
-extern char** environ;
+#include "bench/support/RunCommand.h"
 
 namespace {
 
@@ -27,25 +23,6 @@ using namespace ardel;
 namespace fs = std::filesystem;
 
 constexpr int kFolderFiles = 200;
-
-// Runs the program with stdin, stdout and stderr on /dev/null; its exit code, -1 when it could not start.
-int spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A movie of `seconds` with sound, made once per name.
 fs::path movie(const std::string& name, double seconds) {
@@ -63,29 +40,30 @@ fs::path movie(const std::string& name, double seconds) {
     const fs::path file = dir / name;
     if (!fs::exists(file)) {
         const std::string d = std::to_string(seconds);
-        spawn({"ffmpeg",
-               "-nostdin",
-               "-v",
-               "error",
-               "-y",
-               "-f",
-               "lavfi",
-               "-i",
-               "testsrc=s=320x240:r=25:d=" + d,
-               "-f",
-               "lavfi",
-               "-i",
-               "sine=duration=" + d,
-               "-c:v",
-               "libx264",
-               "-preset",
-               "ultrafast",
-               "-pix_fmt",
-               "yuv420p",
-               "-c:a",
-               "aac",
-               "-shortest",
-               file.string()});
+        benchpeer::runCommand({"ffmpeg",
+                               "-nostdin",
+                               "-v",
+                               "error",
+                               "-y",
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "testsrc=s=320x240:r=25:d=" + d,
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "sine=duration=" + d,
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "ultrafast",
+                               "-pix_fmt",
+                               "yuv420p",
+                               "-c:a",
+                               "aac",
+                               "-shortest",
+                               file.string()},
+                              benchpeer::Output::discarded);
     }
     return file;
 }
@@ -133,7 +111,8 @@ void probeFolder(benchmark::State& state) {
     const std::vector<fs::path>& files = folderFiles();
     for (auto _ : state)
         for (const fs::path& file : files)
-            if (spawn({"ffprobe", "-v", "quiet", "-show_format", file.string()}) != 0)
+            if (!benchpeer::runCommand({"ffprobe", "-v", "quiet", "-show_format", file.string()},
+                                       benchpeer::Output::discarded))
                 state.SkipWithError("ffprobe failed");
     perFile(state);
 }

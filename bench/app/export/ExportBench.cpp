@@ -1,5 +1,6 @@
 // Exports against the command-line tools doing the same work, each in one run.
-//   Movie60s1080p: one minute of 1080p at 25 fps (a video, a title over it, music) to H.264 or
+//   Movie1080p: one minute of 1080p at 25 fps (ten seconds in the quick pass; a video, a title
+//     over it, music) to H.264 or
 //     ProRes 422 with AAC on the CPU path, against ffmpeg decoding the same file, overlaying
 //     the title picture and encoding with libx264 (preset fast, the same bit rate, key-frame
 //     interval and threads) or prores_ks.
@@ -18,12 +19,16 @@
 #include <fmt/format.h>
 
 #include "app/export/ExportJob.h"
+#include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
 #include "framework/system/MessageLoop.h"
 
 namespace {
 
-constexpr int kMovieSeconds = 60;
+// The quick pass exports a sixth of the minute: both sides get the same movie either way.
+int movieSeconds() {
+    return benchpeer::quickPass() ? 10 : 60;
+}
 constexpr double kFps = 25;
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kBitRate = 10e6;
@@ -55,8 +60,8 @@ std::string made(const std::string& name, const std::vector<std::string>& ffmpeg
 }
 
 std::string videoSource() {
-    return made("video.mp4",
-                {"-f", "lavfi", "-i", fmt::format("testsrc2=s={}x{}:r={}:d={}", kWidth, kHeight, kFps, kMovieSeconds),
+    return made(fmt::format("video{}.mp4", movieSeconds()),
+                {"-f", "lavfi", "-i", fmt::format("testsrc2=s={}x{}:r={}:d={}", kWidth, kHeight, kFps, movieSeconds()),
                  "-c:v", "libx264", "-preset", "veryfast", "-b:v", "8M", "-pix_fmt", "yuv420p"});
 }
 
@@ -120,7 +125,7 @@ ardel::Clip clip(std::int32_t id, ardel::ClipKind kind, std::int32_t media, std:
 
 void movieOurs(benchmark::State& state, int format) {
     ardel::MediaPool pool;
-    const std::int64_t frames = std::int64_t(kMovieSeconds * kFps);
+    const std::int64_t frames = std::int64_t(movieSeconds() * kFps);
     ardel::Sequence s;
     s.width = kWidth;
     s.height = kHeight;
@@ -130,7 +135,7 @@ void movieOurs(benchmark::State& state, int format) {
     s.video = {
         track(1, ardel::TrackType::video, clip(1, ardel::ClipKind::video, imported(pool, videoSource()), frames)),
         track(2, ardel::TrackType::video, title)};
-    ardel::Clip sound = clip(3, ardel::ClipKind::audio, imported(pool, music(kMovieSeconds)), frames);
+    ardel::Clip sound = clip(3, ardel::ClipKind::audio, imported(pool, music(movieSeconds())), frames);
     sound.effects.clear();
     s.audio = {track(3, ardel::TrackType::audio, sound)};
     ardel::ExportSettings settings;
@@ -162,7 +167,7 @@ void movieFfmpeg(benchmark::State& state, int format) {
                                      "-i",
                                      titlePicture(),
                                      "-i",
-                                     music(kMovieSeconds),
+                                     music(movieSeconds()),
                                      "-filter_complex",
                                      "[0:v][1:v]overlay=format=auto[v]",
                                      "-map",
@@ -227,8 +232,8 @@ void mixdownPeer(benchmark::State& state, bool sox) {
 }
 
 const bool kRegistered = [] {
-    for (const auto& [name, format] : {std::pair{"Movie60s1080pH264", ardel::ExportSettings::h264Mp4},
-                                       std::pair{"Movie60s1080pProRes", ardel::ExportSettings::proRes422}}) {
+    for (const auto& [name, format] : {std::pair{"Movie1080pH264", ardel::ExportSettings::h264Mp4},
+                                       std::pair{"Movie1080pProRes", ardel::ExportSettings::proRes422}}) {
         benchmark::RegisterBenchmark((std::string(name) + ":ardel").c_str(), movieOurs, format)
             ->Unit(benchmark::kSecond)
             ->UseRealTime()

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <mpg123.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/RunCommand.h"
 #include "framework/audioformats/Mp3Format.h"
 
 namespace {
@@ -29,29 +29,14 @@ struct ScratchFolder {
     }
 };
 
-// Runs a program with its arguments, without a shell; true when it exits with 0.
-bool runProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 const std::filesystem::path& inputFile() {
     static const ScratchFolder folder;
     static const std::filesystem::path path = [] {
         const auto file = folder.path / "ten-minutes.mp3";
-        if (!runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                         "aevalsrc=0.3*sin(440*2*PI*t)+0.2*sin(3000*2*PI*t*t/600)+0.1*(random(0)-0.5)|"
-                         "0.3*sin(660*2*PI*t)+0.1*(random(1)-0.5):s=44100:d=600",
-                         "-c:a", "libmp3lame", "-b:a", "192k", file.string()}))
+        if (!benchpeer::runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                    "aevalsrc=0.3*sin(440*2*PI*t)+0.2*sin(3000*2*PI*t*t/600)+0.1*(random(0)-0.5)|"
+                                    "0.3*sin(660*2*PI*t)+0.1*(random(1)-0.5):s=44100:d=600",
+                                    "-c:a", "libmp3lame", "-b:a", "192k", file.string()}))
             std::abort();
         return file;
     }();

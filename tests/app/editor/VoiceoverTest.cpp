@@ -146,11 +146,11 @@ TEST_F(AlsaTakes, ATakeStartsWherePlaybackStarted) {
     ASSERT_TRUE(e.engine.isDeviceOpen());
     e.sequence.video[0].clips = {clip(e.sequence.nextId++, ClipKind::video, 0, 300)};
     e.rebuildMix();
-    // At the last frame, where play would jump back to the start.
+    // At the last frame, where play would jump back to the start; a second of take from there.
     e.setPlayhead(299);
     ASSERT_EQ(e.startVoiceover(true), "");
     EXPECT_TRUE(e.engine.isPlaying());
-    const double ran = recordFor(1.0);
+    const double ran = recordFor(299.0 / e.sequence.fps + 1.0);
     const fs::path take = folder() / "Scene 1 Voice 01.wav";
     ASSERT_TRUE(fs::exists(take));
     EXPECT_EQ(soxi("-r", take), fmt::format("{}", int(e.engine.sampleRate())));
