@@ -18,18 +18,10 @@ namespace {
 using namespace ardel::test::video;
 using morvel::FramePlan;
 using morvel::Image;
-using morvel::String;
 using morvel::VideoReader;
 using morvel::video_detail::LinuxVideoReader;
 
 constexpr double kNtscFrame = 1001.0 / 30000.0;
-
-std::unique_ptr<VideoReader> openFixture(const std::string& name) {
-    String error;
-    auto reader = VideoReader::open(fixture(name).string(), error);
-    EXPECT_NE(reader, nullptr) << name << ": " << error.toStdString();
-    return reader;
-}
 
 int starts(const VideoReader& reader) {
     return dynamic_cast<const LinuxVideoReader&>(reader).decoderStarts();
