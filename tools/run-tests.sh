@@ -21,8 +21,10 @@ ctest --output-on-failure -j "$jobs" --timeout 900
 # their executables are built.
 "$root/tools/build.sh" tsan morvel_system_tests morvel_graphics_tests ardel_base_tests ardel_analysis_tests \
   ardel_audio_tests ardel_audio_allocation_tests ardel_render_tests ardel_editor_tests \
-  ardel_editor_allocation_tests ardel_mcp_tests ardel_ai_tests -j "$jobs"
+  ardel_editor_allocation_tests ardel_mcp_tests ardel_ai_tests morvel_video_tests -j "$jobs"
 cd "$root/build/tsan"
 export TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 ctest --output-on-failure -j "$jobs" --timeout 900 \
   -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp|ardel_ai)$'
+# Of the video tests, the movie reader's read-ahead thread (its teardown mid-plan above all).
+ctest --output-on-failure -j "$jobs" --timeout 900 -R '^MovieReadAhead\.'

@@ -101,10 +101,13 @@ std::vector<double> detectScenes(std::unique_ptr<morvel::VideoReader> reader, do
     const std::int64_t first = std::max<std::int64_t>(morvel::floorToInt64(startSeconds * r + 0.000001), 0);
     const std::int64_t last = morvel::floorToInt64(std::ceil(stop * r - 0.000001));
     const float total = float(last - first);
+    // A quarter of a frame in, so that a frame's own time lies safely behind the request.
+    const auto timeOf = [first, r](std::int64_t k) { return (double(first + k) + 0.25) / r; };
+    reader->readAhead({std::max<std::int64_t>(last - first, 0), timeOf, kSceneFrameWidth, kSceneFrameHeight});
     SceneDetector detector;
     std::vector<double> cuts;
     for (std::int64_t i = first, k = 0; i < last; ++i, ++k) {
-        const morvel::Image picture = reader->frameAt((double(i) + 0.25) / r, kSceneFrameWidth, kSceneFrameHeight);
+        const morvel::Image picture = reader->frameAt(timeOf(k), kSceneFrameWidth, kSceneFrameHeight);
         if (!picture.isNull() && detector.push(picture) && i > first)
             cuts.push_back(double(i) / r);
         if (progress && k % 8 == 0 && !progress(float(k) / total))

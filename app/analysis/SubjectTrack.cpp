@@ -123,12 +123,22 @@ std::vector<ReframePoint> subjectTrack(std::unique_ptr<morvel::VideoReader> read
     const double step = stepSeconds > 1 / r ? stepSeconds : 1 / r;
     // Samples before 0 hold no picture: the first one at or after 0 keeps the time grid and
     // never walks an absurdly negative start.
-    std::int64_t k = startSeconds >= 0 ? 0 : std::max<std::int64_t>(morvel::floorToInt64(-startSeconds / step), 0);
+    const std::int64_t firstSample =
+        startSeconds >= 0 ? 0 : std::max<std::int64_t>(morvel::floorToInt64(-startSeconds / step), 0);
+    const auto sampleTime = [startSeconds, step](std::int64_t k) { return startSeconds + double(k) * step; };
+    // Each sample reads the frame shown at its time, a quarter of a frame into it.
+    const auto frameTime = [r](double t) { return (double(morvel::floorToInt64(t * r + 0.000001)) + 0.25) / r; };
+    // One or two planned past the end do no harm: a plan may be left early.
+    const std::int64_t samples = morvel::floorToInt64WithHeadroom((stop - startSeconds) / step) + 2 - firstSample;
+    reader->readAhead({std::max<std::int64_t>(samples, 0),
+                       [=](std::int64_t k) { return frameTime(sampleTime(firstSample + k)); }, kReframeFrameWidth,
+                       kReframeFrameHeight});
+    std::int64_t k = firstSample;
     std::vector<ReframePoint> points;
     std::vector<float> previous;
     int pw = 0, ph = 0;
-    for (double t = startSeconds + double(k) * step; t < stop; t = startSeconds + double(++k) * step) {
-        const double at = (double(morvel::floorToInt64(t * r + 0.000001)) + 0.25) / r;
+    for (double t = sampleTime(k); t < stop; t = sampleTime(++k)) {
+        const double at = frameTime(t);
         const morvel::Image picture = reader->frameAt(at, kReframeFrameWidth, kReframeFrameHeight);
         if (!picture.isNull()) {
             int w = 0, h = 0;

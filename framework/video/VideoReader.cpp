@@ -12,6 +12,8 @@ void VideoReader::setOutputOptions(const VideoOutputOptions& options) {
     outputOptions = options;
 }
 
+void VideoReader::readAhead(FramePlan) {}
+
 std::shared_ptr<VideoFrame> VideoReader::nativeFrameAt(double) {
     return nullptr;
 }

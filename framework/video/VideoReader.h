@@ -5,11 +5,13 @@
 // thumbnail under the same contract, or a GPU-ready frame whose pixel buffer the texture
 // cache wraps. Frame i of a source lies at i ÷ fps.
 //
-// A reader serves one thread at a time and decodes on the calling thread; calls for rising
-// times are cheap, a jump back or far ahead restarts its decoder. Reading never reports an
+// A reader serves one thread at a time and decodes on the calling thread (or, told the times
+// to come, on a thread of its own); calls for rising times are cheap, a jump back or far ahead
+// restarts its decoder. Reading never reports an
 // error: a time outside the source or a frame that cannot be decoded gives an empty result.
 // The static helpers are pure and may run on any thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +63,16 @@ public:
     PixelBuffer* pixelBuffer() const { return static_cast<PixelBuffer*>(nativeHandle()); }
 };
 
+// The times frameAt will be asked for next, in order, all at one box: timeOf(k) for k in
+// [0, count), of which the caller may leave the last ones unasked. timeOf must be pure: it
+// may run on another thread.
+struct FramePlan {
+    std::int64_t count = 0;
+    std::function<double(std::int64_t)> timeOf;
+    int boxWidth = 0;
+    int boxHeight = 0;
+};
+
 class VideoReader {
 public:
     VideoInfo info;
@@ -76,6 +88,12 @@ public:
     virtual Image frameAt(double t, int boxWidth, int boxHeight) = 0;
     // The same contract, by a path that may give a frame only within half a frame of t.
     virtual Image thumbnailAt(double t, int boxWidth, int boxHeight) = 0;
+    // A promise that frameAt will next be asked for the plan's times: a movie reader then
+    // decodes them on a thread of its own ahead of the requests, and hands out the very
+    // pictures the plain path would. A request off the plan (another time or box, a native
+    // frame, new output options) ends the read-ahead first and is served as usual; so does an
+    // empty plan. Nothing, by default.
+    virtual void readAhead(FramePlan plan);
     // The frame at t in the pixel format of outputOptions, unscaled and unrotated; empty when
     // there is none (always, for picture sequences).
     virtual std::shared_ptr<VideoFrame> nativeFrameAt(double t);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,9 @@ LinuxVideoReader::LinuxVideoReader(String path, std::unique_ptr<MovieFile> file)
     frameDuration_ = info.fps > 0 ? 1.0 / info.fps : 1.0 / 30.0;
 }
 
-LinuxVideoReader::~LinuxVideoReader() = default;
+LinuxVideoReader::~LinuxVideoReader() {
+    readAhead_.reset();
+}
 
 std::unique_ptr<LinuxVideoReader> LinuxVideoReader::open(const String& path, String& error) {
     try {
@@ -73,6 +76,7 @@ std::unique_ptr<VideoReader> openNative(const String& path, String& error) {
 void LinuxVideoReader::setOutputOptions(const VideoOutputOptions& options) {
     if (options == outputOptions)
         return;
+    readAhead_.reset();
     outputOptions = options;
     decoder_.reset();
     clearFrames();
@@ -82,7 +86,7 @@ void LinuxVideoReader::clearFrames() {
     av_frame_unref(current_.get());
     av_frame_unref(pending_.get());
     hasCurrent_ = hasPending_ = false;
-    dropConversions();
+    ++frameSerial_;
 }
 
 void LinuxVideoReader::makeCurrent(double time) {
@@ -90,7 +94,7 @@ void LinuxVideoReader::makeCurrent(double time) {
     av_frame_unref(scratch_.get());
     currentTime_ = time;
     hasCurrent_ = true;
-    dropConversions();
+    ++frameSerial_;
 }
 
 void LinuxVideoReader::dropConversions() {
@@ -156,57 +160,103 @@ bool LinuxVideoReader::positionAt(double t) {
     return hasCurrent_;
 }
 
-std::shared_ptr<PixelBuffer> LinuxVideoReader::currentBuffer() {
-    if (currentBuffer_ == nullptr && hasCurrent_)
-        currentBuffer_ = converter_.convert(*current_, outputOptions);
+void LinuxVideoReader::keepConversionsOf(std::uint64_t serial) {
+    if (serial != convertedSerial_) {
+        dropConversions();
+        convertedSerial_ = serial;
+    }
+}
+
+std::shared_ptr<PixelBuffer> LinuxVideoReader::bufferOf(const AVFrame& frame, std::uint64_t serial) {
+    keepConversionsOf(serial);
+    if (currentBuffer_ == nullptr)
+        currentBuffer_ = converter_.convert(frame, outputOptions);
     return currentBuffer_;
+}
+
+void LinuxVideoReader::readAhead(FramePlan plan) {
+    readAhead_.reset();
+    if (plan.count <= 0 || !plan.timeOf)
+        return;
+    try {
+        readAhead_ = std::make_unique<FrameReadAhead>(std::move(plan), [this](double t) { return plannedFrame(t); });
+    } catch (const std::exception&) {
+        // No thread or no memory for one: the requests are served as usual.
+    }
+}
+
+FrameReadAhead::Entry LinuxVideoReader::plannedFrame(double t) {
+    FrameReadAhead::Entry entry;
+    entry.time = t;
+    if (positionAt(t)) {
+        entry.frame.reset(av_frame_clone(current_.get()));
+        if (entry.frame == nullptr)
+            throw std::bad_alloc();
+        entry.shown = true;
+        entry.serial = frameSerial_;
+    }
+    return entry;
 }
 
 Image LinuxVideoReader::frameAt(double t, int boxWidth, int boxHeight) {
     try {
+        if (readAhead_ != nullptr) {
+            const FramePlan& plan = readAhead_->plan();
+            if (plan.boxWidth == boxWidth && plan.boxHeight == boxHeight)
+                if (std::optional<FrameReadAhead::Entry> entry = readAhead_->take(t))
+                    return entry->shown ? pictureOf(*entry->frame, entry->serial, boxWidth, boxHeight) : Image();
+            readAhead_.reset();
+        }
         if (!positionAt(t))
             return {};
-        int w = 0, h = 0;
-        fitSize(boxWidth, boxHeight, w, h);
-        if (cachedImage_.getWidth() == w && cachedImage_.getHeight() == h)
-            return cachedImage_;
-        if (cachedImage_.isValid())  // another size of the same frame
-            pictures_.spare = std::move(cachedImage_);
-        const bool quarter = (rotation_ & 1) != 0;
-        const bool scaled = (quarter ? h : w) != current_->width || (quarter ? w : h) != current_->height;
-        if (scaled || (currentBuffer_ == nullptr && rotation_ == 0 && !outputOptions.halfFloat)) {
-            // Converted straight into the picture, scaled on the way when it is smaller; a GPU
-            // frame's buffer serves only pictures of its own size.
-            cachedImage_ = framePicture(*current_, converter_, outputOptions.targetColour, w, h, rotation_, pictures_);
-            return cachedImage_;
-        }
-        const auto buffer = currentBuffer();
-        if (buffer == nullptr)
-            return {};
-        const std::uint8_t* pixels = buffer->data();
-        std::ptrdiff_t stride = buffer->stride();
-        std::vector<std::uint8_t> bytes;
-        if (buffer->format() == PixelBuffer::rgha) {
-            stride = std::ptrdiff_t(buffer->width()) * 4;
-            bytes.resize(std::size_t(stride) * std::size_t(buffer->height()));
-            for (int y = 0; y < buffer->height(); ++y)
-                halfRowToBgra(reinterpret_cast<const std::uint16_t*>(buffer->row(y)), bytes.data() + y * stride,
-                              buffer->width());
-            pixels = bytes.data();
-        }
-        cachedImage_ = imageFromBGRA(pixels, buffer->width(), buffer->height(), stride, w, h, rotation_, &pictures_);
-        return cachedImage_;
+        return pictureOf(*current_, frameSerial_, boxWidth, boxHeight);
     } catch (const std::bad_alloc&) {
         return {};
     }
 }
 
+Image LinuxVideoReader::pictureOf(const AVFrame& frame, std::uint64_t serial, int boxWidth, int boxHeight) {
+    keepConversionsOf(serial);
+    int w = 0, h = 0;
+    fitSize(boxWidth, boxHeight, w, h);
+    if (cachedImage_.getWidth() == w && cachedImage_.getHeight() == h)
+        return cachedImage_;
+    if (cachedImage_.isValid())  // another size of the same frame
+        pictures_.spare = std::move(cachedImage_);
+    const bool quarter = (rotation_ & 1) != 0;
+    const bool scaled = (quarter ? h : w) != frame.width || (quarter ? w : h) != frame.height;
+    if (scaled || (currentBuffer_ == nullptr && rotation_ == 0 && !outputOptions.halfFloat)) {
+        // Converted straight into the picture, scaled on the way when it is smaller; a GPU
+        // frame's buffer serves only pictures of its own size.
+        cachedImage_ = framePicture(frame, converter_, outputOptions.targetColour, w, h, rotation_, pictures_);
+        return cachedImage_;
+    }
+    const auto buffer = bufferOf(frame, serial);
+    if (buffer == nullptr)
+        return {};
+    const std::uint8_t* pixels = buffer->data();
+    std::ptrdiff_t stride = buffer->stride();
+    std::vector<std::uint8_t> bytes;
+    if (buffer->format() == PixelBuffer::rgha) {
+        stride = std::ptrdiff_t(buffer->width()) * 4;
+        bytes.resize(std::size_t(stride) * std::size_t(buffer->height()));
+        for (int y = 0; y < buffer->height(); ++y)
+            halfRowToBgra(reinterpret_cast<const std::uint16_t*>(buffer->row(y)), bytes.data() + y * stride,
+                          buffer->width());
+        pixels = bytes.data();
+    }
+    cachedImage_ = imageFromBGRA(pixels, buffer->width(), buffer->height(), stride, w, h, rotation_, &pictures_);
+    return cachedImage_;
+}
+
 std::shared_ptr<VideoFrame> LinuxVideoReader::nativeFrameAt(double t) {
     try {
+        readAhead_.reset();
         if (!positionAt(t))
             return nullptr;
+        keepConversionsOf(frameSerial_);
         if (cachedFrame_ == nullptr) {
-            auto buffer = currentBuffer();
+            auto buffer = bufferOf(*current_, frameSerial_);
             if (buffer == nullptr)
                 return nullptr;
             cachedFrame_ = std::make_shared<LinuxVideoFrame>(std::move(buffer), rotation_, currentTime_);

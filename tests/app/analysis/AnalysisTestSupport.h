@@ -1,10 +1,12 @@
 #pragma once
 // Pictures and sources for the analysis tests: raw pixels from ImageMagick and from scipy's
-// photograph, the PSNR of two pictures, and an in-memory video reader that counts decodes.
+// photograph, the PSNR of two pictures, an in-memory video reader that counts decodes and
+// keeps the read-ahead plan it was given, and a movie reader that ignores plans.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +77,9 @@ public:
         info.height = frames_.empty() ? 0 : frames_[0].getHeight();
     }
 
-    morvel::Image frameAt(double t, int, int) override {
+    morvel::Image frameAt(double t, int w, int h) override {
+        if (log != nullptr)
+            log->asked.push_back({t, w, h});
         if (!(t >= 0) || t >= info.duration)
             return {};
         const auto index = std::size_t(frameIndexAt(t));
@@ -86,12 +90,53 @@ public:
         return frames_[index];
     }
     morvel::Image thumbnailAt(double t, int w, int h) override { return frameAt(t, w, h); }
+    void readAhead(morvel::FramePlan plan) override {
+        if (log != nullptr)
+            log->plans.push_back(std::move(plan));
+    }
 
+    // What a scan asked of the reader, kept beyond the reader's life.
+    struct Log {
+        struct Request {
+            double t;
+            int width, height;
+        };
+        std::vector<Request> asked;
+        std::vector<morvel::FramePlan> plans;
+        // Whether the one plan given names every request in order, bit for bit.
+        bool plannedEveryRequest() const {
+            if (plans.size() != 1 || std::int64_t(asked.size()) > plans[0].count)
+                return false;
+            for (std::size_t k = 0; k < asked.size(); ++k)
+                if (asked[k].t != plans[0].timeOf(std::int64_t(k)) || asked[k].width != plans[0].boxWidth ||
+                    asked[k].height != plans[0].boxHeight)
+                    return false;
+            return true;
+        }
+    };
+    Log* log = nullptr;
     int decodes = 0;
     std::int64_t lastIndex = -1;
 
 private:
     std::vector<morvel::Image> frames_;
+};
+
+// A movie reader whose plans go unheeded: the plain path, to hold a read-ahead scan against.
+class PlainMovieReader : public morvel::VideoReader {
+public:
+    explicit PlainMovieReader(const std::filesystem::path& movie) {
+        morvel::String error;
+        movie_ = morvel::VideoReader::open(morvel::String(movie.string()), error);
+        if (movie_ != nullptr)
+            info = movie_->info;
+    }
+    bool isOpen() const { return movie_ != nullptr; }
+    morvel::Image frameAt(double t, int w, int h) override { return movie_->frameAt(t, w, h); }
+    morvel::Image thumbnailAt(double t, int w, int h) override { return movie_->thumbnailAt(t, w, h); }
+
+private:
+    std::unique_ptr<morvel::VideoReader> movie_;
 };
 
 }  // namespace ardel::test

@@ -135,7 +135,13 @@ TEST(SubjectTrack, SamplesTheRange) {
     for (int i = 0; i < 40; ++i)
         frames.push_back(square(96, 54, 10 + i, 20, 8));
     const auto track = [&frames](double start, double end, double step, const AnalysisProgress& progress = {}) {
-        return subjectTrack(std::make_unique<test::MemoryVideoReader>(frames, 20), start, end, step, progress);
+        test::MemoryVideoReader::Log log;
+        auto reader = std::make_unique<test::MemoryVideoReader>(frames, 20);
+        reader->log = &log;
+        auto points = subjectTrack(std::move(reader), start, end, step, progress);
+        // The reader is told every time it will be asked, exactly.
+        EXPECT_TRUE(log.asked.empty() || log.plannedEveryRequest()) << start << " to " << end << " by " << step;
+        return points;
     };
     const auto times = [](const std::vector<ReframePoint>& points) {
         std::vector<double> out;
@@ -181,6 +187,17 @@ TEST(SubjectTrack, FollowsAMovingBox) {
     const std::vector<ReframePoint> points =
         subjectTrack(morvel::VideoReader::open(morvel::String(movie.string()), error), 0, 100, 0.25, {});
     ASSERT_EQ(points.size(), 20u) << error.toStdString();
+    const std::vector<ReframePoint> plain =
+        subjectTrack(std::make_unique<test::PlainMovieReader>(movie), 0, 100, 0.25, {});
+    ASSERT_EQ(plain.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_TRUE(plain[i].time == points[i].time && plain[i].x == points[i].x && plain[i].y == points[i].y)
+            << "the reader's read-ahead changes nothing, at " << points[i].time << " s";
+    int calls = 0;
+    EXPECT_TRUE(subjectTrack(morvel::VideoReader::open(morvel::String(movie.string()), error), 0, 100, 0.25,
+                             [&calls](float) { return ++calls < 3; })
+                    .empty())
+        << "cancelled while the read-ahead decodes ahead";
     // The smoothing's windows shrink at the ends, where the track trails the box the most
     // (some 0.047 of the width at the last sample).
     for (const ReframePoint& p : points) {

@@ -186,8 +186,17 @@ TEST(DetectScenes, ScansTheRange) {
         {"an inverted range", shots, 0.8, 0.2, {}},
         {"a range past the end", shots, 5, 9, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(detectScenes(memory(c.letters), c.start, c.end, {}), c.cuts) << c.what;
+    for (const Case& c : cases) {
+        test::MemoryVideoReader::Log log;
+        auto reader = std::make_unique<test::MemoryVideoReader>(pictures(c.letters), 25);
+        reader->log = &log;
+        EXPECT_EQ(detectScenes(std::move(reader), c.start, c.end, {}), c.cuts) << c.what;
+        // The reader is told every time it will be asked, exactly: a read-ahead is never wasted.
+        if (!log.asked.empty()) {
+            EXPECT_TRUE(log.plannedEveryRequest()) << c.what;
+            EXPECT_EQ(log.plans[0].count, std::int64_t(log.asked.size())) << c.what;
+        }
+    }
     EXPECT_TRUE(detectScenes(nullptr, 0, 100, {}).empty());
 
     // Without a rate in its information the video is scanned at 30 a second.
@@ -251,6 +260,16 @@ TEST(DetectScenes, MovieWithCutsAndAFadeMatchesScdet) {
     morvel::String error;
     const std::vector<double> ours =
         detectScenes(morvel::VideoReader::open(morvel::String(movie.string()), error), 0, 100, {});
+    auto plain = std::make_unique<test::PlainMovieReader>(movie);
+    ASSERT_TRUE(plain->isOpen());
+    EXPECT_EQ(detectScenes(std::move(plain), 0, 100, {}), ours) << "the reader's read-ahead changes nothing";
+    // Cancelled while the read-ahead decodes ahead of the scan, the reader goes with it.
+    for (const int stopAt : {0, 2}) {
+        int calls = 0;
+        EXPECT_TRUE(detectScenes(morvel::VideoReader::open(morvel::String(movie.string()), error), 0, 100,
+                                 [&calls, stopAt](float) { return calls++ < stopAt; })
+                        .empty());
+    }
     const std::vector<double> expected{2.0, 4.0, 9.0};
     ASSERT_EQ(ours.size(), expected.size());
     for (std::size_t i = 0; i < ours.size(); ++i)

@@ -26,13 +26,6 @@ using morvel::video_detail::LinuxVideoReader;
 
 constexpr double kNtscFrame = 1001.0 / 30000.0;
 
-std::unique_ptr<VideoReader> openFixture(const std::string& name) {
-    String error;
-    auto reader = VideoReader::open(fixture(name).string(), error);
-    EXPECT_NE(reader, nullptr) << name << ": " << error.toStdString();
-    return reader;
-}
-
 int starts(const std::unique_ptr<VideoReader>& reader) {
     return dynamic_cast<const LinuxVideoReader&>(*reader).decoderStarts();
 }

@@ -72,6 +72,13 @@ std::vector<std::string> words(const std::string& text) {
 
 }  // namespace
 
+std::unique_ptr<morvel::VideoReader> openFixture(const std::string& name) {
+    morvel::String error;
+    auto reader = morvel::VideoReader::open(fixture(name).string(), error);
+    EXPECT_NE(reader, nullptr) << name << ": " << error.toStdString();
+    return reader;
+}
+
 std::filesystem::path fixture(const std::string& name) {
     if (name == "random") {
         const auto path = fixtureDir() / "random.mp4";

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/image/Image.h"
+#include "framework/video/VideoReader.h"
 
 namespace ardel::test::video {
 
@@ -19,6 +21,9 @@ namespace ardel::test::video {
 // (sized with a display matrix), "sizedfull" and "sized10" (sized in full range, and in 10
 // bits), "aac" (3 s of AAC at 48 kHz), "random" (random bytes).
 std::filesystem::path fixture(const std::string& name);
+// A movie reader over a fixture; null, with a failed expectation giving the error, when it
+// does not open.
+std::unique_ptr<morvel::VideoReader> openFixture(const std::string& name);
 
 // ffprobe's facts: the first video stream's entries under their own names, the format's as
 // "format.<name>", and the display matrix's rotation as "rotation".

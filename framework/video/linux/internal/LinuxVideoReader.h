@@ -1,12 +1,17 @@
 #pragma once
-// The movie reader over FFmpeg. It decodes sequentially on the caller's thread, keeps the
-// frame shown for the last requested time (and the one decoded after it), converts that frame
-// only when a picture or GPU frame is asked for, and caches both per frame.
+// The movie reader over FFmpeg. It decodes sequentially (on the caller's thread unless a plan
+// hands that to the read-ahead), keeps the frame shown for the last requested time (and the
+// one decoded after it), converts that frame only when a picture or GPU frame is asked for,
+// and caches both per frame.
 //
 // Restarts: a request before the current frame, 2 s or more past it, after the decoder has
 // stopped (end of file), or after the output options changed seeks the key frame before
 // max(t − 2 frame durations, 0) and reads on from there. Any other request reads forward, and
 // one that the current frame still covers touches nothing.
+//
+// Given a plan, the same decoding runs on the read-ahead's thread, which walks it through the
+// planned times; the caller converts the frames it queues. Conversions are tied to the frame
+// they came from by its serial, so that the thread never touches them.
 #include <memory>
 
 #include "framework/core/String.h"
@@ -15,6 +20,7 @@
 #include "framework/video/internal/DisplayPicture.h"
 #include "framework/video/linux/internal/FfmpegPointers.h"
 #include "framework/video/linux/internal/FrameConverter.h"
+#include "framework/video/linux/internal/FrameReadAhead.h"
 
 namespace morvel::video_detail {
 
@@ -41,11 +47,13 @@ public:
     void setOutputOptions(const VideoOutputOptions& options) override;
     Image frameAt(double t, int boxWidth, int boxHeight) override;
     Image thumbnailAt(double t, int boxWidth, int boxHeight) override;
+    void readAhead(FramePlan plan) override;
     std::shared_ptr<VideoFrame> nativeFrameAt(double t) override;
 
     // Quarter turns clockwise the pictures need for display.
     int rotation() const { return rotation_; }
-    // How many times the sequential decoder has been started; a hook for tests.
+    // How many times the sequential decoder has been started; a hook for tests, not to be
+    // called while a read-ahead runs.
     int decoderStarts() const { return decoderStarts_; }
 
 private:
@@ -56,7 +64,11 @@ private:
     void makeCurrent(double time);
     void clearFrames();
     void dropConversions();  // the current frame's converted buffer and pictures
-    std::shared_ptr<PixelBuffer> currentBuffer();
+    // The picture of a decoded frame, through the conversions kept for its serial.
+    Image pictureOf(const AVFrame& frame, std::uint64_t serial, int boxWidth, int boxHeight);
+    std::shared_ptr<PixelBuffer> bufferOf(const AVFrame& frame, std::uint64_t serial);
+    void keepConversionsOf(std::uint64_t serial);
+    FrameReadAhead::Entry plannedFrame(double t);  // on the read-ahead's thread
 
     String path_;
     std::unique_ptr<MovieFile> file_;
@@ -67,7 +79,9 @@ private:
     FramePtr current_, pending_, scratch_;
     bool hasCurrent_ = false, hasPending_ = false;
     double currentTime_ = 0, pendingTime_ = 0;
-    double seekStart_ = 0;  // where the running decoder was started
+    double seekStart_ = 0;               // where the running decoder was started
+    std::uint64_t frameSerial_ = 0;      // raised whenever the current frame changes or goes
+    std::uint64_t convertedSerial_ = 0;  // the frame the conversions below belong to
     std::shared_ptr<PixelBuffer> currentBuffer_;
     Image cachedImage_;
     std::shared_ptr<VideoFrame> cachedFrame_;
@@ -76,6 +90,7 @@ private:
     double frameDuration_ = 1.0 / 30.0;
     int rotation_ = 0;
     int decoderStarts_ = 0;
+    std::unique_ptr<FrameReadAhead> readAhead_;  // last: it stops before the decoder goes
 };
 
 }  // namespace morvel::video_detail
