@@ -171,9 +171,10 @@ ToolResult addTitleTool(Editor& editor, const Var& args) {
     const double halfWidth = sequence.width * 0.5, halfHeight = sequence.height * 0.5;
     const double x = argNum(args, "x", halfWidth) - halfWidth;
     const double y = argNum(args, "y", halfHeight) - halfHeight;
+    // Colours are read before the clip is made: a refused one must leave no clip behind.
+    const TextArguments style(args, false);
     editor.newTitle(argFrame(args, "at", sequence.fps, editor.playhead), x, y);
     const std::int32_t clipId = newClipOfKind(editor, ClipKind::text, "Could not create the title");
-    const TextArguments style(args, false);
     const String text = argStr(args, "text", "");
     editor.modifyWithoutUndo([&](Sequence& changed) {
         Clip* clip = changed.clip(clipId);
@@ -210,9 +211,9 @@ ToolResult addShapeTool(Editor& editor, const Var& args) {
         rect = morvel::Rectangle<double>(left, top, *width, *height);
     }
     const ShapeType type = parseShape(argStr(args, "type", "").toStringView());
+    const ShapeArguments style(args, false);
     editor.newShape(type, argFrame(args, "at", sequence.fps, editor.playhead), rect);
     const std::int32_t clipId = newClipOfKind(editor, ClipKind::shape, "Could not create the shape");
-    const ShapeArguments style(args, false);
     editor.modifyWithoutUndo([&](Sequence& changed) {
         if (Clip* clip = changed.clip(clipId))
             style.applyTo(clip->shape);

@@ -64,17 +64,23 @@ Var speechAnswer() {
 
 TEST_F(ToolsTest, TheFourAreListedInCatalogueOrderAsBackgroundTools) {
     const Var list = mcp::test::request(*bench.server, "tools/list")["result"]["tools"];
+    const std::set<std::string> generation = {"list_voices", "generate_speech", "generate_image", "generate_video"};
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i]["name"].toString().startsWith("generate_") || list[i]["name"] == "list_voices")
-            names.push_back(list[i]["name"].toString().toStdString());
+    std::size_t voicesAt = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string name = list[i]["name"].toString().toStdString();
+        if (name == "list_voices")
+            voicesAt = i;
+        if (generation.count(name) != 0)
+            names.push_back(name);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"list_voices", "generate_speech", "generate_image", "generate_video"}));
     for (const auto& name : names) {
         EXPECT_TRUE(bench.server->isBackgroundCall(JSON::fromString(
             fmt::format(R"({{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{{"name":"{}"}}}})", name))))
             << name;
     }
-    const Var voices = list[list.size() - 4]["annotations"];
+    const Var voices = list[voicesAt]["annotations"];
     EXPECT_TRUE(voices["readOnlyHint"].toBool());
     EXPECT_FALSE(voices["idempotentHint"].toBool());
     installGenerationTools();  // again: still one of each

@@ -71,9 +71,9 @@ CallOutcome callThroughHandle(ToolBench& bench, std::string_view tool, std::stri
     return outcome;
 }
 
-void runCases(std::span<const ToolCase> cases) {
+void runCases(std::span<const EffectToolCase> cases) {
     std::vector<Var> results;
-    for (const ToolCase& c : cases) {
+    for (const EffectToolCase& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.arguments);
         ToolBench bench = makeEditingBench();
         if (c.setup)

@@ -34,7 +34,7 @@ CallOutcome callThroughHandle(ToolBench& bench, std::string_view tool, std::stri
 // A case of a table: the tool, its arguments (JSON), the answer text (exact; empty: not
 // compared), whether it is an error, the steps it records, and an optional look at the result
 // and the editor afterwards. An error that records no step must leave the sequence unchanged.
-struct ToolCase {
+struct EffectToolCase {
     const char* tool;
     const char* arguments;
     std::string text;
@@ -44,7 +44,7 @@ struct ToolCase {
     std::function<void(Editor& editor)> setup = {};  // before the call
 };
 // Each case on a fresh bench; then every structured result against its text.
-void runCases(std::span<const ToolCase> cases);
+void runCases(std::span<const EffectToolCase> cases);
 
 // json.loads(text) == structuredContent, in one Python run, for each result that has both.
 void expectTextMatchesStructured(const std::vector<morvel::Var>& results);

@@ -38,7 +38,7 @@ TEST(EffectTools, AddEffectAndRemoveEffect) {
             EXPECT_EQ(effectDef(effectAt(editor, clip, std::size_t(index)).type).name, name);
         };
     };
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"add_effect",
          R"({"clip_id":1,"effect":"gaussian blur"})",
          "",
@@ -104,7 +104,7 @@ TEST(EffectTools, SetEffectParamValuesAndChoices) {
             EXPECT_EQ(p.value, want);
         };
     };
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"set_effect_param",
          R"({"clip_id":1,"effect":"motion","param":"position_x","value":12.5})",
          "",
@@ -210,7 +210,7 @@ TEST(EffectTools, SetEffectParamKeyframesAndSwitch) {
             EXPECT_EQ(paramOf(editor, 1, kAdded, 0).keys, want);
         };
     };
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         // A static parameter keyed at the playhead (30) of clip 3, which starts at 90.
         {"set_effect_param",
          R"({"clip_id":3,"effect":"Motion","param":"Scale","value":80,"keyframe":true})",
@@ -285,7 +285,7 @@ TEST(EffectTools, AddMask) {
             EXPECT_EQ(paramOf(editor, 1, index, MaskParam::shape).value, shape);
         };
     };
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"add_mask",
          R"({"clip_id":1,"shape":"bezier","points":[[0,0],[100,0],[0,100]],"smooth":true})",
          "",
@@ -408,7 +408,7 @@ TEST(EffectTools, AddMask) {
 }
 
 TEST(EffectTools, TrackMaskRefusals) {
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"track_mask", R"({"clip_id":5})", "Mask tracking works on video clips", true, {}},
         {"track_mask", R"({"clip_id":1})", "The clip has no mask (add_mask)", true, {}},
         {"track_mask", R"({"clip_id":1,"effect":"Gaussian Blur"})", "The clip has no mask (add_mask)", true, {}},
@@ -424,7 +424,7 @@ TEST(EffectTools, TrackMaskRefusals) {
 }
 
 TEST(EffectTools, SetTransformAndPresets) {
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"set_transform",
          R"({"clip_id":1,"x":960,"y":0,"scale_percent":5000,"rotation_degrees":-720})",
          "",

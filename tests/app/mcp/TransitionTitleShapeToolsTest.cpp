@@ -27,7 +27,7 @@ std::pair<double, double> positionOf(const Clip& clip) {
 }
 
 TEST(TransitionTools, AddSetAndRemove) {
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         // Audio clip 11 touches 12: the transition lives on 12's start.
         {"add_transition",
          R"({"clip_id":11,"edge":"end"})",
@@ -115,7 +115,7 @@ TEST(TitleTools, AddTitle) {
     const std::string ascii39(39, 'a');
     static const std::string split = R"({"text":")" + ascii39 + "\xc3\xa9" + R"(tail"})";
     static const std::string long45 = R"({"text":")" + std::string(45, 'b') + R"("})";
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"add_title",
          R"({"text":"Hello"})",
          "",
@@ -208,24 +208,19 @@ TEST(TitleTools, AddTitle) {
          [](Editor& editor) {
              editor.sequence.video[1].clips.push_back(ardel::test::editor::clip(30, ClipKind::text, 400, 50));
          }},
-        // The title the first step made stays, unstyled.
+        // A refused colour is read before the title is made: no clip, no step.
         {"add_title",
          R"({"text":"Hello","colour":"red"})",
          "Invalid colour \"red\" (use #RRGGBB or #AARRGGBB)",
          true,
-         {"New Title"},
-         [](const Var&, const Editor& editor) {
-             const Clip& title = selectedClip(editor);
-             EXPECT_EQ(title.kind, ClipKind::text);
-             EXPECT_NE(title.text.text, "Hello");
-         }},
+         {}},
         {"add_title", R"({"text":"Hello","at":"soon"})", "Invalid frame / timecode: soon", true, {}},
     };
     runCases(cases);
 }
 
 TEST(TitleTools, SetText) {
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"set_text",
          R"({"clip_id":5,"text":"Bye","line_spacing":"abc","shadow_colour":"#112233","align":"right","font_size":"big"})",
          "",
@@ -266,7 +261,7 @@ TEST(TitleTools, SetText) {
 }
 
 TEST(ShapeTools, AddShapeAndSetShape) {
-    const ToolCase cases[] = {
+    const EffectToolCase cases[] = {
         {"add_shape",
          R"({"type":"circle"})",
          "",
@@ -337,7 +332,7 @@ TEST(ShapeTools, AddShapeAndSetShape) {
          R"({"type":"rect","fill":"nope"})",
          "Invalid colour \"nope\" (use #RRGGBB or #AARRGGBB)",
          true,
-         {"New Shape"}},
+         {}},
         {"add_shape",
          R"({"type":"rect","width":1.7e308,"height":1,"x":1.7e308})",
          "The shape's rectangle lies out of range",
