@@ -9,8 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/ai/internal/ToolReply.h"
 #include "app/mcp/ArdelTools.h"
+#include "app/model/io/ProjectFile.h"
 #include "framework/core/JSON.h"
 #include "tests/app/ai/AgentHarness.h"
 #include "tests/app/ai/FakeProvider.h"
@@ -146,6 +149,52 @@ TEST(AgentTurn, AToolTurnEndToEnd) {
     const Var& result = requests[1]["body"]["messages"][size_t(2)]["content"][size_t(0)];
     EXPECT_EQ(result["type"].toString(), "tool_result");
     EXPECT_TRUE(JSON::fromString(result["content"][size_t(0)]["text"].toString().toStringView()).isObject());
+}
+
+// The agent edits only through the tools, so its edits are the user's own undo steps: a turn
+// that adds a marker and moves a clip leaves exactly those two named steps, and undoing them
+// gives the project back.
+TEST(AgentTurn, ItsEditsAreNamedStepsTheUserCanUndo) {
+    AgentHarness h;
+    Editor& editor = *h.editor;
+    const Clip* moved = nullptr;
+    for (const Track& track : editor.sequence.video)
+        if (!track.locked && !track.clips.empty() && moved == nullptr)
+            moved = &track.clips.front();
+    ASSERT_NE(moved, nullptr);
+    const std::int32_t movedId = moved->id;
+    const std::string calls = fmt::format(
+        R"([{{"type": "tool_use", "id": "tu_1", "name": "add_marker", "input": {{"at": 10, "name": "From the agent"}}}},
+            {{"type": "tool_use", "id": "tu_2", "name": "move_clips", "input": {{"clip_ids": [{}], "delta_frames": 5}}}}])",
+        movedId);
+    FakeProvider fake(
+        Var::array({claudeReply(calls.c_str(), "tool_use"), claudeReply(R"([{"type": "text", "text": "Done."}])")}),
+        "anthropic");
+    const auto sequencesJson = [&] {
+        ProjectData data;
+        data.sequence = editor.sequence;
+        data.sequences = editor.sequences;
+        return projectToJson(data).toStdString();
+    };
+    const std::string before = sequencesJson();
+    const std::vector<String> history = editor.historyNames();
+    const std::size_t undoable = editor.undoStack.size();
+    const std::int64_t startBefore = editor.sequence.clip(movedId)->start;
+
+    h.turn("mark frame 10 and nudge the first clip", apiSettings(Claude, fake.baseUrl()));
+    EXPECT_EQ(h.errorText(), "");
+    EXPECT_EQ(h.events.back().kind, AiEvent::Finished);
+    std::vector<String> added = editor.historyNames();
+    ASSERT_GE(added.size(), history.size());
+    added.erase(added.begin(), added.begin() + std::ptrdiff_t(history.size()));
+    EXPECT_EQ(added, (std::vector<String>{"Add Marker", "Move"}));
+    EXPECT_EQ(editor.sequence.clip(movedId)->start, startBefore + 5);
+
+    editor.undo();
+    editor.undo();
+    EXPECT_EQ(editor.undoStack.size(), undoable);
+    EXPECT_EQ(editor.redoStack.size(), 2u);
+    EXPECT_EQ(sequencesJson(), before);
 }
 
 TEST(AgentTurn, ASendDuringATurnIsIgnored) {
