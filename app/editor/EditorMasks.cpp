@@ -123,7 +123,9 @@ int Editor::addMask(std::int32_t clipId, int shape, const std::vector<float>& pa
 bool Editor::finishMaskDrawing() {
     if (!penMask)
         return false;
-    const auto [clipId, index] = *penMask;
+    // Plain copies: clang before 16 cannot capture structured bindings in the lambdas below.
+    const std::int32_t clipId = penMask->first;
+    const std::int32_t index = penMask->second;
     penMask.reset();
     const Clip* c = sequence.clip(clipId);
     if (c == nullptr || !isMaskAt(*c, index))
