@@ -105,9 +105,10 @@ std::vector<ScreenCaptureSource> windowsOf(const std::vector<ScreenCaptureSource
     return windows;
 }
 
-// Lists until `count` windows show, as xlogo maps them a moment after it starts.
+// Lists until `count` windows show, as xlogo maps them a moment after it starts (up to 20 s:
+// on a loaded machine that moment can last seconds).
 std::vector<ScreenCaptureSource> waitForWindows(std::size_t count) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
         auto windows = windowsOf(sources());
         if (windows.size() >= count)
             return windows;
