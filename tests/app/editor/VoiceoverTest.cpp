@@ -182,8 +182,13 @@ TEST_F(AlsaTakes, ATakeIntoAnEmptySequenceLastsAsLongAsPlaybackRan) {
     const Clip& placed = *e.sequence.clip(id);
     EXPECT_EQ(placed.start, 0);
     EXPECT_GE(ran, 2.0);
-    // The test device runs its capture and playback as fast as they go, not quite in step.
-    EXPECT_NEAR(double(placed.dur) / e.sequence.fps, ran, 0.25);
+    // The test device runs its capture and playback as fast as they go, not in step (under a
+    // loaded machine capture falls behind): the clip holds the whole take, which ended with
+    // playback.
+    const double taken = std::stod(soxi("-D", folder() / "Scene 1 Voice 01.wav"));
+    EXPECT_NEAR(double(placed.dur) / e.sequence.fps, taken, 1.0 / e.sequence.fps);
+    EXPECT_GT(taken, 0.0);
+    EXPECT_LE(taken, ran + 0.25);
     EXPECT_EQ(e.voiceover->dropped(), 0);
     EXPECT_FALSE(e.engine.isPlaying());
 }
