@@ -10,11 +10,9 @@
 #include <string>
 
 #include "app/editor/Editor.h"
-#include "app/mcp/ArdelTools.h"
 #include "app/mcp/Server.h"
 #include "app/model/edit/MoveEdits.h"
-#include "bench/app/model/ModelBenchSupport.h"
-#include "framework/audio/devices/NullAudioDevices.h"
+#include "bench/app/mcp/ToolBenchSupport.h"
 
 namespace {
 
@@ -24,22 +22,14 @@ using ardel::mcp::Session;
 
 constexpr int kMovedClips = 100;
 
-struct Bench {
-    std::unique_ptr<Editor> editor;
-    std::unique_ptr<Server> server;
-};
+using Bench = ardel::bench::ToolBench;
 
 // One editor per clip count; the history keeps its minimum, so steps of large copies stay few.
 Bench& bench(int clips) {
     static std::map<int, std::unique_ptr<Bench>> benches;
     std::unique_ptr<Bench>& slot = benches[clips];
     if (!slot) {
-        ::unsetenv("DISPLAY");
-        ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-        ::setenv("MORVEL_NO_GPU", "1", 1);
-        morvel::nullaudio::setDevices({}, "", "");
-        slot = std::make_unique<Bench>();
-        slot->editor = std::make_unique<Editor>();
+        slot = std::make_unique<Bench>(ardel::bench::linkedTracksBench(clips));
         slot->editor->undoLevels = 0;
         ardel::MediaInfo movie;
         movie.id = 1;
@@ -52,9 +42,6 @@ Bench& bench(int clips) {
         movie.hasVideo = movie.hasAudio = true;
         movie.offline = true;
         slot->editor->mediaPool.addOffline(movie);
-        slot->editor->sequence = ardel::bench::makeLinkedTracks(clips);
-        slot->server = std::make_unique<Server>("ardel", "Ardel", "0");
-        ardel::mcp::registerArdelTools(*slot->server, *slot->editor);
     }
     return *slot;
 }

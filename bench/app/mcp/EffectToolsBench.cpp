@@ -4,18 +4,15 @@
 // difference is the tool layer's reading, lookup, view and JSON.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/editor/Editor.h"
-#include "app/mcp/ArdelTools.h"
 #include "app/mcp/Server.h"
 #include "app/model/values/EffectParams.h"
-#include "bench/app/model/ModelBenchSupport.h"
-#include "framework/audio/devices/NullAudioDevices.h"
+#include "bench/app/mcp/ToolBenchSupport.h"
 
 namespace {
 
@@ -29,25 +26,13 @@ std::int32_t firstClipId(const Editor& editor) {
     return editor.sequence.video[0].clips[0].id;
 }
 
-struct Bench {
-    std::unique_ptr<Editor> editor;
-    std::unique_ptr<Server> server;
-};
+using Bench = ardel::bench::ToolBench;
 
 Bench& bench(int clips) {
     static std::map<int, std::unique_ptr<Bench>> benches;
     std::unique_ptr<Bench>& slot = benches[clips];
-    if (!slot) {
-        ::unsetenv("DISPLAY");
-        ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-        ::setenv("MORVEL_NO_GPU", "1", 1);
-        morvel::nullaudio::setDevices({}, "", "");
-        slot = std::make_unique<Bench>();
-        slot->editor = std::make_unique<Editor>();
-        slot->editor->sequence = ardel::bench::makeLinkedTracks(clips);
-        slot->server = std::make_unique<Server>("ardel", "Ardel", "0");
-        ardel::mcp::registerArdelTools(*slot->server, *slot->editor);
-    }
+    if (!slot)
+        slot = std::make_unique<Bench>(ardel::bench::linkedTracksBench(clips));
     return *slot;
 }
 

@@ -22,6 +22,15 @@ std::unique_ptr<Editor> headlessEditor() {
     return std::make_unique<Editor>();
 }
 
+ToolBench linkedTracksBench(int clips) {
+    ToolBench b;
+    b.editor = headlessEditor();
+    b.editor->sequence = makeLinkedTracks(clips);
+    b.server = std::make_unique<mcp::Server>("ardel", "Ardel", "0");
+    mcp::registerArdelTools(*b.server, *b.editor);
+    return b;
+}
+
 ToolBench& largeTimelineBench() {
     static ToolBench* instance = [] {
         auto* b = new ToolBench;

@@ -16,5 +16,7 @@ struct ToolBench {
     std::unique_ptr<mcp::Server> server;
 };
 ToolBench& largeTimelineBench();
+// A fresh headless editor holding that many linked clips, with the Ardel tools on its server.
+ToolBench linkedTracksBench(int clips);
 
 }  // namespace ardel::bench
