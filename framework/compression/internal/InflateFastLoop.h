@@ -130,21 +130,31 @@ inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length) {
         }
         return;
     }
-    if (distance == 1) {
-        std::memset(d, *s, length);
-        return;
-    }
     if (distance < 8) {
-        // Once the first copies are out, the pattern also repeats at a multiple of the
-        // distance of at least 8, from which eight bytes can be taken at a time.
-        const uint32_t step = distance * ((8 + distance - 1) / distance);
-        const uint32_t head = std::min(length, step - distance);
-        for (uint32_t i = 0; i < head; ++i)
-            d[i] = s[i];
-        if (head == length)
-            return;
-        d += head;
-        s = d - step;
+        // The pattern in a register: its first `distance` bytes repeated to eight (a product
+        // whose terms do not overlap), then each next eight bytes are the last ones shifted on
+        // by 8 mod distance, so that no load waits for the stores just made.
+        static constexpr uint64_t kRepeat[8] = {0,
+                                                0x0101010101010101,
+                                                0x0001000100010001,
+                                                0x0001000001000001,
+                                                0x0000000100000001,
+                                                0x0000010000000001,
+                                                0x0001000000000001,
+                                                0x0100000000000001};
+        static constexpr uint8_t kEightModDistance[8] = {0, 0, 0, 2, 0, 3, 2, 1};
+        uint64_t word;
+        std::memcpy(&word, s, 8);
+        word = (word & ((uint64_t(1) << 8 * distance) - 1)) * kRepeat[distance];
+        const uint32_t down = 8 * kEightModDistance[distance];
+        const uint32_t up = 8 * distance - down;
+        for (;;) {
+            std::memcpy(d, &word, 8);
+            d += 8;
+            if (d >= end)
+                return;
+            word = word >> down | word << up;
+        }
     }
     while (d < end) {
         std::memcpy(d, s, 8);

@@ -71,6 +71,32 @@ Bytes fixedBlock(std::initializer_list<int> symbols, bool distanceZeroAfterLengt
     return b.finish();
 }
 
+// A match in the fixed code: its length and distance codes with their extra bits.
+void putFixedMatch(BitBuilder& b, int length, int distance) {
+    if (length == 258) {
+        b.putFixedSymbol(285);
+    } else {
+        for (int code = 0, base = 3;; ++code) {
+            const int extra = code < 8 ? 0 : (code - 4) / 4;
+            if (length < base + (1 << extra)) {
+                b.putFixedSymbol(257 + code);
+                b.put(uint32_t(length - base), extra);
+                break;
+            }
+            base += 1 << extra;
+        }
+    }
+    for (int code = 0, base = 1;; ++code) {
+        const int extra = code < 4 ? 0 : (code - 2) / 2;
+        if (distance < base + (1 << extra)) {
+            b.putCode(uint32_t(code), 5);
+            b.put(uint32_t(distance - base), extra);
+            return;
+        }
+        base += 1 << extra;
+    }
+}
+
 Bytes gzipMember(const Bytes& payload) {
     return encode(payload, 6, CompressionFormat::gzip);
 }
@@ -143,6 +169,37 @@ TEST(InflateDecoderFormats, OverlappingMatchRepeatsTheLastByte) {
     Decoded d = decode(fixedBlock({'z', 285, 256}), CompressionFormat::raw);
     EXPECT_FALSE(d.failed) << d.error;
     EXPECT_EQ(d.bytes, Bytes(259, 'z'));
+}
+
+// Every distance up to 40 with lengths on either side of the copy widths, checked against a
+// byte-by-byte copy: straight into the destination and through the ring, which wraps.
+TEST(InflateDecoderFormats, EveryShortDistanceRepeatsItsPattern) {
+    BitBuilder b;
+    b.put(1, 1);
+    b.put(1, 2);
+    Bytes expected;
+    uint32_t seed = 1;
+    for (int round = 0; round < 2; ++round)
+        for (int distance = 1; distance <= 40; ++distance)
+            for (int length : {3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 64, 100, 257, 258}) {
+                for (int i = 0; i < distance; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int byte = int(seed >> 16 & 0xFF);
+                    b.putFixedSymbol(byte);
+                    expected.push_back(uint8_t(byte));
+                }
+                putFixedMatch(b, length, distance);
+                for (int i = 0; i < length; ++i)
+                    expected.push_back(expected[expected.size() - size_t(distance)]);
+            }
+    b.putFixedSymbol(256);
+    const Bytes stream = b.finish();
+    ASSERT_GT(expected.size(), 65536u);
+    for (size_t readSize : {size_t(1) << 20, size_t(1000), size_t(7)}) {
+        Decoded d = decode(stream, CompressionFormat::raw, readSize);
+        EXPECT_FALSE(d.failed) << d.error;
+        EXPECT_TRUE(d.bytes == expected) << "reads of " << readSize;
+    }
 }
 
 TEST(InflateDecoderErrors, EveryMessageFromACraftedStream) {
