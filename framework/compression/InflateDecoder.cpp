@@ -453,7 +453,7 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
     const Huff& lit = fixedTables_ ? fixedLit() : *lit_;
     const Huff& dist = fixedTables_ ? fixedDist() : *dist_;
     while (decoded_ < target) {
-        if (inCount_ - inPos_ >= 8) {
+        if (inCount_ - inPos_ >= kFastLoopInput) {
             if (!decodeFast(lit, dist, target, std::is_same_v<Sink, DirectSink>))
                 return false;
             if (state_ != State::huffmanBlock)
@@ -498,7 +498,7 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
 }
 
 bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t target, bool direct) {
-    FastState state{bitBuffer_,  bitCount_, inPos_,        inBuffer_.get(), inCount_ - 8,
+    FastState state{bitBuffer_,  bitCount_, inPos_,        inBuffer_.get(), inCount_ - kFastLoopInput,
                     ring_.get(), decoded_,  direct_.start, direct_.base,    memberStart_};
     const FastStop stop = (direct ? fastLoops_->direct : fastLoops_->ring)(state, lit, dist, target);
     bitBuffer_ = state.bits;

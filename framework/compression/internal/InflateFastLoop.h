@@ -17,13 +17,16 @@ struct FastState {
     int count;
     size_t pos;
     const uint8_t* in;
-    size_t last;  // the last input position with eight bytes after it
+    size_t last;  // the last input position with kFastLoopInput bytes after it
     uint8_t* ring;
     uint64_t decoded;
     uint8_t* directStart;  // the sink's destination during a direct read, null otherwise
     uint64_t directBase;
     uint64_t memberStart;
 };
+
+// The input bytes the fast loop needs buffered ahead: two refills of eight bytes in one step.
+constexpr size_t kFastLoopInput = 16;
 
 enum class FastStop { more, endOfBlock, badLiteral, badLength, badDistance, tooFar };
 
@@ -177,7 +180,8 @@ inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t le
 }
 
 static_assert(kRingPadding >= kCopyOvershoot);
-static_assert(InflateDecoder::kDirectMargin >= 258 + kCopyOvershoot);
+// The fast loop checks the output limit before up to two literals and a match.
+static_assert(InflateDecoder::kDirectMargin >= 2 + 258 + kCopyOvershoot);
 
 // Where decoded bytes go; both count the bytes decoded so far.
 // The ring: byte k in slot k mod kRingSize.
@@ -276,8 +280,8 @@ private:
     uint64_t memberStart_ = 0;
 };
 
-// Decodes while at least eight input bytes are buffered, with no per-bit checks; stops at the
-// target, at the end of the block or at the first error.
+// Decodes while at least kFastLoopInput bytes are buffered, with no per-bit checks; stops at
+// the target, at the end of the block or at the first error.
 template <class Sink>
 FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const InflateDecoder::Huff& dist,
                   uint64_t target) {
@@ -289,9 +293,18 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
     Sink sink(state.ring, state.decoded, state.directStart, state.directBase);
     sink.setTarget(target, state.memberStart);
     FastStop stop = FastStop::more;
+    // Whole bytes up to 56..63 bits, all of them real input. The next entry is looked up before
+    // a refill, which only adds bits above the counted ones.
+    auto refill = [&] {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        bits |= word << count;
+        p += size_t(63 - count) >> 3;
+        count |= 56;
+    };
     // The root entry of the next code, looked up before the refill and before the previous
-    // match is copied, so that the load overlaps them: the refill only adds bits above the
-    // counted ones. Unassigned means "look it up after the refill".
+    // match is copied, so that the load overlaps them. Unassigned means "look it up after the
+    // refill".
     uint32_t entry = kUnassigned;
     // Writes the literal of `entry`, consumes its code and looks up the next; true when that
     // is a literal too.
@@ -303,21 +316,19 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
         return (entry & kValue) != 0;
     };
     while (sink.wantsMore() && p <= last) {
-        // Whole bytes up to 56..63 bits: enough for three literals, or for a whole match
-        // (15 + 5 + 15 + 13 bits). All of them are real input.
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        bits |= word << count;
-        p += size_t(63 - count) >> 3;
-        count |= 56;
+        refill();
         if (entry & kValue) {
             // Up to two more literals fit in what the refill brought (3 × 15 bits), and at
             // least a root lookup's bits are left after them.
-            if (takeLiteral() && takeLiteral())
+            if (takeLiteral() && takeLiteral()) {
                 takeLiteral();
-            continue;
-        }
-        if (!(entry & kBaseExtra)) {
+                continue;
+            }
+            // A match after one or two literals goes on from here, after a refill as at the top.
+            if (!(entry & kBaseExtra))
+                continue;
+            refill();
+        } else if (!(entry & kBaseExtra)) {
             // A link, an entry looked up with too few bits, or a stop.
             entry = lookup(lit, bits);
             if (entry & kValue) {
@@ -335,6 +346,8 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
                 break;
             }
         }
+        // At most 48 bits for the whole match, so that 8 are left after it: the next entry is
+        // looked up again after the refill unless they are at least a root lookup's.
         const uint32_t matchLength = takeBaseExtra(entry, bits, count);
         uint32_t distEntry = dist.entries[bits & kFastMask];
         if (!(distEntry & kBaseExtra)) {
