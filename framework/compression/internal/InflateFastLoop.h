@@ -52,6 +52,7 @@ constexpr size_t kRingMask = InflateDecoder::kRingSize - 1;
 // Room past the ring's end for match copies that move eight bytes at a time.
 constexpr size_t kRingPadding = 64;
 constexpr uint32_t kFastMask = (1u << InflateDecoder::kFastBits) - 1;
+constexpr uint32_t kDistanceRootMask = (1u << InflateDecoder::kDistanceRootBits) - 1;
 
 // A table entry: the bits a code takes with its extra bits in bits 0-7 (so that one shift by the
 // entry consumes both), the code's own length in bits 8-11 (for a link: the subtable's index
@@ -95,13 +96,13 @@ inline uint32_t shiftOf(uint32_t entry) {
 
 // The entry a link leads to, for the bits after the root's.
 inline uint32_t followLink(const InflateDecoder::Huff& table, uint32_t link, uint64_t bits) {
-    const uint32_t index = uint32_t(bits >> InflateDecoder::kFastBits) & ((1u << codeLengthOf(link)) - 1);
+    const uint32_t index = uint32_t(bits >> table.rootBits) & ((1u << codeLengthOf(link)) - 1);
     return table.entries[(link >> 16) + index];
 }
 
 // The entry for the code that starts the bits (at least 15 of them).
 inline uint32_t lookup(const InflateDecoder::Huff& table, uint64_t bits) {
-    const uint32_t entry = table.entries[bits & kFastMask];
+    const uint32_t entry = table.entries[bits & ((1u << table.rootBits) - 1)];
     return kindOf(entry) == kLink ? followLink(table, entry, bits) : entry;
 }
 
@@ -349,7 +350,7 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
         // At most 48 bits for the whole match, so that 8 are left after it: the next entry is
         // looked up again after the refill unless they are at least a root lookup's.
         const uint32_t matchLength = takeBaseExtra(entry, bits, count);
-        uint32_t distEntry = dist.entries[bits & kFastMask];
+        uint32_t distEntry = dist.entries[bits & kDistanceRootMask];
         if (!(distEntry & kBaseExtra)) {
             if (kindOf(distEntry) == kLink)
                 distEntry = followLink(dist, distEntry, bits);
