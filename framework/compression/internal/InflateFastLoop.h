@@ -107,11 +107,11 @@ inline uint32_t lookup(const InflateDecoder::Huff& table, uint64_t bits) {
 }
 
 // The length or distance an entry and the bits after its code give; consumes code and extra bits.
-inline uint32_t takeBaseExtra(uint32_t entry, uint64_t& bits, int& count) {
+inline uint32_t takeBaseExtra(uint32_t entry, uint64_t& bits, uint32_t& count) {
     const uint64_t taken = bits & ((uint64_t(1) << shiftOf(entry)) - 1);
     const uint32_t value = (entry >> 16) + uint32_t(taken >> codeLengthOf(entry));
     bits >>= shiftOf(entry);
-    count -= takenOf(entry);
+    count -= entry;
     return value;
 }
 
@@ -288,7 +288,9 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
                   uint64_t target) {
     // Locals, so that the byte stores into the output do not force every field to be reloaded.
     uint64_t bits = state.bits;
-    int count = state.count;
+    // The bits held are its low byte: a code is consumed by subtracting its whole entry, whose
+    // low byte is what it takes, so that no mask stands in the way.
+    uint32_t count = uint32_t(state.count);
     const uint8_t* p = state.in + state.pos;
     const uint8_t* const last = state.in + state.last;
     Sink sink(state.ring, state.decoded, state.directStart, state.directBase);
@@ -299,8 +301,8 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
     auto refill = [&] {
         uint64_t word;
         std::memcpy(&word, p, 8);
-        bits |= word << count;
-        p += size_t(63 - count) >> 3;
+        bits |= word << (count & 63);
+        p += (~count & 63) >> 3;
         count |= 56;
     };
     // The root entry of the next code, looked up before the refill and before the previous
@@ -311,7 +313,7 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
     // is a literal too.
     auto takeLiteral = [&] {
         bits >>= shiftOf(entry);
-        count -= takenOf(entry);
+        count -= entry;
         sink.literal(uint8_t(entry >> 16));
         entry = lit.entries[bits & kFastMask];
         return (entry & kValue) != 0;
@@ -361,15 +363,16 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
         }
         const uint32_t distance = takeBaseExtra(distEntry, bits, count);
         entry = lit.entries[bits & kFastMask];
-        if (count < InflateDecoder::kFastBits)
+        if (uint8_t(count) < InflateDecoder::kFastBits)
             entry = kUnassigned;
         if (!sink.matchWithin(distance, matchLength)) {
             stop = FastStop::tooFar;
             break;
         }
     }
+    count &= 0xFF;
     state.bits = bits & ((uint64_t(1) << count) - 1);  // drop what was loaded but not counted
-    state.count = count;
+    state.count = int(count);
     state.pos = size_t(p - state.in);
     state.decoded = sink.count();
     return stop;
