@@ -1,6 +1,7 @@
 // PNG against libpng and libspng, JPEG against libjpeg-turbo's float and default (islow) paths:
 // decode and encode side by side on the same generated pictures (a 24-megapixel photo-like
-// image, a 1080p frame and a screenshot-like one). Encoders also report their output size
+// image, 6 megapixels in the quick pass, where libpng takes seconds to encode the whole one; a
+// 1080p frame and a screenshot-like one). Encoders also report their output size
 // relative to ours ("size_vs_ours").
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <png.h>
 #include <spng.h>
 
+#include "bench/support/QuickPass.h"
 #include "framework/imageformats/JpegFormat.h"
 #include "framework/imageformats/PngFormat.h"
 
@@ -80,7 +82,10 @@ Picture screenshot(const std::string& name, int w, int h) {
 std::vector<Picture>& pictures() {
     static std::vector<Picture> all = [] {
         std::vector<Picture> list;
-        list.push_back(photo("photo24mp", 6000, 4000));
+        if (benchpeer::quickPass())
+            list.push_back(photo("photo24mp", 3000, 2000));
+        else
+            list.push_back(photo("photo24mp", 6000, 4000));
         list.push_back(photo("frame1080p", 1920, 1080));
         list.push_back(screenshot("screenshot", 1920, 1080));
         for (Picture& p : list) {
