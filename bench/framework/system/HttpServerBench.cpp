@@ -1,7 +1,9 @@
 // Requests per second of an echo handler with keep-alive: our HttpServer and a Node.js http
 // server doing the same echo, loaded by the same wrk run (4 threads, 16 connections, POST
-// bodies of the size given). Each benchmark is one wrk run; its time is the time per request.
+// bodies of the size given). Each benchmark is one wrk run of 3 s (1 s in the quick pass); its
+// time is the time per request.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/QuickPass.h"
 #include "framework/system/ChildProcess.h"
 #include "framework/system/HttpServer.h"
 
@@ -62,15 +65,17 @@ std::string writeScript(int size) {
 void runWrk(benchmark::State& state, int port) {
     const int size = static_cast<int>(state.range(0));
     const std::string script = writeScript(size);
+    const int seconds = benchpeer::quickPass() ? 1 : 3;
     for (auto _ : state) {
         if (port <= 0) {
             state.SkipWithError("server did not start");
             break;
         }
         int exitCode = -1;
-        const String out = ChildProcess::run({"wrk", "-t4", "-c16", "-d3s", "-s", String(script),
-                                              String("http://127.0.0.1:" + std::to_string(port) + "/echo")},
-                                             &exitCode);
+        const String out =
+            ChildProcess::run({"wrk", "-t4", "-c16", String(fmt::format("-d{}s", seconds)), "-s", String(script),
+                               String("http://127.0.0.1:" + std::to_string(port) + "/echo")},
+                              &exitCode);
         const int at = out.indexOf("Requests/sec:");
         const double perSecond = at >= 0 ? out.substring(at + 13).trim().getDoubleValue() : 0;
         if (exitCode != 0 || perSecond <= 0 || out.contains("Non-2xx") || out.contains("Socket errors")) {
@@ -79,7 +84,7 @@ void runWrk(benchmark::State& state, int port) {
         }
         state.SetIterationTime(1.0 / perSecond);
         state.counters["requests/s"] = perSecond;
-        state.SetLabel("wrk: 4 threads, 16 keep-alive connections, 3 s");
+        state.SetLabel(fmt::format("wrk: 4 threads, 16 keep-alive connections, {} s", seconds));
     }
     std::filesystem::remove(script);
 }
