@@ -1,6 +1,8 @@
 #pragma once
-// An Xvfb of the test's own on a free display (Xvfb picks it and writes it to a pipe), so
-// tests run in parallel and without a desktop; DISPLAY points at it while it lives. Also a
+// An Xvfb of the test's own on a free display (Xvfb picks it and writes it to a pipe once it
+// accepts clients), so tests run in parallel and without a desktop; DISPLAY points at it while
+// it lives. It runs with -noreset: otherwise it resets whenever its last client leaves, and a
+// client connecting meanwhile (an xlogo started just as a listing closed) is turned away. Also a
 // spawner for the X clients the tests drive (xclip, openbox) that keeps them until the end.
 #include <fcntl.h>
 #include <poll.h>
