@@ -49,6 +49,7 @@ uint32_t entryFor(InflateDecoder::Alphabet alphabet, int symbol, int codeLength)
 }  // namespace
 
 bool InflateDecoder::Huff::build(const uint8_t* lengths, int count, Alphabet alphabet) {
+    rootBits = alphabet == Alphabet::distance ? kDistanceRootBits : kFastBits;
     uint16_t counts[kMaxCodeLength + 1] = {};
     for (int s = 0; s < count; ++s)
         ++counts[lengths[s]];
@@ -69,20 +70,20 @@ bool InflateDecoder::Huff::build(const uint8_t* lengths, int count, Alphabet alp
 
     // Canonical codes, bit-reversed as they arrive; the longest under each root prefix sizes
     // that prefix's subtable.
-    constexpr uint32_t kRoot = 1u << kFastBits;
+    const uint32_t rootMask = (1u << rootBits) - 1;
     struct Code {
         uint32_t reversed;
         int length;
     };
     Code codes[288];
-    uint8_t longest[kRoot] = {};
+    uint8_t longest[1 << kFastBits] = {};
     uint32_t code = 0;
     int index = 0;
     for (int length = 1; length <= kMaxCodeLength; ++length, code <<= 1)
         for (int k = 0; k < counts[length]; ++k, ++code, ++index) {
             codes[index] = {reverseBits(code, length), length};
-            if (length > kFastBits) {
-                uint8_t& l = longest[codes[index].reversed & kFastMask];
+            if (length > rootBits) {
+                uint8_t& l = longest[codes[index].reversed & rootMask];
                 l = uint8_t(std::max<int>(l, length));
             }
         }
@@ -91,24 +92,24 @@ bool InflateDecoder::Huff::build(const uint8_t* lengths, int count, Alphabet alp
     // code's entry ends up in every slot whose low bits are the code.
     int i = 0;
     entries[0] = kUnassigned;
-    for (uint32_t size = 1, length = 1; length <= uint32_t(kFastBits); ++length, size *= 2) {
+    for (uint32_t size = 1, length = 1; length <= uint32_t(rootBits); ++length, size *= 2) {
         std::memcpy(entries + size, entries, sizeof(uint32_t) * size);
         for (; i < index && codes[i].length == int(length); ++i)
             entries[codes[i].reversed] = entryFor(alphabet, symbols[i], int(length));
     }
-    uint32_t next = kRoot;
+    uint32_t next = rootMask + 1;
     for (; i < index; ++i) {
         const auto [reversed, length] = codes[i];
         const uint32_t entry = entryFor(alphabet, symbols[i], length);
-        uint32_t& link = entries[reversed & kFastMask];
+        uint32_t& link = entries[reversed & rootMask];
         if (link == 0) {
-            const int bits = longest[reversed & kFastMask] - kFastBits;
+            const int bits = longest[reversed & rootMask] - rootBits;
             link = makeEntry(kLink, next, bits);
             std::memset(entries + next, 0, sizeof(uint32_t) << bits);
             next += 1u << bits;
         }
         const uint32_t size = 1u << codeLengthOf(link);
-        for (uint32_t slot = reversed >> kFastBits; slot < size; slot += 1u << (length - kFastBits))
+        for (uint32_t slot = reversed >> rootBits; slot < size; slot += 1u << (length - rootBits))
             entries[(link >> 16) + slot] = entry;
     }
     return true;
@@ -453,7 +454,7 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
     const Huff& lit = fixedTables_ ? fixedLit() : *lit_;
     const Huff& dist = fixedTables_ ? fixedDist() : *dist_;
     while (decoded_ < target) {
-        if (inCount_ - inPos_ >= 8) {
+        if (inCount_ - inPos_ >= kFastLoopInput) {
             if (!decodeFast(lit, dist, target, std::is_same_v<Sink, DirectSink>))
                 return false;
             if (state_ != State::huffmanBlock)
@@ -498,7 +499,7 @@ bool InflateDecoder::decodeHuffmanTo(uint64_t target) {
 }
 
 bool InflateDecoder::decodeFast(const Huff& lit, const Huff& dist, uint64_t target, bool direct) {
-    FastState state{bitBuffer_,  bitCount_, inPos_,        inBuffer_.get(), inCount_ - 8,
+    FastState state{bitBuffer_,  bitCount_, inPos_,        inBuffer_.get(), inCount_ - kFastLoopInput,
                     ring_.get(), decoded_,  direct_.start, direct_.base,    memberStart_};
     const FastStop stop = (direct ? fastLoops_->direct : fastLoops_->ring)(state, lit, dist, target);
     bitBuffer_ = state.bits;

@@ -54,7 +54,10 @@ public:
     static constexpr size_t kStoredHeaderRead = 64;
     static constexpr size_t kRingSize = 65536;
     static constexpr uint64_t kDecodeAhead = 32768;
+    // The bits of a table's first look-up. Distance codes are fewer: a smaller root keeps more
+    // of the first-level cache for the window that matches read.
     static constexpr int kFastBits = 11;
+    static constexpr int kDistanceRootBits = 9;
     // Reads of at least this many bytes are decoded straight into the destination, whose last
     // kDirectMargin bytes are left to the ring (a match may overshoot what was asked for).
     static constexpr uint64_t kDirectMinimum = 16384;
@@ -63,13 +66,16 @@ public:
     // What the symbols of a Huffman code stand for, which its table entries spell out.
     enum class Alphabet { literalLength, distance, codeLength };
 
-    // One canonical Huffman decoding table: an entry for each value of the next kFastBits
-    // bits, and behind them subtables for the longer codes (entry layout in internal/InflateFastLoop.h).
+    // One canonical Huffman decoding table: an entry for each value of the next rootBits bits
+    // (kDistanceRootBits for distances, kFastBits otherwise), and behind them subtables for the
+    // longer codes (entry layout in internal/InflateFastLoop.h).
     struct Huff {
         // Every symbol may have a code of up to 15 bits with a prefix of its own (an
         // incomplete set), each needing a whole subtable.
         static constexpr int kMaxEntries = (1 << kFastBits) + 288 * (1 << (15 - kFastBits));
+        static_assert(kMaxEntries >= (1 << kDistanceRootBits) + 30 * (1 << (15 - kDistanceRootBits)));
         uint32_t entries[kMaxEntries];
+        int rootBits = kFastBits;
         // False for an over-subscribed set; incomplete and empty sets are accepted.
         bool build(const uint8_t* lengths, int count, Alphabet alphabet);
     };

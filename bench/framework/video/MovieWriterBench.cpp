@@ -1,6 +1,7 @@
 // The rendered movie writer against a plain libswscale, libavcodec (libx264) and libavformat
-// loop in the same binary, with the same settings: two seconds of the same 1080p BGRA pictures
-// made into an H.264 QuickTime movie, conversion included.
+// loop in the same binary, with the same settings: two seconds (two thirds of one in the quick
+// pass) of the same 1080p BGRA pictures made into an H.264 QuickTime movie, conversion
+// included.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -18,11 +19,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/support/QuickPass.h"
 #include "framework/video/RenderedMovieWriter.h"
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kFps = 30, kFrames = 60, kPictures = 8;
+constexpr int kWidth = 1920, kHeight = 1080, kFps = 30, kPictures = 8;
+// Two seconds of frames; two thirds of a second in the quick pass.
+int frames() {
+    return benchpeer::quickPass() ? 20 : 60;
+}
 // What the writer picks for this size and rate: fps × width × height × 0.2, a key frame each 2 s.
 constexpr std::int64_t kBitRate = std::int64_t(kFps) * kWidth * kHeight / 5;
 
@@ -69,7 +75,7 @@ void EncodeOurs(benchmark::State& state) {
         morvel::RenderedMovieOptions options;
         options.sound = 2;
         morvel::writeRenderedMovie(
-            kWidth, kHeight, kFps, double(kFrames) / kFps,
+            kWidth, kHeight, kFps, double(frames()) / kFps,
             [](std::int64_t i, double) { return pictures()[std::size_t(i) % kPictures]; }, {}, path, options,
             [&](const morvel::String& text) {
                 std::lock_guard lock(mutex);
@@ -134,7 +140,7 @@ void EncodePlain(benchmark::State& state) {
                 av_interleaved_write_frame(format, packet);
             }
         };
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < frames(); ++i) {
             const auto data = pictures()[std::size_t(i) % kPictures].getBitmapDataForReading();
             const std::uint8_t* planes[4] = {data.data, nullptr, nullptr, nullptr};
             const int strides[4] = {data.lineStride, 0, 0, 0};

@@ -1,6 +1,7 @@
 // The movie reader against a plain libavformat, libavcodec and libswscale loop over the same
 // libraries in the same binary (same decoder threads, same conversion): a minute of 1080p H.264
-// decoded to BGRA frames, the same minute as fitted pictures, and seeking to random times.
+// decoded to BGRA frames (its first 20 s in the quick pass), the same as fitted pictures, and
+// seeking to random times.
 // The movie is made once with the ffmpeg command line and kept in the temporary folder.
 #include <benchmark/benchmark.h>
 
@@ -18,11 +19,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/support/QuickPass.h"
 #include "framework/video/VideoReader.h"
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kSeconds = 60, kFps = 30;
+// The decoding cases read the whole minute; its first 20 s in the quick pass.
+int decodedFrames() {
+    return (benchpeer::quickPass() ? 20 : kSeconds) * kFps;
+}
 constexpr int kSeeks = 20;
 
 const std::string& movie() {
@@ -89,9 +95,9 @@ public:
     }
 
     // Every frame of the movie, each converted.
-    int decodeAll() {
+    int decodeFirst(int count) {
         int frames = 0;
-        while (next()) {
+        while (frames < count && next()) {
             convert(*frame_);
             ++frames;
         }
@@ -170,7 +176,7 @@ void decodeMinute(benchmark::State& state, Request decoded) {
         if (reader == nullptr)
             return;
         int frames = 0;
-        for (int i = 0; i < kSeconds * kFps; ++i)
+        for (int i = 0; i < decodedFrames(); ++i)
             frames += decoded(*reader, reader->frameTime(i));
         state.counters["frames"] = frames;
     }
@@ -189,7 +195,7 @@ void DecodeMinutePlain(benchmark::State& state) {
     movie();  // made on first use, outside the timing
     for (auto _ : state) {
         PlainDecoder decoder;
-        state.counters["frames"] = decoder.decodeAll();
+        state.counters["frames"] = decoder.decodeFirst(decodedFrames());
     }
 }
 

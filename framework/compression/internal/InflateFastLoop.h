@@ -17,13 +17,16 @@ struct FastState {
     int count;
     size_t pos;
     const uint8_t* in;
-    size_t last;  // the last input position with eight bytes after it
+    size_t last;  // the last input position with kFastLoopInput bytes after it
     uint8_t* ring;
     uint64_t decoded;
     uint8_t* directStart;  // the sink's destination during a direct read, null otherwise
     uint64_t directBase;
     uint64_t memberStart;
 };
+
+// The input bytes the fast loop needs buffered ahead: two refills of eight bytes in one step.
+constexpr size_t kFastLoopInput = 16;
 
 enum class FastStop { more, endOfBlock, badLiteral, badLength, badDistance, tooFar };
 
@@ -49,6 +52,7 @@ constexpr size_t kRingMask = InflateDecoder::kRingSize - 1;
 // Room past the ring's end for match copies that move eight bytes at a time.
 constexpr size_t kRingPadding = 64;
 constexpr uint32_t kFastMask = (1u << InflateDecoder::kFastBits) - 1;
+constexpr uint32_t kDistanceRootMask = (1u << InflateDecoder::kDistanceRootBits) - 1;
 
 // A table entry: the bits a code takes with its extra bits in bits 0-7 (so that one shift by the
 // entry consumes both), the code's own length in bits 8-11 (for a link: the subtable's index
@@ -92,22 +96,22 @@ inline uint32_t shiftOf(uint32_t entry) {
 
 // The entry a link leads to, for the bits after the root's.
 inline uint32_t followLink(const InflateDecoder::Huff& table, uint32_t link, uint64_t bits) {
-    const uint32_t index = uint32_t(bits >> InflateDecoder::kFastBits) & ((1u << codeLengthOf(link)) - 1);
+    const uint32_t index = uint32_t(bits >> table.rootBits) & ((1u << codeLengthOf(link)) - 1);
     return table.entries[(link >> 16) + index];
 }
 
 // The entry for the code that starts the bits (at least 15 of them).
 inline uint32_t lookup(const InflateDecoder::Huff& table, uint64_t bits) {
-    const uint32_t entry = table.entries[bits & kFastMask];
+    const uint32_t entry = table.entries[bits & ((1u << table.rootBits) - 1)];
     return kindOf(entry) == kLink ? followLink(table, entry, bits) : entry;
 }
 
 // The length or distance an entry and the bits after its code give; consumes code and extra bits.
-inline uint32_t takeBaseExtra(uint32_t entry, uint64_t& bits, int& count) {
+inline uint32_t takeBaseExtra(uint32_t entry, uint64_t& bits, uint32_t& count) {
     const uint64_t taken = bits & ((uint64_t(1) << shiftOf(entry)) - 1);
     const uint32_t value = (entry >> 16) + uint32_t(taken >> codeLengthOf(entry));
     bits >>= shiftOf(entry);
-    count -= takenOf(entry);
+    count -= entry;
     return value;
 }
 
@@ -130,21 +134,31 @@ inline void copyForward(uint8_t* d, uint32_t distance, uint32_t length) {
         }
         return;
     }
-    if (distance == 1) {
-        std::memset(d, *s, length);
-        return;
-    }
     if (distance < 8) {
-        // Once the first copies are out, the pattern also repeats at a multiple of the
-        // distance of at least 8, from which eight bytes can be taken at a time.
-        const uint32_t step = distance * ((8 + distance - 1) / distance);
-        const uint32_t head = std::min(length, step - distance);
-        for (uint32_t i = 0; i < head; ++i)
-            d[i] = s[i];
-        if (head == length)
-            return;
-        d += head;
-        s = d - step;
+        // The pattern in a register: its first `distance` bytes repeated to eight (a product
+        // whose terms do not overlap), then each next eight bytes are the last ones shifted on
+        // by 8 mod distance, so that no load waits for the stores just made.
+        static constexpr uint64_t kRepeat[8] = {0,
+                                                0x0101010101010101,
+                                                0x0001000100010001,
+                                                0x0001000001000001,
+                                                0x0000000100000001,
+                                                0x0000010000000001,
+                                                0x0001000000000001,
+                                                0x0100000000000001};
+        static constexpr uint8_t kEightModDistance[8] = {0, 0, 0, 2, 0, 3, 2, 1};
+        uint64_t word;
+        std::memcpy(&word, s, 8);
+        word = (word & ((uint64_t(1) << 8 * distance) - 1)) * kRepeat[distance];
+        const uint32_t down = 8 * kEightModDistance[distance];
+        const uint32_t up = 8 * distance - down;
+        for (;;) {
+            std::memcpy(d, &word, 8);
+            d += 8;
+            if (d >= end)
+                return;
+            word = word >> down | word << up;
+        }
     }
     while (d < end) {
         std::memcpy(d, s, 8);
@@ -167,7 +181,8 @@ inline void copyMatch(uint8_t* ring, uint64_t at, uint32_t distance, uint32_t le
 }
 
 static_assert(kRingPadding >= kCopyOvershoot);
-static_assert(InflateDecoder::kDirectMargin >= 258 + kCopyOvershoot);
+// The fast loop checks the output limit before up to two literals and a match.
+static_assert(InflateDecoder::kDirectMargin >= 2 + 258 + kCopyOvershoot);
 
 // Where decoded bytes go; both count the bytes decoded so far.
 // The ring: byte k in slot k mod kRingSize.
@@ -266,48 +281,57 @@ private:
     uint64_t memberStart_ = 0;
 };
 
-// Decodes while at least eight input bytes are buffered, with no per-bit checks; stops at the
-// target, at the end of the block or at the first error.
+// Decodes while at least kFastLoopInput bytes are buffered, with no per-bit checks; stops at
+// the target, at the end of the block or at the first error.
 template <class Sink>
 FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const InflateDecoder::Huff& dist,
                   uint64_t target) {
     // Locals, so that the byte stores into the output do not force every field to be reloaded.
     uint64_t bits = state.bits;
-    int count = state.count;
+    // The bits held are its low byte: a code is consumed by subtracting its whole entry, whose
+    // low byte is what it takes, so that no mask stands in the way.
+    uint32_t count = uint32_t(state.count);
     const uint8_t* p = state.in + state.pos;
     const uint8_t* const last = state.in + state.last;
     Sink sink(state.ring, state.decoded, state.directStart, state.directBase);
     sink.setTarget(target, state.memberStart);
     FastStop stop = FastStop::more;
+    // Whole bytes up to 56..63 bits, all of them real input. The next entry is looked up before
+    // a refill, which only adds bits above the counted ones.
+    auto refill = [&] {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        bits |= word << (count & 63);
+        p += (~count & 63) >> 3;
+        count |= 56;
+    };
     // The root entry of the next code, looked up before the refill and before the previous
-    // match is copied, so that the load overlaps them: the refill only adds bits above the
-    // counted ones. Unassigned means "look it up after the refill".
+    // match is copied, so that the load overlaps them. Unassigned means "look it up after the
+    // refill".
     uint32_t entry = kUnassigned;
     // Writes the literal of `entry`, consumes its code and looks up the next; true when that
     // is a literal too.
     auto takeLiteral = [&] {
         bits >>= shiftOf(entry);
-        count -= takenOf(entry);
+        count -= entry;
         sink.literal(uint8_t(entry >> 16));
         entry = lit.entries[bits & kFastMask];
         return (entry & kValue) != 0;
     };
     while (sink.wantsMore() && p <= last) {
-        // Whole bytes up to 56..63 bits: enough for three literals, or for a whole match
-        // (15 + 5 + 15 + 13 bits). All of them are real input.
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        bits |= word << count;
-        p += size_t(63 - count) >> 3;
-        count |= 56;
+        refill();
         if (entry & kValue) {
             // Up to two more literals fit in what the refill brought (3 × 15 bits), and at
             // least a root lookup's bits are left after them.
-            if (takeLiteral() && takeLiteral())
+            if (takeLiteral() && takeLiteral()) {
                 takeLiteral();
-            continue;
-        }
-        if (!(entry & kBaseExtra)) {
+                continue;
+            }
+            // A match after one or two literals goes on from here, after a refill as at the top.
+            if (!(entry & kBaseExtra))
+                continue;
+            refill();
+        } else if (!(entry & kBaseExtra)) {
             // A link, an entry looked up with too few bits, or a stop.
             entry = lookup(lit, bits);
             if (entry & kValue) {
@@ -325,8 +349,10 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
                 break;
             }
         }
+        // At most 48 bits for the whole match, so that 8 are left after it: the next entry is
+        // looked up again after the refill unless they are at least a root lookup's.
         const uint32_t matchLength = takeBaseExtra(entry, bits, count);
-        uint32_t distEntry = dist.entries[bits & kFastMask];
+        uint32_t distEntry = dist.entries[bits & kDistanceRootMask];
         if (!(distEntry & kBaseExtra)) {
             if (kindOf(distEntry) == kLink)
                 distEntry = followLink(dist, distEntry, bits);
@@ -337,15 +363,16 @@ FastStop fastLoop(FastState& state, const InflateDecoder::Huff& lit, const Infla
         }
         const uint32_t distance = takeBaseExtra(distEntry, bits, count);
         entry = lit.entries[bits & kFastMask];
-        if (count < InflateDecoder::kFastBits)
+        if (uint8_t(count) < InflateDecoder::kFastBits)
             entry = kUnassigned;
         if (!sink.matchWithin(distance, matchLength)) {
             stop = FastStop::tooFar;
             break;
         }
     }
+    count &= 0xFF;
     state.bits = bits & ((uint64_t(1) << count) - 1);  // drop what was loaded but not counted
-    state.count = count;
+    state.count = int(count);
     state.pos = size_t(p - state.in);
     state.decoded = sink.count();
     return stop;

@@ -71,6 +71,32 @@ Bytes fixedBlock(std::initializer_list<int> symbols, bool distanceZeroAfterLengt
     return b.finish();
 }
 
+// A match in the fixed code: its length and distance codes with their extra bits.
+void putFixedMatch(BitBuilder& b, int length, int distance) {
+    if (length == 258) {
+        b.putFixedSymbol(285);
+    } else {
+        for (int code = 0, base = 3;; ++code) {
+            const int extra = code < 8 ? 0 : (code - 4) / 4;
+            if (length < base + (1 << extra)) {
+                b.putFixedSymbol(257 + code);
+                b.put(uint32_t(length - base), extra);
+                break;
+            }
+            base += 1 << extra;
+        }
+    }
+    for (int code = 0, base = 1;; ++code) {
+        const int extra = code < 4 ? 0 : (code - 2) / 2;
+        if (distance < base + (1 << extra)) {
+            b.putCode(uint32_t(code), 5);
+            b.put(uint32_t(distance - base), extra);
+            return;
+        }
+        base += 1 << extra;
+    }
+}
+
 Bytes gzipMember(const Bytes& payload) {
     return encode(payload, 6, CompressionFormat::gzip);
 }
@@ -143,6 +169,37 @@ TEST(InflateDecoderFormats, OverlappingMatchRepeatsTheLastByte) {
     Decoded d = decode(fixedBlock({'z', 285, 256}), CompressionFormat::raw);
     EXPECT_FALSE(d.failed) << d.error;
     EXPECT_EQ(d.bytes, Bytes(259, 'z'));
+}
+
+// Every distance up to 40 with lengths on either side of the copy widths, checked against a
+// byte-by-byte copy: straight into the destination and through the ring, which wraps.
+TEST(InflateDecoderFormats, EveryShortDistanceRepeatsItsPattern) {
+    BitBuilder b;
+    b.put(1, 1);
+    b.put(1, 2);
+    Bytes expected;
+    uint32_t seed = 1;
+    for (int round = 0; round < 2; ++round)
+        for (int distance = 1; distance <= 40; ++distance)
+            for (int length : {3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 64, 100, 257, 258}) {
+                for (int i = 0; i < distance; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int byte = int(seed >> 16 & 0xFF);
+                    b.putFixedSymbol(byte);
+                    expected.push_back(uint8_t(byte));
+                }
+                putFixedMatch(b, length, distance);
+                for (int i = 0; i < length; ++i)
+                    expected.push_back(expected[expected.size() - size_t(distance)]);
+            }
+    b.putFixedSymbol(256);
+    const Bytes stream = b.finish();
+    ASSERT_GT(expected.size(), 65536u);
+    for (size_t readSize : {size_t(1) << 20, size_t(1000), size_t(7)}) {
+        Decoded d = decode(stream, CompressionFormat::raw, readSize);
+        EXPECT_FALSE(d.failed) << d.error;
+        EXPECT_TRUE(d.bytes == expected) << "reads of " << readSize;
+    }
 }
 
 TEST(InflateDecoderErrors, EveryMessageFromACraftedStream) {
@@ -326,6 +383,65 @@ TEST(InflateDecoderFormats, CodesUpToFifteenBits) {
     EXPECT_EQ(slow.error, fast.error);
     EXPECT_EQ(slow.errorOffset, fast.errorOffset);
     EXPECT_EQ(fast.bytes.size(), 60u * 14);
+}
+
+// Distance codes of every length from 1 to 15 bits, most of them past the first look-up, each
+// with its smallest and largest extra bits, through the fast loop and a byte at a time.
+TEST(InflateDecoderFormats, DistanceCodesUpToFifteenBits) {
+    constexpr int kLiterals = 16;  // 'a'..'p', five bits each; the end and length 3 two bits
+    uint8_t lengths[258 + 16] = {};
+    for (int i = 0; i < kLiterals; ++i)
+        lengths['a' + i] = 5;
+    lengths[256] = lengths[257] = 2;
+    for (int d = 0; d < 16; ++d)
+        lengths[258 + d] = uint8_t(std::min(d + 1, 15));
+    // Canonical codes of each alphabet.
+    auto codesOf = [](const uint8_t* lens, int n) {
+        std::vector<uint32_t> codes(static_cast<size_t>(n));
+        uint32_t code = 0;
+        for (int length = 1; length <= 15; ++length, code <<= 1)
+            for (int s = 0; s < n; ++s)
+                if (lens[s] == length)
+                    codes[size_t(s)] = code++;
+        return codes;
+    };
+    const std::vector<uint32_t> lit = codesOf(lengths, 258);
+    const std::vector<uint32_t> dist = codesOf(lengths + 258, 16);
+    // Code-length codes: symbols 0..15 four bits each.
+    BitBuilder b = dynamicHeader(1, 15, {0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
+    for (uint8_t length : lengths)
+        b.putCode(length, 4);
+    Bytes expected;
+    uint32_t seed = 7;
+    auto literals = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int symbol = 'a' + int(seed >> 16) % kLiterals;
+            b.putCode(lit[size_t(symbol)], 5);
+            expected.push_back(uint8_t(symbol));
+        }
+    };
+    literals(400);
+    for (int round = 0; round < 4; ++round)
+        for (int d = 0; d < 16; ++d) {
+            const int extra = d < 4 ? 0 : (d - 2) / 2;
+            const int base = d < 4 ? d + 1 : (2 + (d & 1)) << extra | 1;
+            for (uint32_t value : {0u, (1u << extra) - 1}) {
+                b.putCode(lit[257], 2);
+                b.putCode(dist[size_t(d)], lengths[258 + d]);
+                b.put(value, extra);
+                for (int i = 0; i < 3; ++i)
+                    expected.push_back(expected[expected.size() - size_t(base) - value]);
+                literals(3);
+            }
+        }
+    b.putCode(lit[256], 2);
+    const Bytes stream = b.finish();
+    for (size_t piece : {size_t(0), size_t(1)}) {
+        Decoded d = decode(stream, CompressionFormat::raw, 65536, piece);
+        EXPECT_FALSE(d.failed) << d.error;
+        EXPECT_TRUE(d.bytes == expected) << "input pieces of " << piece;
+    }
 }
 
 TEST(InflateDecoderErrors, BytesBeforeAFailureAreStillDelivered) {
