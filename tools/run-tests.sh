@@ -10,24 +10,20 @@ jobs="${ARDEL_JOBS:-$(nproc)}"
 "$root/tools/check-layout.sh"
 "$root/tools/build.sh" test -j "$jobs"
 cd "$root/build/test"
-# A test that fails is run once more before it counts: the tests that drive their own X
-# servers and the file-backed sound device have failed now and then under the load of a full
-# parallel run, and a second failure still fails the run.
-ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
+ctest --output-on-failure -j "$jobs" --timeout 900
 
 # The system library (threads, timers, the message loop, sockets, the HTTP server), the
 # renderer's threads (graphics), the log (app/base), the analyses' shared caches
 # (app/analysis), the playback engine's device thread (app/audio) and the frame worker, render
 # cache and compositors on several threads (app/render), and the editor's timer with the
 # engine's device thread (app/editor), and the MCP endpoint's connections and parallel clients
-# (app/mcp), and the assistant's worker with its tool waits and child processes (app/ai). Only
-# their executables are built.
+# (app/mcp), and the assistant's worker with its tool waits and child processes (app/ai), and
+# the video library's threads (the movie reader's read-ahead, the encoder and joiner jobs, the
+# screen sources and recorder). Only their executables are built.
 "$root/tools/build.sh" tsan morvel_system_tests morvel_graphics_tests ardel_base_tests ardel_analysis_tests \
   ardel_audio_tests ardel_audio_allocation_tests ardel_render_tests ardel_editor_tests \
   ardel_editor_allocation_tests ardel_mcp_tests ardel_ai_tests morvel_video_tests -j "$jobs"
 cd "$root/build/tsan"
 export TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 ctest --output-on-failure -j "$jobs" --timeout 900 \
-  -L '^(morvel_system|morvel_graphics|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp|ardel_ai)$'
-# Of the video tests, the movie reader's read-ahead thread (its teardown mid-plan above all).
-ctest --output-on-failure -j "$jobs" --timeout 900 -R '^MovieReadAhead\.'
+  -L '^(morvel_system|morvel_graphics|morvel_video|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp|ardel_ai)$'

@@ -2,6 +2,7 @@
 // calls back exactly once from there.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "framework/video/ScreenRecorder.h"
@@ -44,14 +45,19 @@ void ScreenRecorder::captureStill(const ScreenCaptureSource& source, int maxWidt
             callback({}, grabber.error().text);
             return;
         }
-        platform::ScreenGrabber& g = *grabber.getValue();
-        Image grabbed(Image::ARGB, g.width(), g.height(), true);
+        std::unique_ptr<platform::ScreenGrabber> g = grabber.takeValue();
+        Image grabbed(Image::ARGB, g->width(), g->height(), true);
+        bool grabbedOk = false;
         {
             const Image::BitmapData pixels = grabbed.getBitmapData();
-            if (!g.grab(pixels.data, pixels.lineStride)) {
-                callback({}, source.kind == 1 ? platform::kWindowGone : platform::kDisplayGone);
-                return;
-            }
+            grabbedOk = g->grab(pixels.data, pixels.lineStride);
+        }
+        // The X connection closes before the answer: a caller that ends on it (the application
+        // quitting, a test) must not find this thread still inside Xlib.
+        g.reset();
+        if (!grabbedOk) {
+            callback({}, source.kind == 1 ? platform::kWindowGone : platform::kDisplayGone);
+            return;
         }
         // Only the width is limited; the height follows the aspect.
         const double scale = std::min(double(maxWidth) / std::max(source.width, 1), 1.0);

@@ -16,6 +16,7 @@
 #include "framework/system/ChildProcess.h"
 #include "framework/video/ScreenRecorder.h"
 #include "framework/video/internal/RecordingSettings.h"
+#include "tests/framework/gui/x11/XServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvel {
@@ -26,30 +27,17 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 
-// One Xvfb for the test, on a display number it picks itself; DISPLAY points at it.
+// One Xvfb for the test (the shared helper: it keeps the server from resetting between the
+// test's clients); DISPLAY points at it.
 class VirtualScreen {
 public:
-    VirtualScreen() {
-        server_.stdinFromDevNull = true;
-        if (!ardel::test::haveProgram("Xvfb") ||
-            !server_.start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                            fmt::format("{}x{}x24", kScreenWidth, kScreenHeight).c_str()},
-                           ChildProcess::stdOut))
-            return;
-        const String number = server_.readAvailableOutput().trim();
-        if (number.isEmpty())
-            return;
-        display_ = ":" + number.toStdString();
-        setenv("DISPLAY", display_.c_str(), 1);
-    }
     ~VirtualScreen() {
         for (auto& window : windows_)
             window->kill();
-        server_.kill();
     }
 
-    bool running() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
+    bool running() const { return server_.ok(); }
+    const std::string& display() const { return server_.display(); }
 
     // An xlogo window at the geometry ("200x150+10+20"); it is killed at the end of the test.
     ChildProcess& openLogo(const std::string& geometry) {
@@ -60,8 +48,7 @@ public:
     }
 
 private:
-    ChildProcess server_;
-    std::string display_;
+    x11test::XServer server_{{}, fmt::format("{}x{}x24", kScreenWidth, kScreenHeight)};
     std::vector<std::unique_ptr<ChildProcess>> windows_;
 };
 
@@ -128,8 +115,9 @@ std::pair<Image, String> still(const ScreenCaptureSource& source, int maxWidth) 
 class ScreenCapture : public testing::Test {
 protected:
     void SetUp() override {
-        if (!screen_.running())
+        if (!ardel::test::haveProgram("Xvfb"))
             GTEST_SKIP() << "Xvfb is missing";
+        ASSERT_TRUE(screen_.running()) << "Xvfb did not start";
     }
     VirtualScreen screen_;
 };

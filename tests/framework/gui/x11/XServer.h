@@ -1,6 +1,8 @@
 #pragma once
-// An Xvfb of the test's own on a free display (Xvfb picks it and writes it to a pipe), so
-// tests run in parallel and without a desktop; DISPLAY points at it while it lives. Also a
+// An Xvfb of the test's own on a free display (Xvfb picks it and writes it to a pipe once it
+// accepts clients), so tests run in parallel and without a desktop; DISPLAY points at it while
+// it lives. It runs with -noreset: otherwise it resets whenever its last client leaves, and a
+// client connecting meanwhile (an xlogo started just as a listing closed) is turned away. Also a
 // spawner for the X clients the tests drive (xclip, openbox) that keeps them until the end.
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +20,20 @@
 extern char** environ;
 
 namespace x11test {
+
+// Asks a child to end and reaps it. Xvfb now and then lets a SIGTERM pass (seen just as the test
+// had closed its connection) and idles on, so a child still there after a while is killed.
+inline void endChild(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 3000; waited += 10) {
+        if (waitpid(pid, &status, WNOHANG) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
 
 // A child process with its standard input fed from a string (then closed), standard output and
 // error to /dev/null; killed and reaped at destruction.
@@ -49,11 +65,8 @@ public:
         close(in[1]);
     }
     ~Spawned() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        if (pid_ > 0)
+            endChild(pid_);
     }
     Spawned(const Spawned&) = delete;
     Spawned& operator=(const Spawned&) = delete;
@@ -117,11 +130,8 @@ public:
             setenv("DISPLAY", previous_.c_str(), 1);
         else
             unsetenv("DISPLAY");
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        if (pid_ > 0)
+            endChild(pid_);
     }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

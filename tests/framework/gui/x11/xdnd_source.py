@@ -75,6 +75,9 @@ def main():
             values = e.data[1]
             report['finished'] = {'accepted': values[1] & 1,
                                   'action': d.get_atom_name(values[2]) if values[2] else None}
+    # A round trip before leaving: the server closes a client that hung up without reading its
+    # last requests, and the leave would be lost with them.
+    d.sync()
     print(json.dumps(report))
 
 
