@@ -164,6 +164,7 @@ void runFfmpeg(benchmark::State& state, bool sameMix, bool effects) {
     av_frame_free(&result);
     avfilter_graph_free(&graph);
     reportRealtime(state);
+    state.SetLabel("libavfilter, one thread like ours");
 }
 
 // The source as a 32-bit float WAV file, written once and removed when the process ends.
@@ -214,6 +215,7 @@ void runSox(benchmark::State& state) {
         }
     }
     reportRealtime(state);
+    state.SetLabel("sox -m of a float WAV, one process");
 }
 
 // Every case in real time: sox works in a child process, and the rows must pair by name.

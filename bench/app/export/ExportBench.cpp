@@ -191,6 +191,8 @@ void movieFfmpeg(benchmark::State& state, int format) {
             state.SkipWithError("ffmpeg failed");
             break;
         }
+    state.SetLabel(proRes ? "prores_ks profile 2, ffmpeg's threads"
+                          : "libx264 preset fast, same bit rate, ffmpeg's threads");
 }
 
 void mixdownOurs(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // seeking to random times.
 // The movie is made once with the ffmpeg command line and kept in the temporary folder.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +26,11 @@ extern "C" {
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kSeconds = 60, kFps = 30;
+// As many decoder threads as the reader starts.
+int decoderThreads() {
+    return std::min(int(std::max(1u, std::thread::hardware_concurrency())), 8);
+}
+
 // The decoding cases read the whole minute; its first 20 s in the quick pass.
 int decodedFrames() {
     return (benchpeer::quickPass() ? 20 : kSeconds) * kFps;
@@ -70,7 +76,7 @@ public:
         context_ = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(context_, stream_->codecpar);
         context_->pkt_timebase = stream_->time_base;
-        context_->thread_count = std::min(int(std::max(1u, std::thread::hardware_concurrency())), 8);
+        context_->thread_count = decoderThreads();
         context_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         avcodec_open2(context_, codec, nullptr);
         for (unsigned i = 0; i < format_->nb_streams; ++i)
@@ -197,6 +203,7 @@ void DecodeMinutePlain(benchmark::State& state) {
         PlainDecoder decoder;
         state.counters["frames"] = decoder.decodeFirst(decodedFrames());
     }
+    state.SetLabel(fmt::format("{} decoder threads each", decoderThreads()));
 }
 
 void RandomSeekOurs(benchmark::State& state) {
