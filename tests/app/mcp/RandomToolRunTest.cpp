@@ -1,12 +1,13 @@
-// A seeded random run of tools/call through Server::handle over tables of argument makers, on a
-// project of ffmpeg-made media. After every call: a read-only tool changed nothing, a refusal
-// left the project as it was, undoing exactly the steps the call recorded restores the
-// sequences (and redoing them brings the call's result back), and the project saves and loads
-// back equal with no non-finite number in the file (judged by Python's json module). The seed
-// is printed; ARDEL_RANDOM_SEED replays one.
+// Seeded random runs of tools/call through Server::handle over tables of argument makers, on a
+// project of ffmpeg-made media and on the effect tools' project. After every call: it answered
+// with a text, a read-only tool changed nothing, a refusal left the project as it was, undoing
+// exactly the steps the call recorded restores the sequences (and redoing them brings the
+// call's result back), and the project saves and loads back equal with no non-finite number in
+// the file (judged by Python's json module). The seed is printed; ARDEL_RANDOM_SEED replays one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -35,10 +36,24 @@ std::uint64_t runSeed() {
     return std::random_device{}() * 0x9E3779B97F4A7C15ull ^ std::random_device{}();
 }
 
-void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables, int calls) {
+// The media project: a movie, a tone and a still placed on the small project's tracks.
+ToolBench makeMediaBench() {
     const auto& media = ardel::test::editor::MediaFixtures::get();
-    if (!media.ok)
-        GTEST_SKIP() << "ffmpeg or sox is missing";
+    ToolBench bench = makeToolBench(false);
+    Editor& editor = *bench.editor;
+    EXPECT_TRUE(editor
+                    .importFiles({media.file("ten.mp4").string(), media.file("tone.wav").string(),
+                                  media.file("still.png").string()})
+                    .empty());
+    for (const std::string arguments :
+         {R"({"media_id":1,"at":0})", R"({"media_id":2,"at":100})", R"({"media_id":3,"at":300,"video_track":"V2"})",
+          R"({"media_id":1,"at":400,"source_in_seconds":2,"source_out_seconds":5})"})
+        EXPECT_FALSE(callEditingTool(editor, *bench.server, "add_clip", arguments).isError) << arguments;
+    return bench;
+}
+
+void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables, int calls,
+                        const std::function<ToolBench()>& makeBench) {
     std::vector<RandomToolCase> cases;
     for (const auto& table : tables)
         cases.insert(cases.end(), table.begin(), table.end());
@@ -47,19 +62,13 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
     const std::uint64_t seed = runSeed();
     std::cout << "random tool run seed " << seed << " (ARDEL_RANDOM_SEED=" << seed << " replays it)\n";
     SCOPED_TRACE("seed " + std::to_string(seed));
+    testing::Test::RecordProperty("seed", std::to_string(seed));
     std::mt19937_64 random(seed);
 
-    ToolBench bench = makeToolBench(false);
+    ToolBench bench = makeBench();
+    ASSERT_FALSE(testing::Test::HasFailure()) << "the project was not made";
     Editor& editor = *bench.editor;
     editor.undoLevels = 1 << 20;  // steps are counted from the history
-    ASSERT_TRUE(editor
-                    .importFiles({media.file("ten.mp4").string(), media.file("tone.wav").string(),
-                                  media.file("still.png").string()})
-                    .empty());
-    for (const std::string arguments :
-         {R"({"media_id":1,"at":0})", R"({"media_id":2,"at":100})", R"({"media_id":3,"at":300,"video_track":"V2"})",
-          R"({"media_id":1,"at":400,"source_in_seconds":2,"source_out_seconds":5})"})
-        ASSERT_FALSE(callEditingTool(editor, *bench.server, "add_clip", arguments).isError) << arguments;
 
     std::set<std::string> readOnly;
     for (const Tool& tool : bench.server->tools())
@@ -69,6 +78,7 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
     std::set<std::string> savedTexts;
     std::vector<std::string> savedFiles;
     StructuredContentCheck structured;
+    int succeeded = 0;
     for (int i = 0; i < calls; ++i) {
         const RandomToolCase& c = cases[std::uniform_int_distribution<std::size_t>(0, cases.size() - 1)(random)];
         const Var arguments = c.arguments(random, editor);
@@ -83,6 +93,9 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
 
         const EditCall call = callEditingTool(editor, *bench.server, c.tool, argumentText);
         ASSERT_TRUE(call.result.isObject()) << "no tools/call result";
+        ASSERT_TRUE(call.result["content"].isArray());
+        ASSERT_FALSE(call.text.empty());
+        succeeded += call.isError ? 0 : 1;
         structured.add(label, call.result);
         if (readOnly.contains(std::string(c.tool))) {
             EXPECT_FALSE(call.changed);
@@ -112,6 +125,7 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
         morvel::Result<ProjectData> loaded = loadProject(file);
         ASSERT_TRUE(loaded.succeeded()) << loaded.getError().toStdString();
         EXPECT_TRUE(projectToJson(loaded.getValue()) == text) << "the saved project reads back otherwise";
+        EXPECT_TRUE(loaded.getValue().sequence == editor.sequence) << "the saved sequence reads back otherwise";
         if (savedTexts.insert(text.toStdString()).second) {
             savedFiles.push_back((saved.path() / (std::to_string(i) + ".ardel")).string());
             ardel::test::writeFile(savedFiles.back(), text.toStdString());
@@ -119,6 +133,8 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
         if (testing::Test::HasFatalFailure())
             return;
     }
+    // Random arguments should still reach the tools' work, not only their refusals.
+    EXPECT_GT(succeeded, calls / 5);
     std::vector<std::string> args = {ardel::test::testScript("app/mcp/finite_json.py").string()};
     args.insert(args.end(), savedFiles.begin(), savedFiles.end());
     args.insert(args.begin(), ardel::test::kPython);
@@ -127,8 +143,15 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
 }
 
 TEST(RandomToolRun, EditingToolsKeepTheProjectSound) {
+    if (!ardel::test::editor::MediaFixtures::get().ok)
+        GTEST_SKIP() << "ffmpeg or sox is missing";
     const std::span<const RandomToolCase> tables[] = {placementToolCases(), effectToolCases()};
-    runRandomToolCalls(tables, 500);
+    runRandomToolCalls(tables, 500, makeMediaBench);
+}
+
+TEST(RandomToolRun, EffectToolsKeepTheEffectProjectSound) {
+    const std::span<const RandomToolCase> tables[] = {effectToolCases()};
+    runRandomToolCalls(tables, 250, makeEditingBench);
 }
 
 }  // namespace
