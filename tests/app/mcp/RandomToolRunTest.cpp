@@ -11,6 +11,9 @@
 #include <iostream>
 #include <set>
 
+#include "app/mcp/ArdelTools.h"
+#include "app/mcp/ToolGroups.h"
+#include "app/mcp/internal/ToolHandlers.h"
 #include "app/model/io/ProjectFile.h"
 #include "framework/core/JSON.h"
 #include "tests/app/editor/MediaFixtures.h"
@@ -140,6 +143,33 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
     args.insert(args.begin(), ardel::test::kPython);
     EXPECT_EQ(ardel::test::run(args).output, "ok\n");
     EXPECT_EQ(structured.mismatches(), "");
+}
+
+// The catalogue's tools that the groups implement: what a table of argument makers must cover.
+std::set<std::string> toolsOf(std::initializer_list<ToolGroup> groups, Editor& editor) {
+    std::set<std::string> names;
+    for (const CatalogueEntry& entry : toolCatalogue())
+        for (const ToolGroup group : groups)
+            if (group(entry.name, editor))
+                names.insert(std::string(entry.name));
+    return names;
+}
+
+std::set<std::string> toolsIn(std::span<const RandomToolCase> table) {
+    std::set<std::string> names;
+    for (const RandomToolCase& c : table)
+        names.insert(std::string(c.tool));
+    return names;
+}
+
+// The groups are where tools are named: a tool added to one is drawn by the run or fails here.
+TEST(RandomToolRun, EachTableDrawsEveryToolOfItsGroupsAndNoOther) {
+    ToolBench bench = makeToolBench(false);
+    Editor& editor = *bench.editor;
+    EXPECT_EQ(toolsIn(placementToolCases()),
+              toolsOf({readingToolHandler, projectToolHandler, clipToolHandler}, editor));
+    EXPECT_EQ(toolsIn(effectToolCases()),
+              toolsOf({effectToolHandler, transitionToolHandler, titleAndShapeToolHandler}, editor));
 }
 
 TEST(RandomToolRun, EditingToolsKeepTheProjectSound) {
