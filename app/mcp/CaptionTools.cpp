@@ -73,7 +73,7 @@ ToolResult importCaptionsTool(Editor& editor, const Var& args) {
     return ToolResult::text(fmt::format("{} caption(s)", editor.sequence.captions.size()));
 }
 
-ToolResult exportCaptionsTool(const Editor& editor, const Var& args) {
+ToolResult exportCaptionsTool(Editor& editor, const Var& args) {
     const String path = argStr(args, "path", {});
     const String error = editor.exportCaptions(morvel::File(path));
     if (error.isNotEmpty())
@@ -81,20 +81,16 @@ ToolResult exportCaptionsTool(const Editor& editor, const Var& args) {
     return ToolResult::text("Wrote " + path);
 }
 
+constexpr NamedTool kCaptionTools[] = {
+    {"add_caption", addCaptionTool},         {"update_caption", updateCaptionTool},
+    {"delete_caption", deleteCaptionTool},   {"import_captions", importCaptionsTool},
+    {"export_captions", exportCaptionsTool},
+};
+
 }  // namespace
 
 ToolHandler captionToolHandler(std::string_view name, Editor& editor) {
-    if (name == "add_caption")
-        return [&editor](const Var& args) { return addCaptionTool(editor, args); };
-    if (name == "update_caption")
-        return [&editor](const Var& args) { return updateCaptionTool(editor, args); };
-    if (name == "delete_caption")
-        return [&editor](const Var& args) { return deleteCaptionTool(editor, args); };
-    if (name == "import_captions")
-        return [&editor](const Var& args) { return importCaptionsTool(editor, args); };
-    if (name == "export_captions")
-        return [&editor](const Var& args) { return exportCaptionsTool(editor, args); };
-    return {};
+    return handlerFrom(kCaptionTools, name, editor);
 }
 
 }  // namespace ardel::mcp

@@ -39,14 +39,15 @@ ToolResult adjustmentLayerTool(Editor& editor, const Var& args) {
     return newClipResult(editor, args, "Could not create the adjustment layer");
 }
 
+constexpr NamedTool kGeneratorTools[] = {
+    {"add_color_matte", colourMatteTool},
+    {"add_adjustment_layer", adjustmentLayerTool},
+};
+
 }  // namespace
 
 ToolHandler generatorToolHandler(std::string_view name, Editor& editor) {
-    if (name == "add_color_matte")
-        return [&editor](const Var& args) { return colourMatteTool(editor, args); };
-    if (name == "add_adjustment_layer")
-        return [&editor](const Var& args) { return adjustmentLayerTool(editor, args); };
-    return {};
+    return handlerFrom(kGeneratorTools, name, editor);
 }
 
 }  // namespace ardel::mcp

@@ -63,16 +63,16 @@ ToolResult deleteMarkerTool(Editor& editor, const Var& args) {
     return ToolResult::text("Deleted marker");
 }
 
+constexpr NamedTool kMarkerTools[] = {
+    {"add_marker", addMarkerTool},
+    {"update_marker", updateMarkerTool},
+    {"delete_marker", deleteMarkerTool},
+};
+
 }  // namespace
 
 ToolHandler markerToolHandler(std::string_view name, Editor& editor) {
-    if (name == "add_marker")
-        return [&editor](const Var& args) { return addMarkerTool(editor, args); };
-    if (name == "update_marker")
-        return [&editor](const Var& args) { return updateMarkerTool(editor, args); };
-    if (name == "delete_marker")
-        return [&editor](const Var& args) { return deleteMarkerTool(editor, args); };
-    return {};
+    return handlerFrom(kMarkerTools, name, editor);
 }
 
 }  // namespace ardel::mcp

@@ -80,25 +80,38 @@ std::vector<std::uint8_t> encodeImage(const morvel::Image& image, std::string_vi
     return bytes;
 }
 
+namespace {
+
+ToolResult getProjectTool(Editor& editor, const Var&) {
+    return ToolResult::json(projectVar(editor));
+}
+
+ToolResult listMediaTool(Editor& editor, const Var&) {
+    return ToolResult::json(mediaListVar(editor));
+}
+
+ToolResult getTimelineTool(Editor& editor, const Var& args) {
+    return ToolResult::json(timelineVar(editor, argBool(args, "include_effects", false)));
+}
+
+ToolResult getClipTool(Editor& editor, const Var& args) {
+    const Clip& clip = needClip(editor, argInt(args, "clip_id", 0));
+    return ToolResult::json(clipVar(editor.sequence, clip, true));
+}
+
+ToolResult listEffectsTool(Editor&, const Var&) {
+    return ToolResult::json(effectCatalogueVar());
+}
+
+constexpr NamedTool kReadingTools[] = {
+    {"get_project", getProjectTool}, {"list_media", listMediaTool},     {"get_timeline", getTimelineTool},
+    {"get_clip", getClipTool},       {"list_effects", listEffectsTool}, {"render_frame", renderFrameTool},
+};
+
+}  // namespace
+
 ToolHandler readingToolHandler(std::string_view name, Editor& editor) {
-    if (name == "get_project")
-        return [&editor](const Var&) { return ToolResult::json(projectVar(editor)); };
-    if (name == "list_media")
-        return [&editor](const Var&) { return ToolResult::json(mediaListVar(editor)); };
-    if (name == "get_timeline")
-        return [&editor](const Var& args) {
-            return ToolResult::json(timelineVar(editor, argBool(args, "include_effects", false)));
-        };
-    if (name == "get_clip")
-        return [&editor](const Var& args) {
-            const Clip& clip = needClip(editor, argInt(args, "clip_id", 0));
-            return ToolResult::json(clipVar(editor.sequence, clip, true));
-        };
-    if (name == "list_effects")
-        return [](const Var&) { return ToolResult::json(effectCatalogueVar()); };
-    if (name == "render_frame")
-        return [&editor](const Var& args) { return renderFrameTool(editor, args); };
-    return {};
+    return handlerFrom(kReadingTools, name, editor);
 }
 
 }  // namespace ardel::mcp

@@ -157,14 +157,15 @@ ToolResult generateDuckingTool(Editor& editor, const Var& args) {
     return ToolResult::json(result);
 }
 
+constexpr NamedTool kSoundTools[] = {
+    {"essential_sound", essentialSoundTool},
+    {"generate_ducking", generateDuckingTool},
+};
+
 }  // namespace
 
 ToolHandler soundToolHandler(std::string_view name, Editor& editor) {
-    if (name == "essential_sound")
-        return [&editor](const Var& args) { return essentialSoundTool(editor, args); };
-    if (name == "generate_ducking")
-        return [&editor](const Var& args) { return generateDuckingTool(editor, args); };
-    return {};
+    return handlerFrom(kSoundTools, name, editor);
 }
 
 }  // namespace ardel::mcp

@@ -159,7 +159,7 @@ std::string_view stateWord(QueueState state) {
     return "cancelled";
 }
 
-ToolResult exportStatusTool(const Editor& editor) {
+ToolResult exportStatusTool(Editor& editor, const Var&) {
     Var exports = Var::array();
     for (size_t index = 0; index < editor.exportQueue.size(); ++index) {
         const Editor::QueueItem& item = editor.exportQueue[index];
@@ -185,26 +185,21 @@ ToolResult cancelExportTool(Editor& editor, const Var& args) {
     return ToolResult::text("Cancelled");
 }
 
+constexpr NamedTool kTransportTools[] = {
+    {"set_playhead", setPlayheadTool},
+    {"playback", playbackTool},
+    {"set_in_out", setInOutTool},
+    {"select_clips", selectClipsTool},
+    {"undo", undoTool},
+    {"export_video", exportVideoTool},
+    {"get_export_status", exportStatusTool},
+    {"cancel_export", cancelExportTool},
+};
+
 }  // namespace
 
 ToolHandler transportToolHandler(std::string_view name, Editor& editor) {
-    if (name == "set_playhead")
-        return [&editor](const Var& args) { return setPlayheadTool(editor, args); };
-    if (name == "playback")
-        return [&editor](const Var& args) { return playbackTool(editor, args); };
-    if (name == "set_in_out")
-        return [&editor](const Var& args) { return setInOutTool(editor, args); };
-    if (name == "select_clips")
-        return [&editor](const Var& args) { return selectClipsTool(editor, args); };
-    if (name == "undo")
-        return [&editor](const Var& args) { return undoTool(editor, args); };
-    if (name == "export_video")
-        return [&editor](const Var& args) { return exportVideoTool(editor, args); };
-    if (name == "get_export_status")
-        return [&editor](const Var&) { return exportStatusTool(editor); };
-    if (name == "cancel_export")
-        return [&editor](const Var& args) { return cancelExportTool(editor, args); };
-    return {};
+    return handlerFrom(kTransportTools, name, editor);
 }
 
 }  // namespace ardel::mcp

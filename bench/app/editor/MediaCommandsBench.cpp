@@ -18,6 +18,7 @@
 #include "bench/app/editor/EditorBenchSupport.h"
 #include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
+#include "tests/support/TestMovie.h"
 
 namespace {
 
@@ -44,30 +45,7 @@ fs::path movie(const std::string& name, double seconds) {
     const fs::path& dir = folder.path;
     const fs::path file = dir / name;
     if (!fs::exists(file)) {
-        const std::string d = std::to_string(seconds);
-        benchpeer::runCommand({"ffmpeg",
-                               "-nostdin",
-                               "-v",
-                               "error",
-                               "-y",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc=s=320x240:r=25:d=" + d,
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "sine=duration=" + d,
-                               "-c:v",
-                               "libx264",
-                               "-preset",
-                               "ultrafast",
-                               "-pix_fmt",
-                               "yuv420p",
-                               "-c:a",
-                               "aac",
-                               "-shortest",
-                               file.string()},
+        benchpeer::runCommand(ardel::test::testMovieCommand("320x240", 25, seconds, file.string()),
                               benchpeer::Output::discarded);
     }
     return file;

@@ -1,6 +1,7 @@
 #include "tests/app/editor/MediaFixtures.h"
 
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/support/TestMovie.h"
 
 namespace ardel::test::editor {
 
@@ -11,31 +12,7 @@ const MediaFixtures& MediaFixtures::get() {
 
 MediaFixtures::MediaFixtures() {
     const auto movieOf = [&](const std::string& name, const std::string& size, int rate, double seconds) {
-        const std::string d = std::to_string(seconds);
-        ok = ok && run({"ffmpeg",
-                        "-nostdin",
-                        "-v",
-                        "error",
-                        "-y",
-                        "-f",
-                        "lavfi",
-                        "-i",
-                        "testsrc=s=" + size + ":r=" + std::to_string(rate) + ":d=" + d,
-                        "-f",
-                        "lavfi",
-                        "-i",
-                        "sine=frequency=440:sample_rate=48000:duration=" + d,
-                        "-c:v",
-                        "libx264",
-                        "-preset",
-                        "ultrafast",
-                        "-pix_fmt",
-                        "yuv420p",
-                        "-c:a",
-                        "aac",
-                        "-shortest",
-                        (dir_ / name).string()})
-                           .exitCode == 0;
+        ok = ok && run(testMovieCommand(size, rate, seconds, (dir_ / name).string())).exitCode == 0;
     };
     movieOf("hd24.mp4", "1280x720", 24, 1.0);
     movieOf("fhd25.mov", "1920x1080", 25, 1.0);

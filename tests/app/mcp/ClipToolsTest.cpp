@@ -20,8 +20,6 @@ namespace {
 
 using morvel::Var;
 
-using Case = ToolCase;
-
 const Clip& clipOf(const Editor& editor, std::int32_t id) {
     static const Clip none;
     const Clip* clip = editor.sequence.clip(id);
@@ -37,7 +35,7 @@ std::vector<std::int64_t> clipIdsIn(const Var& result) {
     return ids;
 }
 
-void runCases(const std::vector<Case>& cases) {
+void runCases(const std::vector<ToolCase>& cases) {
     const auto& media = ardel::test::editor::MediaFixtures::get();
     if (!media.ok)
         GTEST_SKIP() << "ffmpeg or sox is missing";
@@ -66,7 +64,7 @@ TEST(ClipTools, AddClipPlacesMediaAndBoundsTheTracksItAdds) {
                  const std::vector<std::int64_t> ids = clipIdsIn(call.result);
                  ASSERT_EQ(ids.size(), 2u);
                  EXPECT_EQ(editor.sequence.video[3].clips.at(0).id, ids[0]);
-                 EXPECT_EQ(call.result["structuredContent"]["clips"][0]["track"].toString(), "V4");
+                 EXPECT_EQ(call.structured()["clips"][0]["track"].toString(), "V4");
                  EXPECT_EQ(clipOf(editor, std::int32_t(ids[0])).start, 300);
              }},
         {.label = "Insert with a capital overwrites",
@@ -86,14 +84,13 @@ TEST(ClipTools, AddClipPlacesMediaAndBoundsTheTracksItAdds) {
          .check =
              [](const Editor&, const EditCall& call) {
                  ASSERT_EQ(clipIdsIn(call.result).size(), 1u);
-                 EXPECT_EQ(call.result["structuredContent"]["clips"][0]["start"].toInt64(), 300);
+                 EXPECT_EQ(call.structured()["clips"][0]["start"].toInt64(), 300);
              }},
         {.label = "both parts skipped",
          .tool = "add_clip",
          .arguments = R"({"media_id":2,"only":"video"})",
          .text = "Nothing was placed (locked track or empty range?)",
          .isError = true,
-         .unchanged = true,
          .setup =
              [](Editor& editor) {
                  const auto& media = ardel::test::editor::MediaFixtures::get();
@@ -104,13 +101,11 @@ TEST(ClipTools, AddClipPlacesMediaAndBoundsTheTracksItAdds) {
          .arguments = R"({"media_id":1,"video_track":"V257"})",
          .text = "Track V257 is past the last track a sequence can hold (V256)",
          .isError = true,
-         .unchanged = true,
          .setup = [](Editor& editor) { editor.sequence.video.resize(250); }},
         {.label = "a source in point past the media's end",
          .tool = "add_clip",
          .arguments = R"({"media_id":1,"source_in_seconds":12})",
          .isError = true,
-         .unchanged = true,
          .check =
              [](const Editor&, const EditCall& call) {
                  EXPECT_EQ(call.text.rfind("source_in_seconds 12 is not before the end of media 1 (", 0), 0u)
@@ -120,32 +115,27 @@ TEST(ClipTools, AddClipPlacesMediaAndBoundsTheTracksItAdds) {
          .tool = "add_clip",
          .arguments = R"({"media_id":99})",
          .text = "No media with id 99",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "tracks of the wrong kinds",
          .tool = "add_clip",
          .arguments = R"({"media_id":1,"video_track":"A2"})",
          .text = "video_track must be Vn and audio_track An",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "two billion tracks up is refused before any step",
          .tool = "add_clip",
          .arguments = R"({"media_id":1,"video_track":"V2000000000"})",
          .text = "Track V2000000000 is more than 32 tracks past the last video track",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "33 audio tracks past the last one",
          .tool = "add_clip",
          .arguments = R"({"media_id":1,"audio_track":"A36"})",
          .text = "Track A36 is more than 32 tracks past the last audio track",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "a malformed position changes nothing, tracks included",
          .tool = "add_clip",
          .arguments = R"({"media_id":1,"video_track":"V5","at":"abc"})",
          .text = "Invalid frame / timecode: abc",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
     });
 }
 
@@ -218,15 +208,14 @@ TEST(ClipTools, MoveClipsClampsWidensAndRefuses) {
          .tool = "move_clips",
          .arguments = R"({"clip_ids":[4,"x"],"delta_frames":1})",
          .text = kNoClip0,
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
     });
 }
 
 TEST(ClipTools, TrimAndSplitReportWhatTheyDid) {
     const auto trimmed = [](std::int32_t id, std::int64_t applied, std::int64_t start, std::int64_t dur) {
         return [=](const Editor& editor, const EditCall& call) {
-            EXPECT_EQ(call.result["structuredContent"]["applied_delta"].toInt64(), applied);
+            EXPECT_EQ(call.structured()["applied_delta"].toInt64(), applied);
             EXPECT_EQ(clipOf(editor, id).start, start);
             EXPECT_EQ(clipOf(editor, id).dur, dur);
         };
@@ -254,7 +243,7 @@ TEST(ClipTools, TrimAndSplitReportWhatTheyDid) {
          .steps = {"Ripple Trim"},
          .check =
              [](const Editor& editor, const EditCall& call) {
-                 EXPECT_EQ(call.result["structuredContent"]["applied_delta"].toInt64(), -10);
+                 EXPECT_EQ(call.structured()["applied_delta"].toInt64(), -10);
                  EXPECT_EQ(clipOf(editor, 13).dur, 50);
                  EXPECT_EQ(clipOf(editor, 4).start, 190);
              }},
@@ -262,21 +251,19 @@ TEST(ClipTools, TrimAndSplitReportWhatTheyDid) {
          .tool = "trim_clip",
          .arguments = R"({"clip_id":77,"edge":"end","delta_frames":1})",
          .text = "No clip with id 77 in the active sequence",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "split at a clip's first frame",
          .tool = "split_clip",
          .arguments = R"({"clip_id":4,"at":200})",
          .text = "Frame 200 is not inside clip 4 (200..230)",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "split at a clip's last frame",
          .tool = "split_clip",
          .arguments = R"({"clip_id":4,"at":229})",
          .steps = {"Razor"},
          .check =
              [](const Editor& editor, const EditCall& call) {
-                 const Var& ids = call.result["structuredContent"]["new_clip_ids"];
+                 const Var& ids = call.structured()["new_clip_ids"];
                  ASSERT_EQ(ids.size(), 1u);
                  EXPECT_EQ(clipOf(editor, std::int32_t(ids[0].toInt64())).start, 229);
                  EXPECT_EQ(clipOf(editor, 4).dur, 29);
@@ -293,7 +280,7 @@ TEST(ClipTools, TrimAndSplitReportWhatTheyDid) {
          .steps = {"Add Edit"},
          .check =
              [](const Editor& editor, const EditCall& call) {
-                 const Var& ids = call.result["structuredContent"]["new_clip_ids"];
+                 const Var& ids = call.structured()["new_clip_ids"];
                  ASSERT_EQ(ids.size(), 4u);
                  const std::pair<bool, std::size_t> tracks[] = {{true, 0}, {true, 1}, {false, 0}, {false, 1}};
                  for (size_t i = 0; i < 4; ++i) {
@@ -308,8 +295,7 @@ TEST(ClipTools, TrimAndSplitReportWhatTheyDid) {
          .tool = "split_clip",
          .arguments = R"({"at":true})",
          .text = "Invalid frame / timecode: true",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
     });
 }
 
@@ -340,8 +326,7 @@ TEST(ClipTools, DeleteCloseSpeedAndProperties) {
          .tool = "delete_clips",
          .arguments = R"({"clip_ids":[2,99]})",
          .text = "No clip with id 99 in the active sequence",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "the gap between two clips",
          .tool = "close_gap",
          .arguments = R"({"track":"V1","at":170})",
@@ -358,20 +343,17 @@ TEST(ClipTools, DeleteCloseSpeedAndProperties) {
          .tool = "close_gap",
          .arguments = R"({"track":"V1","at":300})",
          .text = "No gap on V1 at frame 300",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "a track that does not exist",
          .tool = "close_gap",
          .arguments = R"({"track":"A7","at":0})",
          .text = "No gap on A7 at frame 0",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "a locked track",
          .tool = "close_gap",
          .arguments = R"({"track":"V1","at":170})",
          .text = "Track V1 is locked",
          .isError = true,
-         .unchanged = true,
          .setup = [](Editor& editor) { editor.sequence.video[0].locked = true; }},
         {.label = "1 % plays at 5 %",
          .tool = "set_clip_speed",

@@ -1,8 +1,11 @@
 #pragma once
 // Shared by the editing tool tests: one tools/call through Server::handle with what it did to
-// the project (the steps it recorded, whether the project's JSON changed), and Python's json
-// module as the judge of every result's text against its structured content.
+// the project (the steps it recorded, whether the project's JSON changed), tables of such calls
+// judged by their answer text, error flag, steps and, for a refusal, an unchanged project, and
+// Python's json module as the judge of every result's text against its structured content.
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,13 @@
 #include "tests/app/mcp/ToolTestSupport.h"
 
 namespace ardel::mcp::test {
+
+// 1920 × 1080 at 25 fps. V1: video 1 (0-50, with Gaussian Blur whose Blurriness has keys at 0
+// and 40) | 2 (50-90, with a Mask) | 3 (90-150), video 4 at 200-230 (with Tint, and
+// a 10-frame Wipe at its end); V2: text 5
+// (20-60); V3: shape 20 (0-40); A1: audio 11 | 12 | 13 linked to 1, 2, 3; A2: audio 15. A cross dissolve on the cut
+// 1|2. Visual clips carry Motion and Opacity, audio clips Volume. The playhead is at 30.
+ToolBench makeEditingBench();
 
 // The project as its file holds it: media, the active and the other sequences, bins and items.
 ProjectData projectDataOf(Editor& editor);
@@ -26,6 +36,8 @@ struct EditCall {
     bool isError = false;
     std::vector<std::string> steps;  // the names of the steps the call added to the history
     bool changed = false;            // the project JSON differs afterwards
+
+    const morvel::Var& structured() const { return result["structuredContent"]; }
 };
 
 // The "tools/call" request as JSON-RPC text through Server::handle. Steps are counted from the
@@ -47,20 +59,23 @@ private:
 
 // One row of a tool's table of cases.
 struct ToolCase {
-    std::string label = {};
+    std::string label = {};  // beside the tool and its arguments in a failure's trace
     std::string tool = {};
     std::string arguments = {};
     std::string text = {};  // the exact text of the result; empty: the check judges the result
     bool isError = false;
     std::vector<std::string> steps = {};
-    bool unchanged = false;  // the project JSON must be as it was
+    bool unchanged = false;  // the project JSON must be as it was (always so for a refusal without steps)
     std::function<void(Editor&)> setup = {};
     std::function<void(Editor&, const EditCall&)> check = {};
 };
 
 // Runs each case on a fresh bench, after the case's own setup, and checks its text, error flag,
-// steps and, where asked, an untouched project; then every result's text against its
+// steps and an untouched project where asked or refused; then every result's text against its
 // structured content.
-void runToolCases(const std::vector<ToolCase>& cases, const std::function<ToolBench()>& bench);
+void runToolCases(std::span<const ToolCase> cases, const std::function<ToolBench()>& bench);
+
+// The clip's effect parameter at a position of the definition.
+const Param& paramOf(const Editor& editor, std::int32_t clipId, std::size_t effect, std::size_t param);
 
 }  // namespace ardel::mcp::test

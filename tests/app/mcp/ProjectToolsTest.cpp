@@ -18,15 +18,13 @@ namespace {
 
 using morvel::Var;
 
-using Case = ToolCase;
-
 std::string fixtureFile(const std::string& name) {
     return ardel::test::editor::MediaFixtures::get().file(name).string();
 }
 
 const std::string kUnsaved = "The current project has unsaved changes (save it or pass discard_unsaved: true)";
 
-void runCases(const std::vector<Case>& cases) {
+void runCases(const std::vector<ToolCase>& cases) {
     runToolCases(cases, [] { return makeToolBench(); });
 }
 
@@ -41,10 +39,10 @@ TEST(ProjectTools, MediaAreImportedAndRemoved) {
          .arguments = R"({"paths":[")" + movie + R"(",")" + missing + R"("]})",
          .check =
              [&](Editor& editor, const EditCall& call) {
-                 const Var& imported = call.result["structuredContent"]["imported"];
+                 const Var& imported = call.structured()["imported"];
                  ASSERT_EQ(imported.size(), 1u);
                  EXPECT_EQ(imported[0]["id"].toInt64(), 4);  // after the fixture's three
-                 EXPECT_EQ(call.result["structuredContent"]["errors"].size(), 1u);
+                 EXPECT_EQ(call.structured()["errors"].size(), 1u);
                  EXPECT_TRUE(editor.mediaPool.info(4).has_value());
              }},
         {.label = "only missing files",
@@ -53,8 +51,8 @@ TEST(ProjectTools, MediaAreImportedAndRemoved) {
          .isError = true,
          .check =
              [](Editor&, const EditCall& call) {
-                 EXPECT_EQ(call.result["structuredContent"]["imported"].size(), 0u);
-                 EXPECT_EQ(call.result["structuredContent"]["errors"].size(), 1u);
+                 EXPECT_EQ(call.structured()["imported"].size(), 0u);
+                 EXPECT_EQ(call.structured()["errors"].size(), 1u);
              }},
         {.label = "paths as one text",
          .tool = "import_media",
@@ -71,8 +69,7 @@ TEST(ProjectTools, MediaAreImportedAndRemoved) {
          .tool = "remove_media",
          .arguments = R"({"media_id":"nine"})",
          .text = "No media with id 0",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
     });
 }
 
@@ -124,20 +121,17 @@ TEST(ProjectTools, SavingAndOpeningFollowTheTargetAndTheUnsavedGuard) {
         {.label = "an untitled project without a path",
          .tool = "save_project",
          .text = "The project has no file yet: give a path",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "an empty path",
          .tool = "save_project",
          .arguments = R"({"path":""})",
          .text = "The project has no file yet: give a path",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "open over unsaved changes, discard given as yes",
          .tool = "open_project",
          .arguments = R"({"path":")" + fixtureProjectPath().string() + R"(","discard_unsaved":"yes"})",
          .text = kUnsaved,
          .isError = true,
-         .unchanged = true,
          .setup = modify},
         {.label = "open over unsaved changes, discard given as the text true",
          .tool = "open_project",
@@ -145,8 +139,7 @@ TEST(ProjectTools, SavingAndOpeningFollowTheTargetAndTheUnsavedGuard) {
          .setup = modify,
          .check =
              [](Editor& editor, const EditCall& call) {
-                 EXPECT_EQ(call.result["structuredContent"]["project_file"].toString().toStdString(),
-                           fixtureProjectPath().string());
+                 EXPECT_EQ(call.structured()["project_file"].toString().toStdString(), fixtureProjectPath().string());
                  EXPECT_FALSE(editor.modified);
                  // The fixture's media are not on this machine: the notice follows the view.
                  const Var& content = call.result["content"];
@@ -156,13 +149,11 @@ TEST(ProjectTools, SavingAndOpeningFollowTheTargetAndTheUnsavedGuard) {
         {.label = "open a file that is not there",
          .tool = "open_project",
          .arguments = R"({"path":")" + base + R"(-absent.ardel"})",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "new over unsaved changes",
          .tool = "new_project",
          .text = kUnsaved,
          .isError = true,
-         .unchanged = true,
          .setup = modify},
         {.label = "new, discarding",
          .tool = "new_project",
@@ -170,8 +161,8 @@ TEST(ProjectTools, SavingAndOpeningFollowTheTargetAndTheUnsavedGuard) {
          .setup = modify,
          .check =
              [](Editor& editor, const EditCall& call) {
-                 EXPECT_EQ(call.result["structuredContent"]["media_count"].toInt64(), 0);
-                 EXPECT_EQ(call.result["structuredContent"]["project_file"].toString(), "");
+                 EXPECT_EQ(call.structured()["media_count"].toInt64(), 0);
+                 EXPECT_EQ(call.structured()["project_file"].toString(), "");
                  EXPECT_TRUE(editor.sequences.empty());
              }},
     });
@@ -186,7 +177,7 @@ TEST(ProjectTools, SequencesAreMadeOpenedAndSetWithinTheSchemasRanges) {
         };
     };
     const double fixtureFps = 30000.0 / 1001.0;
-    std::vector<Case> cases = {
+    std::vector<ToolCase> cases = {
         {.label = "new sequence without settings",
          .tool = "new_sequence",
          .text = R"({"sequence_id":3,"name":"Sequence 03"})",
@@ -208,8 +199,7 @@ TEST(ProjectTools, SequencesAreMadeOpenedAndSetWithinTheSchemasRanges) {
          .tool = "open_sequence",
          .arguments = R"({"sequence_id":9})",
          .text = "No sequence with id 9",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "open the nested sequence",
          .tool = "open_sequence",
          .arguments = R"({"sequence_id":2})",
@@ -226,8 +216,8 @@ TEST(ProjectTools, SequencesAreMadeOpenedAndSetWithinTheSchemasRanges) {
          .check =
              [&](Editor& editor, const EditCall& call) {
                  format(16, 8192, 240.0)(editor, call);
-                 EXPECT_EQ(call.result["structuredContent"]["fps"].toDouble(), 240.0);
-                 EXPECT_EQ(call.result["structuredContent"]["width"].toInt64(), 16);
+                 EXPECT_EQ(call.structured()["fps"].toDouble(), 240.0);
+                 EXPECT_EQ(call.structured()["width"].toInt64(), 16);
              }},
     };
     // Sizes and rates outside the schema's ranges, for both tools, change nothing.
@@ -313,14 +303,12 @@ TEST(ProjectTools, TracksAreAddedAndSetWithClampedLevels) {
          .tool = "set_track",
          .arguments = R"({"track":"V9","muted":true})",
          .text = "No track V9",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
         {.label = "a malformed track",
          .tool = "set_track",
          .arguments = R"({"track":"X1"})",
          .text = R"(Invalid track "X1" (use V1, V2, ... or A1, A2, ...))",
-         .isError = true,
-         .unchanged = true},
+         .isError = true},
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Argument makers for the seeded random run of tool calls. Each case names one tool and draws
 // its arguments (valid, borderline or hostile) from the generator and the editor's current
-// state, so that ids and indexes often name things that exist. Each group of tools keeps its
-// own table; the run draws from every table it is given.
+// state, so that ids and indexes often name things that exist. Each table covers every tool of
+// its groups of the tool layer and no other (checked against the groups); the run draws from
+// every table it is given.
 #include <random>
 #include <span>
 #include <string_view>
