@@ -93,18 +93,23 @@ int Editor::addMask(std::int32_t clipId, int shape, const std::vector<float>& pa
         setParam(mask, MaskParam::feather, kBezierFeather);
     } else {
         double width = 0.0, height = 0.0;
+        // A graphic of absurd measures can have bounds that overflow: the mask then starts at
+        // the clip's centre at its least size, since a saved project holds finite numbers only.
+        const auto finiteOr = [](double value, double fallback) { return std::isfinite(value) ? value : fallback; };
         if (c->kind == ClipKind::text || c->kind == ClipKind::shape) {
             const auto bounds = graphicBounds(*c);
             width = bounds.width;
             height = bounds.height;
-            setParam(mask, MaskParam::centerX, std::round(bounds.x + bounds.width / 2.0));
-            setParam(mask, MaskParam::centerY, std::round(bounds.y + bounds.height / 2.0));
+            setParam(mask, MaskParam::centerX, finiteOr(std::round(bounds.x + bounds.width / 2.0), 0.0));
+            setParam(mask, MaskParam::centerY, finiteOr(std::round(bounds.y + bounds.height / 2.0), 0.0));
         } else {
             PoolMedia media(mediaPool);
             fittedSize(sequence, *c, media, width, height, library().get());
         }
-        setParam(mask, MaskParam::width, std::round(std::max(width / 2.0, kMinMaskHalfSize)));
-        setParam(mask, MaskParam::height, std::round(std::max(height / 2.0, kMinMaskHalfSize)));
+        setParam(mask, MaskParam::width,
+                 finiteOr(std::round(std::max(width / 2.0, kMinMaskHalfSize)), kMinMaskHalfSize));
+        setParam(mask, MaskParam::height,
+                 finiteOr(std::round(std::max(height / 2.0, kMinMaskHalfSize)), kMinMaskHalfSize));
     }
     if (limits)
         setParam(mask, MaskParam::applyTo, 1.0);

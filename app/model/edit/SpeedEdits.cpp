@@ -76,7 +76,9 @@ void setReversed(Sequence& s, const std::vector<std::int32_t>& ids, bool reverse
             continue;
         const double shown = double(clip.dur) / s.fps * clip.speed;
         clip.reversed = reversed;
-        clip.in += reversed ? shown : -shown;
+        // A clip may show a little past either end of its source (the source runs out there);
+        // its in point stays within the source, as a saved project holds it.
+        clip.in = std::clamp(clip.in + (reversed ? shown : -shown), 0.0, clip.srcLen);
     }
 }
 

@@ -84,6 +84,15 @@ TEST_F(Masks, ATitleMaskCoversItsBoundsAtLeast16Wide) {
     EXPECT_GE(param(mask, MaskParam::height), 16.0);
 }
 
+TEST_F(Masks, AGraphicWhoseBoundsOverflowGetsAFiniteMask) {
+    editor->sequence.clip(2)->text.stroke = -1e300;  // past float's range once in the bounds
+    const int index = editor->addMask(2, 1, {}, -1);
+    ASSERT_GE(index, 0);
+    const Effect& mask = editor->sequence.clip(2)->effects[std::size_t(index)];
+    for (const std::size_t p : {MaskParam::centerX, MaskParam::centerY, MaskParam::width, MaskParam::height})
+        EXPECT_TRUE(std::isfinite(param(mask, p))) << "parameter " << p;
+}
+
 TEST_F(Masks, FinishingThePenClosesOrRemovesTheMask) {
     const auto bezier = [](std::size_t points, bool closed) {
         MaskPath path;

@@ -93,6 +93,20 @@ TEST(SetReversed, ShowsTheSameStretchBackwards) {
     EXPECT_FALSE(s.clip(title.id)->reversed);
 }
 
+// A clip showing past either end of its source keeps its in point within the source when
+// reversed either way, as a saved project reads it back.
+TEST(SetReversed, KeepsTheInPointWithinTheSource) {
+    Sequence s = at25fps();
+    const std::int32_t id = placeTestClip(s, V1, 0, 100);
+    Clip& clip = *s.clip(id);
+    clip.in = clip.srcLen - 3.0;  // shows 4 s: one past the end
+    setReversed(s, {id}, true);
+    EXPECT_DOUBLE_EQ(clip.in, clip.srcLen);
+    clip.in = 3.0;  // backwards from 3 s: one before the start
+    setReversed(s, {id}, false);
+    EXPECT_DOUBLE_EQ(clip.in, 0.0);
+}
+
 TEST(FrameHold, FreezesFromTheFrameOn) {
     Sequence s = at25fps();
     const std::int32_t id = placeTestClip(s, V1, 100, 100);
