@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/NumberFormat.h"
 
 namespace morvel {
@@ -396,6 +397,14 @@ void Var::releaseAll(Var* values, size_t count, size_t stride) noexcept {
 
 namespace detail {
 
+void* ArrayBox::operator new(size_t size) {
+    return allocateNode(size);
+}
+
+void ArrayBox::operator delete(void* box, size_t size) noexcept {
+    freeNode(box, size);
+}
+
 void ArrayBox::destroy() noexcept {
     Var::releaseAll(elements.data(), elements.size(), sizeof(Var));
     delete this;
@@ -405,13 +414,14 @@ ObjectBox::ObjectBox(size_t capacity) noexcept : object(reinterpret_cast<Var::Ob
 
 ObjectBox* ObjectBox::create(size_t capacity) {
     static_assert(sizeof(ObjectBox) % alignof(Var::Object::Pair) == 0, "the pairs follow the box");
-    void* memory = ::operator new(sizeof(ObjectBox) + capacity * sizeof(Var::Object::Pair));
+    void* memory = allocateNode(bytesFor(capacity));
     return new (memory) ObjectBox(capacity);
 }
 
 void ObjectBox::destroy() noexcept {
+    const size_t bytes = bytesFor(object.inlineCapacity_);
     this->~ObjectBox();
-    ::operator delete(this);
+    freeNode(this, bytes);
 }
 
 }  // namespace detail

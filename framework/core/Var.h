@@ -266,9 +266,13 @@ struct ArrayBox {
     Var::Array elements;
 
     explicit ArrayBox(Var::Array values) noexcept : elements(std::move(values)) {}
+    // Boxes are nodes (see NodeBlocks.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* box, size_t size) noexcept;
     void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
-        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        // The last holder alone can see the box, so it needs no atomic exchange.
+        if (references.load(std::memory_order_acquire) == 1 || references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             destroy();
     }
 
@@ -285,11 +289,14 @@ struct ObjectBox {
     static ObjectBox* create(size_t capacity);
     void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
-        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (references.load(std::memory_order_acquire) == 1 || references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             destroy();
     }
 
 private:
+    static constexpr size_t bytesFor(size_t capacity) noexcept {
+        return sizeof(ObjectBox) + capacity * sizeof(Var::Object::Pair);
+    }
     explicit ObjectBox(size_t capacity) noexcept;
     void destroy() noexcept;
 };

@@ -1,4 +1,4 @@
-#include "framework/core/internal/XmlNodeBlocks.h"
+#include "framework/core/NodeBlocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +22,7 @@
 #define MORVEL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-namespace morvel::detail {
+namespace morvel {
 
 namespace {
 
@@ -30,17 +30,21 @@ namespace {
 // size at which the C library maps memory for each block afresh.
 constexpr std::size_t kFirstBlockBytes = std::size_t(4) << 10;
 constexpr std::size_t kLargestBlockBytes = std::size_t(64) << 10;
+// Larger nodes come from the heap: one would leave most of a block unused.
+constexpr std::size_t kLargestCarvedBytes = kLargestBlockBytes / 16;
 // A block being carved holds this on its count, so that it cannot reach 0 while nodes are
 // still being handed out.
 constexpr std::size_t kCarving = std::numeric_limits<std::size_t>::max() / 2;
 
-thread_local XmlNodeBlocks* tCurrent = nullptr;
+thread_local NodeBlocks* tCurrent = nullptr;
 
 }  // namespace
 
+namespace detail {
+
 // The count of live nodes (plus kCarving while carved), then the nodes, each behind the word
 // that points back to its block.
-struct alignas(8) XmlNodeBlock {
+struct alignas(8) NodeBlock {
     std::atomic<std::size_t> live{kCarving};
     std::size_t bytes;
 
@@ -52,28 +56,30 @@ struct alignas(8) XmlNodeBlock {
     }
 };
 
+}  // namespace detail
+
 namespace {
 
-using Header = XmlNodeBlock*;  // null for a node from the heap
+using Header = detail::NodeBlock*;  // null for a node from the heap
 constexpr std::size_t kHeaderBytes = sizeof(void*);
-static_assert(sizeof(XmlNodeBlock) % kHeaderBytes == 0, "nodes follow the block's count aligned");
+static_assert(sizeof(detail::NodeBlock) % kHeaderBytes == 0, "nodes follow the block's count aligned");
 
 }  // namespace
 
-XmlNodeBlocks::XmlNodeBlocks() noexcept : outer_(tCurrent), nextBlockBytes_(kFirstBlockBytes) {
+NodeBlocks::NodeBlocks() noexcept : outer_(tCurrent), nextBlockBytes_(kFirstBlockBytes) {
     tCurrent = this;
 }
 
-XmlNodeBlocks::~XmlNodeBlocks() {
+NodeBlocks::~NodeBlocks() {
     retire();
     tCurrent = outer_;
 }
 
-XmlNodeBlocks* XmlNodeBlocks::current() noexcept {
+NodeBlocks* NodeBlocks::current() noexcept {
     return tCurrent;
 }
 
-void XmlNodeBlocks::retire() noexcept {
+void NodeBlocks::retire() noexcept {
     if (block_ == nullptr)
         return;
     MORVEL_POISON(next_, std::size_t(end_ - next_));
@@ -81,13 +87,13 @@ void XmlNodeBlocks::retire() noexcept {
     block_ = nullptr;
 }
 
-void* XmlNodeBlocks::allocate(std::size_t size) {
+void* NodeBlocks::allocate(std::size_t size) {
     const std::size_t slot = kHeaderBytes + size;
     if (block_ == nullptr || std::size_t(end_ - next_) < slot) {
-        const std::size_t bytes = std::max(nextBlockBytes_, sizeof(XmlNodeBlock) + slot);
+        const std::size_t bytes = std::max(nextBlockBytes_, sizeof(detail::NodeBlock) + slot);
         void* memory = ::operator new(bytes);
         retire();
-        block_ = new (memory) XmlNodeBlock;
+        block_ = new (memory) detail::NodeBlock;
         block_->bytes = bytes;
         next_ = reinterpret_cast<char*>(block_ + 1);
         end_ = reinterpret_cast<char*>(block_) + bytes;
@@ -101,16 +107,18 @@ void* XmlNodeBlocks::allocate(std::size_t size) {
     return at + kHeaderBytes;
 }
 
-void* allocateXmlNode(std::size_t size) {
+namespace detail {
+
+void* allocateNode(std::size_t size) {
     size = (size + kHeaderBytes - 1) & ~(kHeaderBytes - 1);
-    if (XmlNodeBlocks* blocks = tCurrent)
+    if (NodeBlocks* blocks = tCurrent; blocks != nullptr && size <= kLargestCarvedBytes)
         return blocks->allocate(size);
     char* at = static_cast<char*>(::operator new(kHeaderBytes + size));
     *reinterpret_cast<Header*>(at) = nullptr;
     return at + kHeaderBytes;
 }
 
-void freeXmlNode(void* node, std::size_t size) noexcept {
+void freeNode(void* node, std::size_t size) noexcept {
     if (node == nullptr)
         return;
     char* at = static_cast<char*>(node) - kHeaderBytes;
@@ -123,4 +131,6 @@ void freeXmlNode(void* node, std::size_t size) noexcept {
     block->release(1);
 }
 
-}  // namespace morvel::detail
+}  // namespace detail
+
+}  // namespace morvel
