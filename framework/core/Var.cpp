@@ -264,17 +264,6 @@ Var& Var::setProperty(std::string_view key, Var value) {
     return *this;
 }
 
-Var& Var::appendProperty(std::string_view key, Var value) {
-    if (kind_ == Kind::null)
-        becomeObject();
-    if (kind_ == Kind::object) {
-        Object& pairs = u_.object->object;
-        assert(pairs.find(key) == nullptr && "appendProperty needs a key the object does not hold");
-        pairs.appendPair(String(key), std::move(value));
-    }
-    return *this;
-}
-
 bool Var::removeProperty(std::string_view key) {
     return kind_ == Kind::object && u_.object->object.remove(key);
 }
@@ -597,8 +586,11 @@ void Var::Object::keepFirstOfRepeats() {
 
 void Var::Object::appendPair(String&& key, Var&& value) {
     appendUnchecked(std::move(key), std::move(value));
-    if (size_ < kIndexFrom)
-        return;
+    if (size_ >= kIndexFrom)
+        indexAppended();
+}
+
+void Var::Object::indexAppended() {
     // Keep the table at most half full.
     if (slots_.size() < size_t(size_) * 2)
         rebuildIndex();

@@ -4,6 +4,7 @@
 // copy-on-write; `clone` is the deep copy). Conversions and lookups never fail: a value of
 // the wrong kind reads as a neutral value, a change on the wrong kind does nothing.
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -243,8 +244,12 @@ private:
     // Appends without looking for the key; keepFirstOfRepeats then makes the keys unique.
     void appendUnchecked(String&& key, Var&& value);
     void keepFirstOfRepeats();
+    // Appends the pair made in place, without looking for the key, and keeps the index.
+    void emplaceUnique(std::string_view key, Var&& value);
     void setMoved(String&& key, Var&& value);
     void appendPair(String&& key, Var&& value);
+    // Keeps the index, if the object has one, with the pair just appended.
+    void indexAppended();
     void rebuildIndex();
     // False, and nothing added, when the key at the position is already in the index.
     bool addToIndex(size_t position) noexcept;
@@ -308,6 +313,26 @@ inline void Var::Object::appendUnchecked(String&& key, Var&& value) {
         grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
     new (data_ + size_) Pair{std::move(key), std::move(value)};
     ++size_;
+}
+
+inline void Var::Object::emplaceUnique(std::string_view key, Var&& value) {
+    if (size_ == capacity_)
+        grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
+    new (data_ + size_) Pair{String(key), std::move(value)};  // the key is made in its place
+    ++size_;
+    if (size_ >= kIndexFrom)
+        indexAppended();
+}
+
+// Inline, so that a builder's literal keys and values of known kinds are stored directly.
+inline Var& Var::appendProperty(std::string_view key, Var value) {
+    if (kind_ == Kind::null)
+        becomeObject();
+    if (kind_ == Kind::object) {
+        assert(u_.object->object.find(key) == nullptr && "appendProperty needs a key the object does not hold");
+        u_.object->object.emplaceUnique(key, std::move(value));
+    }
+    return *this;
 }
 
 inline Var::Array* Var::getArray() noexcept {
