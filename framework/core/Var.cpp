@@ -34,14 +34,6 @@ int64_t truncateToInt64(double d) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Construction, copying and lifetime
 
-Var::Var(String text) noexcept : kind_(Kind::string) {
-    new (&u_.string) String(std::move(text));
-}
-Var::Var(const char* text) : Var(String(text)) {}
-Var::Var(std::string_view text) : Var(String(text)) {}
-Var::Var(const std::string& text) : Var(String(std::string_view(text))) {}
-Var::Var(std::string&& text) : Var(String(std::move(text))) {}
-
 Var::Var(Array elements) : kind_(Kind::array) {
     u_.array = new detail::ArrayBox(std::move(elements));
 }

@@ -55,11 +55,12 @@ public:
     }
     Var(double value) noexcept : kind_(Kind::floating) { u_.d = value; }
     Var(float value) noexcept : Var(double(value)) {}
-    Var(String text) noexcept;
-    Var(const char* text);
-    Var(std::string_view text);
-    Var(const std::string& text);
-    Var(std::string&& text);
+    // Texts are made in the value's own place, not moved into it.
+    Var(String text) noexcept : kind_(Kind::string) { new (&u_.string) String(std::move(text)); }
+    Var(const char* text) : kind_(Kind::string) { new (&u_.string) String(text); }
+    Var(std::string_view text) : kind_(Kind::string) { new (&u_.string) String(text); }
+    Var(const std::string& text) : kind_(Kind::string) { new (&u_.string) String(std::string_view(text)); }
+    Var(std::string&& text) : kind_(Kind::string) { new (&u_.string) String(std::move(text)); }
     // A new array, object or binary holding the given content.
     Var(Array elements);
     Var(Object pairs);
