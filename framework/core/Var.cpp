@@ -401,6 +401,10 @@ ObjectBox* ObjectBox::create(size_t capacity) {
 
 void ObjectBox::destroy() noexcept {
     const size_t bytes = bytesFor(object.inlineCapacity_);
+    // All the pairs' lines at once: taken apart one by one they would miss one by one.
+    const char* const box = reinterpret_cast<const char*>(this);
+    for (size_t line = 64; line < bytes; line += 64)
+        __builtin_prefetch(box + line);
     this->~ObjectBox();
     freeNode(this, bytes);
 }
