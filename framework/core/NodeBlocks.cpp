@@ -30,17 +30,15 @@ namespace {
 // size at which the C library maps memory for each block afresh.
 constexpr std::size_t kFirstBlockBytes = std::size_t(4) << 10;
 constexpr std::size_t kLargestBlockBytes = std::size_t(64) << 10;
-// Larger nodes come from the heap: one would leave most of a block unused.
-constexpr std::size_t kLargestCarvedBytes = kLargestBlockBytes / 16;
 // A block being carved holds this on its count, so that it cannot reach 0 while nodes are
 // still being handed out.
 constexpr std::size_t kCarving = std::numeric_limits<std::size_t>::max() / 2;
 
-thread_local NodeBlocks* tCurrent = nullptr;
-
 }  // namespace
 
 namespace detail {
+
+constinit thread_local NodeBlocks* tCurrentNodeBlocks = nullptr;
 
 // The count of live nodes (plus kCarving while carved), then the nodes, each behind the word
 // that points back to its block.
@@ -61,22 +59,22 @@ struct alignas(8) NodeBlock {
 namespace {
 
 using Header = detail::NodeBlock*;  // null for a node from the heap
-constexpr std::size_t kHeaderBytes = sizeof(void*);
+constexpr std::size_t kHeaderBytes = detail::kNodeHeaderBytes;
 static_assert(sizeof(detail::NodeBlock) % kHeaderBytes == 0, "nodes follow the block's count aligned");
 
 }  // namespace
 
-NodeBlocks::NodeBlocks() noexcept : outer_(tCurrent), nextBlockBytes_(kFirstBlockBytes) {
-    tCurrent = this;
+NodeBlocks::NodeBlocks() noexcept : outer_(detail::tCurrentNodeBlocks), nextBlockBytes_(kFirstBlockBytes) {
+    detail::tCurrentNodeBlocks = this;
 }
 
 NodeBlocks::~NodeBlocks() {
     retire();
-    tCurrent = outer_;
+    detail::tCurrentNodeBlocks = outer_;
 }
 
 NodeBlocks* NodeBlocks::current() noexcept {
-    return tCurrent;
+    return detail::tCurrentNodeBlocks;
 }
 
 void NodeBlocks::retire() noexcept {
@@ -109,25 +107,8 @@ void* NodeBlocks::allocate(std::size_t size) {
 
 namespace detail {
 
-void* allocateNode(std::size_t size) {
-    size = (size + kHeaderBytes - 1) & ~(kHeaderBytes - 1);
-    if (NodeBlocks* blocks = tCurrent; blocks != nullptr && size <= kLargestCarvedBytes)
-        return blocks->allocate(size);
-    char* at = static_cast<char*>(::operator new(kHeaderBytes + size));
-    *reinterpret_cast<Header*>(at) = nullptr;
-    return at + kHeaderBytes;
-}
-
-void freeNode(void* node, std::size_t size) noexcept {
-    if (node == nullptr)
-        return;
-    char* at = static_cast<char*>(node) - kHeaderBytes;
-    Header block = *reinterpret_cast<Header*>(at);
-    if (block == nullptr) {
-        ::operator delete(at);
-        return;
-    }
-    MORVEL_POISON(at, kHeaderBytes + size);
+void releaseCarvedNode(NodeBlock* block, char* at, std::size_t size) noexcept {
+    MORVEL_POISON(at, kNodeHeaderBytes + size);
     block->release(1);
 }
 

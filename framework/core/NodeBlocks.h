@@ -8,6 +8,7 @@
 // around the making of a tree whose parts die together (a parse, a reply), not around nodes
 // that outlive it one by one: each such node keeps its block.
 #include <cstddef>
+#include <new>
 
 namespace morvel {
 
@@ -42,10 +43,33 @@ private:
 namespace detail {
 
 // The allocation functions of the node types: a node from the current blocks when there are
-// any, otherwise from the heap, each behind one word that tells which. The size given back
-// is the one asked for.
-void* allocateNode(std::size_t size);
-void freeNode(void* node, std::size_t size) noexcept;
+// any, otherwise from the heap, each behind one word that tells which (the block, or null).
+// The size given back is the one asked for. Inline: every container of a parse comes here.
+extern constinit thread_local NodeBlocks* tCurrentNodeBlocks;
+constexpr std::size_t kNodeHeaderBytes = sizeof(void*);
+// Larger nodes come from the heap: one would leave most of a block unused.
+constexpr std::size_t kLargestCarvedNodeBytes = std::size_t(4) << 10;
+// Gives a carved node back to its block.
+void releaseCarvedNode(NodeBlock* block, char* at, std::size_t size) noexcept;
+
+inline void* allocateNode(std::size_t size) {
+    size = (size + kNodeHeaderBytes - 1) & ~(kNodeHeaderBytes - 1);
+    if (NodeBlocks* blocks = tCurrentNodeBlocks; blocks != nullptr && size <= kLargestCarvedNodeBytes)
+        return blocks->allocate(size);
+    char* at = static_cast<char*>(::operator new(kNodeHeaderBytes + size));
+    *reinterpret_cast<NodeBlock**>(at) = nullptr;
+    return at + kNodeHeaderBytes;
+}
+
+inline void freeNode(void* node, std::size_t size) noexcept {
+    if (node == nullptr)
+        return;
+    char* at = static_cast<char*>(node) - kNodeHeaderBytes;
+    if (NodeBlock* block = *reinterpret_cast<NodeBlock**>(at))
+        releaseCarvedNode(block, at, size);
+    else
+        ::operator delete(at);
+}
 
 }  // namespace detail
 
