@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -164,7 +165,7 @@ std::string rowsText(const std::vector<Row>& rows, double spreadBound) {
     for (const Row& r : rows) {
         const std::string runs = r.roundMedians.size() > 1
                                      ? fmt::format("{} runs in {} processes", r.runs, r.roundMedians.size())
-                                     : fmt::format("{} runs", r.runs);
+                                     : fmt::format("{} run{}", r.runs, r.runs == 1 ? "" : "s");
         text +=
             fmt::format("  {:<50} {:<16} {:8.3f}x ({:.3f}-{:.3f}, {})", r.key, r.peer, r.median, r.low, r.high, runs);
         if (!r.steady)
@@ -190,6 +191,20 @@ std::string rowsJson(const std::vector<Row>& rows) {
             medians, r.steady ? "true" : "false", jsonString(r.label));
     }
     return text + "\n]}\n";
+}
+
+bool writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return bool(out);
+}
+
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace ardel::bench

@@ -17,8 +17,8 @@ struct Samples {
     std::vector<double> ratios;
 };
 
-// What one round measured, and the filter that names the cases worth running again (empty
-// when none is: every case ran once, being long or without a peer).
+// What one round measured, and the filter that names the cases later rounds run (those with a
+// peer; empty when none has one).
 struct Round {
     std::vector<Samples> samples;
     std::string repeatFilter;
@@ -46,6 +46,11 @@ std::vector<Row> mergeRounds(const std::vector<Round>& rounds, double spreadBoun
 std::string writeRound(const Round& round);
 // The round in `text`; false with `error` set ("line 3: bad ratio 'x'") when it is not one.
 bool readRound(const std::string& text, Round& round, std::string& error);
+
+// Whole files; the write reports whether every byte reached the file, the read gives "" for
+// a file it cannot open.
+bool writeTextFile(const std::string& path, const std::string& text);
+std::string readTextFile(const std::string& path);
 
 // The rows as the text the main prints, one line each, with a heading.
 std::string rowsText(const std::vector<Row>& rows, double spreadBound);

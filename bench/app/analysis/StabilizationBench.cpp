@@ -1,4 +1,4 @@
-// The stabiliser's analysis of a minute of shaky 1080p H.264 (ten seconds in the quick pass)
+// The stabiliser's analysis of a minute of shaky 1080p H.264 (three seconds in the quick pass)
 // against ffmpeg's two motion analysers on the same file in the same binary: vid.stab's
 // vidstabdetect and deshake, each fed by libavfilter's movie source with as many decoder
 // threads as our reader uses, the filters themselves on one thread. Ours decodes through the
@@ -15,7 +15,7 @@
 namespace {
 
 int seconds() {
-    return benchpeer::quickPass() ? 10 : 60;
+    return benchpeer::quickPass() ? 3 : 60;
 }
 
 // Testsrc2 seen through a window that shakes by up to 12 pixels.

@@ -1,6 +1,7 @@
-// The loudness meter over an hour of stereo at 48 kHz (one minute fed sixty times) beside
-// libebur128 in integrated mode with the sample peak, and with the true peak too, and beside
-// ffmpeg's ebur128 filter likewise. Our meter always measures both peaks.
+// The loudness meter over an hour of stereo at 48 kHz (one minute fed sixty times; six minutes
+// in the quick pass) beside libebur128 in integrated mode with the sample peak, and with the
+// true peak too, and beside ffmpeg's ebur128 filter likewise. Our meter always measures both
+// peaks.
 extern "C" {
 #include <ebur128.h>
 }
@@ -13,12 +14,16 @@ extern "C" {
 
 #include "app/audio/dsp/LoudnessMeter.h"
 #include "bench/support/FfmpegFilter.h"
+#include "bench/support/QuickPass.h"
 
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kMinutes = 60;
 constexpr std::size_t kMinute = std::size_t(kRate) * 60;
+
+int minutesFed() {
+    return benchpeer::quickPass() ? 6 : 60;
+}
 
 struct Minute {
     std::vector<float> left, right, interleaved;
@@ -47,7 +52,7 @@ void runOurs(benchmark::State& state) {
     const Minute& m = minute();
     for (auto _ : state) {
         ardel::dsp::LoudnessMeter meter(kRate);
-        for (int k = 0; k < kMinutes; ++k)
+        for (int k = 0; k < minutesFed(); ++k)
             meter.feed(m.left.data(), m.right.data(), std::int64_t(kMinute));
         benchmark::DoNotOptimize(meter.result());
     }
@@ -57,7 +62,7 @@ void runLibebur128(benchmark::State& state, int mode) {
     const Minute& m = minute();
     for (auto _ : state) {
         ebur128_state* st = ebur128_init(2, kRate, mode);
-        for (int k = 0; k < kMinutes; ++k)
+        for (int k = 0; k < minutesFed(); ++k)
             ebur128_add_frames_float(st, m.interleaved.data(), kMinute);
         double loudness = 0.0;
         ebur128_loudness_global(st, &loudness);
@@ -76,7 +81,7 @@ void runFfmpeg(benchmark::State& state, const char* filter) {
     }
     graph.setAudioInput({m.left, m.right});
     for (auto _ : state)
-        for (int k = 0; k < kMinutes; ++k)
+        for (int k = 0; k < minutesFed(); ++k)
             benchmark::DoNotOptimize(graph.runAudio(4096));
 }
 

@@ -1,4 +1,4 @@
-// renderMix over 60 s at 48 kHz in device-sized blocks, with 8, 32 and 64 tracks of
+// renderMix over 60 s at 48 kHz (10 s in the quick pass) in device-sized blocks, with 8, 32 and 64 tracks of
 // crossfading clips, pans and sends to two buses, plain and with an equaliser and a compressor
 // on every track. Beside it, on one thread: libavfilter with the same routing ("ffmpeg": each
 // input's fader and pan, two sends into two bus mixes, the final amix; the equalizer,
@@ -30,26 +30,31 @@ extern "C" {
 
 #include "app/audio/MixSnapshot.h"
 #include "bench/app/audio/MixScene.h"
+#include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
 
 namespace {
 
 using namespace ardel::bench::mixscene;
 
-constexpr int kSeconds = 60;
-constexpr int kFrames = kRate * kSeconds;
+int seconds() {
+    return benchpeer::quickPass() ? 10 : 60;
+}
+int frames() {
+    return kRate * seconds();
+}
 constexpr int kBlock = 1024;
 
 void reportRealtime(benchmark::State& state) {
     state.counters["realtime"] =
-        benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(seconds()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void runOurs(benchmark::State& state, bool effects) {
     auto mix = mixOf(int(state.range(0)), effects);
     std::vector<float> left(kBlock), right(kBlock), peaks(2 * std::size_t(state.range(0)));
     for (auto _ : state) {
-        for (int v = 0; v < kFrames; v += kBlock) {
+        for (int v = 0; v < frames(); v += kBlock) {
             std::fill(left.begin(), left.end(), 0.0f);
             std::fill(right.begin(), right.end(), 0.0f);
             ardel::renderMix(*mix, double(v) / kRate, 1.0, kBlock, kRate, left.data(), right.data(), peaks.data());
@@ -133,7 +138,7 @@ void runFfmpeg(benchmark::State& state, bool sameMix, bool effects) {
     std::int64_t produced = 0;
     bool refused = false;
     for (auto _ : state) {
-        for (int v = 0; v < kFrames && !refused; v += kBlock) {
+        for (int v = 0; v < frames() && !refused; v += kBlock) {
             for (AVFilterContext* input : inputs) {
                 AVFrame* frame = av_frame_alloc();
                 frame->format = AV_SAMPLE_FMT_FLTP;
@@ -176,7 +181,7 @@ std::string sourceFile() {
                 .string();
         const auto& data = *source();
         std::FILE* f = std::fopen(p.c_str(), "wb");
-        const std::uint32_t bytes = std::uint32_t(kFrames) * 8;
+        const std::uint32_t bytes = std::uint32_t(frames()) * 8;
         auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
         auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
         std::fwrite("RIFF", 1, 4, f);
@@ -185,7 +190,7 @@ std::string sourceFile() {
         u32(16), u16(3), u16(2), u32(kRate), u32(kRate * 8), u16(8), u16(32);
         std::fwrite("data", 1, 4, f);
         u32(bytes);
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < frames(); ++i) {
             std::fwrite(&data.left[std::size_t(i)], 4, 1, f);
             std::fwrite(&data.right[std::size_t(i)], 4, 1, f);
         }

@@ -25,6 +25,7 @@
 #include "app/editor/Editor.h"
 #include "app/render/AnyCompositor.h"
 #include "app/render/FrameFingerprint.h"
+#include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 
@@ -34,8 +35,13 @@ using namespace ardel;
 namespace fs = std::filesystem;
 using benchpeer::runCommand;
 
-constexpr int kProxySeconds = 60;
-constexpr int kRenderFrames = 250;
+// The quick pass measures a sixth of the proxy and a fifth of the render.
+int proxySeconds() {
+    return benchpeer::quickPass() ? 10 : 60;
+}
+int renderFrames() {
+    return benchpeer::quickPass() ? 50 : 250;
+}
 
 // Never destroyed, so that the exit handler still finds it.
 const fs::path& workFolder() {
@@ -52,7 +58,7 @@ const std::string& source1080p() {
     static const std::string path = [] {
         const std::string file = (workFolder() / "source.mp4").string();
         if (!runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                         fmt::format("testsrc2=s=1920x1080:r=25:d={}", kProxySeconds), "-c:v", "libx264", "-preset",
+                         fmt::format("testsrc2=s=1920x1080:r=25:d={}", proxySeconds()), "-c:v", "libx264", "-preset",
                          "veryfast", "-b:v", "8M", "-pix_fmt", "yuv420p", file}))
             std::fprintf(stderr, "could not make the source movie\n");
         return file;
@@ -103,10 +109,10 @@ Sequence heavySequence() {
         Clip c;
         c.id = track + 1;
         c.kind = ClipKind::colour;
-        c.dur = kRenderFrames;
+        c.dur = renderFrames();
         c.colour = 0x80204080u + std::uint32_t(track) * 0x00203010u;
         c.effects = {Effect::make(EffectType::motion), Effect::make(EffectType::opacity)};
-        c.effects[0].params[2].keys = {{0, 100.0}, {kRenderFrames, 60.0}};  // a new picture each frame
+        c.effects[0].params[2].keys = {{0, 100.0}, {renderFrames(), 60.0}};  // a new picture each frame
         if (track == 2)
             c.effects.push_back(Effect::make(EffectType::gaussianBlur));
         s.video[std::size_t(track)].clips = {c};
@@ -125,7 +131,7 @@ void renderOurs(benchmark::State& state) {
         e->renderInToOut();
         runTimer(*e);
     }
-    if (e->jobMessage.toStdString() != fmt::format("Rendered {} frames", kRenderFrames))
+    if (e->jobMessage.toStdString() != fmt::format("Rendered {} frames", renderFrames()))
         state.SkipWithError(e->jobMessage.toStdString().c_str());
 }
 
@@ -169,7 +175,7 @@ void renderPeer(benchmark::State& state) {
     AnyCompositor compositor(e->mediaPool, true);
     compositor.setLibrary(e->library());
     for (auto _ : state)
-        for (std::int64_t f = 0; f < kRenderFrames; ++f)
+        for (std::int64_t f = 0; f < renderFrames(); ++f)
             writeJpeg(compositor.render(frozen, f, 1920, 1080, Compositor::Options(0x0101)),
                       (folder / fmt::format("{:016x}.jpg", f)).string());
 }

@@ -1,5 +1,5 @@
-// The media and sequence commands. Importing a folder of 200 short movies made with ffmpeg,
-// per file, against spawning `ffprobe -v quiet -show_format` on each; and on the 10,000-clip
+// The media and sequence commands. Importing a folder of 200 short movies made with ffmpeg (40
+// in the quick pass), per file, against spawning `ffprobe -v quiet -show_format` on each; and on the 10,000-clip
 // fixture with 4 other sequences (and a tenth of it, to show the cost grows with the clips), a
 // rate change, removing and replacing the footage every clip plays, each against the copy of
 // the state the step records; the sequence list over 50 sequences on its own.
@@ -12,9 +12,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "app/editor/Editor.h"
 #include "bench/app/editor/EditorBenchSupport.h"
+#include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
 
 namespace {
@@ -22,7 +24,10 @@ namespace {
 using namespace ardel;
 namespace fs = std::filesystem;
 
-constexpr int kFolderFiles = 200;
+// 200 files; 40 in the quick pass.
+int folderFileCount() {
+    return benchpeer::quickPass() ? 40 : 200;
+}
 
 // A movie of `seconds` with sound, made once per name.
 fs::path movie(const std::string& name, double seconds) {
@@ -75,7 +80,7 @@ const std::vector<fs::path>& folderFiles() {
         const fs::path folder = first.parent_path() / "folder";
         fs::create_directories(folder);
         std::vector<fs::path> made;
-        for (int i = 0; i < kFolderFiles; ++i) {
+        for (int i = 0; i < folderFileCount(); ++i) {
             const fs::path copy = folder / ("clip" + std::to_string(1000 + i) + ".mp4");
             fs::copy_file(first, copy, fs::copy_options::overwrite_existing);
             made.push_back(copy);
@@ -88,7 +93,7 @@ const std::vector<fs::path>& folderFiles() {
 // Seconds per file, of the wall clock (ffprobe runs in child processes).
 void perFile(benchmark::State& state) {
     state.counters["per_file"] = benchmark::Counter(
-        double(kFolderFiles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        double(folderFileCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void importFolder(benchmark::State& state) {
@@ -104,7 +109,7 @@ void importFolder(benchmark::State& state) {
             state.SkipWithError("the folder did not import");
     }
     perFile(state);
-    state.SetLabel("200 files, each read and probed");
+    state.SetLabel(fmt::format("{} files, each read and probed", folderFileCount()));
 }
 
 void probeFolder(benchmark::State& state) {

@@ -18,6 +18,7 @@ extern "C" {
 #include "app/model/values/ClipFactory.h"
 #include "bench/support/FfmpegFilter.h"
 #include "bench/support/PythonPeer.h"
+#include "bench/support/QuickPass.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/system/MessageLoop.h"
 
@@ -26,7 +27,10 @@ namespace {
 using namespace ardel;
 namespace fs = std::filesystem;
 
-constexpr int kSeconds = 600;
+// Ten minutes; two in the quick pass.
+int seconds() {
+    return benchpeer::quickPass() ? 120 : 600;
+}
 
 // Speech-like bursts of noise over a quiet bed, in a scratch folder removed at exit.
 struct Scene {
@@ -44,7 +48,7 @@ struct Scene {
         file = folder / "ten-minutes.wav";
         raw = folder / "ten-minutes.f32";
         const std::string synth = "sox -R -n -r 48000 -c 2 -b 16 '" + file.string() + "' synth " +
-                                  std::to_string(kSeconds) + " pinknoise tremolo 0.7 90 vol 0.3";
+                                  std::to_string(seconds()) + " pinknoise tremolo 0.7 90 vol 0.3";
         if (std::system(synth.c_str()) != 0)
             return;
         ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
@@ -66,8 +70,8 @@ struct Scene {
         audio->read(0, std::int64_t(audio->frames()), left.data(), right.data());
         Clip c = makeClip(editor->sequence, ClipKind::audio);
         c.media = media;
-        c.dur = std::int64_t(kSeconds * editor->sequence.fps);
-        c.srcLen = kSeconds;
+        c.dur = std::int64_t(seconds() * editor->sequence.fps);
+        c.srcLen = seconds();
         clip = c.id;
         editor->sequence.audio[0].clips = {c};
         editor->select({clip}, false);

@@ -1,10 +1,10 @@
 // Exports against the command-line tools doing the same work, each in one run.
-//   Movie1080p: one minute of 1080p at 25 fps (ten seconds in the quick pass; a video, a title
+//   Movie1080p: one minute of 1080p at 25 fps (two seconds in the quick pass; a video, a title
 //     over it, music) to H.264 or
 //     ProRes 422 with AAC on the CPU path, against ffmpeg decoding the same file, overlaying
 //     the title picture and encoding with libx264 (preset fast, the same bit rate, key-frame
 //     interval and threads) or prores_ks.
-//   Mixdown10min16: the sound of a ten-minute sequence of 16 tracks, each holding the same
+//   Mixdown10min16: the sound of a ten-minute sequence (two in the quick pass) of 16 tracks, each holding the same
 //     music, mixed to a 24-bit stereo WAV, against `sox -m` and ffmpeg's amix writing the same.
 // The peers are separate processes started for each iteration, as a user would run them.
 #include <benchmark/benchmark.h>
@@ -25,15 +25,18 @@
 
 namespace {
 
-// The quick pass exports a sixth of the minute: both sides get the same movie either way.
+// The quick pass exports a thirtieth of the minute and a fifth of the mix: both sides get the
+// same input either way.
 int movieSeconds() {
-    return benchpeer::quickPass() ? 10 : 60;
+    return benchpeer::quickPass() ? 2 : 60;
 }
 constexpr double kFps = 25;
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kBitRate = 10e6;
-constexpr int kMixSeconds = 600;
 constexpr int kTracks = 16;
+int mixSeconds() {
+    return benchpeer::quickPass() ? 120 : 600;
+}
 
 // Never destroyed, so that the exit handler still finds it.
 const std::filesystem::path& workFolder() {
@@ -192,8 +195,8 @@ void movieFfmpeg(benchmark::State& state, int format) {
 
 void mixdownOurs(benchmark::State& state) {
     ardel::MediaPool pool;
-    const std::int32_t media = imported(pool, music(kMixSeconds));
-    const std::int64_t frames = std::int64_t(kMixSeconds * kFps);
+    const std::int32_t media = imported(pool, music(mixSeconds()));
+    const std::int64_t frames = std::int64_t(mixSeconds() * kFps);
     ardel::Sequence s;
     s.fps = kFps;
     for (int i = 0; i < kTracks; ++i) {
@@ -210,7 +213,7 @@ void mixdownOurs(benchmark::State& state) {
 }
 
 void mixdownPeer(benchmark::State& state, bool sox) {
-    const std::string file = music(kMixSeconds);
+    const std::string file = music(mixSeconds());
     std::vector<std::string> args;
     if (sox) {
         args = {"sox", "-V1", "-m"};

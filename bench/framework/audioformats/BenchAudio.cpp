@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bench/support/QuickPass.h"
+
 namespace ardel::bench::audio {
+
+int seconds() {
+    return benchpeer::quickPass() ? 120 : 600;
+}
+
+std::size_t frames() {
+    return std::size_t(kRate) * std::size_t(seconds());
+}
 
 namespace {
 
@@ -19,8 +29,8 @@ std::uint32_t noise(std::uint32_t& state) {
 const Audio& music() {
     static const Audio audio = [] {
         Audio a;
-        a.left.resize(kFrames);
-        a.right.resize(kFrames);
+        a.left.resize(frames());
+        a.right.resize(frames());
         std::uint32_t state = 12345;
         const double scale[] = {0, 2, 4, 5, 7, 9, 11, 12};
         double leadFreq = 440, bassFreq = 110, leadPhase = 0, bassPhase = 0, chordPhase[3] = {};
@@ -28,7 +38,7 @@ const Audio& music() {
         std::size_t nextLead = 0, nextBass = 0, nextDrum = 0;
         double lowpass = 0, hat = 0, hatPrev = 0;
         int chord = 0;
-        for (std::size_t i = 0; i < kFrames; ++i) {
+        for (std::size_t i = 0; i < frames(); ++i) {
             const double t = double(i) / kRate;
             if (i == nextLead) {
                 leadFreq = 440 * std::pow(2.0, scale[noise(state) % 8] / 12.0 + double(noise(state) % 2) - 0.5);

@@ -1,6 +1,7 @@
 #pragma once
-// What the audio format benchmarks share: ten minutes of music-like 16-bit stereo at 44.1 kHz,
-// and byte streams over memory.
+// What the audio format benchmarks share: ten minutes of music-like 16-bit stereo at 44.1 kHz
+// (two in the quick pass, where encoding ten minutes takes seconds a run), and byte streams
+// over memory.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,9 @@ namespace ardel::bench::audio {
 using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr int kRate = 44100;
-inline constexpr std::size_t kFrames = std::size_t(kRate) * 600;
+// The length of the music, in seconds and in frames.
+int seconds();
+std::size_t frames();
 
 // Left-justified planar samples, as the format layer exchanges them.
 struct Audio {

@@ -1,4 +1,4 @@
-// FLAC against libFLAC on the same ten minutes of 16-bit stereo at 44.1 kHz: decoding libFLAC's
+// FLAC against libFLAC on the same ten minutes (two in the quick pass) of 16-bit stereo at 44.1 kHz: decoding libFLAC's
 // file of levels 0, 5 and 8 into planar 32-bit samples, and encoding at those levels from them
 // (both computing the MD5 signature). Encoders report libFLAC's file size relative to ours
 // ("size_vs_ours": above 1 means our file is smaller).
@@ -29,7 +29,7 @@ Bytes libflacEncode(const Audio& audio, unsigned level) {
     FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
     FLAC__stream_encoder_set_sample_rate(encoder, kRate);
     FLAC__stream_encoder_set_compression_level(encoder, level);
-    FLAC__stream_encoder_set_total_samples_estimate(encoder, kFrames);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, frames());
     auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t,
                     void* data) {
         auto* sink = static_cast<Bytes*>(data);
@@ -39,8 +39,8 @@ Bytes libflacEncode(const Audio& audio, unsigned level) {
     FLAC__stream_encoder_init_stream(encoder, write, nullptr, nullptr, nullptr, &out);
     constexpr std::size_t kBlock = 8192;
     std::vector<FLAC__int32> left(kBlock), right(kBlock);
-    for (std::size_t at = 0; at < kFrames; at += kBlock) {
-        const std::size_t n = std::min(kBlock, kFrames - at);
+    for (std::size_t at = 0; at < frames(); at += kBlock) {
+        const std::size_t n = std::min(kBlock, frames() - at);
         for (std::size_t i = 0; i < n; ++i) {
             left[i] = audio.left[at + i] >> 16;
             right[i] = audio.right[at + i] >> 16;
@@ -92,14 +92,14 @@ void libflacDecode(const Bytes& file, std::vector<std::int32_t>& left, std::vect
     FLAC__stream_decoder_process_until_end_of_stream(decoder);
     FLAC__stream_decoder_finish(decoder);
     FLAC__stream_decoder_delete(decoder);
-    if (target.written != kFrames)
+    if (target.written != frames())
         std::abort();
 }
 
 void ourDecode(const Bytes& file, std::vector<std::int32_t>& left, std::vector<std::int32_t>& right) {
     auto reader = morvel::FlacFormat().createReader(std::make_unique<MemoryInput>(file)).takeValue();
     std::int32_t* channels[2] = {left.data(), right.data()};
-    if (reader->readPlanarInt(channels, 0, kFrames) != kFrames)
+    if (reader->readPlanarInt(channels, 0, frames()) != frames())
         std::abort();
 }
 
@@ -112,25 +112,43 @@ Bytes ourEncode(const Audio& audio, int level) {
     options.quality = level;
     auto writer = morvel::FlacFormat().createWriter(std::make_unique<MemoryOutput>(out), options).takeValue();
     const std::int32_t* channels[2] = {audio.left.data(), audio.right.data()};
-    writer->writeInt(channels, kFrames);
+    writer->writeInt(channels, frames());
     writer->finish();
     writer.reset();
     return out;
 }
 
+// libFLAC's file at a level and the size of ours, made on first use (not while registering:
+// encoding the music takes seconds).
+struct Files {
+    bool made = false;
+    Bytes libflac;
+    double ourSize = 0;
+};
+
+const Files& filesAt(int level, Files& files) {
+    if (!files.made) {
+        files.libflac = libflacEncode(music(), unsigned(level));
+        files.ourSize = double(ourEncode(music(), level).size());
+        files.made = true;
+    }
+    return files;
+}
+
 void registerAll() {
     for (int level : {0, 5, 8}) {
-        const auto file = std::make_shared<Bytes>(libflacEncode(music(), unsigned(level)));
+        const auto files = std::make_shared<Files>();
         const std::string suffix = "/level" + std::to_string(level);
         auto decode = [&](const char* impl,
                           void (*work)(const Bytes&, std::vector<std::int32_t>&, std::vector<std::int32_t>&)) {
             benchmark::RegisterBenchmark(("FlacDecode:" + std::string(impl) + suffix).c_str(),
-                                         [file, work](benchmark::State& state) {
-                                             std::vector<std::int32_t> left(kFrames), right(kFrames);
+                                         [files, level, work](benchmark::State& state) {
+                                             const Bytes& file = filesAt(level, *files).libflac;
+                                             std::vector<std::int32_t> left(frames()), right(frames());
                                              for (auto _ : state)
-                                                 work(*file, left, right);
+                                                 work(file, left, right);
                                              state.counters["MB/s"] = benchmark::Counter(
-                                                 double(kFrames) * 4 * double(state.iterations()) / 1e6,
+                                                 double(frames()) * 4 * double(state.iterations()) / 1e6,
                                                  benchmark::Counter::kIsRate);
                                          })
                 ->Unit(benchmark::kMillisecond)
@@ -139,10 +157,10 @@ void registerAll() {
         decode("morvel", ourDecode);
         decode("libFLAC", libflacDecode);
 
-        const double ours = double(ourEncode(music(), level).size());
         auto encode = [&](const char* impl, std::function<Bytes()> work) {
             benchmark::RegisterBenchmark(("FlacEncode:" + std::string(impl) + suffix).c_str(),
-                                         [work, ours](benchmark::State& state) {
+                                         [work, files, level](benchmark::State& state) {
+                                             const double ours = filesAt(level, *files).ourSize;
                                              std::size_t size = 0;
                                              for (auto _ : state)
                                                  size = work().size();

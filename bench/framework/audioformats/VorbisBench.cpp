@@ -1,4 +1,4 @@
-// Ogg Vorbis against libvorbis on the same ten minutes of stereo at 44.1 kHz. Decoding: the
+// Ogg Vorbis against libvorbis on the same ten minutes (two in the quick pass) of stereo at 44.1 kHz. Decoding: the
 // file encoded once by libvorbis at quality 5 (oggenc's -q 5) before the timed loops, read
 // whole from memory into planar float blocks (ov_read_float). Encoding: planar floats to an
 // Ogg Vorbis file in memory at qualities 3, 5 and 8 (vorbis_encode_init_vbr at 0.3, 0.5 and
@@ -28,7 +28,7 @@ void appendPage(Bytes& out, const ogg_page& page) {
 }
 
 struct Planar {
-    std::vector<float> left = std::vector<float>(kFrames), right = std::vector<float>(kFrames);
+    std::vector<float> left = std::vector<float>(frames()), right = std::vector<float>(frames());
 };
 
 // The music as floats, the encoders' input.
@@ -36,7 +36,7 @@ const Planar& musicFloats() {
     static const Planar planar = [] {
         Planar out;
         const Audio& audio = music();
-        for (std::size_t i = 0; i < kFrames; ++i) {
+        for (std::size_t i = 0; i < frames(); ++i) {
             out.left[i] = float(audio.left[i]) / 2147483648.0f;
             out.right[i] = float(audio.right[i]) / 2147483648.0f;
         }
@@ -71,7 +71,7 @@ Bytes libvorbisEncode(int quality) {
     const Planar& audio = musicFloats();
     constexpr std::size_t kChunk = 4096;
     for (std::size_t at = 0;; at += kChunk) {
-        const std::size_t n = at < kFrames ? std::min(kChunk, kFrames - at) : 0;
+        const std::size_t n = at < frames() ? std::min(kChunk, frames() - at) : 0;
         if (n != 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
             std::memcpy(buffer[0], audio.left.data() + at, n * sizeof(float));
@@ -116,9 +116,9 @@ Bytes ourEncode(int quality) {
     auto writer = morvel::OggVorbisFormat().createWriter(std::make_unique<MemoryOutput>(out), options).takeValue();
     const Planar& audio = musicFloats();
     constexpr std::size_t kChunk = 4096;
-    for (std::size_t at = 0; at < kFrames; at += kChunk) {
+    for (std::size_t at = 0; at < frames(); at += kChunk) {
         const float* channels[2] = {audio.left.data() + at, audio.right.data() + at};
-        if (!writer->write(channels, std::min(kChunk, kFrames - at)))
+        if (!writer->write(channels, std::min(kChunk, frames() - at)))
             std::abort();
     }
     if (!writer->finish())
@@ -130,7 +130,7 @@ Bytes ourEncode(int quality) {
 void ourDecode(const Bytes& file, Planar& out) {
     auto reader = morvel::OggVorbisFormat().createReader(std::make_unique<MemoryInput>(file)).takeValue();
     float* channels[2] = {out.left.data(), out.right.data()};
-    if (reader->readPlanarFloat(channels, 0, kFrames) != kFrames)
+    if (reader->readPlanarFloat(channels, 0, frames()) != frames())
         std::abort();
 }
 
@@ -160,14 +160,14 @@ void libvorbisDecode(const Bytes& file, Planar& out) {
         if (got <= 0)
             break;
         const auto n = std::size_t(got);
-        if (done + n > kFrames)
+        if (done + n > frames())
             std::abort();
         std::memcpy(out.left.data() + done, pcm[0], n * sizeof(float));
         std::memcpy(out.right.data() + done, pcm[1], n * sizeof(float));
         done += n;
     }
     ov_clear(&vf);
-    if (done != kFrames)
+    if (done != frames())
         std::abort();
 }
 
@@ -179,8 +179,9 @@ void registerAll() {
                                          Planar out;
                                          for (auto _ : state)
                                              work(file, out);
-                                         state.counters["x_realtime"] = benchmark::Counter(
-                                             600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+                                         state.counters["x_realtime"] =
+                                             benchmark::Counter(double(seconds()) * double(state.iterations()),
+                                                                benchmark::Counter::kIsRate);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -195,9 +196,10 @@ void registerAll() {
                                          std::size_t size = 0;
                                          for (auto _ : state)
                                              size = work(quality).size();
-                                         state.counters["x_realtime"] = benchmark::Counter(
-                                             600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-                                         state.counters["kbit/s"] = double(size) * 8 / 600 / 1000;
+                                         state.counters["x_realtime"] =
+                                             benchmark::Counter(double(seconds()) * double(state.iterations()),
+                                                                benchmark::Counter::kIsRate);
+                                         state.counters["kbit/s"] = double(size) * 8 / seconds() / 1000;
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

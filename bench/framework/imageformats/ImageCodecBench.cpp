@@ -200,37 +200,54 @@ Bytes libjpegDecode(const Bytes& file, J_DCT_METHOD method) {
     return out;
 }
 
+// The files the decoders read and the sizes of ours that the encoders' files are held against,
+// made on first use (not while registering: the photo alone takes seconds to encode).
+struct Files {
+    bool made = false;
+    Bytes png, jpeg;
+    double ourPng = 0, ourJpeg = 0;
+};
+
+const Files& filesOf(const Picture& p, Files& files) {
+    if (!files.made) {
+        files.png = libpngEncode(p);
+        files.jpeg = libjpegEncode(p, JDCT_ISLOW);
+        files.ourPng = double(morvel::PngFormat(6).encode(p.image).size());
+        files.ourJpeg = double(morvel::JpegFormat(90, true).encode(p.image).size());
+        files.made = true;
+    }
+    return files;
+}
+
 void registerAll() {
-    const morvel::PngFormat png(6);
-    const morvel::JpegFormat jpeg(90, true);
     for (const Picture& p : pictures()) {
         const Picture* picture = &p;
-        const auto pngFile = std::make_shared<Bytes>(libpngEncode(p));
-        const auto jpegFile = std::make_shared<Bytes>(libjpegEncode(p, JDCT_ISLOW));
-        auto decode = [&](const char* kind, const char* impl, std::function<void()> work) {
+        const auto files = std::make_shared<Files>();
+        auto decode = [&](const char* kind, const char* impl, std::function<void(const Files&)> work) {
             benchmark::RegisterBenchmark((std::string(kind) + ":" + impl + "/" + p.name).c_str(),
-                                         [work](benchmark::State& state) {
+                                         [work, files, picture](benchmark::State& state) {
+                                             const Files& f = filesOf(*picture, *files);
                                              for (auto _ : state)
-                                                 work();
+                                                 work(f);
                                          })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         };
         decode("PngDecode", "morvel",
-               [pngFile] { benchmark::DoNotOptimize(morvel::PngFormat().decode(*pngFile, nullptr)); });
-        decode("PngDecode", "libpng", [pngFile] { benchmark::DoNotOptimize(libpngDecode(*pngFile)); });
-        decode("PngDecode", "spng", [pngFile] { benchmark::DoNotOptimize(spngDecode(*pngFile)); });
+               [](const Files& f) { benchmark::DoNotOptimize(morvel::PngFormat().decode(f.png, nullptr)); });
+        decode("PngDecode", "libpng", [](const Files& f) { benchmark::DoNotOptimize(libpngDecode(f.png)); });
+        decode("PngDecode", "spng", [](const Files& f) { benchmark::DoNotOptimize(spngDecode(f.png)); });
         decode("JpegDecode", "morvel",
-               [jpegFile] { benchmark::DoNotOptimize(morvel::JpegFormat().decode(*jpegFile, nullptr)); });
+               [](const Files& f) { benchmark::DoNotOptimize(morvel::JpegFormat().decode(f.jpeg, nullptr)); });
         decode("JpegDecode", "turbo-float",
-               [jpegFile] { benchmark::DoNotOptimize(libjpegDecode(*jpegFile, JDCT_FLOAT)); });
+               [](const Files& f) { benchmark::DoNotOptimize(libjpegDecode(f.jpeg, JDCT_FLOAT)); });
         decode("JpegDecode", "turbo-islow",
-               [jpegFile] { benchmark::DoNotOptimize(libjpegDecode(*jpegFile, JDCT_ISLOW)); });
+               [](const Files& f) { benchmark::DoNotOptimize(libjpegDecode(f.jpeg, JDCT_ISLOW)); });
 
-        const double ourPng = double(png.encode(p.image).size()), ourJpeg = double(jpeg.encode(p.image).size());
-        auto encode = [&](const char* kind, const char* impl, double ours, std::function<Bytes()> work) {
+        auto encode = [&](const char* kind, const char* impl, double Files::*ourSize, std::function<Bytes()> work) {
             benchmark::RegisterBenchmark((std::string(kind) + ":" + impl + "/" + p.name).c_str(),
-                                         [work, ours](benchmark::State& state) {
+                                         [work, ourSize, files, picture](benchmark::State& state) {
+                                             const double ours = filesOf(*picture, *files).*ourSize;
                                              size_t size = 0;
                                              for (auto _ : state)
                                                  size = work().size();
@@ -244,13 +261,14 @@ void registerAll() {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         };
-        encode("PngEncode", "morvel", ourPng, [picture] { return morvel::PngFormat(6).encode(picture->image); });
-        encode("PngEncode", "libpng", ourPng, [picture] { return libpngEncode(*picture); });
-        encode("PngEncode", "spng", ourPng, [picture] { return spngEncode(*picture); });
-        encode("JpegEncode", "morvel", ourJpeg,
+        encode("PngEncode", "morvel", &Files::ourPng,
+               [picture] { return morvel::PngFormat(6).encode(picture->image); });
+        encode("PngEncode", "libpng", &Files::ourPng, [picture] { return libpngEncode(*picture); });
+        encode("PngEncode", "spng", &Files::ourPng, [picture] { return spngEncode(*picture); });
+        encode("JpegEncode", "morvel", &Files::ourJpeg,
                [picture] { return morvel::JpegFormat(90, true).encode(picture->image); });
-        encode("JpegEncode", "turbo-float", ourJpeg, [picture] { return libjpegEncode(*picture, JDCT_FLOAT); });
-        encode("JpegEncode", "turbo-islow", ourJpeg, [picture] { return libjpegEncode(*picture, JDCT_ISLOW); });
+        encode("JpegEncode", "turbo-float", &Files::ourJpeg, [picture] { return libjpegEncode(*picture, JDCT_FLOAT); });
+        encode("JpegEncode", "turbo-islow", &Files::ourJpeg, [picture] { return libjpegEncode(*picture, JDCT_ISLOW); });
     }
 }
 

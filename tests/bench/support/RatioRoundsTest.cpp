@@ -107,7 +107,7 @@ TEST(RatioRounds, PrintedRowsAndJson) {
                         "[say \"hi\"\\]"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("0.500x (0.500-0.500, 1 runs)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.500x (0.500-0.500, 1 run)\n"), std::string::npos) << text;
     EXPECT_TRUE(ardel::bench::rowsText({}, 0.25).empty());
 
     const auto python = ardel::test::runPython(
