@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
@@ -158,11 +159,12 @@ TrackRef parseTrack(std::string_view text) {
 }
 
 morvel::String trackName(TrackRef track) {
-    return fmt::format("{}{}", track.isVideo() ? 'V' : 'A', std::int64_t(track.index) + 1);
+    // Compiled formats: the views call these once or more per clip.
+    return fmt::format(FMT_COMPILE("{}{}"), track.isVideo() ? 'V' : 'A', std::int64_t(track.index) + 1);
 }
 
 morvel::String colourText(std::uint32_t argb) {
-    return fmt::format("#{:08X}", argb);
+    return fmt::format(FMT_COMPILE("#{:08X}"), argb);
 }
 
 std::vector<morvel::String> splitChoices(std::string_view choices) {

@@ -9,6 +9,7 @@
 #include "app/model/values/EffectDefs.h"
 #include "app/model/values/ModelNames.h"
 #include "app/model/values/Timecode.h"
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/Saturating.h"
 
 namespace ardel::mcp {
@@ -230,6 +231,8 @@ Var mediaListVar(Editor& editor) {
 }
 
 Var timelineVar(const Editor& editor, bool includeEffects) {
+    // A long timeline makes a few objects per clip, and they all die with the reply.
+    const morvel::NodeBlocks nodes;
     const Sequence& sequence = editor.sequence;
     const std::int64_t duration = sequence.duration();
     Var head = objectOf(7);

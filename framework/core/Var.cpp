@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/NumberFormat.h"
 
 namespace morvel {
@@ -32,14 +33,6 @@ int64_t truncateToInt64(double d) noexcept {
 
 // ---------------------------------------------------------------------------------------------
 // Construction, copying and lifetime
-
-Var::Var(String text) noexcept : kind_(Kind::string) {
-    new (&u_.string) String(std::move(text));
-}
-Var::Var(const char* text) : Var(String(text)) {}
-Var::Var(std::string_view text) : Var(String(text)) {}
-Var::Var(const std::string& text) : Var(String(std::string_view(text))) {}
-Var::Var(std::string&& text) : Var(String(std::move(text))) {}
 
 Var::Var(Array elements) : kind_(Kind::array) {
     u_.array = new detail::ArrayBox(std::move(elements));
@@ -263,17 +256,6 @@ Var& Var::setProperty(std::string_view key, Var value) {
     return *this;
 }
 
-Var& Var::appendProperty(std::string_view key, Var value) {
-    if (kind_ == Kind::null)
-        becomeObject();
-    if (kind_ == Kind::object) {
-        Object& pairs = u_.object->object;
-        assert(pairs.find(key) == nullptr && "appendProperty needs a key the object does not hold");
-        pairs.appendPair(String(key), std::move(value));
-    }
-    return *this;
-}
-
 bool Var::removeProperty(std::string_view key) {
     return kind_ == Kind::object && u_.object->object.remove(key);
 }
@@ -396,6 +378,14 @@ void Var::releaseAll(Var* values, size_t count, size_t stride) noexcept {
 
 namespace detail {
 
+void* ArrayBox::operator new(size_t size) {
+    return allocateNode(size);
+}
+
+void ArrayBox::operator delete(void* box, size_t size) noexcept {
+    freeNode(box, size);
+}
+
 void ArrayBox::destroy() noexcept {
     Var::releaseAll(elements.data(), elements.size(), sizeof(Var));
     delete this;
@@ -405,13 +395,18 @@ ObjectBox::ObjectBox(size_t capacity) noexcept : object(reinterpret_cast<Var::Ob
 
 ObjectBox* ObjectBox::create(size_t capacity) {
     static_assert(sizeof(ObjectBox) % alignof(Var::Object::Pair) == 0, "the pairs follow the box");
-    void* memory = ::operator new(sizeof(ObjectBox) + capacity * sizeof(Var::Object::Pair));
+    void* memory = allocateNode(bytesFor(capacity));
     return new (memory) ObjectBox(capacity);
 }
 
 void ObjectBox::destroy() noexcept {
+    const size_t bytes = bytesFor(object.inlineCapacity_);
+    // All the pairs' lines at once: taken apart one by one they would miss one by one.
+    const char* const box = reinterpret_cast<const char*>(this);
+    for (size_t line = 64; line < bytes; line += 64)
+        __builtin_prefetch(box + line);
     this->~ObjectBox();
-    ::operator delete(this);
+    freeNode(this, bytes);
 }
 
 }  // namespace detail
@@ -587,8 +582,11 @@ void Var::Object::keepFirstOfRepeats() {
 
 void Var::Object::appendPair(String&& key, Var&& value) {
     appendUnchecked(std::move(key), std::move(value));
-    if (size_ < kIndexFrom)
-        return;
+    if (size_ >= kIndexFrom)
+        indexAppended();
+}
+
+void Var::Object::indexAppended() {
     // Keep the table at most half full.
     if (slots_.size() < size_t(size_) * 2)
         rebuildIndex();

@@ -4,6 +4,7 @@
 // copy-on-write; `clone` is the deep copy). Conversions and lookups never fail: a value of
 // the wrong kind reads as a neutral value, a change on the wrong kind does nothing.
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,11 +55,12 @@ public:
     }
     Var(double value) noexcept : kind_(Kind::floating) { u_.d = value; }
     Var(float value) noexcept : Var(double(value)) {}
-    Var(String text) noexcept;
-    Var(const char* text);
-    Var(std::string_view text);
-    Var(const std::string& text);
-    Var(std::string&& text);
+    // Texts are made in the value's own place, not moved into it.
+    Var(String text) noexcept : kind_(Kind::string) { new (&u_.string) String(std::move(text)); }
+    Var(const char* text) : kind_(Kind::string) { new (&u_.string) String(text); }
+    Var(std::string_view text) : kind_(Kind::string) { new (&u_.string) String(text); }
+    Var(const std::string& text) : kind_(Kind::string) { new (&u_.string) String(std::string_view(text)); }
+    Var(std::string&& text) : kind_(Kind::string) { new (&u_.string) String(std::move(text)); }
     // A new array, object or binary holding the given content.
     Var(Array elements);
     Var(Object pairs);
@@ -243,8 +245,12 @@ private:
     // Appends without looking for the key; keepFirstOfRepeats then makes the keys unique.
     void appendUnchecked(String&& key, Var&& value);
     void keepFirstOfRepeats();
+    // Appends the pair made in place, without looking for the key, and keeps the index.
+    void emplaceUnique(std::string_view key, Var&& value);
     void setMoved(String&& key, Var&& value);
     void appendPair(String&& key, Var&& value);
+    // Keeps the index, if the object has one, with the pair just appended.
+    void indexAppended();
     void rebuildIndex();
     // False, and nothing added, when the key at the position is already in the index.
     bool addToIndex(size_t position) noexcept;
@@ -266,9 +272,13 @@ struct ArrayBox {
     Var::Array elements;
 
     explicit ArrayBox(Var::Array values) noexcept : elements(std::move(values)) {}
+    // Boxes are nodes (see NodeBlocks.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* box, size_t size) noexcept;
     void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
-        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        // The last holder alone can see the box, so it needs no atomic exchange.
+        if (references.load(std::memory_order_acquire) == 1 || references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             destroy();
     }
 
@@ -285,11 +295,14 @@ struct ObjectBox {
     static ObjectBox* create(size_t capacity);
     void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
-        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (references.load(std::memory_order_acquire) == 1 || references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             destroy();
     }
 
 private:
+    static constexpr size_t bytesFor(size_t capacity) noexcept {
+        return sizeof(ObjectBox) + capacity * sizeof(Var::Object::Pair);
+    }
     explicit ObjectBox(size_t capacity) noexcept;
     void destroy() noexcept;
 };
@@ -301,6 +314,26 @@ inline void Var::Object::appendUnchecked(String&& key, Var&& value) {
         grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
     new (data_ + size_) Pair{std::move(key), std::move(value)};
     ++size_;
+}
+
+inline void Var::Object::emplaceUnique(std::string_view key, Var&& value) {
+    if (size_ == capacity_)
+        grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
+    new (data_ + size_) Pair{String(key), std::move(value)};  // the key is made in its place
+    ++size_;
+    if (size_ >= kIndexFrom)
+        indexAppended();
+}
+
+// Inline, so that a builder's literal keys and values of known kinds are stored directly.
+inline Var& Var::appendProperty(std::string_view key, Var value) {
+    if (kind_ == Kind::null)
+        becomeObject();
+    if (kind_ == Kind::object) {
+        assert(u_.object->object.find(key) == nullptr && "appendProperty needs a key the object does not hold");
+        u_.object->object.emplaceUnique(key, std::move(value));
+    }
+    return *this;
 }
 
 inline Var::Array* Var::getArray() noexcept {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/Unicode.h"
-#include "framework/core/internal/XmlNodeBlocks.h"
 
 namespace morvel {
 
@@ -435,7 +435,7 @@ private:
 ParseResult XmlDocument::parse(std::string_view text, const Options& options) {
     // Hostile input can ask for more memory than there is; that is a failure like any other.
     try {
-        detail::XmlNodeBlocks nodes;
+        NodeBlocks nodes;
         return XmlParser(text, options.ignoreWhitespaceText).document();
     } catch (const std::bad_alloc&) {
         return ParseResult::fail("out of memory");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/core/internal/XmlNodeBlocks.h"
+#include "framework/core/NodeBlocks.h"
 
 namespace morvel {
 
@@ -79,11 +79,11 @@ void appendSpaces(std::string& out, long count) {
 // ---- Creation and ownership ----
 
 void* XmlElement::operator new(std::size_t size) {
-    return detail::allocateXmlNode(size);
+    return detail::allocateNode(size);
 }
 
 void XmlElement::operator delete(void* node, std::size_t size) noexcept {
-    detail::freeXmlNode(node, size);
+    detail::freeNode(node, size);
 }
 
 XmlElement::XmlElement(const XmlElement& other)

@@ -1,11 +1,9 @@
 #include "app/model/values/Timecode.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include <fmt/compile.h>
-#include <fmt/format.h>
 
 namespace ardel {
 
@@ -34,9 +32,24 @@ morvel::String timecode(std::int64_t frames, double rate) {
     // The magnitude as unsigned, so that the most negative count has one too.
     const std::uint64_t m = frames < 0 ? 0 - std::uint64_t(frames) : std::uint64_t(frames);
     const std::uint64_t seconds = m / r;
-    // Parsed at compile time: the views print one for every clip.
-    return fmt::format(FMT_COMPILE("{}{:02}:{:02}:{:02}:{:02}"), frames < 0 ? "-" : "", seconds / 3600,
-                       seconds / 60 % 60, seconds % 60, m % r);
+    // Digits written straight into place: the views print one for every clip.
+    char text[4 * 21 + 1];
+    char* at = text;
+    if (frames < 0)
+        *at++ = '-';
+    const std::uint64_t groups[4] = {seconds / 3600, seconds / 60 % 60, seconds % 60, m % r};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::uint64_t group = groups[i];
+        if (i > 0)
+            *at++ = ':';
+        if (group < 100) {  // at least two digits
+            *at++ = char('0' + group / 10);
+            *at++ = char('0' + group % 10);
+        } else {
+            at = std::to_chars(at, text + sizeof text, group).ptr;
+        }
+    }
+    return morvel::String(std::string_view(text, size_t(at - text)));
 }
 
 std::optional<std::int64_t> parseTimecode(std::string_view text, double rate) {

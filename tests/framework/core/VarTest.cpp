@@ -6,8 +6,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/Result.h"
 #include "framework/core/Var.h"
 
@@ -328,6 +330,74 @@ TEST(Var, Equality) {
         EXPECT_EQ(c.a.equals(c.b), c.equal) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
         EXPECT_EQ(c.b == c.a, c.equal);
     }
+}
+
+// A tree of a few thousand boxes: several blocks' worth, with one object too large to carve.
+Var carvedTree(int tag) {
+    Var items = Var::array();
+    for (int i = 0; i < 3000; ++i) {
+        Var item = Var::objectWithCapacity(3);
+        item.appendProperty("id", i).appendProperty("tag", tag).appendProperty("list", Var::array({i, "x"}));
+        items.append(std::move(item));
+    }
+    Var wide = Var::objectWithCapacity(1000);
+    for (int i = 0; i < 1000; ++i)
+        wide.appendProperty("k" + std::to_string(i), i);
+    items.append(std::move(wide));
+    return items;
+}
+
+void expectCarvedTree(const Var& items, int tag) {
+    ASSERT_EQ(items.size(), 3001u);
+    EXPECT_EQ(items[2999]["id"].toInt64(), 2999);
+    EXPECT_EQ(items[17]["tag"].toInt64(), tag);
+    EXPECT_EQ(items[17]["list"][1].toString(), "x");
+    EXPECT_EQ(items[3000]["k999"].toInt64(), 999);
+}
+
+// Boxes carved from a scope's blocks outlive it, are shared, changed and released on any
+// thread, in any order; the sanitizers see a box used after its block is given back.
+TEST(Var, BoxesOfNodeBlocksOutliveTheirScope) {
+    Var kept;
+    Var part;
+    {
+        const morvel::NodeBlocks nodes;
+        kept = carvedTree(1);
+        {
+            const morvel::NodeBlocks inner;
+            part = carvedTree(2)[5];  // the rest of the inner tree dies at once
+        }
+        EXPECT_EQ(morvel::NodeBlocks::current(), &nodes);
+    }
+    EXPECT_EQ(morvel::NodeBlocks::current(), nullptr);
+    expectCarvedTree(kept, 1);
+    EXPECT_EQ(part["id"].toInt64(), 5);
+    part.setProperty("more", Var::array({1, 2, 3}));  // grown outside the scope
+    kept.append(part);
+
+    // Each thread carves a tree of its own and takes apart one made by another; all of them
+    // drop their copies of the shared one together.
+    std::vector<Var> made(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&made, t] {
+            const morvel::NodeBlocks nodes;
+            made[size_t(t)] = carvedTree(t);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    threads.clear();
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([tree = std::move(made[size_t(t)]), shared = kept, t]() mutable {
+            expectCarvedTree(tree, t);
+            EXPECT_EQ(shared[3001]["more"][2].toInt64(), 3);
+            tree = Var();
+            shared = Var();
+        });
+    kept = Var();
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(part["more"][2].toInt64(), 3);
 }
 
 TEST(Result, ValueOrError) {

@@ -1,4 +1,4 @@
-#include "framework/core/internal/XmlNodeBlocks.h"
+#include "framework/core/NodeBlocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +22,7 @@
 #define MORVEL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-namespace morvel::detail {
+namespace morvel {
 
 namespace {
 
@@ -34,13 +34,15 @@ constexpr std::size_t kLargestBlockBytes = std::size_t(64) << 10;
 // still being handed out.
 constexpr std::size_t kCarving = std::numeric_limits<std::size_t>::max() / 2;
 
-thread_local XmlNodeBlocks* tCurrent = nullptr;
-
 }  // namespace
+
+namespace detail {
+
+constinit thread_local NodeBlocks* tCurrentNodeBlocks = nullptr;
 
 // The count of live nodes (plus kCarving while carved), then the nodes, each behind the word
 // that points back to its block.
-struct alignas(8) XmlNodeBlock {
+struct alignas(8) NodeBlock {
     std::atomic<std::size_t> live{kCarving};
     std::size_t bytes;
 
@@ -52,28 +54,30 @@ struct alignas(8) XmlNodeBlock {
     }
 };
 
+}  // namespace detail
+
 namespace {
 
-using Header = XmlNodeBlock*;  // null for a node from the heap
-constexpr std::size_t kHeaderBytes = sizeof(void*);
-static_assert(sizeof(XmlNodeBlock) % kHeaderBytes == 0, "nodes follow the block's count aligned");
+using Header = detail::NodeBlock*;  // null for a node from the heap
+constexpr std::size_t kHeaderBytes = detail::kNodeHeaderBytes;
+static_assert(sizeof(detail::NodeBlock) % kHeaderBytes == 0, "nodes follow the block's count aligned");
 
 }  // namespace
 
-XmlNodeBlocks::XmlNodeBlocks() noexcept : outer_(tCurrent), nextBlockBytes_(kFirstBlockBytes) {
-    tCurrent = this;
+NodeBlocks::NodeBlocks() noexcept : outer_(detail::tCurrentNodeBlocks), nextBlockBytes_(kFirstBlockBytes) {
+    detail::tCurrentNodeBlocks = this;
 }
 
-XmlNodeBlocks::~XmlNodeBlocks() {
+NodeBlocks::~NodeBlocks() {
     retire();
-    tCurrent = outer_;
+    detail::tCurrentNodeBlocks = outer_;
 }
 
-XmlNodeBlocks* XmlNodeBlocks::current() noexcept {
-    return tCurrent;
+NodeBlocks* NodeBlocks::current() noexcept {
+    return detail::tCurrentNodeBlocks;
 }
 
-void XmlNodeBlocks::retire() noexcept {
+void NodeBlocks::retire() noexcept {
     if (block_ == nullptr)
         return;
     MORVEL_POISON(next_, std::size_t(end_ - next_));
@@ -81,13 +85,13 @@ void XmlNodeBlocks::retire() noexcept {
     block_ = nullptr;
 }
 
-void* XmlNodeBlocks::allocate(std::size_t size) {
+void* NodeBlocks::allocate(std::size_t size) {
     const std::size_t slot = kHeaderBytes + size;
     if (block_ == nullptr || std::size_t(end_ - next_) < slot) {
-        const std::size_t bytes = std::max(nextBlockBytes_, sizeof(XmlNodeBlock) + slot);
+        const std::size_t bytes = std::max(nextBlockBytes_, sizeof(detail::NodeBlock) + slot);
         void* memory = ::operator new(bytes);
         retire();
-        block_ = new (memory) XmlNodeBlock;
+        block_ = new (memory) detail::NodeBlock;
         block_->bytes = bytes;
         next_ = reinterpret_cast<char*>(block_ + 1);
         end_ = reinterpret_cast<char*>(block_) + bytes;
@@ -101,26 +105,13 @@ void* XmlNodeBlocks::allocate(std::size_t size) {
     return at + kHeaderBytes;
 }
 
-void* allocateXmlNode(std::size_t size) {
-    size = (size + kHeaderBytes - 1) & ~(kHeaderBytes - 1);
-    if (XmlNodeBlocks* blocks = tCurrent)
-        return blocks->allocate(size);
-    char* at = static_cast<char*>(::operator new(kHeaderBytes + size));
-    *reinterpret_cast<Header*>(at) = nullptr;
-    return at + kHeaderBytes;
-}
+namespace detail {
 
-void freeXmlNode(void* node, std::size_t size) noexcept {
-    if (node == nullptr)
-        return;
-    char* at = static_cast<char*>(node) - kHeaderBytes;
-    Header block = *reinterpret_cast<Header*>(at);
-    if (block == nullptr) {
-        ::operator delete(at);
-        return;
-    }
-    MORVEL_POISON(at, kHeaderBytes + size);
+void releaseCarvedNode(NodeBlock* block, char* at, std::size_t size) noexcept {
+    MORVEL_POISON(at, kNodeHeaderBytes + size);
     block->release(1);
 }
 
-}  // namespace morvel::detail
+}  // namespace detail
+
+}  // namespace morvel
