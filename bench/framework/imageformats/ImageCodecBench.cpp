@@ -1,7 +1,7 @@
 // PNG against libpng and libspng, JPEG against libjpeg-turbo's float and default (islow) paths:
 // decode and encode side by side on the same generated pictures (a 24-megapixel photo-like
-// image, 6 megapixels in the quick pass, where libpng takes seconds to encode the whole one; a
-// 1080p frame and a screenshot-like one). Encoders also report their output size
+// image, a 1080p frame and a screenshot-like one), in the quick pass as in a long one, so that
+// the two can be held against each other. Encoders also report their output size
 // relative to ours ("size_vs_ours").
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,6 @@
 #include <png.h>
 #include <spng.h>
 
-#include "bench/support/QuickPass.h"
 #include "framework/imageformats/JpegFormat.h"
 #include "framework/imageformats/PngFormat.h"
 
@@ -82,10 +81,7 @@ Picture screenshot(const std::string& name, int w, int h) {
 std::vector<Picture>& pictures() {
     static std::vector<Picture> all = [] {
         std::vector<Picture> list;
-        if (benchpeer::quickPass())
-            list.push_back(photo("photo24mp", 3000, 2000));
-        else
-            list.push_back(photo("photo24mp", 6000, 4000));
+        list.push_back(photo("photo24mp", 6000, 4000));
         list.push_back(photo("frame1080p", 1920, 1080));
         list.push_back(screenshot("screenshot", 1920, 1080));
         for (Picture& p : list) {
