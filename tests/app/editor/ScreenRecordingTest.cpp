@@ -11,6 +11,7 @@
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/SoundTestSupport.h"
 #include "tests/framework/gui/x11/XServer.h"
+#include "tests/support/TestMovie.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -90,30 +91,7 @@ const fs::path& movie() {
     static ardel::test::TempDir dir;
     static const fs::path path = [] {
         const fs::path file = dir / "take.mov";
-        const bool made = run({"ffmpeg",
-                               "-nostdin",
-                               "-v",
-                               "error",
-                               "-y",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc=s=320x240:r=30:d=2",
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "sine=frequency=440:sample_rate=48000:duration=2",
-                               "-c:v",
-                               "libx264",
-                               "-preset",
-                               "ultrafast",
-                               "-pix_fmt",
-                               "yuv420p",
-                               "-c:a",
-                               "aac",
-                               "-shortest",
-                               file.string()})
-                              .exitCode == 0;
+        const bool made = run(ardel::test::testMovieCommand("320x240", 30, 2, file.string())).exitCode == 0;
         return made ? file : fs::path();
     }();
     return path;
