@@ -8,10 +8,10 @@
 # --benchmark_min_time=0.5 for a long pass) or to the ratio main (--ratio_rounds=N,
 # --ratio_passes=N; given here, they win over the defaults).
 #
-# The rounds of all executables run side by side, ARDEL_BENCH_JOBS at a time (half the cores'
-# count by default, 1 for one at a time), each pinned to its own share of the cores so that two
-# never compete for one core; a ratio compares ours and the peer under the same conditions
-# either way. An executable's output (its first round's table, then the ratios of all its
+# The rounds of all executables run side by side, each pinned to cores of its own so that two
+# never compete for one core: two cores a round, one for the executables that run on one thread
+# (ARDEL_BENCH_JOBS=N instead runs N rounds at a time on equal shares, 1 for one at a time); a
+# ratio compares ours and the peer under the same conditions either way. An executable's output (its first round's table, then the ratios of all its
 # rounds) is printed whole when its last round ends.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,12 +40,29 @@ for a in "$@"; do
 done
 
 cores="$(nproc)"
-jobs="${ARDEL_BENCH_JOBS:-$((cores / 2))}"
-((jobs >= 1)) || jobs=1
-((jobs <= cores)) || jobs=$cores
-width=$((cores / jobs))
 mapfile -t allowed < <(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
   awk -F- '{ if (NF == 2) for (c = $1; c <= $2; ++c) print c; else print $1 }')
+# A round has two cores of its own; the executables whose benchmarks and peers all run on one
+# thread (their processes' CPU time equals their wall time) need only one. ARDEL_BENCH_JOBS
+# instead gives every round an equal share.
+declare -A oneThread
+for name in morvel_audio_bench morvel_audioformats_bench morvel_compression_bench morvel_core_bench \
+  morvel_graphics_bench morvel_gui_bench morvel_imageformats_bench ravelo_effects_bench ardel_audio_bench \
+  ardel_media_bench ardel_model_bench; do
+  oneThread[$name]=1
+done
+if [[ -n "${ARDEL_BENCH_JOBS:-}" ]]; then
+  jobs="$ARDEL_BENCH_JOBS"
+  ((jobs >= 1)) || jobs=1
+  ((jobs <= cores)) || jobs=$cores
+  width=$((cores / jobs))
+  oneThread=()
+else
+  width=$((cores >= 2 ? 2 : 1))
+fi
+coresFor() {
+  if [[ -n "${oneThread[$(basename "$1")]:-}" ]]; then echo 1; else echo "$width"; fi
+}
 
 merge="$root/build/release/bench/ardel_bench_merge"
 mapfile -d '' exes < <(find "$root/build/release/bench" -type f -name '*_bench' -perm -u+x -print0 | sort -z)
@@ -61,13 +78,12 @@ for ((r = 1; r <= rounds; ++r)); do
   for exe in "${exes[@]}"; do tasks+=("$r $exe"); done
 done
 
-declare -A slotOf taskOf startOf roundsLeft secondsOf failedExe
+declare -A coresOf taskOf startOf roundsLeft secondsOf failedExe
 for exe in "${exes[@]}"; do
   roundsLeft[$exe]=$rounds
   secondsOf[$exe]=0
 done
-free=()
-for ((s = 0; s < jobs; ++s)); do free+=("$s"); done
+freeCores=("${allowed[@]:0:cores}")
 failed=0
 start=$SECONDS
 
@@ -99,28 +115,46 @@ finishOne() {
   read -r r exe <<<"${taskOf[$pid]}"
   secondsOf[$exe]=$((secondsOf[$exe] + SECONDS - startOf[$pid]))
   ((status == 0)) || failedExe[$exe]=1
-  free+=("${slotOf[$pid]}")
-  unset "slotOf[$pid]" "taskOf[$pid]" "startOf[$pid]"
+  read -r -a returned <<<"${coresOf[$pid]}"
+  freeCores+=("${returned[@]}")
+  unset "coresOf[$pid]" "taskOf[$pid]" "startOf[$pid]"
   roundsLeft[$exe]=$((roundsLeft[$exe] - 1))
   if ((roundsLeft[$exe] == 0)); then finishExecutable "$exe"; fi
 }
 
-for task in "${tasks[@]}"; do
-  ((${#free[@]} > 0)) || finishOne
-  slot="${free[0]}"
-  free=("${free[@]:1}")
-  read -r r exe <<<"$task"
+startTask() {
+  local r exe name need
+  read -r r exe <<<"$1"
   name="$(basename "$exe")"
-  cpus="$(IFS=,; echo "${allowed[*]:$((slot * width)):$width}")"
-  extra=(--ratio_round_out="$(roundFile "$r" "$exe")")
+  need="$(coresFor "$exe")"
+  local cpus=("${freeCores[@]:0:need}")
+  freeCores=("${freeCores[@]:need}")
+  local extra=(--ratio_round_out="$(roundFile "$r" "$exe")")
   ((r == 1)) || extra+=(--ratio_quiet --ratio_peers_only)
-  taskset -c "$cpus" "$exe" "${args[@]}" "${extra[@]}" >"$results/logs/$name.$r.txt" 2>&1 &
-  slotOf[$!]=$slot
-  taskOf[$!]="$task"
+  taskset -c "$(IFS=,; echo "${cpus[*]}")" "$exe" "${args[@]}" "${extra[@]}" >"$results/logs/$name.$r.txt" 2>&1 &
+  coresOf[$!]="${cpus[*]}"
+  taskOf[$!]="$1"
   startOf[$!]=$SECONDS
+}
+
+# In order, each task as soon as its cores are free; a task that needs fewer cores than are
+# free may go ahead of one that needs more.
+pending=("${tasks[@]}")
+while ((${#pending[@]} > 0)); do
+  left=()
+  for task in "${pending[@]}"; do
+    read -r r exe <<<"$task"
+    if (($(coresFor "$exe") <= ${#freeCores[@]})); then startTask "$task"; else left+=("$task"); fi
+  done
+  pending=("${left[@]}")
+  ((${#pending[@]} == 0)) || finishOne
 done
-while ((${#slotOf[@]} > 0)); do finishOne; done
+while ((${#coresOf[@]} > 0)); do finishOne; done
 rm -rf "$results/fixtures"
 
-echo "benchmarks took $((SECONDS - start)) s ($jobs rounds at a time, $width cores each, on $cores cores)"
+if ((${#oneThread[@]} > 0)); then
+  echo "benchmarks took $((SECONDS - start)) s (each round on $width cores of its own, one for those on one thread; $cores cores)"
+else
+  echo "benchmarks took $((SECONDS - start)) s ($jobs rounds at a time, $width cores each, on $cores cores)"
+fi
 exit $failed
