@@ -9,6 +9,10 @@ namespace morvel::video_detail {
 
 namespace {
 
+// How far below the row being summed the SSE2 path asks for samples ahead (a prefetch, which
+// never faults, so it may point past the plane).
+constexpr int kPrefetchRows = 4;
+
 // Rounded to the nearest; halves round up.
 std::uint8_t rounded(std::uint32_t total, std::uint32_t count) {
     return std::uint8_t((total + count / 2) / count);
@@ -48,21 +52,33 @@ int shrinkBoxesSse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, in
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowHalves = _mm_set_epi32(0, -1, 0, -1);
     auto* total = reinterpret_cast<__m128i*>(totals);
-    for (int i = 0; i < rows; ++i, row += stride)
-        for (int c = 0; c < chunks; ++c) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row) + c);
-            __m128i sums[kTotals];
-            if constexpr (Width == 4) {
-                sums[0] = _mm_sad_epu8(_mm_and_si128(v, lowHalves), zero);  // bytes 0-3 and 8-11
-                sums[1] = _mm_sad_epu8(_mm_srli_epi64(v, 32), zero);        // bytes 4-7 and 12-15
-            } else {
-                sums[0] = _mm_sad_epu8(v, zero);
-            }
-            for (int t = 0; t < kTotals; ++t) {
-                __m128i* at = total + c * kTotals + t;
-                _mm_storeu_si128(at, i == 0 ? sums[t] : _mm_add_epi32(_mm_loadu_si128(at), sums[t]));
-            }
+    const auto add = [&](const std::uint8_t* from, int c, bool first) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from) + c);
+        __m128i sums[kTotals];
+        if constexpr (Width == 4) {
+            sums[0] = _mm_sad_epu8(_mm_and_si128(v, lowHalves), zero);  // bytes 0-3 and 8-11
+            sums[1] = _mm_sad_epu8(_mm_srli_epi64(v, 32), zero);        // bytes 4-7 and 12-15
+        } else {
+            sums[0] = _mm_sad_epu8(v, zero);
         }
+        for (int t = 0; t < kTotals; ++t) {
+            __m128i* at = total + c * kTotals + t;
+            _mm_storeu_si128(at, first ? sums[t] : _mm_add_epi32(_mm_loadu_si128(at), sums[t]));
+        }
+    };
+    for (int i = 0; i < rows; ++i, row += stride) {
+        // Each row starts a stream of its own that the hardware picks up late; the rows
+        // kPrefetchRows below are asked for a cache line at a time while this one is read.
+        const char* ahead = reinterpret_cast<const char*>(row + kPrefetchRows * stride);
+        int c = 0;
+        for (; c + 4 <= chunks; c += 4) {
+            _mm_prefetch(ahead + c * 16, _MM_HINT_NTA);
+            for (int k = 0; k < 4; ++k)
+                add(row, c + k, i == 0);
+        }
+        for (; c < chunks; ++c)
+            add(row, c, i == 0);
+    }
     const __m128i half = _mm_set1_epi32(1 << (shift - 1));
     const __m128i shiftBy = _mm_cvtsi32_si128(shift);
     const auto average = [&](__m128i t) { return _mm_srl_epi32(_mm_add_epi32(t, half), shiftBy); };
