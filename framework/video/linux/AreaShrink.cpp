@@ -9,8 +9,7 @@ namespace morvel::video_detail {
 
 namespace {
 
-// How far below the row being summed the SSE2 path asks for samples ahead (a prefetch, which
-// never faults, so it may point past the plane).
+// How far below the row being summed the SSE2 path asks for samples ahead.
 constexpr int kPrefetchRows = 4;
 
 // Rounded to the nearest; halves round up.
@@ -42,11 +41,11 @@ void shrinkBoxes(const std::uint8_t* row, std::ptrdiff_t stride, int width, int 
 // Whole boxes of Width (4, 8 or 16) samples and a power-of-two count: each row's bytes summed
 // by _mm_sad_epu8 in groups of eight (four, for Width 4, with the other half masked or shifted
 // out), one row after the other so that the reads run straight on, into a 16-byte total per
-// chunk of 16 columns (two for Width 4) kept in `totals`. The number of boxes written, a
-// whole number of chunks.
+// chunk of 16 columns (two for Width 4) kept in `totals`. `rowsLeft` counts the plane's rows
+// from `row` on. The number of boxes written, a whole number of chunks.
 template <int Width>
-int shrinkBoxesSse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, int shift, int boxes, std::uint8_t* out,
-                    std::uint16_t* totals) {
+int shrinkBoxesSse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, int rowsLeft, int shift, int boxes,
+                    std::uint8_t* out, std::uint16_t* totals) {
     constexpr int kPerChunk = 16 / Width, kTotals = Width == 4 ? 2 : 1;
     const int chunks = boxes / kPerChunk;
     const __m128i zero = _mm_setzero_si128();
@@ -67,9 +66,10 @@ int shrinkBoxesSse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, in
         }
     };
     for (int i = 0; i < rows; ++i, row += stride) {
-        // Each row starts a stream of its own that the hardware picks up late; the rows
-        // kPrefetchRows below are asked for a cache line at a time while this one is read.
-        const char* ahead = reinterpret_cast<const char*>(row + kPrefetchRows * stride);
+        // Each row starts a stream of its own that the hardware picks up late; the row
+        // kPrefetchRows below (within the plane) is asked for a cache line at a time while this
+        // one is read. The frames come from memory: the decoder wrote them frames ago.
+        const char* ahead = reinterpret_cast<const char*>(row + std::min(kPrefetchRows, rowsLeft - 1 - i) * stride);
         int c = 0;
         for (; c + 4 <= chunks; c += 4) {
             _mm_prefetch(ahead + c * 16, _MM_HINT_NTA);
@@ -133,11 +133,11 @@ void shrinkPlane(const std::uint8_t* source, std::ptrdiff_t sourceStride, int wi
         int done = 0;
         if (powers && rows == boxHeight) {
             if (boxWidth == 4)
-                done = shrinkBoxesSse2<4>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+                done = shrinkBoxesSse2<4>(row, sourceStride, rows, height - top, shift, wholeBoxes, out, sums.data());
             else if (boxWidth == 8)
-                done = shrinkBoxesSse2<8>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+                done = shrinkBoxesSse2<8>(row, sourceStride, rows, height - top, shift, wholeBoxes, out, sums.data());
             else if (boxWidth == 16)
-                done = shrinkBoxesSse2<16>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+                done = shrinkBoxesSse2<16>(row, sourceStride, rows, height - top, shift, wholeBoxes, out, sums.data());
         }
         if (done < outWidth)
             shrinkBoxes(row, sourceStride, width, rows, boxWidth, done, outWidth, out, sums.data());
