@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace morvel::video_detail {
 
 namespace {
+
+// How far below the row being summed the SSE2 path asks for samples ahead.
+constexpr int kPrefetchRows = 4;
 
 // Rounded to the nearest; halves round up.
 std::uint8_t rounded(std::uint32_t total, std::uint32_t count) {
@@ -35,53 +39,84 @@ void shrinkBoxes(const std::uint8_t* row, std::ptrdiff_t stride, int width, int 
     }
 }
 
-// Whole boxes of Width (4, 8 or 16) samples and a power-of-two count: each row's bytes summed
-// by _mm_sad_epu8 in groups of eight (four, for Width 4, with the other half masked or shifted
-// out), one row after the other so that the reads run straight on, into a 16-byte total per
-// chunk of 16 columns (two for Width 4) kept in `totals`. The number of boxes written, a
-// whole number of chunks.
+// Whole boxes of Width (8 or 16) samples and a power-of-two count: each row's bytes summed by
+// _mm_sad_epu8 in groups of eight, one row after the other so that the reads run straight on,
+// into a 16-byte total per chunk of 16 columns kept in `totals`. `rowsLeft` counts the plane's
+// rows from `row` on. The number of boxes written, a whole number of chunks.
 template <int Width>
-int shrinkBoxesSse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, int shift, int boxes, std::uint8_t* out,
-                    std::uint16_t* totals) {
-    constexpr int kPerChunk = 16 / Width, kTotals = Width == 4 ? 2 : 1;
+int shrinkBoxesSse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, int rowsLeft, int shift, int boxes,
+                    std::uint8_t* out, std::uint16_t* totals) {
+    static_assert(Width == 8 || Width == 16);
+    constexpr int kPerChunk = 16 / Width;
     const int chunks = boxes / kPerChunk;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lowHalves = _mm_set_epi32(0, -1, 0, -1);
     auto* total = reinterpret_cast<__m128i*>(totals);
-    for (int i = 0; i < rows; ++i, row += stride)
-        for (int c = 0; c < chunks; ++c) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row) + c);
-            __m128i sums[kTotals];
-            if constexpr (Width == 4) {
-                sums[0] = _mm_sad_epu8(_mm_and_si128(v, lowHalves), zero);  // bytes 0-3 and 8-11
-                sums[1] = _mm_sad_epu8(_mm_srli_epi64(v, 32), zero);        // bytes 4-7 and 12-15
-            } else {
-                sums[0] = _mm_sad_epu8(v, zero);
-            }
-            for (int t = 0; t < kTotals; ++t) {
-                __m128i* at = total + c * kTotals + t;
-                _mm_storeu_si128(at, i == 0 ? sums[t] : _mm_add_epi32(_mm_loadu_si128(at), sums[t]));
-            }
+    const auto add = [&](int c, bool first) {
+        const __m128i sums = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row) + c), zero);
+        _mm_storeu_si128(total + c, first ? sums : _mm_add_epi32(_mm_loadu_si128(total + c), sums));
+    };
+    for (int i = 0; i < rows; ++i, row += stride) {
+        // Each row starts a stream of its own that the hardware picks up late; the row
+        // kPrefetchRows below (within the plane) is asked for a cache line at a time while this
+        // one is read. The frames come from memory: the decoder wrote them frames ago.
+        const char* ahead = reinterpret_cast<const char*>(row + std::min(kPrefetchRows, rowsLeft - 1 - i) * stride);
+        int c = 0;
+        for (; c + 4 <= chunks; c += 4) {
+            _mm_prefetch(ahead + c * 16, _MM_HINT_NTA);
+            for (int k = 0; k < 4; ++k)
+                add(c + k, i == 0);
         }
+        for (; c < chunks; ++c)
+            add(c, i == 0);
+    }
     const __m128i half = _mm_set1_epi32(1 << (shift - 1));
     const __m128i shiftBy = _mm_cvtsi32_si128(shift);
-    const auto average = [&](__m128i t) { return _mm_srl_epi32(_mm_add_epi32(t, half), shiftBy); };
     for (int c = 0; c < chunks; ++c, out += kPerChunk) {
-        __m128i a = _mm_loadu_si128(total + c * kTotals);
+        __m128i a = _mm_loadu_si128(total + c);
         if constexpr (Width == 16)
             a = _mm_add_epi32(a, _mm_srli_si128(a, 8));
-        a = average(a);
+        a = _mm_srl_epi32(_mm_add_epi32(a, half), shiftBy);
         out[0] = std::uint8_t(_mm_cvtsi128_si32(a));
-        if constexpr (Width == 8) {
+        if constexpr (Width == 8)
             out[1] = std::uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(a, 8)));
-        } else if constexpr (Width == 4) {
-            const __m128i b = average(_mm_loadu_si128(total + c * kTotals + 1));
-            out[1] = std::uint8_t(_mm_cvtsi128_si32(b));
-            out[2] = std::uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(a, 8)));
-            out[3] = std::uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(b, 8)));
-        }
     }
     return chunks * kPerChunk;
+}
+
+// Whole boxes four samples wide (subsampled chroma) and of a power-of-two count: a chunk of 16
+// columns at a time, its rows added as 16-bit lanes in registers (16 rows of 255 still fit),
+// then neighbouring lanes paired by _mm_madd_epi16 and the pairs added, four boxes a chunk.
+// The rows of the next band (within the plane) are asked for a cache line at a time.
+int shrinkBoxesOf4Sse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows, int rowsLeft, int shift, int boxes,
+                       std::uint8_t* out) {
+    const int chunks = boxes / 4;
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
+    const __m128i half = _mm_set1_epi32(1 << (shift - 1));
+    const __m128i shiftBy = _mm_cvtsi32_si128(shift);
+    const int ahead = std::min(rows, rowsLeft - rows);
+    for (int c = 0; c < chunks; ++c, out += 4) {
+        if ((c & 3) == 0)
+            for (int i = 0; i < ahead; ++i)
+                _mm_prefetch(reinterpret_cast<const char*>(row + std::ptrdiff_t(rows + i) * stride) + c * 16,
+                             _MM_HINT_NTA);
+        __m128i low = zero, high = zero;
+        const std::uint8_t* line = row + std::ptrdiff_t(c) * 16;
+        for (int i = 0; i < rows; ++i, line += stride) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        const __m128 pairsLow = _mm_castsi128_ps(_mm_madd_epi16(low, ones));
+        const __m128 pairsHigh = _mm_castsi128_ps(_mm_madd_epi16(high, ones));
+        const __m128i totals =
+            _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(pairsLow, pairsHigh, _MM_SHUFFLE(2, 0, 2, 0))),
+                          _mm_castps_si128(_mm_shuffle_ps(pairsLow, pairsHigh, _MM_SHUFFLE(3, 1, 3, 1))));
+        __m128i a = _mm_srl_epi32(_mm_add_epi32(totals, half), shiftBy);
+        a = _mm_packs_epi32(a, a);
+        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+        std::memcpy(out, &packed, 4);
+    }
+    return chunks * 4;
 }
 
 bool fits(int width, int height, int boxWidth, int boxHeight) {
@@ -117,11 +152,11 @@ void shrinkPlane(const std::uint8_t* source, std::ptrdiff_t sourceStride, int wi
         int done = 0;
         if (powers && rows == boxHeight) {
             if (boxWidth == 4)
-                done = shrinkBoxesSse2<4>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+                done = shrinkBoxesOf4Sse2(row, sourceStride, rows, height - top, shift, wholeBoxes, out);
             else if (boxWidth == 8)
-                done = shrinkBoxesSse2<8>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+                done = shrinkBoxesSse2<8>(row, sourceStride, rows, height - top, shift, wholeBoxes, out, sums.data());
             else if (boxWidth == 16)
-                done = shrinkBoxesSse2<16>(row, sourceStride, rows, shift, wholeBoxes, out, sums.data());
+                done = shrinkBoxesSse2<16>(row, sourceStride, rows, height - top, shift, wholeBoxes, out, sums.data());
         }
         if (done < outWidth)
             shrinkBoxes(row, sourceStride, width, rows, boxWidth, done, outWidth, out, sums.data());

@@ -47,13 +47,19 @@ TEST(AreaShrink, AveragesRoundToTheNearestAndEdgeBoxesTakeWhatTheyHold) {
     EXPECT_EQ(out, expected);
 }
 
-TEST(AreaShrink, TheWidestBoxOfFullSamplesStaysFull) {
-    // A 16 × 16 box of 255 totals 65280; the edge boxes are 1 wide and tall.
-    const std::vector<std::uint8_t> plane(33 * 17, 255);
-    std::vector<std::uint8_t> out(3 * 2, 0);
-    std::vector<std::uint16_t> sums;
-    shrinkPlane(plane.data(), 33, 33, 17, 16, 16, out.data(), 3, sums);
-    EXPECT_EQ(out, std::vector<std::uint8_t>(6, 255));
+TEST(AreaShrink, TheLargestBoxesOfFullSamplesStayFull) {
+    // A 16 × 16 box of 255 totals 65280, a 4 × 16 one 16320 (in 16-bit lanes on the way); each
+    // plane is wide enough for a whole 16-byte chunk, and its edge boxes are one sample wide
+    // and tall.
+    for (const int boxWidth : {16, 4}) {
+        SCOPED_TRACE(boxWidth);
+        const int width = 16 * (boxWidth == 16 ? 2 : 1) + 1, outWidth = (width + boxWidth - 1) / boxWidth;
+        const std::vector<std::uint8_t> plane(std::size_t(width) * 17, 255);
+        std::vector<std::uint8_t> out(std::size_t(outWidth) * 2, 0);
+        std::vector<std::uint16_t> sums;
+        shrinkPlane(plane.data(), width, width, 17, boxWidth, 16, out.data(), outWidth, sums);
+        EXPECT_EQ(out, std::vector<std::uint8_t>(out.size(), 255));
+    }
 }
 
 TEST(AreaShrink, VectorPathMatchesThePortableOne) {
