@@ -399,17 +399,6 @@ void Var::releaseAll(Var* values, size_t count, size_t stride) noexcept {
 
 namespace detail {
 
-// Boxes carved in order lie in memory nearly in the order a walk takes them apart, and a large
-// tree does not fit in the cache: asking for the lines well past the box being taken apart
-// keeps the next boxes' lines on their way while this one is done. A prefetch never faults,
-// so an address past the end of the block is harmless.
-constexpr uintptr_t kTeardownLookAheadBytes = 4096;
-inline void prefetchFollowing(const void* box) noexcept {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(box) + kTeardownLookAheadBytes;
-    __builtin_prefetch(reinterpret_cast<const void*>(at));
-    __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
-}
-
 void* ArrayBox::operator new(size_t size) {
     return allocateNode(size);
 }
@@ -419,7 +408,7 @@ void ArrayBox::operator delete(void* box, size_t size) noexcept {
 }
 
 void ArrayBox::destroy() noexcept {
-    prefetchFollowing(this);
+    prefetchFollowingNodes(this);
     Var::releaseAll(elements.data(), elements.size(), sizeof(Var));
     delete this;
 }
@@ -439,7 +428,7 @@ void ObjectBox::destroy() noexcept {
     if (object.pairsMayOwn_)
         for (size_t line = 64; line < bytes; line += 64)
             __builtin_prefetch(box + line);
-    prefetchFollowing(this);
+    prefetchFollowingNodes(this);
     this->~ObjectBox();
     freeNode(this, bytes);
 }
