@@ -16,8 +16,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 results="$root/build/release/bench-results"
-rm -rf "$results/logs" "$results/rounds"
-mkdir -p "$results/logs" "$results/rounds"
+rm -rf "$results/logs" "$results/rounds" "$results/fixtures"
+mkdir -p "$results/logs" "$results/rounds" "$results/fixtures"
+# Inputs that take seconds to make are made once for all rounds (bench/support/SharedFixtures.h).
+export ARDEL_BENCH_FIXTURES="$results/fixtures"
 
 rounds=3
 args=()
@@ -118,6 +120,7 @@ for task in "${tasks[@]}"; do
   startOf[$!]=$SECONDS
 done
 while ((${#slotOf[@]} > 0)); do finishOne; done
+rm -rf "$results/fixtures"
 
 echo "benchmarks took $((SECONDS - start)) s ($jobs rounds at a time, $width cores each, on $cores cores)"
 exit $failed

@@ -22,7 +22,9 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace benchpeer {
@@ -242,7 +244,15 @@ inline std::uint8_t pictureLevel(int x, int y, int c, int width, int height) {
 }
 
 // Fills any 8-bit frame of ffmpeg with the picture, each plane or packed component in turn.
+// Each format and size is drawn once a process and copied after that: a 2160p picture takes a
+// quarter of a second, which every run of a case would otherwise pay again.
 inline void fillPicture(AVFrame* frame) {
+    static std::map<std::tuple<int, int, int>, AVFrame*> drawn;  // kept for the process
+    const std::tuple<int, int, int> key{frame->format, frame->width, frame->height};
+    if (const auto it = drawn.find(key); it != drawn.end()) {
+        av_frame_copy(frame, it->second);
+        return;
+    }
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     for (int c = 0; c < d->nb_components; ++c) {
         const AVComponentDescriptor& comp = d->comp[c];
@@ -254,6 +264,15 @@ inline void fillPicture(AVFrame* frame) {
                 row[x * comp.step + comp.offset] = c == 3 ? 255 : pictureLevel(x, y, c, w, h);
         }
     }
+    AVFrame* copy = av_frame_alloc();
+    copy->format = frame->format;
+    copy->width = frame->width;
+    copy->height = frame->height;
+    if (av_frame_get_buffer(copy, 64) < 0 || av_frame_copy(copy, frame) < 0) {
+        av_frame_free(&copy);
+        return;
+    }
+    drawn.emplace(key, copy);
 }
 
 // Times the filter on the picture at the state's height (16:9), one frame per iteration.

@@ -7,8 +7,8 @@
 // its range says how far to trust the figure, and a row whose range is too wide says so. The
 // first pass warms up (first touches of memory, caches, lazily made data) at a tenth of the
 // minimum time, and counts only for the cases that run once a process: those that take
-// --ratio_long seconds or more an iteration, which are long measurements already, and those
-// without a peer, which print no ratio.
+// --ratio_long seconds or more an iteration (or a whole run, when the case fixes its iteration
+// count), which are long measurements already, and those without a peer, which print no ratio.
 //
 // One process understates the variation: two runs of the executable can disagree well beyond
 // the range either prints (core placement, clock frequency, allocation layout). With
@@ -22,7 +22,8 @@
 //   --ratio_passes=N        measured passes after the warm-up, in each round (default 5)
 //   --ratio_spread=F        widest range, relative to the median, printed as a plain figure
 //                           (default 0.25)
-//   --ratio_long=S          iterations this long or longer are measured in one pass (default 1)
+//   --ratio_long=S          measurements this long or longer (measuredSpan, RatioRounds.h) run once
+//                           (default 1)
 //   --ratio_out=FILE        the same rows as JSON, for scripts
 //   --ratio_round_out=FILE  (set by the rounds' parent) write this process's round there,
 //                           printing no ratios; --ratio_quiet leaves out the table too
@@ -146,7 +147,7 @@ std::string filterOfNames(const std::vector<std::string>& names) {
 // One case: the time per iteration of ours and of each peer, one entry per pass.
 struct Case {
     std::vector<std::string> names;  // the benchmarks' full names, to run the case again
-    double longest = 0;              // the longest iteration of any of them, in seconds
+    double longest = 0;              // the longest measured span of any of them, in seconds
     std::vector<double> ours;
     std::map<std::string, std::vector<double>> peers;
     std::map<std::string, std::string> labels;
@@ -181,7 +182,9 @@ public:
             Case& c = cases_[key];
             if (pass_ == 0)
                 c.names.push_back(name);
-            c.longest = std::max(c.longest, seconds);
+            c.longest =
+                std::max(c.longest, ardel::bench::measuredSpan(run.real_accumulated_time, run.cpu_accumulated_time,
+                                                               double(run.iterations), name));
             if (isOurs(impl)) {
                 c.ours.push_back(seconds);
             } else {

@@ -64,6 +64,13 @@ std::string jsonString(const std::string& s) {
 
 }  // namespace
 
+double measuredSpan(double realSeconds, double cpuSeconds, double iterations, const std::string& name) {
+    const double total = std::max(realSeconds, cpuSeconds);
+    if (name.find("/iterations:") != std::string::npos || iterations <= 0)
+        return total;
+    return total / iterations;
+}
+
 double median(std::vector<double> values) {
     if (values.empty())
         return 0;

@@ -33,6 +33,12 @@ struct Row {
     bool steady = true;                    // high − low is at most the bound × median
 };
 
+// How long one measurement of a run takes, from its accumulated real (or hand-timed) and CPU
+// seconds: an iteration, or the whole run when the benchmark fixes its iteration count (its
+// name holds "/iterations:"), since such a case runs the same in every pass whatever the
+// minimum time. CPU time counts too, for cases that time by hand less than they spend.
+double measuredSpan(double realSeconds, double cpuSeconds, double iterations, const std::string& name);
+
 // The median of the values; 0 for none.
 double median(std::vector<double> values);
 

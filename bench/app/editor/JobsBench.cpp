@@ -27,6 +27,7 @@
 #include "app/render/FrameFingerprint.h"
 #include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
+#include "bench/support/SharedFixtures.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 
 namespace {
@@ -54,15 +55,18 @@ const fs::path& workFolder() {
     return *folder;
 }
 
+// Shared by the rounds of a run.
 const std::string& source1080p() {
-    static const std::string path = [] {
-        const std::string file = (workFolder() / "source.mp4").string();
-        if (!runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                         fmt::format("testsrc2=s=1920x1080:r=25:d={}", proxySeconds()), "-c:v", "libx264", "-preset",
-                         "veryfast", "-b:v", "8M", "-pix_fmt", "yuv420p", file}))
-            std::fprintf(stderr, "could not make the source movie\n");
-        return file;
-    }();
+    static const std::string path =
+        benchpeer::sharedFile(fmt::format("jobs-source-{}s.mp4", proxySeconds()), [](const fs::path& file) {
+            const bool made =
+                runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            fmt::format("testsrc2=s=1920x1080:r=25:d={}", proxySeconds()), "-c:v", "libx264", "-preset",
+                            "veryfast", "-b:v", "8M", "-pix_fmt", "yuv420p", file.string()});
+            if (!made)
+                std::fprintf(stderr, "could not make the source movie\n");
+            return made;
+        }).string();
     return path;
 }
 

@@ -27,6 +27,9 @@ using ardel::mcp::Session;
 using morvel::JSON;
 
 constexpr int kDialogueSeconds = 3600;
+// The tone and the tremolo both complete whole cycles in this stretch, so that sox makes it once
+// and repeats it: synthesising the whole hour took it 15 s.
+constexpr int kDialoguePeriodSeconds = 10;
 
 // An hour of speech-like sound (a 300 Hz tone switched on and off by a slow tremolo) on A1 as
 // dialogue, and a music bed with its Volume on A2. Null when sox could not make the sound.
@@ -35,7 +38,8 @@ Editor* duckingEditor() {
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / ("ardel-dialogue-" + std::to_string(::getpid()) + ".wav");
         const std::string command = "sox -R -n -r 8000 -c 1 -b 16 " + file.string() + " synth " +
-                                    std::to_string(kDialogueSeconds) + " sine 300 tremolo 0.3 100";
+                                    std::to_string(kDialoguePeriodSeconds) + " sine 300 tremolo 0.3 100 repeat " +
+                                    std::to_string(kDialogueSeconds / kDialoguePeriodSeconds - 1);
         if (std::system(command.c_str()) != 0)
             return nullptr;
         Editor* editor = ardel::bench::headlessEditor().release();

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "bench/support/FfmpegFilter.h"
 #include "framework/graphics/image/Image.h"
@@ -14,7 +16,13 @@ inline int widthFor(int height) {
     return height * 16 / 9;
 }
 
+// Made once a process for each size and alpha (a 2160p picture takes a third of a second, which
+// every run of a case would otherwise pay again); the image shares its pixels, so callers that
+// draw into it take a copy first.
 inline morvel::Image picture(int width, int height, int alpha = 255) {
+    static std::map<std::tuple<int, int, int>, morvel::Image> made;
+    if (const auto it = made.find({width, height, alpha}); it != made.end())
+        return it->second;
     morvel::Image image(morvel::Image::ARGB, width, height, true);
     const auto bd = image.getBitmapData();
     for (int y = 0; y < height; ++y) {
@@ -26,7 +34,7 @@ inline morvel::Image picture(int width, int height, int alpha = 255) {
                                            premultiply(pictureLevel(x, y, 2, width, height)));
         }
     }
-    return image;
+    return made.emplace(std::tuple{width, height, alpha}, image).first->second;
 }
 
 // Copies the source's pixels back into the work image, outside the timed region.

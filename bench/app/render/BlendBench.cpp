@@ -4,6 +4,7 @@
 
 #include <magick/MagickCore.h>
 
+#include <map>
 #include <string>
 
 #include "app/render/BlendModes.h"
@@ -13,9 +14,17 @@ namespace {
 
 using ardel::BlendMode;
 
+// The semi-transparent layer: the picture turned on its side and stretched over the canvas.
+morvel::Image layerPicture(int w, int h) {
+    static std::map<int, morvel::Image> made;
+    if (const auto it = made.find(h); it != made.end())
+        return it->second;
+    return made.emplace(h, benchpeer::picture(h, w, 160).rescaled(w, h)).first->second;
+}
+
 void ours(benchmark::State& state, BlendMode mode) {
     const int h = int(state.range(0)), w = benchpeer::widthFor(h);
-    const morvel::Image source = benchpeer::picture(w, h), layer = benchpeer::picture(h, w, 160).rescaled(w, h);
+    const morvel::Image source = benchpeer::picture(w, h), layer = layerPicture(w, h);
     morvel::Image canvas = source.createCopy();
     for (auto _ : state) {
         benchpeer::restore(state, source, canvas);
@@ -40,6 +49,23 @@ Image* magickImage(const morvel::Image& image, ExceptionInfo* exception) {
                            exception);
 }
 
+// The canvas and the layer as MagickCore images, made once a process for each height.
+struct MagickPictures {
+    Image* canvas;
+    Image* layer;
+};
+
+MagickPictures magickPictures(int h, ExceptionInfo* exception) {
+    static std::map<int, MagickPictures> made;
+    if (const auto it = made.find(h); it != made.end())
+        return it->second;
+    const int w = benchpeer::widthFor(h);
+    return made
+        .emplace(h, MagickPictures{magickImage(benchpeer::picture(w, h), exception),
+                                   magickImage(layerPicture(w, h), exception)})
+        .first->second;
+}
+
 void magick(benchmark::State& state, CompositeOperator op) {
     static const bool started = [] {
         MagickCoreGenesis(nullptr, MagickFalse);
@@ -47,21 +73,17 @@ void magick(benchmark::State& state, CompositeOperator op) {
         return true;
     }();
     (void)started;
-    const int h = int(state.range(0)), w = benchpeer::widthFor(h);
     ExceptionInfo* exception = AcquireExceptionInfo();
-    Image* canvas = magickImage(benchpeer::picture(w, h), exception);
-    Image* layer = magickImage(benchpeer::picture(h, w, 160).rescaled(w, h), exception);
+    const MagickPictures pictures = magickPictures(int(state.range(0)), exception);
     for (auto _ : state) {
         state.PauseTiming();
-        Image* work = CloneImage(canvas, 0, 0, MagickTrue, exception);
+        Image* work = CloneImage(pictures.canvas, 0, 0, MagickTrue, exception);
         state.ResumeTiming();
-        CompositeImage(work, op, layer, 0, 0);
+        CompositeImage(work, op, pictures.layer, 0, 0);
         state.PauseTiming();
         DestroyImage(work);
         state.ResumeTiming();
     }
-    DestroyImage(layer);
-    DestroyImage(canvas);
     DestroyExceptionInfo(exception);
 }
 

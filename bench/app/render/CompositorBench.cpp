@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 extern "C" {  // after <cstdint>, which libavutil needs in C++
 #include <libavfilter/avfilter.h>
@@ -33,6 +32,7 @@ extern "C" {  // after <cstdint>, which libavutil needs in C++
 #include "app/render/GpuCompositor.h"
 #include "app/render/GraphicLayers.h"
 #include "app/render/LayerPlan.h"
+#include "bench/support/SharedFixtures.h"
 #include "framework/imageformats/ImageFileFormat.h"
 
 namespace {
@@ -55,34 +55,35 @@ constexpr std::int64_t kMovieStart = 200;
 
 // The media files, made once with the ffmpeg program: a 1080p testsrc2 movie and three stills.
 struct Files {
-    fs::path dir = fs::temp_directory_path() / fmt::format("ardel-compositor-bench-{}", ::getpid());
-    std::string movie = (dir / "movie.mp4").string();
-    std::string stills[3] = {(dir / "bars.png").string(), (dir / "mandel.png").string(), (dir / "rgb.png").string()};
+    std::string movie;
+    std::string stills[3];
     std::string font;
     bool ok = false;
 
     Files() {
-        fs::create_directories(dir);
-        const auto make = [](const std::string& input, const std::string& out, const std::string& extra) {
-            const std::string command =
-                fmt::format("ffmpeg -nostdin -v error -y -f lavfi -i {} {} '{}'", input, extra, out);
-            return std::system(command.c_str()) == 0;
+        // Shared by the rounds of a run: the movie alone takes seconds to encode.
+        const auto make = [](const std::string& name, const std::string& input, const std::string& extra) {
+            return benchpeer::sharedFile(name,
+                                         [&](const fs::path& out) {
+                                             const std::string command =
+                                                 fmt::format("ffmpeg -nostdin -v error -y -f lavfi -i {} {} '{}'",
+                                                             input, extra, out.string());
+                                             return std::system(command.c_str()) == 0;
+                                         })
+                .string();
         };
-        ok = make(fmt::format("testsrc2=size=1920x1080:rate={}", kFps), movie,
-                  fmt::format("-frames:v {} -c:v libx264 -pix_fmt yuv420p -g 30", kMovieFrames)) &&
-             make("smptehdbars=size=1920x1080", stills[0], "-frames:v 1") &&
-             make("mandelbrot=size=1280x720", stills[1], "-frames:v 1") &&
-             make("rgbtestsrc=size=1280x720", stills[2], "-frames:v 1");
+        movie = make("compositor-movie.mp4", fmt::format("testsrc2=size=1920x1080:rate={}", kFps),
+                     fmt::format("-frames:v {} -c:v libx264 -pix_fmt yuv420p -g 30", kMovieFrames));
+        stills[0] = make("compositor-bars.png", "smptehdbars=size=1920x1080", "-frames:v 1");
+        stills[1] = make("compositor-mandel.png", "mandelbrot=size=1280x720", "-frames:v 1");
+        stills[2] = make("compositor-rgb.png", "rgbtestsrc=size=1280x720", "-frames:v 1");
+        ok = !movie.empty() && !stills[0].empty() && !stills[1].empty() && !stills[2].empty();
         if (FILE* p = ::popen("fc-match -f '%{file}' sans:bold", "r")) {
             char buffer[512] = {};
             if (std::fgets(buffer, sizeof buffer, p) != nullptr)
                 font = buffer;
             ::pclose(p);
         }
-    }
-    ~Files() {
-        std::error_code error;
-        fs::remove_all(dir, error);
     }
 };
 

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <mpg123.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,33 +12,23 @@
 #include <vector>
 
 #include "bench/support/RunCommand.h"
+#include "bench/support/SharedFixtures.h"
 #include "framework/audioformats/Mp3Format.h"
 
 namespace {
 
 constexpr size_t kBlock = 65536;
 
-struct ScratchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("morvel-mp3-bench-" + std::to_string(::getpid()));
-    ScratchFolder() { std::filesystem::create_directories(path); }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 const std::filesystem::path& inputFile() {
-    static const ScratchFolder folder;
-    static const std::filesystem::path path = [] {
-        const auto file = folder.path / "ten-minutes.mp3";
-        if (!benchpeer::runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                    "aevalsrc=0.3*sin(440*2*PI*t)+0.2*sin(3000*2*PI*t*t/600)+0.1*(random(0)-0.5)|"
-                                    "0.3*sin(660*2*PI*t)+0.1*(random(1)-0.5):s=44100:d=600",
-                                    "-c:a", "libmp3lame", "-b:a", "192k", file.string()}))
-            std::abort();
-        return file;
-    }();
+    static const std::filesystem::path path =
+        benchpeer::sharedFile("ten-minutes.mp3", [](const std::filesystem::path& file) {
+            return benchpeer::runCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "aevalsrc=0.3*sin(440*2*PI*t)+0.2*sin(3000*2*PI*t*t/600)+0.1*(random(0)-0.5)|"
+                                          "0.3*sin(660*2*PI*t)+0.1*(random(1)-0.5):s=44100:d=600",
+                                          "-c:a", "libmp3lame", "-b:a", "192k", file.string()});
+        });
+    if (path.empty())
+        std::abort();
     return path;
 }
 

@@ -160,7 +160,12 @@ void benchDecompress(benchmark::State& state, const std::string& name, const std
         state.SkipWithError("corpus missing");
         return;
     }
-    const Bytes packed = compressZlib(input, 6);
+    // Packed once a process: a level-6 pass over the corpus would cost every run a third of a second.
+    static std::map<std::string, Bytes> packedCorpus;
+    auto found = packedCorpus.find(name);
+    if (found == packedCorpus.end())
+        found = packedCorpus.emplace(name, compressZlib(input, 6)).first;
+    const Bytes& packed = found->second;
     Bytes out(input.size());
     for (auto _ : state) {
         size_t produced = 0;
@@ -177,9 +182,16 @@ void benchDecompress(benchmark::State& state, const std::string& name, const std
             libdeflate_zlib_decompress(decompressor, packed.data(), packed.size(), out.data(), out.size(), &produced);
             libdeflate_free_decompressor(decompressor);
         }
-        if (produced != input.size() || out != input)
+        benchmark::DoNotOptimize(produced);
+        benchmark::ClobberMemory();
+        if (produced != input.size()) {
             state.SkipWithError("decompressed bytes differ");
+            break;
+        }
     }
+    // The bytes are checked once, outside the timing.
+    if (out != input)
+        state.SkipWithError("decompressed bytes differ");
     state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
 }
 

@@ -19,6 +19,7 @@
 #include <png.h>
 #include <spng.h>
 
+#include "bench/support/SharedFixtures.h"
 #include "framework/imageformats/JpegFormat.h"
 #include "framework/imageformats/PngFormat.h"
 
@@ -202,7 +203,8 @@ Bytes libjpegDecode(const Bytes& file, J_DCT_METHOD method) {
 }
 
 // The files the decoders read and the sizes of ours that the encoders' files are held against,
-// made on first use (not while registering: the photo alone takes seconds to encode).
+// made on first use (not while registering: the photo alone takes seconds to encode) and
+// shared by the rounds of a run.
 struct Files {
     bool made = false;
     Bytes png, jpeg;
@@ -211,10 +213,14 @@ struct Files {
 
 const Files& filesOf(const Picture& p, Files& files) {
     if (!files.made) {
-        files.png = libpngEncode(p);
-        files.jpeg = libjpegEncode(p, JDCT_ISLOW);
-        files.ourPng = double(morvel::PngFormat(6).encode(p.image).size());
-        files.ourJpeg = double(morvel::JpegFormat(90, true).encode(p.image).size());
+        files.png = benchpeer::sharedBytes(p.name + "-libpng.png", [&] { return libpngEncode(p); });
+        files.jpeg = benchpeer::sharedBytes(p.name + "-turbo-islow.jpg", [&] { return libjpegEncode(p, JDCT_ISLOW); });
+        const Bytes sizes = benchpeer::sharedBytes(p.name + "-our-sizes.txt", [&] {
+            const std::string text = std::to_string(morvel::PngFormat(6).encode(p.image).size()) + " " +
+                                     std::to_string(morvel::JpegFormat(90, true).encode(p.image).size());
+            return Bytes(text.begin(), text.end());
+        });
+        std::sscanf(std::string(sizes.begin(), sizes.end()).c_str(), "%lf %lf", &files.ourPng, &files.ourJpeg);
         files.made = true;
     }
     return files;

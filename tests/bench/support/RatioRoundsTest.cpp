@@ -119,4 +119,22 @@ TEST(RatioRounds, PrintedRowsAndJson) {
     EXPECT_EQ(python.output, "A/x:1|p|1.5|1|2|3|2|1.25,2|False|say \"hi\"\\;B|q|0.5|0.5|0.5|1|1|0.5|True|\n");
 }
 
+// Whether a case counts as a long measurement (run once a round) rests on this span.
+TEST(RatioRounds, MeasuredSpan) {
+    const struct {
+        double real, cpu, iterations;
+        const char* name;
+        double span;
+    } cases[] = {
+        {0.5, 0.5, 1, "Blend:ardel/2160", 0.5},                                         // one iteration
+        {0.12, 0.12, 120, "Crc32:zlib/50MB", 0.001},                                    // per iteration
+        {4.5, 0.001, 5, "DistanceTransform:scipy/2160/iterations:5/manual_time", 4.5},  // the whole fixed run
+        {2.2, 7.2, 3, "FlowFrame1080p:minterpolate/iterations:3/manual_time", 7.2},     // more CPU than timed
+        {0.001, 0.8, 10, "Present:x11perf/manual_time", 0.08},
+        {0.3, 0.3, 0, "Odd:ardel", 0.3},  // no iterations: no division by zero
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ardel::bench::measuredSpan(c.real, c.cpu, c.iterations, c.name), c.span) << c.name;
+}
+
 }  // namespace
