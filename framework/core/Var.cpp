@@ -425,7 +425,7 @@ void ObjectBox::destroy() noexcept {
     const size_t bytes = bytesFor(object.inlineCapacity_);
     // All the pairs' lines at once: taken apart one by one they would miss one by one.
     const char* const box = reinterpret_cast<const char*>(this);
-    if (object.pairsMayOwn_)
+    if (object.pairsMayOwn_.load(std::memory_order_relaxed))
         for (size_t line = 64; line < bytes; line += 64)
             __builtin_prefetch(box + line);
     prefetchFollowingNodes(this);
@@ -442,7 +442,8 @@ Var::Object::Object(std::vector<Pair> pairs) {
     keepFirstOfRepeats();
 }
 
-Var::Object::Object(const Object& other) : pairsMayOwn_(other.pairsMayOwn_), slots_(other.slots_) {
+Var::Object::Object(const Object& other)
+    : pairsMayOwn_(other.pairsMayOwn_.load(std::memory_order_relaxed)), slots_(other.slots_) {
     grow(other.size_);
     for (const auto& pair : other)
         new (data_ + size_++) Pair(pair);
@@ -482,7 +483,7 @@ Var::Object& Var::Object::operator=(Object&& other) noexcept {
         size_ = other.size_;
         other.destroyPairs();
     }
-    pairsMayOwn_ = std::exchange(other.pairsMayOwn_, false);
+    pairsMayOwn_.store(other.pairsMayOwn_.exchange(false, std::memory_order_relaxed), std::memory_order_relaxed);
     slots_ = std::move(other.slots_);
     other.slots_.clear();
     return *this;
@@ -495,14 +496,14 @@ Var::Object::~Object() {
 
 void Var::Object::destroyPairs() noexcept {
     // Pairs that own nothing end without their destructors, which would do nothing.
-    if (pairsMayOwn_) {
+    if (pairsMayOwn_.load(std::memory_order_relaxed)) {
         if (size_ > 1)  // the values first, looking ahead; then the pairs, keys and all
             Var::releaseAll(&data_[0].value, size_, sizeof(Pair));
         for (uint32_t i = 0; i < size_; ++i)
             data_[i].~Pair();
     }
     size_ = 0;
-    pairsMayOwn_ = false;
+    pairsMayOwn_.store(false, std::memory_order_relaxed);
 }
 
 void Var::Object::freeData() noexcept {
@@ -553,7 +554,9 @@ Var* Var::Object::find(std::string_view key) noexcept {
     const ptrdiff_t i = indexOf(key);
     if (i < 0)
         return nullptr;
-    pairsMayOwn_ = true;  // the caller may store anything there
+    // The caller may store anything there; a shared object's lookups only ever set it.
+    if (!pairsMayOwn_.load(std::memory_order_relaxed))
+        pairsMayOwn_.store(true, std::memory_order_relaxed);
     return &data_[i].value;
 }
 

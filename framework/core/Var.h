@@ -259,7 +259,10 @@ private:
     // Appends the pair made in place, without looking for the key, and keeps the index.
     void emplaceUnique(std::string_view key, Var&& value);
     // Notes whether the pair just made owns storage that its destruction frees.
-    void noteOwner(const Pair& pair) noexcept { pairsMayOwn_ |= textOnHeap(pair.key) | pair.value.ownsStorage(); }
+    void noteOwner(const Pair& pair) noexcept {
+        const bool owns = textOnHeap(pair.key) | pair.value.ownsStorage();
+        pairsMayOwn_.store(pairsMayOwn_.load(std::memory_order_relaxed) | owns, std::memory_order_relaxed);
+    }
     void setMoved(String&& key, Var&& value);
     void appendPair(String&& key, Var&& value);
     // Keeps the index, if the object has one, with the pair just appended.
@@ -275,8 +278,9 @@ private:
     uint32_t inlineCapacity_ = 0;
     // False while no pair owns storage (a heap key, a container, a long text) and none has been
     // handed out for change: taking such an object apart need not read its pairs, which in a
-    // large tree are most of the memory it would touch.
-    bool pairsMayOwn_ = false;
+    // large tree are most of the memory it would touch. Atomic, because a lookup that hands
+    // out a pair sets it, and lookups on one shared object may run on several threads.
+    std::atomic<bool> pairsMayOwn_{false};
     // Open addressing: each slot holds a position + 1 in the pairs, or 0 when empty.
     std::vector<uint32_t> slots_;
 };

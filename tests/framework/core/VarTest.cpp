@@ -463,6 +463,8 @@ TEST(Var, BoxesOfNodeBlocksOutliveTheirScope) {
         threads.emplace_back([tree = std::move(made[size_t(t)]), shared = kept, t]() mutable {
             expectCarvedTree(tree, t);
             EXPECT_EQ(shared[3001]["more"][2].toInt64(), 3);
+            // A lookup that hands out a pair of the shared object, on all threads at once.
+            EXPECT_EQ(shared[3001].getObject()->find("id")->toInt64(), 5);
             tree = Var();
             shared = Var();
         });
