@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/JSON.h"
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/NumberFormat.h"
 #include "framework/core/Unicode.h"
 #include "framework/core/linux/LargePages.h"
@@ -284,6 +285,7 @@ private:
     }
 
     void writeArray(const Var::Array& elements, int level) {
+        detail::prefetchFollowingNodes(&elements);
         if (elements.empty()) {
             out_.literal("[]");
             return;
@@ -318,6 +320,7 @@ private:
     }
 
     void writeObject(const Var::Object& object, int level) {
+        detail::prefetchFollowingNodes(&object);
         if (object.isEmpty()) {
             out_.literal("{}");
             return;

@@ -27,9 +27,11 @@ namespace morvel {
 namespace {
 
 // Blocks grow from a few dozen nodes for a small document to this, which stays below the
-// size at which the C library maps memory for each block afresh.
+// size at which the C library maps memory for each block afresh, and below the 64 KB at which
+// freeing a chunk makes it sweep all its small free chunks together (which a large tree's
+// teardown would then do once a block, undoing the quick reuse of its strings and lists).
 constexpr std::size_t kFirstBlockBytes = std::size_t(4) << 10;
-constexpr std::size_t kLargestBlockBytes = std::size_t(64) << 10;
+constexpr std::size_t kLargestBlockBytes = (std::size_t(64) << 10) - 256;
 // A block being carved holds this on its count, so that it cannot reach 0 while nodes are
 // still being handed out.
 constexpr std::size_t kCarving = std::numeric_limits<std::size_t>::max() / 2;

@@ -8,6 +8,7 @@
 // around the making of a tree whose parts die together (a parse, a reply), not around nodes
 // that outlive it one by one: each such node keeps its block.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace morvel {
@@ -69,6 +70,17 @@ inline void freeNode(void* node, std::size_t size) noexcept {
         releaseCarvedNode(block, at, size);
     else
         ::operator delete(at);
+}
+
+// Nodes carved in order lie in memory nearly in the order a walk over their tree meets them,
+// and a large tree does not fit in the cache: a walk asks for the lines well past the node it
+// is at, so that the next nodes are on their way. A prefetch never faults, so an address past
+// the end of the block is harmless.
+inline void prefetchFollowingNodes(const void* node) noexcept {
+    constexpr std::uintptr_t kAheadBytes = 4096;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(node) + kAheadBytes;
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
 }
 
 }  // namespace detail

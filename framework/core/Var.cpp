@@ -63,6 +63,24 @@ Var& Var::operator=(const Var& other) {
     return *this;
 }
 
+void Var::releaseResource() noexcept {
+    switch (kind_) {
+        case Kind::string:
+            u_.string.~String();
+            break;
+        case Kind::array:
+            u_.array->release();
+            break;
+        case Kind::object:
+            u_.object->release();
+            break;
+        default:
+            u_.binary.~shared_ptr();
+            break;
+    }
+    kind_ = Kind::null;
+}
+
 void Var::copyFrom(const Var& other) {
     switch (other.kind_) {
         case Kind::string:
@@ -369,6 +387,9 @@ void Var::releaseAll(Var* values, size_t count, size_t stride) noexcept {
     constexpr size_t kAhead = 4;
     auto* base = reinterpret_cast<char*>(values);
     auto at = [&](size_t i) -> Var& { return *reinterpret_cast<Var*>(base + i * stride); };
+    // The first ones too: most containers are short.
+    for (size_t i = 0; i < count && i < kAhead; ++i)
+        at(i).prefetchStorage();
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count)
             at(i + kAhead).prefetchStorage();
@@ -387,6 +408,7 @@ void ArrayBox::operator delete(void* box, size_t size) noexcept {
 }
 
 void ArrayBox::destroy() noexcept {
+    prefetchFollowingNodes(this);
     Var::releaseAll(elements.data(), elements.size(), sizeof(Var));
     delete this;
 }
@@ -403,8 +425,10 @@ void ObjectBox::destroy() noexcept {
     const size_t bytes = bytesFor(object.inlineCapacity_);
     // All the pairs' lines at once: taken apart one by one they would miss one by one.
     const char* const box = reinterpret_cast<const char*>(this);
-    for (size_t line = 64; line < bytes; line += 64)
-        __builtin_prefetch(box + line);
+    if (object.pairsMayOwn_.load(std::memory_order_relaxed))
+        for (size_t line = 64; line < bytes; line += 64)
+            __builtin_prefetch(box + line);
+    prefetchFollowingNodes(this);
     this->~ObjectBox();
     freeNode(this, bytes);
 }
@@ -418,7 +442,8 @@ Var::Object::Object(std::vector<Pair> pairs) {
     keepFirstOfRepeats();
 }
 
-Var::Object::Object(const Object& other) : slots_(other.slots_) {
+Var::Object::Object(const Object& other)
+    : pairsMayOwn_(other.pairsMayOwn_.load(std::memory_order_relaxed)), slots_(other.slots_) {
     grow(other.size_);
     for (const auto& pair : other)
         new (data_ + size_++) Pair(pair);
@@ -458,6 +483,7 @@ Var::Object& Var::Object::operator=(Object&& other) noexcept {
         size_ = other.size_;
         other.destroyPairs();
     }
+    pairsMayOwn_.store(other.pairsMayOwn_.exchange(false, std::memory_order_relaxed), std::memory_order_relaxed);
     slots_ = std::move(other.slots_);
     other.slots_.clear();
     return *this;
@@ -469,11 +495,15 @@ Var::Object::~Object() {
 }
 
 void Var::Object::destroyPairs() noexcept {
-    if (size_ > 1)  // the values first, looking ahead; then the pairs, keys and all
-        Var::releaseAll(&data_[0].value, size_, sizeof(Pair));
-    for (uint32_t i = 0; i < size_; ++i)
-        data_[i].~Pair();
+    // Pairs that own nothing end without their destructors, which would do nothing.
+    if (pairsMayOwn_.load(std::memory_order_relaxed)) {
+        if (size_ > 1)  // the values first, looking ahead; then the pairs, keys and all
+            Var::releaseAll(&data_[0].value, size_, sizeof(Pair));
+        for (uint32_t i = 0; i < size_; ++i)
+            data_[i].~Pair();
+    }
     size_ = 0;
+    pairsMayOwn_.store(false, std::memory_order_relaxed);
 }
 
 void Var::Object::freeData() noexcept {
@@ -522,7 +552,12 @@ ptrdiff_t Var::Object::indexOf(std::string_view key) const noexcept {
 
 Var* Var::Object::find(std::string_view key) noexcept {
     const ptrdiff_t i = indexOf(key);
-    return i < 0 ? nullptr : &data_[i].value;
+    if (i < 0)
+        return nullptr;
+    // The caller may store anything there; a shared object's lookups only ever set it.
+    if (!pairsMayOwn_.load(std::memory_order_relaxed))
+        pairsMayOwn_.store(true, std::memory_order_relaxed);
+    return &data_[i].value;
 }
 
 const Var* Var::Object::find(std::string_view key) const noexcept {

@@ -163,7 +163,18 @@ public:
 
 private:
     bool holdsResource() const noexcept { return kind_ > Kind::floating; }
+    // Whether destroying this value would free anything: a container, a binary, a text too
+    // long for the string's own room.
+    bool ownsStorage() const noexcept { return kind_ == Kind::string ? textOnHeap(u_.string) : holdsResource(); }
+    static bool textOnHeap(const String& text) noexcept {
+        const std::string& bytes = text.toStdString();
+        const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const auto self = reinterpret_cast<std::uintptr_t>(&bytes);
+        return at < self || at >= self + sizeof(bytes);
+    }
     void release() noexcept;
+    // Out of line: most values released (the moved-from ones) hold nothing.
+    void releaseResource() noexcept;
     void copyFrom(const Var& other);
     void moveFrom(Var& other) noexcept;
     void becomeArray();
@@ -247,6 +258,11 @@ private:
     void keepFirstOfRepeats();
     // Appends the pair made in place, without looking for the key, and keeps the index.
     void emplaceUnique(std::string_view key, Var&& value);
+    // Notes whether the pair just made owns storage that its destruction frees.
+    void noteOwner(const Pair& pair) noexcept {
+        const bool owns = textOnHeap(pair.key) | pair.value.ownsStorage();
+        pairsMayOwn_.store(pairsMayOwn_.load(std::memory_order_relaxed) | owns, std::memory_order_relaxed);
+    }
     void setMoved(String&& key, Var&& value);
     void appendPair(String&& key, Var&& value);
     // Keeps the index, if the object has one, with the pair just appended.
@@ -260,6 +276,11 @@ private:
     uint32_t size_ = 0;
     uint32_t capacity_ = 0;
     uint32_t inlineCapacity_ = 0;
+    // False while no pair owns storage (a heap key, a container, a long text) and none has been
+    // handed out for change: taking such an object apart need not read its pairs, which in a
+    // large tree are most of the memory it would touch. Atomic, because a lookup that hands
+    // out a pair sets it, and lookups on one shared object may run on several threads.
+    std::atomic<bool> pairsMayOwn_{false};
     // Open addressing: each slot holds a position + 1 in the pairs, or 0 when empty.
     std::vector<uint32_t> slots_;
 };
@@ -312,14 +333,14 @@ private:
 inline void Var::Object::appendUnchecked(String&& key, Var&& value) {
     if (size_ == capacity_)
         grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
-    new (data_ + size_) Pair{std::move(key), std::move(value)};
+    noteOwner(*new (data_ + size_) Pair{std::move(key), std::move(value)});
     ++size_;
 }
 
 inline void Var::Object::emplaceUnique(std::string_view key, Var&& value) {
     if (size_ == capacity_)
         grow(capacity_ < 4 ? 4 : size_t(capacity_) * 2);
-    new (data_ + size_) Pair{String(key), std::move(value)};  // the key is made in its place
+    noteOwner(*new (data_ + size_) Pair{String(key), std::move(value)});  // the key is made in its place
     ++size_;
     if (size_ >= kIndexFrom)
         indexAppended();
@@ -373,50 +394,24 @@ inline void Var::prefetchStorage() const noexcept {
 // Moves and destruction are on every hot path (parsing, containers), so they are inline.
 
 inline void Var::release() noexcept {
-    if (!holdsResource())
-        return;
-    switch (kind_) {
-        case Kind::string:
-            u_.string.~String();
-            break;
-        case Kind::array:
-            u_.array->release();
-            break;
-        case Kind::object:
-            u_.object->release();
-            break;
-        default:
-            u_.binary.~shared_ptr();
-            break;
-    }
-    kind_ = Kind::null;
+    if (holdsResource())
+        releaseResource();
 }
 
 inline void Var::moveFrom(Var& other) noexcept {
     const Kind kind = other.kind_;
-    switch (kind) {
-        case Kind::string:
-            new (&u_.string) String(std::move(other.u_.string));
-            break;
-        case Kind::array:  // the reference moves with the pointer
-            u_.array = other.u_.array;
-            other.kind_ = Kind::null;
-            break;
-        case Kind::object:
-            u_.object = other.u_.object;
-            other.kind_ = Kind::null;
-            break;
-        case Kind::binary:
-            new (&u_.binary) std::shared_ptr<MemoryBlock>(std::move(other.u_.binary));
-            break;
-        case Kind::null:
-            break;
-        default:
-            std::memcpy(static_cast<void*>(&u_), &other.u_, 8);
-            break;  // a bool, integer or double
+    if (kind == Kind::string) {
+        new (&u_.string) String(std::move(other.u_.string));
+        other.u_.string.~String();
+    } else if (kind == Kind::binary) {
+        new (&u_.binary) std::shared_ptr<MemoryBlock>(std::move(other.u_.binary));
+        other.u_.binary.~shared_ptr();
+    } else {
+        // A bool, integer or double, or a box whose reference moves with its pointer.
+        std::memcpy(static_cast<void*>(&u_), &other.u_, 8);
     }
     kind_ = kind;
-    other.release();
+    other.kind_ = Kind::null;
 }
 
 inline Var& Var::operator=(Var&& other) noexcept {

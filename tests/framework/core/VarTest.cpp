@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/core/JSON.h"
 #include "framework/core/NodeBlocks.h"
 #include "framework/core/Result.h"
 #include "framework/core/Var.h"
@@ -332,6 +335,75 @@ TEST(Var, Equality) {
     }
 }
 
+// An object of short keys and plain values is taken apart without reading its pairs; every way
+// a pair can come to own storage (a long key or text, a container, a change through a lookup,
+// a copy, a move, a clone) must still have it freed, which LeakSanitizer checks at exit.
+TEST(Var, ObjectsTakenApartFreeWhatTheirPairsOwn) {
+    const std::string longText(40, 'x');
+    const std::string longKey = "a_key_longer_than_fifteen";
+    auto plain = [] {
+        Var v = Var::objectWithCapacity(3);
+        v.appendProperty("a", 1).appendProperty("b", 2.5).appendProperty("c", "short");
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::function<Var()> make;
+        std::function<bool(const Var&)> check;
+    };
+    const Case cases[] = {
+        {"long key appended", [&] { return plain().appendProperty(longKey, 1); },
+         [&](const Var& v) { return v[longKey].toInt64() == 1; }},
+        {"long text appended", [&] { return plain().appendProperty("d", longText); },
+         [&](const Var& v) { return v["d"].toString() == longText; }},
+        {"value replaced by an array", [&] { return plain().setProperty("a", Var::array({longText})); },
+         [&](const Var& v) { return v["a"][0].toString() == longText; }},
+        {"value changed through a lookup",
+         [&] {
+             Var v = plain();
+             *v.getObject()->find("b") = Var(longText);
+             return v;
+         },
+         [&](const Var& v) { return v["b"].toString() == longText; }},
+        {"copy of an owning object",
+         [&] {
+             Var v = plain();
+             const Var source = plain().appendProperty("d", Var::object({{"e", longText}}));
+             *v.getObject() = *source.getObject();
+             return v;
+         },
+         [&](const Var& v) { return v["d"]["e"].toString() == longText; }},
+        {"owning object moved into a plain one",
+         [&] {
+             Var v = plain();
+             Var source = plain().appendProperty(longKey, longText);
+             *v.getObject() = std::move(*source.getObject());
+             return v;
+         },
+         [&](const Var& v) { return v[longKey].toString() == longText; }},
+        {"clone", [&] { return plain().appendProperty("d", longText).clone(); },
+         [&](const Var& v) { return v["d"].toString() == longText; }},
+        {"read from text",
+         [&] { return morvel::JSON::fromString("{\"a\":1,\"" + longKey + "\":\"" + longText + "\"}"); },
+         [&](const Var& v) { return v[longKey].toString() == longText; }},
+        {"repeated keys kept once",
+         [&] {
+             return Var::object({{"a", 1}, {longKey, longText}, {"a", longText}});
+         },
+         [&](const Var& v) { return v["a"].toString() == longText && v.size() == 2; }},
+    };
+    for (const bool carved : {false, true}) {
+        std::optional<morvel::NodeBlocks> nodes;
+        if (carved)
+            nodes.emplace();
+        for (const auto& c : cases) {
+            Var v = c.make();
+            EXPECT_TRUE(c.check(v)) << c.name;
+            EXPECT_TRUE(c.check(v.clone())) << c.name;
+        }
+    }
+}
+
 // A tree of a few thousand boxes: several blocks' worth, with one object too large to carve.
 Var carvedTree(int tag) {
     Var items = Var::array();
@@ -391,6 +463,8 @@ TEST(Var, BoxesOfNodeBlocksOutliveTheirScope) {
         threads.emplace_back([tree = std::move(made[size_t(t)]), shared = kept, t]() mutable {
             expectCarvedTree(tree, t);
             EXPECT_EQ(shared[3001]["more"][2].toInt64(), 3);
+            // A lookup that hands out a pair of the shared object, on all threads at once.
+            EXPECT_EQ(shared[3001].getObject()->find("id")->toInt64(), 5);
             tree = Var();
             shared = Var();
         });
