@@ -23,20 +23,21 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// The first byte at or after p that is written other than as itself: a double quote, a
+// One bit for each of the 16 bytes that is written other than as itself: a double quote, a
 // backslash, a control byte, and with `nonAscii` every byte of 80 hex or more.
+inline unsigned escapeBits(__m128i v, bool nonAscii) noexcept {
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))), control);
+    // movemask of the bytes themselves gives their top bits: the non-ASCII bytes.
+    return unsigned(_mm_movemask_epi8(hit)) | (nonAscii ? unsigned(_mm_movemask_epi8(v)) : 0u);
+}
+
+// The first byte at or after p that is written other than as itself.
 inline const char* findEscapeNeeded(const char* p, const char* end, bool nonAscii) noexcept {
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    const int highMask = nonAscii ? 0xFFFF : 0;
     while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
-        // movemask of the bytes themselves gives their top bits: the non-ASCII bytes.
-        if (const int mask = _mm_movemask_epi8(hit) | (_mm_movemask_epi8(v) & highMask))
-            return p + __builtin_ctz(unsigned(mask));
+        if (const unsigned mask = escapeBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nonAscii))
+            return p + __builtin_ctz(mask);
         p += 16;
     }
     for (; p < end; ++p) {
@@ -231,7 +232,7 @@ public:
                 writeDouble(value.toDouble());
                 break;
             case Var::Kind::string:
-                writeString(value.getStringPointer()->toStringView());
+                writeText(*value.getStringPointer());
                 break;
             case Var::Kind::binary: {
                 const String base64 = value.getBinary()->toBase64Encoding();
@@ -284,6 +285,26 @@ private:
         out_.put('"');
     }
 
+    // Most keys and many values are short and need no escape: those go in one 16-byte load and
+    // store. A string's storage has room for its capacity and the terminator, so with a
+    // capacity of 15 or more the 16 bytes at its start can be read whatever its length.
+    void writeText(const String& text) {
+        const std::string& bytes = text.toStdString();
+        const size_t n = bytes.size();
+        if (n <= 16 && bytes.capacity() >= 15) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+            if ((escapeBits(v, options_.escapeNonAscii) & ((1u << n) - 1)) == 0) {
+                char* at = out_.reserve(18);
+                at[0] = '"';
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 1), v);
+                at[n + 1] = '"';
+                out_.advance(n + 2);
+                return;
+            }
+        }
+        writeString(bytes);
+    }
+
     void writeArray(const Var::Array& elements, int level) {
         detail::prefetchFollowingNodes(&elements);
         if (elements.empty()) {
@@ -311,7 +332,7 @@ private:
             out_.put(',');
         if (indented_)
             lineBreak(level + 1);
-        writeString(pair.key.toStringView());
+        writeText(pair.key);
         if (indented_)
             out_.literal(": ");
         else

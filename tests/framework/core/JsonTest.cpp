@@ -317,6 +317,35 @@ TEST(JsonWrite, Escaping) {
     EXPECT_EQ(write(Var::object({{"\xc3\xa9", 1}}), ascii), "{\"\\u00e9\":1}");
 }
 
+// Short texts take a path of their own: every length around the 16 bytes it reads at once, a
+// byte to escape at every place, as keys and as values, and bytes left past the end of a text
+// that was shortened in place (which must not be taken for part of it).
+TEST(JsonWrite, ShortTextsAsTheGeneralPath) {
+    const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\xc3\xa9"};
+    for (const bool nonAscii : {false, true}) {
+        JSON::FormatOptions options;
+        options.escapeNonAscii = nonAscii;
+        for (size_t length = 0; length <= 17; ++length) {
+            std::vector<std::string> texts = {std::string(length, 'a')};
+            for (const auto& special : specials)
+                for (size_t at = 0; at < length; ++at)
+                    texts.push_back(std::string(at, 'a') + special + std::string(length - at - 1, 'b'));
+            for (const auto& text : texts) {
+                const std::string escaped = "\"" + JSON::escapeString(text, nonAscii).toStdString() + "\"";
+                EXPECT_EQ(write(Var(text), options), escaped);
+                Var object = Var::objectWithCapacity(1);
+                object.appendProperty(text, 1);
+                EXPECT_EQ(write(object, options), "{" + escaped + ":1}");
+            }
+        }
+    }
+    std::string shortened(15, '"');
+    shortened.resize(3, 'x');
+    shortened.replace(0, 3, "abc");
+    EXPECT_EQ(write(Var(shortened)), "\"abc\"");
+    EXPECT_EQ(write(Var::object({{shortened, 1}})), "{\"abc\":1}");
+}
+
 TEST(JsonWrite, Layouts) {
     const Var doc = Var::object({{"b", 1},
                                  {"B", Var::array({1, Var::object({{"x", Var()}}), Var::array()})},
