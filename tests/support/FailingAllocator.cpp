@@ -12,13 +12,18 @@ std::atomic<long> countdown{-1};
 std::atomic<bool> failed{false};
 std::atomic<size_t> largest{0};
 std::atomic<size_t> requests{0};
+// The thread whose requests count, by the address of its mark; null for every thread.
+thread_local char threadMark;
+std::atomic<const char*> countedThread{nullptr};
 
 void* allocate(size_t size) {
     requests.fetch_add(1, std::memory_order_relaxed);
     size_t seen = largest.load(std::memory_order_relaxed);
     while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
-    if (countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1, std::memory_order_relaxed) == 0) {
+    const char* const counted = countedThread.load(std::memory_order_relaxed);
+    if (countdown.load(std::memory_order_relaxed) >= 0 && (counted == nullptr || counted == &threadMark) &&
+        countdown.fetch_sub(1, std::memory_order_relaxed) == 0) {
         failed.store(true, std::memory_order_relaxed);
         return nullptr;
     }
@@ -29,6 +34,13 @@ void* allocate(size_t size) {
 
 void failAt(long n) {
     failed.store(false);
+    countedThread.store(nullptr);
+    countdown.store(n);
+}
+
+void failOnThisThreadAt(long n) {
+    failed.store(false);
+    countedThread.store(&threadMark);
     countdown.store(n);
 }
 

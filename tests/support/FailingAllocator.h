@@ -16,6 +16,9 @@ namespace ardel::test::alloc {
 
 // The allocation that many requests from now throws; a negative count disarms.
 void failAt(long countdown);
+// The same, counting only the requests of the calling thread (a job's, armed from inside it,
+// while other threads go on allocating).
+void failOnThisThreadAt(long countdown);
 // True when the armed failure has happened since the last failAt.
 bool failureHappened();
 // Allocations requested since the program started, on any thread (for code that must make

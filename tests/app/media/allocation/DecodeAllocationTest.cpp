@@ -15,7 +15,9 @@ namespace {
 using namespace ardel::test::media;
 
 TEST(DecodeAllocation, MemoryRunningOutLeavesTheItemSilent) {
-    afterLastRead = [] { ardel::test::alloc::failAt(0); };
+    // Armed on the job's thread, for its next allocation: the test thread may still be
+    // finishing the import when the job has read its last block.
+    afterLastRead = [] { ardel::test::alloc::failOnThisThreadAt(0); };
     for (double threshold : {120.0, 0.5}) {
         SCOPED_TRACE(threshold);
         ardel::MediaPool pool;
@@ -28,7 +30,6 @@ TEST(DecodeAllocation, MemoryRunningOutLeavesTheItemSilent) {
         const std::int32_t id = pool.importFile(
             text(writeSynthetic(scratch() / ("oom" + std::to_string(spec.seed) + ".wav"), spec)), error);
         ASSERT_NE(id, 0) << error.toStdString();
-        // The next allocation is the job's: the test thread only polls, allocating nothing.
         while (pool.audioPending(id))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_TRUE(ardel::test::alloc::failureHappened());
