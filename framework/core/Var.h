@@ -260,7 +260,7 @@ private:
     void emplaceUnique(std::string_view key, Var&& value);
     // Notes whether the pair just made owns storage that its destruction frees.
     void noteOwner(const Pair& pair) noexcept {
-        const bool owns = textOnHeap(pair.key) | pair.value.ownsStorage();
+        const bool owns = textOnHeap(pair.key) || pair.value.ownsStorage();
         pairsMayOwn_.store(pairsMayOwn_.load(std::memory_order_relaxed) | owns, std::memory_order_relaxed);
     }
     void setMoved(String&& key, Var&& value);
