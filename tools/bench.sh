@@ -11,8 +11,9 @@
 # The rounds of all executables run side by side, each pinned to cores of its own so that two
 # never compete for one core: two cores a round, one for the executables that run on one thread
 # (ARDEL_BENCH_JOBS=N instead runs N rounds at a time on equal shares, 1 for one at a time); a
-# ratio compares ours and the peer under the same conditions either way. An executable's output (its first round's table, then the ratios of all its
-# rounds) is printed whole when its last round ends.
+# ratio compares ours and the peer under the same conditions either way. An executable's output
+# (its first round's table, then the ratios of all its rounds) is printed whole when its last
+# round ends.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 results="$root/build/release/bench-results"
@@ -60,9 +61,6 @@ if [[ -n "${ARDEL_BENCH_JOBS:-}" ]]; then
 else
   width=$((cores >= 2 ? 2 : 1))
 fi
-coresFor() {
-  if [[ -n "${oneThread[$(basename "$1")]:-}" ]]; then echo 1; else echo "$width"; fi
-}
 
 merge="$root/build/release/bench/ardel_bench_merge"
 mapfile -d '' exes < <(find "$root/build/release/bench" -type f -name '*_bench' -perm -u+x -print0 | sort -z)
@@ -71,17 +69,18 @@ if ((${#exes[@]} == 0)); then
   exit 0
 fi
 
-# Every executable's first round, then every second round, and so on: the long executables'
-# rounds spread over the slots instead of queueing behind each other.
-tasks=()
-for ((r = 1; r <= rounds; ++r)); do
-  for exe in "${exes[@]}"; do tasks+=("$r $exe"); done
-done
-
-declare -A coresOf taskOf startOf roundsLeft secondsOf failedExe
+declare -A coresOf needOf taskOf startOf roundsLeft secondsOf failedExe
 for exe in "${exes[@]}"; do
   roundsLeft[$exe]=$rounds
   secondsOf[$exe]=0
+  needOf[$exe]=$width
+  [[ -z "${oneThread[$(basename "$exe")]:-}" ]] || needOf[$exe]=1
+done
+# Every executable's first round, then every second round, and so on: the long executables'
+# rounds spread over the cores instead of queueing behind each other.
+tasks=()
+for ((r = 1; r <= rounds; ++r)); do
+  for exe in "${exes[@]}"; do tasks+=("$r $exe"); done
 done
 freeCores=("${allowed[@]:0:cores}")
 failed=0
@@ -126,7 +125,7 @@ startTask() {
   local r exe name need
   read -r r exe <<<"$1"
   name="$(basename "$exe")"
-  need="$(coresFor "$exe")"
+  need="${needOf[$exe]}"
   local cpus=("${freeCores[@]:0:need}")
   freeCores=("${freeCores[@]:need}")
   local extra=(--ratio_round_out="$(roundFile "$r" "$exe")")
@@ -144,7 +143,7 @@ while ((${#pending[@]} > 0)); do
   left=()
   for task in "${pending[@]}"; do
     read -r r exe <<<"$task"
-    if (($(coresFor "$exe") <= ${#freeCores[@]})); then startTask "$task"; else left+=("$task"); fi
+    if ((${needOf[$exe]} <= ${#freeCores[@]})); then startTask "$task"; else left+=("$task"); fi
   done
   pending=("${left[@]}")
   ((${#pending[@]} == 0)) || finishOne

@@ -22,10 +22,11 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "bench/support/MadeOnce.h"
 
 namespace benchpeer {
 
@@ -247,32 +248,30 @@ inline std::uint8_t pictureLevel(int x, int y, int c, int width, int height) {
 // Each format and size is drawn once a process and copied after that: a 2160p picture takes a
 // quarter of a second, which every run of a case would otherwise pay again.
 inline void fillPicture(AVFrame* frame) {
-    static std::map<std::tuple<int, int, int>, AVFrame*> drawn;  // kept for the process
-    const std::tuple<int, int, int> key{frame->format, frame->width, frame->height};
-    if (const auto it = drawn.find(key); it != drawn.end()) {
-        av_frame_copy(frame, it->second);
-        return;
-    }
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
-    for (int c = 0; c < d->nb_components; ++c) {
-        const AVComponentDescriptor& comp = d->comp[c];
-        const int w = c == 1 || c == 2 ? AV_CEIL_RSHIFT(frame->width, d->log2_chroma_w) : frame->width;
-        const int h = c == 1 || c == 2 ? AV_CEIL_RSHIFT(frame->height, d->log2_chroma_h) : frame->height;
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = frame->data[comp.plane] + std::ptrdiff_t(y) * frame->linesize[comp.plane];
-            for (int x = 0; x < w; ++x)
-                row[x * comp.step + comp.offset] = c == 3 ? 255 : pictureLevel(x, y, c, w, h);
+    const AVFrame* drawn = madeOnce(std::tuple{frame->format, frame->width, frame->height}, [frame] {
+        AVFrame* f = av_frame_alloc();  // kept for the process
+        f->format = frame->format;
+        f->width = frame->width;
+        f->height = frame->height;
+        if (av_frame_get_buffer(f, 64) < 0) {
+            av_frame_free(&f);
+            return f;
         }
-    }
-    AVFrame* copy = av_frame_alloc();
-    copy->format = frame->format;
-    copy->width = frame->width;
-    copy->height = frame->height;
-    if (av_frame_get_buffer(copy, 64) < 0 || av_frame_copy(copy, frame) < 0) {
-        av_frame_free(&copy);
-        return;
-    }
-    drawn.emplace(key, copy);
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+        for (int c = 0; c < d->nb_components; ++c) {
+            const AVComponentDescriptor& comp = d->comp[c];
+            const int w = c == 1 || c == 2 ? AV_CEIL_RSHIFT(f->width, d->log2_chroma_w) : f->width;
+            const int h = c == 1 || c == 2 ? AV_CEIL_RSHIFT(f->height, d->log2_chroma_h) : f->height;
+            for (int y = 0; y < h; ++y) {
+                std::uint8_t* row = f->data[comp.plane] + std::ptrdiff_t(y) * f->linesize[comp.plane];
+                for (int x = 0; x < w; ++x)
+                    row[x * comp.step + comp.offset] = c == 3 ? 255 : pictureLevel(x, y, c, w, h);
+            }
+        }
+        return f;
+    });
+    if (drawn != nullptr)
+        av_frame_copy(frame, drawn);
 }
 
 // Times the filter on the picture at the state's height (16:9), one frame per iteration.

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <map>
 #include <tuple>
 
 #include "bench/support/FfmpegFilter.h"
+#include "bench/support/MadeOnce.h"
 #include "framework/graphics/image/Image.h"
 
 namespace benchpeer {
@@ -20,21 +20,20 @@ inline int widthFor(int height) {
 // every run of a case would otherwise pay again); the image shares its pixels, so callers that
 // draw into it take a copy first.
 inline morvel::Image picture(int width, int height, int alpha = 255) {
-    static std::map<std::tuple<int, int, int>, morvel::Image> made;
-    if (const auto it = made.find({width, height, alpha}); it != made.end())
-        return it->second;
-    morvel::Image image(morvel::Image::ARGB, width, height, true);
-    const auto bd = image.getBitmapData();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(bd.getLinePointer(y));
-        for (int x = 0; x < width; ++x) {
-            const auto premultiply = [alpha](std::uint32_t v) { return (v * std::uint32_t(alpha) + 127) / 255; };
-            row[x] = morvel::makePixelARGB(std::uint32_t(alpha), premultiply(pictureLevel(x, y, 0, width, height)),
-                                           premultiply(pictureLevel(x, y, 1, width, height)),
-                                           premultiply(pictureLevel(x, y, 2, width, height)));
+    return madeOnce(std::tuple{width, height, alpha}, [&] {
+        morvel::Image image(morvel::Image::ARGB, width, height, true);
+        const auto bd = image.getBitmapData();
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bd.getLinePointer(y));
+            for (int x = 0; x < width; ++x) {
+                const auto premultiply = [alpha](std::uint32_t v) { return (v * std::uint32_t(alpha) + 127) / 255; };
+                row[x] = morvel::makePixelARGB(std::uint32_t(alpha), premultiply(pictureLevel(x, y, 0, width, height)),
+                                               premultiply(pictureLevel(x, y, 1, width, height)),
+                                               premultiply(pictureLevel(x, y, 2, width, height)));
+            }
         }
-    }
-    return made.emplace(std::tuple{width, height, alpha}, image).first->second;
+        return image;
+    });
 }
 
 // Copies the source's pixels back into the work image, outside the timed region.

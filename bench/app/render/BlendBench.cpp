@@ -4,7 +4,6 @@
 
 #include <magick/MagickCore.h>
 
-#include <map>
 #include <string>
 
 #include "app/render/BlendModes.h"
@@ -16,10 +15,7 @@ using ardel::BlendMode;
 
 // The semi-transparent layer: the picture turned on its side and stretched over the canvas.
 morvel::Image layerPicture(int w, int h) {
-    static std::map<int, morvel::Image> made;
-    if (const auto it = made.find(h); it != made.end())
-        return it->second;
-    return made.emplace(h, benchpeer::picture(h, w, 160).rescaled(w, h)).first->second;
+    return benchpeer::madeOnce(h, [&] { return benchpeer::picture(h, w, 160).rescaled(w, h); });
 }
 
 void ours(benchmark::State& state, BlendMode mode) {
@@ -56,14 +52,11 @@ struct MagickPictures {
 };
 
 MagickPictures magickPictures(int h, ExceptionInfo* exception) {
-    static std::map<int, MagickPictures> made;
-    if (const auto it = made.find(h); it != made.end())
-        return it->second;
-    const int w = benchpeer::widthFor(h);
-    return made
-        .emplace(h, MagickPictures{magickImage(benchpeer::picture(w, h), exception),
-                                   magickImage(layerPicture(w, h), exception)})
-        .first->second;
+    return benchpeer::madeOnce(h, [&] {
+        const int w = benchpeer::widthFor(h);
+        return MagickPictures{magickImage(benchpeer::picture(w, h), exception),
+                              magickImage(layerPicture(w, h), exception)};
+    });
 }
 
 void magick(benchmark::State& state, CompositeOperator op) {

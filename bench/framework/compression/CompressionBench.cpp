@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/MadeOnce.h"
 #include "framework/compression/DeflateEncoder.h"
 #include "framework/compression/InflateDecoder.h"
 #include "framework/core/MemoryBlock.h"
@@ -161,11 +162,7 @@ void benchDecompress(benchmark::State& state, const std::string& name, const std
         return;
     }
     // Packed once a process: a level-6 pass over the corpus would cost every run a third of a second.
-    static std::map<std::string, Bytes> packedCorpus;
-    auto found = packedCorpus.find(name);
-    if (found == packedCorpus.end())
-        found = packedCorpus.emplace(name, compressZlib(input, 6)).first;
-    const Bytes& packed = found->second;
+    const Bytes& packed = benchpeer::madeOnce(name, [&] { return compressZlib(input, 6); });
     Bytes out(input.size());
     for (auto _ : state) {
         size_t produced = 0;
