@@ -62,8 +62,9 @@ public:
     }
 
     // Moves the elements from `base` up into a vector and drops them from the stack.
-    std::vector<T> popFrom(size_t base) {
-        std::vector<T> out;
+    template <typename Vector>
+    Vector popFrom(size_t base) {
+        Vector out;
         out.reserve(size_ - base);
         for (size_t i = base; i < size_; ++i)
             out.push_back(std::move((*this)[i]));
@@ -224,7 +225,7 @@ private:
         for (bool closed = false; !closed;)
             if (!readValue(elements_.push()) || !readSeparator(']', "expected ',' or ']'", closed))
                 return false;
-        out = Var(elements_.popFrom(base));
+        out = Var(elements_.popFrom<Var::Array>(base));
         return true;
     }
 
