@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "framework/core/JSON.h"
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/NumberFormat.h"
 #include "framework/core/Unicode.h"
 
@@ -457,6 +458,7 @@ private:
 Result<Var> JSON::parse(std::string_view text) {
     // Hostile input can ask for more memory than there is; that is a failure like any other.
     try {
+        const NodeBlocks nodes;
         return detail::JsonReader(text).run();
     } catch (const std::bad_alloc&) {
         return Result<Var>::fail("out of memory");
