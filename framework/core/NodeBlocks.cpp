@@ -35,6 +35,11 @@ constexpr std::size_t kLargestBlockBytes = (std::size_t(64) << 10) - 256;
 // A block being carved holds this on its count, so that it cannot reach 0 while nodes are
 // still being handed out.
 constexpr std::size_t kCarving = std::numeric_limits<std::size_t>::max() / 2;
+// Largest blocks emptied on a thread are kept for its next large tree, up to this many bytes: a
+// tree of tens of megabytes made and dropped again and again (a reply per request) would
+// otherwise hand its memory back to the system on every teardown, when the C library trims the
+// top of its heap, and take page faults for all of it on every build.
+constexpr std::size_t kKeptBlockBytes = std::size_t(32) << 20;
 
 }  // namespace
 
@@ -48,13 +53,63 @@ struct alignas(8) NodeBlock {
     std::atomic<std::size_t> live{kCarving};
     std::size_t bytes;
 
-    void release(std::size_t count) noexcept {
-        if (live.fetch_sub(count, std::memory_order_acq_rel) == count) {
-            MORVEL_UNPOISON(this, bytes);
-            ::operator delete(this);
-        }
-    }
+    void release(std::size_t count) noexcept;
 };
+
+}  // namespace detail
+
+namespace {
+
+// This thread's emptied largest blocks, linked through their first word.
+class KeptBlocks {
+public:
+    ~KeptBlocks() {
+        alive_ = false;
+        while (void* block = take())
+            ::operator delete(block);
+    }
+
+    // Keeps the emptied block, or frees it when there is no room.
+    void giveBack(detail::NodeBlock* block) noexcept {
+        const std::size_t bytes = block->bytes;
+        if (!alive_ || bytes != kLargestBlockBytes || kept_ + bytes > kKeptBlockBytes) {
+            MORVEL_UNPOISON(block, bytes);
+            ::operator delete(block);
+            return;
+        }
+        block->~NodeBlock();
+        MORVEL_UNPOISON(block, sizeof(void*));
+        *reinterpret_cast<void**>(block) = first_;
+        first_ = block;
+        kept_ += bytes;
+    }
+
+    // A kept block's memory (kLargestBlockBytes, poisoned but for its first word), or null.
+    void* take() noexcept {
+        void* block = first_;
+        if (block != nullptr) {
+            first_ = *reinterpret_cast<void**>(block);
+            kept_ -= kLargestBlockBytes;
+        }
+        return block;
+    }
+
+private:
+    void* first_ = nullptr;
+    std::size_t kept_ = 0;
+    bool alive_ = true;  // false once the thread's own destructors have run
+};
+
+thread_local KeptBlocks tKeptBlocks;
+
+}  // namespace
+
+namespace detail {
+
+void NodeBlock::release(std::size_t count) noexcept {
+    if (live.fetch_sub(count, std::memory_order_acq_rel) == count)
+        tKeptBlocks.giveBack(this);
+}
 
 }  // namespace detail
 
@@ -91,7 +146,11 @@ void* NodeBlocks::allocate(std::size_t size) {
     const std::size_t slot = kHeaderBytes + size;
     if (block_ == nullptr || std::size_t(end_ - next_) < slot) {
         const std::size_t bytes = std::max(nextBlockBytes_, sizeof(detail::NodeBlock) + slot);
-        void* memory = ::operator new(bytes);
+        void* memory = bytes == kLargestBlockBytes ? tKeptBlocks.take() : nullptr;
+        if (memory != nullptr)
+            MORVEL_UNPOISON(memory, bytes);
+        else
+            memory = ::operator new(bytes);
         retire();
         block_ = new (memory) detail::NodeBlock;
         block_->bytes = bytes;

@@ -480,6 +480,40 @@ TEST(Var, BoxesOfNodeBlocksOutliveTheirScope) {
     EXPECT_EQ(part["more"][2].toInt64(), 3);
 }
 
+// Trees of tens of megabytes made and dropped again and again, on one thread and across two:
+// the emptied largest blocks a thread keeps (up to a bound, the rest freed) are carved afresh
+// for its next tree, wherever their nodes were made; the sanitizers see a kept block's memory
+// used while it waits.
+TEST(Var, LargeTreesReuseTheBlocksEmptiedOnTheirThread) {
+    const auto bigTree = [](int tag) {
+        const morvel::NodeBlocks nodes;
+        Var items = Var::array();
+        for (int i = 0; i < 30; ++i)
+            items.append(carvedTree(tag + i));  // more nodes than a thread keeps blocks for
+        return items;
+    };
+    const auto expectBigTree = [](const Var& items, int tag) {
+        ASSERT_EQ(items.size(), 30u);
+        for (int i = 0; i < 30; i += 7)
+            expectCarvedTree(items[size_t(i)], tag + i);
+    };
+    Var tree = bigTree(1);
+    expectBigTree(tree, 1);
+    tree = Var();
+    tree = bigTree(2);  // from the blocks kept by the teardown above
+    expectBigTree(tree, 2);
+
+    // Dropped on another thread, which keeps the blocks and carves its next tree from them.
+    std::thread([&] {
+        tree = Var();
+        Var own = bigTree(3);
+        expectBigTree(own, 3);
+        tree = std::move(own);
+    }).join();
+    expectBigTree(tree, 3);
+    tree = Var();
+}
+
 TEST(Result, ValueOrError) {
     auto ok = Result<int>::ok(5);
     EXPECT_TRUE(ok.succeeded());
