@@ -106,8 +106,10 @@ void LinuxVideoReader::dropConversions() {
 
 bool LinuxVideoReader::restart(double t) {
     clearFrames();
-    if (decoder_ == nullptr)
+    if (decoder_ == nullptr) {
         decoder_ = VideoDecoder::create(*file_, VideoDecoder::Threading::frames);
+        shrinkInBands();
+    }
     if (decoder_ == nullptr)
         return false;
     ++decoderStarts_;
@@ -174,8 +176,27 @@ std::shared_ptr<PixelBuffer> LinuxVideoReader::bufferOf(const AVFrame& frame, st
     return currentBuffer_;
 }
 
+void LinuxVideoReader::shrinkInBands() {
+    if (decoder_ != nullptr)
+        decoder_->shrinkInBands(outputOptions.targetColour ? 0 : planWidth_, planHeight_);
+}
+
+std::int64_t LinuxVideoReader::bandShrunkFrames() const {
+    return decoder_ != nullptr ? decoder_->bandShrunkFrames() : 0;
+}
+
 void LinuxVideoReader::readAhead(FramePlan plan) {
     readAhead_.reset();
+    planWidth_ = planHeight_ = 0;
+    if (plan.count > 0 && plan.timeOf) {
+        // Every planned picture is fitted into the plan's box: its frames can be averaged for it
+        // as they are decoded.
+        int w = 0, h = 0;
+        fitSize(plan.boxWidth, plan.boxHeight, w, h);
+        planWidth_ = (rotation_ & 1) != 0 ? h : w;
+        planHeight_ = (rotation_ & 1) != 0 ? w : h;
+    }
+    shrinkInBands();
     if (plan.count <= 0 || !plan.timeOf)
         return;
     try {
