@@ -40,7 +40,7 @@ struct BandShrinker::Picture {
     int format = -1, width = 0, height = 0, box = 1, rows = 0;
     FramePtr shrunk;
     std::vector<std::uint16_t> sums;
-    std::atomic<int> finalRows{0};  // source rows reported final, in order from the top; -1 after a gap
+    std::atomic<int> finalRows{0};  // source rows reported final, each band after the last; -1 once not
     std::atomic<int> done{0};       // output rows averaged
 
     void average(int y, int count);
@@ -50,8 +50,9 @@ void BandShrinker::Picture::average(int y, int count) {
     int reached = finalRows.load(std::memory_order_relaxed);
     if (reached < 0 || count <= 0)
         return;
-    if (y > reached) {
-        finalRows.store(-1, std::memory_order_relaxed);  // rows skipped: the whole frame is averaged later
+    if (y != reached) {
+        // Rows skipped or decoded again (damage): the whole frame is averaged once it is out.
+        finalRows.store(-1, std::memory_order_relaxed);
         return;
     }
     reached = std::max(reached, std::min(y + count, height));
