@@ -25,6 +25,8 @@ constexpr double kTimeSlack = 0.0001;
 constexpr double kReadOnSpan = 2.0;
 // A restart begins this many frames early, so the frame shown at t is among the first read.
 constexpr double kRestartLeadFrames = 2.0;
+// The widest step (in frames) between planned times for which frames are averaged in bands.
+constexpr double kBandedPlanStep = 1.5;
 
 }  // namespace
 
@@ -188,9 +190,11 @@ std::int64_t LinuxVideoReader::bandShrunkFrames() const {
 void LinuxVideoReader::readAhead(FramePlan plan) {
     readAhead_.reset();
     planWidth_ = planHeight_ = 0;
-    if (plan.count > 0 && plan.timeOf) {
-        // Every planned picture is fitted into the plan's box: its frames can be averaged for it
-        // as they are decoded.
+    // Every planned picture is fitted into the plan's box: frames can be averaged for it as
+    // they are decoded. That averages every frame decoded, so only for a plan of most of them.
+    const double step =
+        plan.count > 1 && plan.timeOf ? (plan.timeOf(plan.count - 1) - plan.timeOf(0)) / double(plan.count - 1) : 0;
+    if (step > 0 && step <= kBandedPlanStep * frameDuration_) {
         int w = 0, h = 0;
         fitSize(plan.boxWidth, plan.boxHeight, w, h);
         planWidth_ = (rotation_ & 1) != 0 ? h : w;

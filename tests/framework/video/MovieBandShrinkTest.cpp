@@ -102,20 +102,31 @@ TEST(MovieBandShrink, CarriedPlanesAreThoseOfTheWholeFrame) {
 }
 
 TEST(MovieBandShrink, PlannedPicturesAreThoseOfAReaderWithoutAPlan) {
-    const auto planned = [](std::int64_t k) { return (double(k) + 0.5) / 25; };
-    for (const char* name : {"banded", "interlaced"}) {
-        SCOPED_TRACE(name);
-        const auto plain = openFixture(name), ahead = openFixture(name);
+    // A plan of every frame is averaged in bands; one of every fourth frame is not worth it.
+    struct Case {
+        const char* fixture;
+        int step;
+        bool banded;
+    };
+    for (const Case& c : {Case{"banded", 1, true}, Case{"interlaced", 1, true}, Case{"banded", 4, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.fixture << ", every " << c.step);
+        const auto planned = [&](std::int64_t k) { return (double(k * c.step) + 0.5) / 25; };
+        const int count = kFrames / c.step;
+        const auto plain = openFixture(c.fixture), ahead = openFixture(c.fixture);
         ASSERT_NE(plain, nullptr);
         ASSERT_NE(ahead, nullptr);
-        ahead->readAhead({kFrames, planned, 64, 36});
-        for (int k = 0; k < kFrames; ++k) {
+        ahead->readAhead({count, planned, 64, 36});
+        for (int k = 0; k < count; ++k) {
             const Bgra expected = bgraOf(plain->frameAt(planned(k), 64, 36));
             ASSERT_FALSE(expected.pixels.empty());
             ASSERT_TRUE(bgraOf(ahead->frameAt(planned(k), 64, 36)).pixels == expected.pixels) << "frame " << k;
         }
         ahead->readAhead({});
-        EXPECT_GE(dynamic_cast<const LinuxVideoReader&>(*ahead).bandShrunkFrames(), kFrames);
+        const std::int64_t banded = dynamic_cast<const LinuxVideoReader&>(*ahead).bandShrunkFrames();
+        if (c.banded)
+            EXPECT_GE(banded, kFrames);
+        else
+            EXPECT_EQ(banded, 0);
         EXPECT_EQ(dynamic_cast<const LinuxVideoReader&>(*plain).bandShrunkFrames(), 0);
     }
 }
