@@ -69,6 +69,17 @@ BandShrinker::BandShrinker() : pictures_(std::make_unique<std::array<Picture, kB
 
 BandShrinker::~BandShrinker() = default;
 
+void BandShrinker::prepare(AVCodecContext& context) {
+#if LIBAVCODEC_VERSION_MAJOR < 60
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    context.thread_safe_callbacks = 1;  // getBuffer is: its slots are taken by compare-and-swap
+#pragma GCC diagnostic pop
+#else
+    static_cast<void>(context);
+#endif
+}
+
 std::shared_ptr<BandShrinker> BandShrinker::install(AVCodecContext& context) {
     // H.264 reports each picture's own rows once deblocked (without claiming the capability).
     // MPEG-4 Part 2, which claims it, reports a reference picture's rows while the next is

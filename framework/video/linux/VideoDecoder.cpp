@@ -34,6 +34,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(MovieFile& file, Threading th
     context.getValue()->thread_count = std::min(cores, kMaxDecoderThreads);
     context.getValue()->thread_type =
         threading == Threading::frames ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    BandShrinker::prepare(*context.getValue());
     if (avcodec_open2(context.getValue().get(), nullptr, nullptr) < 0)
         return nullptr;
     auto bands = BandShrinker::install(*context.getValue());

@@ -25,6 +25,10 @@ inline constexpr int kBandedPictures = 64;
 
 class BandShrinker : public std::enable_shared_from_this<BandShrinker> {
 public:
+    // Before a context opens: its frame threads may call the allocation below themselves (by
+    // default libavcodec 59 has them ask the caller's thread for every custom-allocated frame,
+    // which stalls them).
+    static void prepare(AVCodecContext& context);
     // Takes over an opened context's buffer allocation and bands; null when its codec reports
     // no bands, or reports them before slice threads filter across slice edges.
     static std::shared_ptr<BandShrinker> install(AVCodecContext& context);
