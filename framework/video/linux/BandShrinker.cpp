@@ -55,7 +55,7 @@ void BandShrinker::Picture::average(int y, int count) {
         finalRows.store(-1, std::memory_order_relaxed);
         return;
     }
-    reached = std::max(reached, std::min(y + count, height));
+    reached = std::min(reached + count, height);
     finalRows.store(reached, std::memory_order_relaxed);
     const int ready = reached >= height ? rows : reached / box;
     const int from = done.load(std::memory_order_relaxed);
