@@ -91,7 +91,9 @@ ToolResult listMediaTool(Editor& editor, const Var&) {
 }
 
 ToolResult getTimelineTool(Editor& editor, const Var& args) {
-    return ToolResult::json(timelineVar(editor, argBool(args, "include_effects", false)));
+    morvel::JSONStream text;
+    const Var view = timelineVar(editor, argBool(args, "include_effects", false), &text);
+    return ToolResult::json(view, text.take());
 }
 
 ToolResult getClipTool(Editor& editor, const Var& args) {

@@ -21,7 +21,11 @@ ToolResult ToolResult::error(String s) {
 }
 
 ToolResult ToolResult::json(const Var& value) {
-    ToolResult result = text(morvel::JSON::toString(value));
+    return json(value, morvel::JSON::toString(value));
+}
+
+ToolResult ToolResult::json(const Var& value, String compactText) {
+    ToolResult result = text(std::move(compactText));
     if (value.isObject())
         result.structuredContent = value;
     return result;

@@ -23,6 +23,8 @@ struct ToolResult {
     // One text item with the compact JSON text of the value; an object is also the structured
     // content (the same object, shared, not copied).
     static ToolResult json(const morvel::Var& value);
+    // The same, with the value's compact JSON text already written (JSONStream).
+    static ToolResult json(const morvel::Var& value, morvel::String compactText);
 
     // Appends {"type":"text","text":s}.
     ToolResult& addText(morvel::String s) &;

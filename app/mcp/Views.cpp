@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "app/editor/Editor.h"
 #include "app/mcp/internal/ToolLayer.h"
 #include "app/model/values/EffectDefs.h"
 #include "app/model/values/ModelNames.h"
 #include "app/model/values/Timecode.h"
+#include "framework/core/JSONStream.h"
 #include "framework/core/NodeBlocks.h"
 #include "framework/core/Saturating.h"
 
@@ -121,15 +123,39 @@ Var sequenceSummaryVar(const Editor::SequenceInfo& info) {
     return v;
 }
 
-Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool includeEffects) {
-    Var clips = arrayOf(track.clips.size());
-    for (const Clip& clip : track.clips)
-        clips.append(clipOnTrackVar(sequence, clip, ref, includeEffects));
+// Fills the empty array under `key` in `object` with make(0) ... make(count - 1). Given a text
+// stream, it writes the whole object too, each element right after it is made (make writes it)
+// while its tree is still in the cache: a second walk over a large view would find it in memory.
+template <typename Make>
+void fillWhileWriting(Var& object, std::string_view key, size_t count, morvel::JSONStream* text, Make&& make) {
+    Var& array = *object.getObject()->find(key);
+    if (text == nullptr) {
+        for (size_t i = 0; i < count; ++i)
+            array.append(make(i));
+        return;
+    }
+    text->beginObject();
+    for (const Var::Object::Pair& pair : *object.getObject()) {
+        text->key(pair.key.toStringView());
+        if (&pair.value != &array) {
+            text->value(pair.value);
+            continue;
+        }
+        text->beginArray();
+        for (size_t i = 0; i < count; ++i)
+            array.append(make(i));
+        text->endArray();
+    }
+    text->endObject();
+}
+
+Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool includeEffects,
+             morvel::JSONStream* text) {
     Var v = objectOf(4 + 3 * !ref.isVideo() + !track.name.isEmpty());
     v.appendProperty("track", trackName(ref));
     v.appendProperty("muted", track.muted);
     v.appendProperty("locked", track.locked);
-    v.appendProperty("clips", std::move(clips));
+    v.appendProperty("clips", arrayOf(track.clips.size()));
     if (!ref.isVideo()) {
         v.appendProperty("solo", track.solo);
         v.appendProperty("volume_db", track.volume);
@@ -137,6 +163,12 @@ Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool in
     }
     if (!track.name.isEmpty())
         v.appendProperty("name", track.name);
+    fillWhileWriting(v, "clips", track.clips.size(), text, [&](size_t i) {
+        Var clip = clipOnTrackVar(sequence, track.clips[i], ref, includeEffects);
+        if (text != nullptr)
+            text->value(clip);
+        return clip;
+    });
     return v;
 }
 
@@ -230,7 +262,7 @@ Var mediaListVar(Editor& editor) {
     return v;
 }
 
-Var timelineVar(const Editor& editor, bool includeEffects) {
+Var timelineVar(const Editor& editor, bool includeEffects, morvel::JSONStream* text) {
     // A long timeline makes a few objects per clip, and they all die with the reply.
     const morvel::NodeBlocks nodes;
     const Sequence& sequence = editor.sequence;
@@ -244,12 +276,10 @@ Var timelineVar(const Editor& editor, bool includeEffects) {
     head.appendProperty("duration", duration);
     head.appendProperty("duration_timecode", timecode(duration, sequence.fps));
 
-    Var tracks = Var::array();
-    for (const TrackType type : {TrackType::video, TrackType::audio}) {
-        const std::vector<Track>& list = sequence.tracks(type);
-        for (size_t i = 0; i < list.size(); ++i)
-            tracks.append(trackVar(sequence, list[i], TrackRef{type, std::int32_t(i)}, includeEffects));
-    }
+    std::vector<TrackRef> tracks;
+    for (const TrackType type : {TrackType::video, TrackType::audio})
+        for (size_t i = 0; i < sequence.tracks(type).size(); ++i)
+            tracks.push_back(TrackRef{type, std::int32_t(i)});
 
     Var markers = arrayOf(sequence.markers.size());
     for (size_t i = 0; i < sequence.markers.size(); ++i) {
@@ -277,9 +307,13 @@ Var timelineVar(const Editor& editor, bool includeEffects) {
 
     Var v = objectOf(4);
     v.appendProperty("sequence", std::move(head));
-    v.appendProperty("tracks", std::move(tracks));
+    v.appendProperty("tracks", arrayOf(tracks.size()));
     v.appendProperty("markers", std::move(markers));
     v.appendProperty("captions", std::move(captions));
+    fillWhileWriting(v, "tracks", tracks.size(), text, [&](size_t i) {
+        const TrackRef ref = tracks[i];
+        return trackVar(sequence, sequence.tracks(ref.type)[size_t(ref.index)], ref, includeEffects, text);
+    });
     return v;
 }
 

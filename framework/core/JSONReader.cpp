@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "framework/core/JSON.h"
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/NumberFormat.h"
 #include "framework/core/Unicode.h"
 
@@ -62,8 +63,9 @@ public:
     }
 
     // Moves the elements from `base` up into a vector and drops them from the stack.
-    std::vector<T> popFrom(size_t base) {
-        std::vector<T> out;
+    template <typename Vector>
+    Vector popFrom(size_t base) {
+        Vector out;
         out.reserve(size_ - base);
         for (size_t i = base; i < size_; ++i)
             out.push_back(std::move((*this)[i]));
@@ -224,7 +226,7 @@ private:
         for (bool closed = false; !closed;)
             if (!readValue(elements_.push()) || !readSeparator(']', "expected ',' or ']'", closed))
                 return false;
-        out = Var(elements_.popFrom(base));
+        out = Var(elements_.popFrom<Var::Array>(base));
         return true;
     }
 
@@ -456,6 +458,7 @@ private:
 Result<Var> JSON::parse(std::string_view text) {
     // Hostile input can ask for more memory than there is; that is a failure like any other.
     try {
+        const NodeBlocks nodes;
         return detail::JsonReader(text).run();
     } catch (const std::bad_alloc&) {
         return Result<Var>::fail("out of memory");

@@ -1,8 +1,9 @@
-// JSON::toString and JSON::escapeString: everything is appended to one growing buffer, and
-// plain runs of a string are copied in one piece.
+// JSON::toString, JSON::escapeString and JSONStream: everything is appended to one growing
+// buffer, and plain runs of a string are copied in one piece.
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "framework/core/JSON.h"
+#include "framework/core/JSONStream.h"
 #include "framework/core/NodeBlocks.h"
 #include "framework/core/NumberFormat.h"
 #include "framework/core/Unicode.h"
@@ -250,6 +252,12 @@ public:
         }
     }
 
+    // A key and its colon, compact.
+    void writeKey(std::string_view name) {
+        writeString(name);
+        out_.put(':');
+    }
+
 private:
     void lineBreak(int level) {
         out_.put('\n');
@@ -387,6 +395,88 @@ String JSON::toString(const Var& value, const FormatOptions& options) {
 
 String JSON::toString(const Var& value) {
     return toString(value, FormatOptions());
+}
+
+struct JSONStream::State {
+    // What each open container has had: whether a comma goes before its next member.
+    struct Open {
+        bool object;
+        bool any;
+    };
+    std::unique_ptr<Output> out = std::make_unique<Output>();
+    std::vector<Open> open;
+    bool afterKey = false;
+    const JSON::FormatOptions options;
+
+    Writer writer() { return Writer(*out, options); }
+
+    // Before a value or a container: the comma when it follows a sibling.
+    void startValue() {
+        if (afterKey) {
+            afterKey = false;
+            return;
+        }
+        assert((open.empty() || !open.back().object) && "an object's values follow their keys");
+        if (!open.empty()) {
+            if (open.back().any)
+                out->put(',');
+            open.back().any = true;
+        }
+    }
+    void begin(bool object) {
+        startValue();
+        out->put(object ? '{' : '[');
+        open.push_back({object, false});
+    }
+    void end(bool object) {
+        assert(!open.empty() && open.back().object == object && !afterKey && "an end matches its begin");
+        out->put(object ? '}' : ']');
+        open.pop_back();
+    }
+};
+
+JSONStream::JSONStream() : state_(std::make_unique<State>()) {}
+
+JSONStream::~JSONStream() = default;
+
+void JSONStream::beginObject() {
+    state_->begin(true);
+}
+
+void JSONStream::endObject() {
+    state_->end(true);
+}
+
+void JSONStream::beginArray() {
+    state_->begin(false);
+}
+
+void JSONStream::endArray() {
+    state_->end(false);
+}
+
+void JSONStream::key(std::string_view name) {
+    State& s = *state_;
+    assert(!s.open.empty() && s.open.back().object && !s.afterKey && "a key stands directly inside an object");
+    if (s.open.back().any)
+        s.out->put(',');
+    s.open.back().any = true;
+    s.writer().writeKey(name);
+    s.afterKey = true;
+}
+
+void JSONStream::value(const Var& v) {
+    state_->startValue();
+    state_->writer().write(v, 0);
+}
+
+String JSONStream::take() {
+    State& s = *state_;
+    String text = s.out->take();
+    s.out = std::make_unique<Output>();
+    s.open.clear();
+    s.afterKey = false;
+    return text;
 }
 
 String JSON::escapeString(std::string_view text, bool escapeNonAscii) {

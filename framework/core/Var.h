@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/core/MemoryBlock.h"
+#include "framework/core/NodeBlocks.h"
 #include "framework/core/String.h"
 
 namespace morvel {
@@ -26,6 +27,24 @@ namespace detail {
 struct ArrayBox;
 struct ObjectBox;
 class JsonReader;
+
+// The storage of an array's elements is a node too: made inside a NodeBlocks scope, it lies
+// beside its box instead of costing an allocation of its own (a view or a document makes tens
+// of thousands of small arrays).
+template <typename T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() noexcept = default;
+    template <typename U>
+    NodeAllocator(const NodeAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        if (count > std::size_t(-1) / sizeof(T) / 2)
+            throw std::bad_alloc();
+        return static_cast<T*>(allocateNode(count * sizeof(T)));
+    }
+    void deallocate(T* at, std::size_t count) noexcept { freeNode(at, count * sizeof(T)); }
+    friend bool operator==(const NodeAllocator&, const NodeAllocator&) noexcept { return true; }
+};
 }  // namespace detail
 
 class Var {
@@ -42,7 +61,7 @@ public:
         binary = 7
     };
 
-    using Array = std::vector<Var>;
+    using Array = std::vector<Var, detail::NodeAllocator<Var>>;
     class Object;
 
     // Null.

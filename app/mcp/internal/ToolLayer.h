@@ -17,6 +17,7 @@
 #include "app/model/values/Effect.h"
 #include "app/model/values/MediaInfo.h"
 #include "app/model/values/Sequence.h"
+#include "framework/core/JSONStream.h"
 #include "framework/core/String.h"
 #include "framework/core/Var.h"
 #include "framework/graphics/image/Image.h"
@@ -122,7 +123,9 @@ morvel::Var projectVar(Editor& editor);
 morvel::Var mediaVar(const MediaInfo& media);
 // {"media": [mediaVar of every item in id order]}.
 morvel::Var mediaListVar(Editor& editor);
-morvel::Var timelineVar(const Editor& editor, bool includeEffects);
+// With a text stream, also writes the view's compact JSON to it as the view is made (the same
+// text JSON::toString gives of the value, in a fraction of the time a second walk would take).
+morvel::Var timelineVar(const Editor& editor, bool includeEffects, morvel::JSONStream* text = nullptr);
 morvel::Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects);
 morvel::Var effectVar(const Effect& effect, int position);
 // The audio type word of a role: "dialogue", "music", "sfx", "ambience" or "none".

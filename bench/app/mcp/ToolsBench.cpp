@@ -1,7 +1,9 @@
 // The Ardel tool layer on a headless editor holding 10,000 linked clips with their effects:
-// get_timeline (building the view and its compact JSON) against writing the same prebuilt
-// value ("json") and Python's json.dumps of the same document ("python", timed by Python
-// itself, once a pass); the "tools/list" reply of the registered tools; an in-process get_project call beside
+// get_timeline (building the view and its compact JSON, as the tool does: in one pass, each clip
+// written as soon as it is made) against writing the same prebuilt value ("json") and Python's
+// json.dumps of the same document ("python", timed by Python itself, once a pass); the same
+// with the view also taken apart inside the timing, as a call pays it ("McpGetTimelineCall");
+// the "tools/list" reply of the registered tools; an in-process get_project call beside
 // the SDK's McpServer under Node answering the same JSON over its in-memory transport;
 // render_frame at 960 pixels against the compositor's render plus the JPEG encoding alone.
 #include <benchmark/benchmark.h>
@@ -48,12 +50,31 @@ void timeByHand(benchmark::State& state, Work&& work) {
     }
 }
 
-void getTimelineOurs(benchmark::State& state) {
+// The view and its text; the text is freed inside the timing, as the peers free theirs, and the
+// view too when `withTeardown`.
+void timeTimeline(benchmark::State& state, bool withTeardown) {
     Editor& editor = *bench().editor;
-    timeByHand(state, [&] {
-        const morvel::String text = JSON::toString(ardel::mcp::timelineVar(editor, true));
-        benchmark::DoNotOptimize(text.toStringView().data());
-    });
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Var view;
+        {
+            morvel::JSONStream stream;
+            view = ardel::mcp::timelineVar(editor, true, &stream);
+            const morvel::String text = stream.take();
+            benchmark::DoNotOptimize(text.toStringView().data());
+        }
+        if (withTeardown)
+            view = Var();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void getTimelineOurs(benchmark::State& state) {
+    timeTimeline(state, false);
+}
+
+void getTimelineCall(benchmark::State& state) {
+    timeTimeline(state, true);
 }
 
 void getTimelineJson(benchmark::State& state) {
@@ -154,6 +175,8 @@ void renderFrameDirect(benchmark::State& state) {
 BENCHMARK(getTimelineOurs)->Name("McpGetTimeline:ardel/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(getTimelineJson)->Name("McpGetTimeline:json/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(getTimelinePython)->Name("McpGetTimeline:python/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(getTimelineCall)->Name("McpGetTimelineCall:ardel/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(getTimelineJson)->Name("McpGetTimelineCall:json/10000")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(toolsList)->Name("McpArdelToolsList:ardel")->Unit(benchmark::kMicrosecond);
 BENCHMARK(getProjectCall)->Name("McpGetProject:ardel/100")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(getProjectNode)->Name("McpGetProject:node-sdk/100")->UseManualTime()->Unit(benchmark::kMicrosecond);

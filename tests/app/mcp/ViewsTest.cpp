@@ -52,6 +52,31 @@ TEST(ToolViews, TimelineOfTheFixtureEqualsTheViewComputedFromTheFile) {
     expectTimelineMatchesFile(shortViews, false);
 }
 
+// get_timeline writes its text while it makes the view: the same bytes as the view written whole,
+// whatever the sequence holds (named and empty tracks, markers, captions, no tracks at all).
+TEST(ToolViews, TimelineTextWrittenWhileMadeIsTheViewWrittenWhole) {
+    const auto bench = test::makeToolBench();
+    Sequence& sequence = bench.editor->sequence;
+    const auto expectSameText = [&](const char* what) {
+        for (const bool effects : {false, true}) {
+            morvel::JSONStream text;
+            const Var view = timelineVar(*bench.editor, effects, &text);
+            EXPECT_EQ(text.take().toStdString(), compact(view)) << what << (effects ? ", with effects" : "");
+            EXPECT_EQ(compact(view), compact(timelineVar(*bench.editor, effects))) << what;
+        }
+    };
+    expectSameText("the fixture");
+    ASSERT_FALSE(sequence.audio.empty());
+    sequence.audio.back().name = "Dialogue \"A\"";
+    sequence.video.front().clips.clear();
+    sequence.markers.push_back(Marker{12, "cut", 0xff0000ff, 3, "a \n comment"});
+    sequence.captions.push_back(Caption{0, 25, "two\nlines"});
+    expectSameText("named and empty tracks, a marker, a caption");
+    sequence.video.clear();
+    sequence.audio.clear();
+    expectSameText("no tracks");
+}
+
 TEST(ToolViews, EveryJsonReplyParsesToItsStructuredContent) {
     const auto bench = test::makeToolBench();
     bench.editor->sequence.in = 10;

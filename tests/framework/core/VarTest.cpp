@@ -427,8 +427,9 @@ void expectCarvedTree(const Var& items, int tag) {
     EXPECT_EQ(items[3000]["k999"].toInt64(), 999);
 }
 
-// Boxes carved from a scope's blocks outlive it, are shared, changed and released on any
-// thread, in any order; the sanitizers see a box used after its block is given back.
+// Boxes and arrays' storage carved from a scope's blocks outlive it, are shared, changed and
+// released on any thread, in any order; the sanitizers see a node used after its block is given
+// back.
 TEST(Var, BoxesOfNodeBlocksOutliveTheirScope) {
     Var kept;
     Var part;
@@ -446,6 +447,11 @@ TEST(Var, BoxesOfNodeBlocksOutliveTheirScope) {
     EXPECT_EQ(part["id"].toInt64(), 5);
     part.setProperty("more", Var::array({1, 2, 3}));  // grown outside the scope
     kept.append(part);
+    // An array's storage carved in the scope moves to the heap when it grows past its room.
+    Var list = kept[7]["list"];
+    for (int i = 0; i < 5000; ++i)
+        list.append(i);
+    EXPECT_EQ(kept[7]["list"][5001].toInt64(), 4999);
 
     // Each thread carves a tree of its own and takes apart one made by another; all of them
     // drop their copies of the shared one together.
