@@ -78,7 +78,7 @@ std::unique_ptr<VideoReader> openNative(const String& path, String& error) {
 void LinuxVideoReader::setOutputOptions(const VideoOutputOptions& options) {
     if (options == outputOptions)
         return;
-    readAhead_.reset();
+    endPlan();
     outputOptions = options;
     decoder_.reset();
     clearFrames();
@@ -187,9 +187,14 @@ std::int64_t LinuxVideoReader::bandShrunkFrames() const {
     return decoder_ != nullptr ? decoder_->bandShrunkFrames() : 0;
 }
 
-void LinuxVideoReader::readAhead(FramePlan plan) {
+void LinuxVideoReader::endPlan() {
     readAhead_.reset();
     planWidth_ = planHeight_ = 0;
+    shrinkInBands();
+}
+
+void LinuxVideoReader::readAhead(FramePlan plan) {
+    endPlan();
     // Every planned picture is fitted into the plan's box: frames can be averaged for it as
     // they are decoded. That averages every frame decoded, so only for a plan of most of them.
     const double step =
@@ -230,7 +235,7 @@ Image LinuxVideoReader::frameAt(double t, int boxWidth, int boxHeight) {
             if (plan.boxWidth == boxWidth && plan.boxHeight == boxHeight)
                 if (std::optional<FrameReadAhead::Entry> entry = readAhead_->take(t))
                     return entry->shown ? pictureOf(*entry->frame, entry->serial, boxWidth, boxHeight) : Image();
-            readAhead_.reset();
+            endPlan();
         }
         if (!positionAt(t))
             return {};
@@ -276,7 +281,7 @@ Image LinuxVideoReader::pictureOf(const AVFrame& frame, std::uint64_t serial, in
 
 std::shared_ptr<VideoFrame> LinuxVideoReader::nativeFrameAt(double t) {
     try {
-        readAhead_.reset();
+        endPlan();
         if (!positionAt(t))
             return nullptr;
         keepConversionsOf(frameSerial_);

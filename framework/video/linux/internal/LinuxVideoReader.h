@@ -71,6 +71,7 @@ private:
     std::shared_ptr<PixelBuffer> bufferOf(const AVFrame& frame, std::uint64_t serial);
     void keepConversionsOf(std::uint64_t serial);
     void shrinkInBands();
+    void endPlan();                                // stops the read-ahead, and the averaging in bands for its pictures
     FrameReadAhead::Entry plannedFrame(double t);  // on the read-ahead's thread
 
     String path_;
