@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+
+extern "C" {
+#include <libavutil/common.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
 
 namespace morvel::video_detail {
 
@@ -119,6 +126,17 @@ int shrinkBoxesOf4Sse2(const std::uint8_t* row, std::ptrdiff_t stride, int rows,
     return chunks * 4;
 }
 
+// Y, Cb and Cr in planes 0, 1 and 2, one byte a sample: what shrinkPlane reads.
+bool isPlanarEightBit(const AVPixFmtDescriptor* descriptor) {
+    if (descriptor == nullptr || (descriptor->flags & AV_PIX_FMT_FLAG_PLANAR) == 0 || descriptor->nb_components < 3)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (descriptor->comp[c].plane != c || descriptor->comp[c].step != 1 || descriptor->comp[c].depth != 8 ||
+            descriptor->comp[c].shift != 0)
+            return false;
+    return true;
+}
+
 bool fits(int width, int height, int boxWidth, int boxHeight) {
     return width >= 1 && height >= 1 && boxWidth >= 1 && boxHeight >= 1 && boxWidth <= kMaxShrinkBox &&
            boxHeight <= kMaxShrinkBox;
@@ -140,14 +158,23 @@ int shrinkBoxFor(int width, int height, int outWidth, int outHeight, int chromaS
 
 void shrinkPlane(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
                  int boxHeight, std::uint8_t* out, std::ptrdiff_t outStride, std::vector<std::uint16_t>& sums) {
+    shrinkPlaneRows(source, sourceStride, width, height, boxWidth, boxHeight, 0, std::numeric_limits<int>::max(), out,
+                    outStride, sums);
+}
+
+void shrinkPlaneRows(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
+                     int boxHeight, int firstRow, int endRow, std::uint8_t* out, std::ptrdiff_t outStride,
+                     std::vector<std::uint16_t>& sums) {
     if (!fits(width, height, boxWidth, boxHeight))
         return;
     sums.resize(std::size_t(width));
     const int wholeBoxes = width / boxWidth, outWidth = (width + boxWidth - 1) / boxWidth;
+    const int outHeight = (height + boxHeight - 1) / boxHeight;
     const bool powers = std::has_single_bit(unsigned(boxWidth)) && std::has_single_bit(unsigned(boxHeight));
     const int shift = std::countr_zero(unsigned(boxWidth * boxHeight));
-    for (int top = 0; top < height; top += boxHeight, out += outStride) {
-        const int rows = std::min(boxHeight, height - top);
+    out += std::ptrdiff_t(std::max(firstRow, 0)) * outStride;
+    for (int r = std::max(firstRow, 0); r < std::min(endRow, outHeight); ++r, out += outStride) {
+        const int top = r * boxHeight, rows = std::min(boxHeight, height - top);
         const std::uint8_t* row = source + std::ptrdiff_t(top) * sourceStride;
         int done = 0;
         if (powers && rows == boxHeight) {
@@ -172,6 +199,25 @@ void shrinkPlanePortable(const std::uint8_t* source, std::ptrdiff_t sourceStride
     for (int top = 0; top < height; top += boxHeight, out += outStride)
         shrinkBoxes(source + std::ptrdiff_t(top) * sourceStride, sourceStride, width, std::min(boxHeight, height - top),
                     boxWidth, 0, outWidth, out, sums.data());
+}
+
+int pictureBoxFor(int format, int width, int height, int outWidth, int outHeight) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
+    if (!isPlanarEightBit(descriptor))
+        return 1;
+    return shrinkBoxFor(width, height, outWidth, outHeight, descriptor->log2_chroma_w, descriptor->log2_chroma_h);
+}
+
+void shrinkPictureRows(const std::uint8_t* const planes[], const int strides[], int format, int width, int height,
+                       int box, int firstRow, int endRow, AVFrame& out, std::vector<std::uint16_t>& sums) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
+    if (!isPlanarEightBit(descriptor))
+        return;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int sx = plane == 0 ? 0 : descriptor->log2_chroma_w, sy = plane == 0 ? 0 : descriptor->log2_chroma_h;
+        shrinkPlaneRows(planes[plane], strides[plane], AV_CEIL_RSHIFT(width, sx), AV_CEIL_RSHIFT(height, sy), box >> sx,
+                        box >> sy, firstRow, endRow, out.data[plane], out.linesize[plane], sums);
+    }
 }
 
 }  // namespace morvel::video_detail

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -15,6 +16,7 @@ extern "C" {
 
 #include "framework/video/internal/HalfFloat.h"
 #include "framework/video/linux/internal/AreaShrink.h"
+#include "framework/video/linux/internal/BandShrinker.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/YuvPacking.h"
 
@@ -64,17 +66,6 @@ Target targetOf(int target) {
     if (target == 1)
         return {"2020", "arib-std-b67", "2020_ncl"};
     return {"2020", "smpte2084", "2020_ncl"};
-}
-
-// Y, Cb and Cr in planes 0, 1 and 2, one byte a sample: what shrinkPlane reads.
-bool isPlanarEightBit(const AVPixFmtDescriptor* descriptor) {
-    if (descriptor == nullptr || (descriptor->flags & AV_PIX_FMT_FLAG_PLANAR) == 0 || descriptor->nb_components < 3)
-        return false;
-    for (int c = 0; c < 3; ++c)
-        if (descriptor->comp[c].plane != c || descriptor->comp[c].step != 1 || descriptor->comp[c].depth != 8 ||
-            descriptor->comp[c].shift != 0)
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -227,22 +218,15 @@ std::optional<ColourTags> FrameConverter::scaleThroughPlanes(const AVFrame& fram
 }
 
 const AVFrame* FrameConverter::shrunkForScaling(const AVFrame& frame, int width, int height) {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
-    if (!isPlanarEightBit(descriptor))
-        return &frame;
-    const int shiftX = descriptor->log2_chroma_w, shiftY = descriptor->log2_chroma_h;
-    const int box = shrinkBoxFor(frame.width, frame.height, width, height, shiftX, shiftY);
+    const int box = pictureBoxFor(frame.format, frame.width, frame.height, width, height);
     if (box == 1)
         return &frame;
-    // Chroma boxes cover the same pixels as luma ones, so all three planes come out one size.
+    if (const AVFrame* banded = bandShrunkPlanes(frame, box))
+        return banded;
     if (!scratchOfSize(shrunk_, (frame.width + box - 1) / box, (frame.height + box - 1) / box, AV_PIX_FMT_YUV444P))
         return nullptr;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int sx = plane == 0 ? 0 : shiftX, sy = plane == 0 ? 0 : shiftY;
-        shrinkPlane(frame.data[plane], frame.linesize[plane], AV_CEIL_RSHIFT(frame.width, sx),
-                    AV_CEIL_RSHIFT(frame.height, sy), box >> sx, box >> sy, shrunk_->data[plane],
-                    shrunk_->linesize[plane], shrinkSums_);
-    }
+    shrinkPictureRows(frame.data, frame.linesize, frame.format, frame.width, frame.height, box, 0,
+                      std::numeric_limits<int>::max(), *shrunk_, shrinkSums_);
     return shrunk_.get();
 }
 

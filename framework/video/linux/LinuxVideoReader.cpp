@@ -25,6 +25,8 @@ constexpr double kTimeSlack = 0.0001;
 constexpr double kReadOnSpan = 2.0;
 // A restart begins this many frames early, so the frame shown at t is among the first read.
 constexpr double kRestartLeadFrames = 2.0;
+// The widest step (in frames) between planned times for which frames are averaged in bands.
+constexpr double kBandedPlanStep = 1.5;
 
 }  // namespace
 
@@ -76,7 +78,7 @@ std::unique_ptr<VideoReader> openNative(const String& path, String& error) {
 void LinuxVideoReader::setOutputOptions(const VideoOutputOptions& options) {
     if (options == outputOptions)
         return;
-    readAhead_.reset();
+    endPlan();
     outputOptions = options;
     decoder_.reset();
     clearFrames();
@@ -106,8 +108,10 @@ void LinuxVideoReader::dropConversions() {
 
 bool LinuxVideoReader::restart(double t) {
     clearFrames();
-    if (decoder_ == nullptr)
+    if (decoder_ == nullptr) {
         decoder_ = VideoDecoder::create(*file_, VideoDecoder::Threading::frames);
+        shrinkInBands();
+    }
     if (decoder_ == nullptr)
         return false;
     ++decoderStarts_;
@@ -174,8 +178,34 @@ std::shared_ptr<PixelBuffer> LinuxVideoReader::bufferOf(const AVFrame& frame, st
     return currentBuffer_;
 }
 
-void LinuxVideoReader::readAhead(FramePlan plan) {
+void LinuxVideoReader::shrinkInBands() {
+    if (decoder_ != nullptr)
+        decoder_->shrinkInBands(outputOptions.targetColour ? 0 : planWidth_, planHeight_);
+}
+
+std::int64_t LinuxVideoReader::bandShrunkFrames() const {
+    return decoder_ != nullptr ? decoder_->bandShrunkFrames() : 0;
+}
+
+void LinuxVideoReader::endPlan() {
     readAhead_.reset();
+    planWidth_ = planHeight_ = 0;
+    shrinkInBands();
+}
+
+void LinuxVideoReader::readAhead(FramePlan plan) {
+    endPlan();
+    // Every planned picture is fitted into the plan's box: frames can be averaged for it as
+    // they are decoded. That averages every frame decoded, so only for a plan of most of them.
+    const double step =
+        plan.count > 1 && plan.timeOf ? (plan.timeOf(plan.count - 1) - plan.timeOf(0)) / double(plan.count - 1) : 0;
+    if (step > 0 && step <= kBandedPlanStep * frameDuration_) {
+        int w = 0, h = 0;
+        fitSize(plan.boxWidth, plan.boxHeight, w, h);
+        planWidth_ = (rotation_ & 1) != 0 ? h : w;
+        planHeight_ = (rotation_ & 1) != 0 ? w : h;
+    }
+    shrinkInBands();
     if (plan.count <= 0 || !plan.timeOf)
         return;
     try {
@@ -205,7 +235,7 @@ Image LinuxVideoReader::frameAt(double t, int boxWidth, int boxHeight) {
             if (plan.boxWidth == boxWidth && plan.boxHeight == boxHeight)
                 if (std::optional<FrameReadAhead::Entry> entry = readAhead_->take(t))
                     return entry->shown ? pictureOf(*entry->frame, entry->serial, boxWidth, boxHeight) : Image();
-            readAhead_.reset();
+            endPlan();
         }
         if (!positionAt(t))
             return {};
@@ -251,7 +281,7 @@ Image LinuxVideoReader::pictureOf(const AVFrame& frame, std::uint64_t serial, in
 
 std::shared_ptr<VideoFrame> LinuxVideoReader::nativeFrameAt(double t) {
     try {
-        readAhead_.reset();
+        endPlan();
         if (!positionAt(t))
             return nullptr;
         keepConversionsOf(frameSerial_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "framework/video/linux/internal/BandShrinker.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/MovieFile.h"
 
@@ -15,8 +16,9 @@ constexpr int kMaxDecoderThreads = 8;
 
 }  // namespace
 
-VideoDecoder::VideoDecoder(MovieFile& file, CodecContextPtr context, PacketPtr packet)
-    : file_(file), context_(std::move(context)), packet_(std::move(packet)) {
+VideoDecoder::VideoDecoder(MovieFile& file, std::shared_ptr<BandShrinker> bands, CodecContextPtr context,
+                           PacketPtr packet)
+    : file_(file), bands_(std::move(bands)), context_(std::move(context)), packet_(std::move(packet)) {
     const AVRational rate = file.stream().avg_frame_rate;
     frameStep_ = rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : 1.0 / 30.0;
 }
@@ -32,9 +34,12 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(MovieFile& file, Threading th
     context.getValue()->thread_count = std::min(cores, kMaxDecoderThreads);
     context.getValue()->thread_type =
         threading == Threading::frames ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    BandShrinker::prepare(*context.getValue());
     if (avcodec_open2(context.getValue().get(), nullptr, nullptr) < 0)
         return nullptr;
-    return std::unique_ptr<VideoDecoder>(new VideoDecoder(file, context.takeValue(), std::move(packet)));
+    auto bands = BandShrinker::install(*context.getValue());
+    return std::unique_ptr<VideoDecoder>(
+        new VideoDecoder(file, std::move(bands), context.takeValue(), std::move(packet)));
 }
 
 Result<CodecContextPtr> decoderFor(const AVStream& stream) {
@@ -60,8 +65,19 @@ bool VideoDecoder::seek(double seconds) {
     return reading_;
 }
 
+void VideoDecoder::shrinkInBands(int width, int height) {
+    if (bands_ != nullptr)
+        bands_->setTarget(width, height);
+}
+
+std::int64_t VideoDecoder::bandShrunkFrames() const {
+    return bands_ != nullptr ? bands_->carried() : 0;
+}
+
 bool VideoDecoder::next(AVFrame& frame, double& time) {
     if (reading_ && decodeNext(*context_, file_, *packet_, frame, ended_) == 0) {
+        if (bands_ != nullptr)
+            bands_->finish(frame);
         const std::int64_t stamp = frame.best_effort_timestamp;
         time = stamp != AV_NOPTS_VALUE ? file_.secondsOf(stamp) : lastTime_ + frameStep_;
         lastTime_ = time;

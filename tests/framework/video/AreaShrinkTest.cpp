@@ -12,6 +12,7 @@ namespace {
 using morvel::video_detail::shrinkBoxFor;
 using morvel::video_detail::shrinkPlane;
 using morvel::video_detail::shrinkPlanePortable;
+using morvel::video_detail::shrinkPlaneRows;
 
 TEST(AreaShrink, BoxForAReduction) {
     const struct {
@@ -62,7 +63,7 @@ TEST(AreaShrink, TheLargestBoxesOfFullSamplesStayFull) {
     }
 }
 
-TEST(AreaShrink, VectorPathMatchesThePortableOne) {
+TEST(AreaShrink, VectorAndBandedPathsMatchThePortableOne) {
     // Every box size, on widths around the 16-byte chunks and heights with a partial last band.
     std::mt19937 generator(39);
     std::vector<std::uint16_t> sums;
@@ -85,6 +86,12 @@ TEST(AreaShrink, VectorPathMatchesThePortableOne) {
                     shrinkPlanePortable(plane.data(), stride, width, height, boxWidth, boxHeight, portable.data(),
                                         outWidth, sums);
                     ASSERT_EQ(vector, portable);
+                    // Band by band, two output rows at a time, as a decoder hands them over.
+                    std::vector<std::uint8_t> banded(vector.size(), 3);
+                    for (int r = 0; r < outHeight; r += 2)
+                        shrinkPlaneRows(plane.data(), stride, width, height, boxWidth, boxHeight, r, r + 2,
+                                        banded.data(), outWidth, sums);
+                    ASSERT_EQ(banded, vector);
                 }
 }
 

@@ -51,6 +51,11 @@ constexpr Recipe kRecipes[] = {
     {"sizedrotated", "sizedrotated.mp4", "-i {sized} -c copy -metadata:s:v rotate=270 {out}"},
     {"sizedfull", "sizedfull.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuvj420p {out}"},
     {"sized10", "sized10.mp4", "-f lavfi -i testsrc2=s=640x360:r=25:d=0.2 -c:v libx264 -pix_fmt yuv420p10le {out}"},
+    {"banded", "banded.mp4", "-f lavfi -i testsrc2=s=1280x712:r=25:d=1.2 -c:v libx264 -preset veryfast -bf 2 "
+                             "-x264-params slices=3 -pix_fmt yuv420p {out}"},
+    {"interlaced", "interlaced.mp4", "-f lavfi -i testsrc2=s=1280x712:r=25:d=1.2 -c:v libx264 -preset veryfast "
+                                     "-flags +ildct+ilme -x264-params tff=1 -pix_fmt yuv420p {out}"},
+    {"bandedmpeg4", "bandedmpeg4.mp4", "-f lavfi -i testsrc2=s=1280x712:r=25:d=1.2 -c:v mpeg4 -bf 2 -q:v 4 {out}"},
     {"aac", "aac.m4a", "-f lavfi -i sine=f=440:d=3:r=48000 -c:a aac {out}"},
     {"coverart", "coverart.m4a", "-f lavfi -i sine=d=0.3 -f lavfi -i testsrc2=s=16x16:d=0.04 -map 0 -map 1 "
                                  "-frames:v 1 -c:a aac -c:v png -disposition:v attached_pic {out}"},

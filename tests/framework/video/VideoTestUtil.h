@@ -19,7 +19,9 @@ namespace ardel::test::video {
 // "coverart" (an m4a with cover art), "gop" (H.264 with B-frames, 25 fps, 4 s, a key frame each
 // second), "prores422" (25 fps, 2 s), "sized" (640 × 360 H.264, 25 fps, 0.2 s), "sizedrotated"
 // (sized with a display matrix), "sizedfull" and "sized10" (sized in full range, and in 10
-// bits), "aac" (3 s of AAC at 48 kHz), "random" (random bytes).
+// bits), "banded" (1280 × 712 H.264 with B-frames and three slices a picture, 25 fps, 1.2 s),
+// "interlaced" (the same coded interlaced, top field first), "bandedmpeg4" (the same in MPEG-4
+// Part 2), "aac" (3 s of AAC at 48 kHz), "random" (random bytes).
 std::filesystem::path fixture(const std::string& name);
 // A movie reader over a fixture; null, with a failed expectation giving the error, when it
 // does not open.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+struct AVFrame;
+
 namespace morvel::video_detail {
 
 // The widest box averaged before scaling.
@@ -24,8 +26,23 @@ int shrinkBoxFor(int width, int height, int outWidth, int outHeight, int chromaS
 // or 16 wide of a power-of-two size are summed with SSE2.
 void shrinkPlane(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
                  int boxHeight, std::uint8_t* out, std::ptrdiff_t outStride, std::vector<std::uint16_t>& sums);
+// The same for output rows [firstRow, endRow) only (clipped to the plane's), `out` still
+// pointing at output row 0: a frame averaged band by band comes out as it would whole.
+void shrinkPlaneRows(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
+                     int boxHeight, int firstRow, int endRow, std::uint8_t* out, std::ptrdiff_t outStride,
+                     std::vector<std::uint16_t>& sums);
 // The same one column at a time, kept as the reference the vector path is held to.
 void shrinkPlanePortable(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height, int boxWidth,
                          int boxHeight, std::uint8_t* out, std::ptrdiff_t outStride, std::vector<std::uint16_t>& sums);
+
+// The box (from shrinkBoxFor) a width × height picture of an FFmpeg pixel format is averaged
+// by before it is scaled to outWidth × outHeight: 1 when it is scaled as it is, for a small
+// reduction or a format other than 8-bit planar YCbCr.
+int pictureBoxFor(int format, int width, int height, int outWidth, int outHeight);
+// Averages output rows [firstRow, endRow) of such a picture's three planes in box × box pixels
+// into `out`, a YUV444P frame of ceil(width / box) × ceil(height / box): chroma boxes cover the
+// same pixels as luma ones.
+void shrinkPictureRows(const std::uint8_t* const planes[], const int strides[], int format, int width, int height,
+                       int box, int firstRow, int endRow, AVFrame& out, std::vector<std::uint16_t>& sums);
 
 }  // namespace morvel::video_detail

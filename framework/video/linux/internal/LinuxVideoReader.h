@@ -55,6 +55,8 @@ public:
     // How many times the sequential decoder has been started; a hook for tests, not to be
     // called while a read-ahead runs.
     int decoderStarts() const { return decoderStarts_; }
+    // How many frames the running decoder averaged while decoding them; the same kind of hook.
+    std::int64_t bandShrunkFrames() const;
 
 private:
     LinuxVideoReader(String path, std::unique_ptr<MovieFile> file);
@@ -68,6 +70,8 @@ private:
     Image pictureOf(const AVFrame& frame, std::uint64_t serial, int boxWidth, int boxHeight);
     std::shared_ptr<PixelBuffer> bufferOf(const AVFrame& frame, std::uint64_t serial);
     void keepConversionsOf(std::uint64_t serial);
+    void shrinkInBands();
+    void endPlan();                                // stops the read-ahead, and the averaging in bands for its pictures
     FrameReadAhead::Entry plannedFrame(double t);  // on the read-ahead's thread
 
     String path_;
@@ -90,6 +94,7 @@ private:
     double frameDuration_ = 1.0 / 30.0;
     int rotation_ = 0;
     int decoderStarts_ = 0;
+    int planWidth_ = 0, planHeight_ = 0;         // the planned pictures' size before turning; 0 without a plan
     std::unique_ptr<FrameReadAhead> readAhead_;  // last: it stops before the decoder goes
 };
 

@@ -2,6 +2,7 @@
 // A libavcodec decoder over a MovieFile's video stream, handing out frames in presentation
 // order with their times in seconds. After seek() it runs forward until the file ends or fails;
 // reading() says whether it still does.
+#include <cstdint>
 #include <memory>
 
 #include "framework/core/Result.h"
@@ -9,6 +10,7 @@
 
 namespace morvel::video_detail {
 
+class BandShrinker;
 class MovieFile;
 
 // A decoder context for the stream, its parameters copied in and not yet opened; "no decoder
@@ -39,11 +41,17 @@ public:
     // failure, after which reading() is false until the next seek.
     bool next(AVFrame& frame, double& time);
     bool reading() const { return reading_; }
+    // Averages pictures for a scaled picture of width × height while they are decoded, where
+    // the codec allows (see BandShrinker); 0 × 0 stops.
+    void shrinkInBands(int width, int height);
+    // How many frames came out with their planes averaged that way; for tests.
+    std::int64_t bandShrunkFrames() const;
 
 private:
-    VideoDecoder(MovieFile& file, CodecContextPtr context, PacketPtr packet);
+    VideoDecoder(MovieFile& file, std::shared_ptr<BandShrinker> bands, CodecContextPtr context, PacketPtr packet);
 
     MovieFile& file_;
+    std::shared_ptr<BandShrinker> bands_;  // before the context, which calls it until freed
     CodecContextPtr context_;
     PacketPtr packet_;
     bool reading_ = false;
