@@ -1,10 +1,11 @@
 #pragma once
 // Memory for the nodes of one large tree. While a NodeBlocks lives, the nodes made on its
-// thread (the boxes of Var's arrays and objects, XmlElement nodes) are carved in order from
-// blocks of its own instead of being allocated one by one: a large document or view makes
-// hundreds of thousands of nodes, and the general allocator spends more time on them than the
-// work itself. Every node stays individually owned; a block is given back once the scope has
-// ended and the last of its nodes is destroyed, on whatever thread that happens. Open one
+// thread (the boxes of Var's arrays and objects and their elements, XmlElement nodes) are carved
+// in order from blocks of its own instead of being allocated one by one: a large document or
+// view makes hundreds of thousands of nodes, and the general allocator spends more time on them
+// than the work itself. Every node stays individually owned; a block is given back once the
+// scope has ended and the last of its nodes is destroyed, on whatever thread that happens (which
+// keeps up to 32 MB of such blocks for the next tree it makes, and frees the rest). Open one
 // around the making of a tree whose parts die together (a parse, a reply), not around nodes
 // that outlive it one by one: each such node keeps its block.
 #include <cstddef>
