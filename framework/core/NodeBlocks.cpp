@@ -60,29 +60,13 @@ struct alignas(8) NodeBlock {
 
 namespace {
 
-// This thread's emptied largest blocks, linked through their first word.
+// This thread's emptied largest blocks, linked through their first word. Plain data that lives
+// as long as the thread, so that a node released by a later thread-exit destructor (a Var in
+// another thread_local) still finds it; a separate owner frees the blocks when the thread ends.
 class KeptBlocks {
 public:
-    ~KeptBlocks() {
-        alive_ = false;
-        while (void* block = take())
-            ::operator delete(block);
-    }
-
     // Keeps the emptied block, or frees it when there is no room.
-    void giveBack(detail::NodeBlock* block) noexcept {
-        const std::size_t bytes = block->bytes;
-        if (!alive_ || bytes != kLargestBlockBytes || kept_ + bytes > kKeptBlockBytes) {
-            MORVEL_UNPOISON(block, bytes);
-            ::operator delete(block);
-            return;
-        }
-        block->~NodeBlock();
-        MORVEL_UNPOISON(block, sizeof(void*));
-        *reinterpret_cast<void**>(block) = first_;
-        first_ = block;
-        kept_ += bytes;
-    }
+    void giveBack(detail::NodeBlock* block) noexcept;
 
     // A kept block's memory (kLargestBlockBytes, poisoned but for its first word), or null.
     void* take() noexcept {
@@ -94,13 +78,45 @@ public:
         return block;
     }
 
+    // At the thread's end: frees the kept blocks and keeps none from then on.
+    void end() noexcept {
+        ended_ = true;
+        while (void* block = take())
+            ::operator delete(block);
+    }
+
 private:
     void* first_ = nullptr;
     std::size_t kept_ = 0;
-    bool alive_ = true;  // false once the thread's own destructors have run
+    bool ended_ = false;
 };
 
-thread_local KeptBlocks tKeptBlocks;
+constinit thread_local KeptBlocks tKeptBlocks;
+
+struct KeptBlocksOwner {
+    bool armed = false;
+    ~KeptBlocksOwner() {
+        if (armed)
+            tKeptBlocks.end();
+    }
+};
+
+thread_local KeptBlocksOwner tKeptBlocksOwner;
+
+void KeptBlocks::giveBack(detail::NodeBlock* block) noexcept {
+    const std::size_t bytes = block->bytes;
+    if (ended_ || bytes != kLargestBlockBytes || kept_ + bytes > kKeptBlockBytes) {
+        MORVEL_UNPOISON(block, bytes);
+        ::operator delete(block);
+        return;
+    }
+    tKeptBlocksOwner.armed = true;  // made on first use, so that the thread's end frees them
+    block->~NodeBlock();
+    MORVEL_UNPOISON(block, sizeof(void*));
+    *reinterpret_cast<void**>(block) = first_;
+    first_ = block;
+    kept_ += bytes;
+}
 
 }  // namespace
 

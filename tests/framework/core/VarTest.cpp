@@ -482,8 +482,8 @@ TEST(Var, BoxesOfNodeBlocksOutliveTheirScope) {
 
 // Trees of tens of megabytes made and dropped again and again, on one thread and across two:
 // the emptied largest blocks a thread keeps (up to a bound, the rest freed) are carved afresh
-// for its next tree, wherever their nodes were made; the sanitizers see a kept block's memory
-// used while it waits.
+// for its next tree, wherever their nodes were made, and freed when the thread ends; the
+// sanitizers see a kept block's memory used while it waits, and a kept block left behind.
 TEST(Var, LargeTreesReuseTheBlocksEmptiedOnTheirThread) {
     const auto bigTree = [](int tag) {
         const morvel::NodeBlocks nodes;
@@ -511,7 +511,8 @@ TEST(Var, LargeTreesReuseTheBlocksEmptiedOnTheirThread) {
         tree = std::move(own);
     }).join();
     expectBigTree(tree, 3);
-    tree = Var();
+    // A thread that only takes a tree apart, and ends: the blocks it kept die with it.
+    std::thread([&tree] { tree = Var(); }).join();
 }
 
 TEST(Result, ValueOrError) {
