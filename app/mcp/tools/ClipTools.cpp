@@ -6,8 +6,10 @@
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/LinkEdits.h"
 #include "app/model/edit/MoveEdits.h"

@@ -2,7 +2,7 @@
 #include <set>
 
 #include "app/editor/Editor.h"
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
 
 namespace ardel::mcp {
 

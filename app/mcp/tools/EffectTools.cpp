@@ -10,8 +10,10 @@
 
 #include "app/analysis/MaskShapes.h"
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/model/values/ClipFactory.h"
 #include "app/model/values/EffectDefs.h"
 #include "framework/core/Saturating.h"

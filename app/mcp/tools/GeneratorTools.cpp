@@ -1,8 +1,10 @@
 // The generator-clip tools: a full-frame colour matte and an adjustment layer at a frame. Each
 // is the Editor's own step, then a "Duration" step when the call gives a length.
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
+#include "app/mcp/tools/internal/Views.h"
 
 namespace ardel::mcp {
 

@@ -7,8 +7,11 @@
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
+#include "app/mcp/tools/internal/Frames.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/model/values/Timecode.h"
 #include "app/render/AnyCompositor.h"
 #include "framework/core/Saturating.h"

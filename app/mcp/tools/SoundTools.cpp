@@ -9,8 +9,10 @@
 
 #include "app/audio/SoundControls.h"
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/model/values/EffectParams.h"
 #include "framework/core/Saturating.h"
 

@@ -27,7 +27,7 @@ using ToolGroup = ToolHandler (*)(std::string_view name, Editor& editor);
 // again changes nothing. Callable from any thread, before the servers are made.
 void addToolGroup(ToolGroup group);
 
-// Absent (missing or null) arguments take the default; see internal/ToolArguments.h.
+// Absent (missing or null) arguments take the default; see tools/internal/ToolArguments.h.
 bool argBool(const morvel::Var& args, std::string_view name, bool fallback);
 int argInt(const morvel::Var& args, std::string_view name, int fallback);
 morvel::String argStr(const morvel::Var& args, std::string_view name, const morvel::String& fallback);

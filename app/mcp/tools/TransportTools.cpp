@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
 #include "app/model/values/Timecode.h"

@@ -7,6 +7,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/model/values/EffectDefs.h"
 #include "app/model/values/ModelNames.h"
 #include "app/model/values/Timecode.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <future>
 
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "framework/core/JSON.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/MediaFixtures.h"

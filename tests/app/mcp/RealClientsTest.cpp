@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "framework/core/JSON.h"
 #include "tests/app/mcp/tools/ToolTestSupport.h"
 #include "tests/app/mcp/transports/TransportFixture.h"

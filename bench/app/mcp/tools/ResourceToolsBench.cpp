@@ -13,7 +13,8 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/ArdelTools.h"
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Frames.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/model/values/ClipFactory.h"
 #include "bench/app/mcp/tools/ToolBenchSupport.h"
 #include "framework/core/JSON.h"

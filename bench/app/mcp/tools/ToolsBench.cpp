@@ -20,7 +20,7 @@
 #include "app/editor/Editor.h"
 #include "app/mcp/protocol/Server.h"
 #include "app/mcp/tools/ArdelTools.h"
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/render/AnyCompositor.h"
 #include "bench/app/mcp/tools/ToolBenchSupport.h"
 #include "bench/app/mcp/transports/PeerProcess.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "framework/core/JSON.h"
 #include "tests/app/editor/EditorTestSupport.h"

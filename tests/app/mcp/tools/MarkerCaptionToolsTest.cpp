@@ -4,7 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/EditingHelpers.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "framework/core/JSON.h"
 #include "tests/app/mcp/tools/EditingToolFixture.h"
 #include "tests/support/TestSupport.h"

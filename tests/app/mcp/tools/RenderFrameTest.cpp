@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Frames.h"
 #include "app/render/AnyCompositor.h"
 #include "framework/core/Base64.h"
 #include "framework/core/JSON.h"

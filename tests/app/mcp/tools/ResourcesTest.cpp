@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Frames.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "framework/core/Base64.h"
 #include "framework/core/JSON.h"
 #include "framework/imageformats/ImageFileFormat.h"

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "app/model/values/ClipFactory.h"
 #include "app/model/values/EffectDefs.h"
 #include "app/model/values/ModelNames.h"
