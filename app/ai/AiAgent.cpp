@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/ai/GenerationTools.h"
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/ArdelTools.h"
@@ -15,7 +16,7 @@ using morvel::String;
 using morvel::Var;
 
 AiAgent::AiAgent(Editor& editor) : editor_(editor), server_("ardel", "Ardel", "0.1.0") {
-    mcp::registerArdelTools(server_, editor);
+    mcp::registerArdelTools(server_, editor, gen::fullToolTable());
     mcp::registerArdelResources(server_, editor);
     server_.handleMessage(morvel::JSON::fromString(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)"
                                                    R"({"protocolVersion":"2025-11-25","capabilities":{},)"
@@ -30,7 +31,7 @@ AiAgent::AiAgent(Editor& editor) : editor_(editor), server_("ardel", "Ardel", "0
 
 AiAgent::~AiAgent() {
     shared_->alive.store(false);
-    stopTurn();
+    stopTurn();  // wakes a tool wait, which gives up on the agent going
     if (worker_.joinable())
         worker_.join();
 }
@@ -78,12 +79,7 @@ void AiAgent::send(const String& prompt, const AiSettings& settings, OnEvent onE
 
 void AiAgent::stopTurn() {
     cancelled_.store(true);
-    {
-        // Under the waiters' lock, so that a tool wait between its test and its sleep still
-        // sees the flag.
-        std::lock_guard lock(shared_->mutex);
-    }
-    shared_->wake.notify_all();
+    morvel::MessageLoop::getInstance().wakeWaits();
     std::lock_guard lock(mutex_);
     if (child_)
         child_->kill();

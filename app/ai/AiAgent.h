@@ -11,7 +11,6 @@
 // destruction belong to the message thread; reset and destruction stop a running turn at
 // once, whatever it waits for (a reply, a tool, a command-line agent and its helpers).
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -75,8 +74,6 @@ private:
     // touch an agent that is going or gone.
     struct Shared {
         std::atomic<bool> alive{true};
-        std::mutex mutex;
-        std::condition_variable wake;  // a tool answered, or the turn is to stop
     };
 
     void runApi(const morvel::String& prompt, const AiSettings& settings, const AiEmit& emit);

@@ -1,14 +1,16 @@
 #include "app/ai/GenerationTools.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/ai/Generation.h"
-#include "app/ai/internal/GenMessageThread.h"
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
 #include "app/mcp/protocol/CallCancel.h"
 #include "framework/core/Saturating.h"
+#include "framework/system/MessageLoop.h"
 
 namespace ardel::gen {
 
@@ -21,12 +23,19 @@ using morvel::Var;
 namespace {
 
 constexpr const char* kBusy = "Ardel is busy (a dialog may be open); try again";
+constexpr std::chrono::milliseconds kMessageThreadWait{60'000};
 // A start picture is read whole; larger files are refused.
 constexpr std::uint64_t kMaxStartPictureBytes = 64ULL * 1024 * 1024;
 
+// A step on the message thread, waited for at most kMessageThreadWait; a step that failed or
+// did not run in time is the tool's "busy" failure.
 template <typename Output>
 Output onMessageThread(std::function<Output()> work) {
-    auto output = detail::runOnMessageThread<Output>(std::move(work));
+    std::optional<Output> output;
+    try {
+        output = morvel::MessageLoop::getInstance().callAndWait(std::move(work), kMessageThreadWait);
+    } catch (...) {
+    }
     if (!output)
         throw ToolError(kBusy);
     return std::move(*output);
@@ -246,8 +255,11 @@ ToolHandler generationToolHandler(std::string_view name, Editor& editor) {
     return {};
 }
 
-void installGenerationTools() {
-    mcp::addToolGroup(&generationToolHandler);
+mcp::ToolTable fullToolTable() {
+    mcp::ToolTable table = mcp::toolLayerTable();
+    table.groups.push_back(&generationToolHandler);
+    table.leftOut.clear();
+    return table;
 }
 
 }  // namespace ardel::gen

@@ -8,9 +8,8 @@
 
 namespace ardel::gen {
 
-// Adds the four tools to registerArdelTools (once; later calls change nothing). The program
-// calls it before it makes its MCP servers.
-void installGenerationTools();
+// The program's tool table: the tool layer's groups and these four tools, leaving nothing out.
+mcp::ToolTable fullToolTable();
 
 // The group's handler for one of the four names; empty for any other name.
 mcp::ToolHandler generationToolHandler(std::string_view name, Editor& editor);

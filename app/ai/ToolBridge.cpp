@@ -2,6 +2,7 @@
 // where the tool handlers must run (background tools on the calling thread), and the answer
 // turned into what the model and the panel see.
 #include <chrono>
+#include <optional>
 
 #include "app/ai/AiAgent.h"
 #include "app/ai/TextCut.h"
@@ -62,32 +63,17 @@ Var AiAgent::callTool(const String& name, const Var& arguments) {
         return server_.handleMessage(request, session_);
     }
 
-    struct Answer {
-        Var value;
-        bool done = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    loop.callAsync([this, shared = shared_, answer, request = std::move(request)] {
-        Var value;
-        if (shared->alive.load()) {
-            try {
-                value = server_.handleMessage(request, session_);
-            } catch (...) {
-                value = {};
-            }
-        }
-        std::lock_guard lock(shared->mutex);
-        answer->value = std::move(value);
-        answer->done = true;
-        shared->wake.notify_all();
-    });
     // The wait also ends when the turn is stopped: reset and destruction must not wait for a
-    // message thread that is the one waiting for them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kToolWaitMs);
-    std::unique_lock lock(shared_->mutex);
-    shared_->wake.wait_until(lock, deadline,
-                             [&] { return answer->done || cancelled_.load() || !shared_->alive.load(); });
-    return answer->done ? answer->value : Var();
+    // message thread that is the one waiting for them. A tool that throws answers nothing.
+    try {
+        const std::optional<Var> answer = loop.callAndWait<Var>(
+            [this, request = std::move(request)] { return server_.handleMessage(request, session_); },
+            std::chrono::milliseconds(kToolWaitMs),
+            [this, shared = shared_] { return cancelled_.load() || !shared->alive.load(); });
+        return answer ? *answer : Var();
+    } catch (...) {
+        return {};
+    }
 }
 
 ToolOutput AiAgent::runTool(const String& name, const Var& arguments, const AiEmit& emit) {

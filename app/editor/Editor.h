@@ -22,8 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/analysis/AutoReframe.h"
-#include "app/analysis/MaskTracking.h"
 #include "app/audio/PlaybackEngine.h"
 #include "app/audio/SoundControls.h"
 #include "app/audio/VoiceoverRecorder.h"
@@ -49,6 +47,8 @@
 
 namespace ardel {
 
+struct ReframePoint;  // app/analysis/AutoReframe.h
+
 namespace editor {
 // The history keeps max(undoLevels, kMinUndoLevels) steps.
 inline constexpr int kMinUndoLevels = 10;
@@ -64,8 +64,6 @@ inline constexpr int kMinTrackHeight = 26;
 inline constexpr int kMaxTrackHeight = 200;
 inline constexpr int kTrackHeightStep = 24;
 inline constexpr int kMinSequenceSize = 16;
-// The most tracks of one kind a command adds to reach a target track.
-inline constexpr int kMaxTracksPerKind = 256;
 // Every item id above it names a subclip.
 inline constexpr std::int32_t kLastMediaId = 999999;
 }  // namespace editor
@@ -127,6 +125,12 @@ public:
         std::int64_t start = 0;
         std::int64_t end = 0;
         friend bool operator==(const Gap&, const Gap&) = default;
+    };
+
+    // The trim mode's side: both clips (rolling), the outgoing clip's end or the incoming
+    // clip's start.
+    struct TrimSide {
+        enum : int { rolling = 0, outgoingEnd = 1, incomingStart = 2, count = 3 };
     };
 
     // Two frames the program monitor shows side by side; -1 = unset.
@@ -216,6 +220,8 @@ public:
     // position is undoStack.size().
     std::vector<morvel::String> historyNames() const;
     void jumpToHistory(int index);
+    // Forgets every step, undone ones too, and the open gesture; the project stays as it is.
+    void clearHistory();
     // max(undoLevels, kMinUndoLevels).
     int historyLimit() const noexcept;
 
@@ -695,47 +701,13 @@ public:
     // reads an atomic cancel flag and sets `done` last (release); the timer collects it on the
     // message thread. A job's result applies only while its tag is still current.
 
-    struct ProxyJob {
-        std::atomic<float> progress{0.0f};
-        std::atomic<bool> cancel{false};
-        std::atomic<bool> done{false};
-        std::vector<std::pair<std::int32_t, morvel::String>> finished;  // media id, proxy; under mutex
-        std::mutex mutex;
-        std::thread thread;
-        JobTag tag;
-    };
-
-    struct RenderJob {
-        std::atomic<float> progress{0.0f};
-        std::atomic<bool> cancel{false};
-        std::atomic<bool> done{false};
-        std::atomic<std::int32_t> rendered{0};  // frames stored in the cache
-        std::atomic<std::int32_t> failed{0};    // frames that did not render or could not be stored
-        std::thread thread;
-        JobTag tag;
-    };
-
+    // The records are defined in internal/JobRecords.h, which only the editor's own files
+    // and its tests include.
+    struct ProxyJob;
+    struct RenderJob;
     enum class SceneAction : std::int32_t { cut = 0, addMarkers = 1 };
-
-    // One video analysis or mask tracking (kind 0 with maskIndex >= 0).
-    struct Analysis {
-        std::int32_t clipId = 0;  // 0 for auto reframe
-        std::int32_t maskIndex = -1;
-        std::vector<MaskTrackKey> maskKeys;
-        std::atomic<float> progress{0.0f};
-        std::atomic<bool> done{false};
-        std::atomic<bool> cancel{false};
-        std::vector<float> stabilizerData;
-        std::int32_t kind = 0;           // 0 stabiliser or mask tracking, 1 scene edits, 2 auto reframe
-        std::vector<double> sceneTimes;  // source seconds
-        SceneAction sceneAction = SceneAction::cut;
-        std::int32_t reframeWidth = 0, reframeHeight = 0;
-        std::map<std::int32_t, std::vector<ReframePoint>> reframePoints;
-        std::thread thread;
-        JobTag tag;
-
-        bool isMaskTracking() const noexcept { return kind == 0 && maskIndex >= 0; }
-    };
+    // One video analysis or mask tracking.
+    struct Analysis;
 
     // Monitors decode proxies while this is on.
     void setProxiesEnabled(bool on);
@@ -778,8 +750,8 @@ public:
     // The clip's active Mask effect (the chosen one, else its last), or -1.
     int activeMask(std::int32_t clipId) const;
     void setActiveMask(std::int32_t clipId, int index);
-    // Adds a mask (0 ellipse, 1 rectangle, 2 Bezier with `path`), limiting the effect at
-    // `limitIndex` where that is a pixel effect; its index, or -1.
+    // Adds a mask of a MaskShape (app/analysis/MaskShapes.h; a Bezier one along `path`),
+    // limiting the effect at `limitIndex` where that is a pixel effect; its index, or -1.
     int addMask(std::int32_t clipId, int shape, const std::vector<float>& path, int limitIndex);
     // Closes the mask being drawn with the pen, or removes it below 3 points; false when none.
     bool finishMaskDrawing();
@@ -852,7 +824,7 @@ public:
     std::int64_t referenceFrame = -1;
     bool trimMode = false;
     std::int32_t trimOut = 0, trimIn = 0;
-    int trimSide = 0;  // 0 rolling, 1 the outgoing clip's end, 2 the incoming clip's start
+    int trimSide = TrimSide::rolling;
     std::int64_t trimTotal = 0;
     Tool tool = Tool::selection;
     std::int64_t playStopFrame = -1;
@@ -1017,7 +989,7 @@ private:
     void autosaveIfDue();
     // --- export queue ---
     void queueProgress(int index, double fraction, const morvel::String& text);
-    void queueDone(int index, const morvel::String& outcome);
+    void queueDone(int index, const ExportOutcome& outcome);
     // --- sound and recordings ---
     // The timer's part: ends a voice-over whose playback stopped, follows a screen recording.
     void pollRecordings();

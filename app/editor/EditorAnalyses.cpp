@@ -9,6 +9,7 @@
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
+#include "app/editor/internal/JobRecords.h"
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/values/EffectDefs.h"
 #include "framework/core/Saturating.h"
@@ -17,10 +18,10 @@ namespace ardel {
 
 namespace {
 
-enum Kind : std::int32_t { kStabiliserOrMask = 0, kScenes = 1, kReframe = 2 };
+using Kind = Editor::Analysis::Kind;
 
 bool isScenes(const Editor::Analysis& job) {
-    return job.kind == kScenes;
+    return job.kind == Kind::sceneEdits;
 }
 
 // One clip of an auto reframe.
@@ -67,7 +68,7 @@ void Editor::analyzeStabilizer(std::int32_t clipId) {
     const std::optional<MediaInfo> media = jobs::videoMediaOf(c, mediaPool);
     if (!media)
         return;
-    auto job = newAnalysis(kStabiliserOrMask, clipId,
+    auto job = newAnalysis(Kind::stabilizer, clipId,
                            [clipId](const Analysis& a) { return a.clipId == clipId && a.maskIndex < 0; });
     const double fps = sequence.fps;
     const double first = c->sourceTimeAt(double(c->start), fps), last = c->sourceTimeAt(double(c->end()), fps);
@@ -87,7 +88,7 @@ bool Editor::detectSceneEdits(std::int32_t clipId, SceneAction action) {
         return false;
     if (!jobs::videoMediaOf(c, mediaPool))
         return false;
-    auto job = newAnalysis(kScenes, clipId, isScenes);
+    auto job = newAnalysis(Kind::sceneEdits, clipId, isScenes);
     job->sceneAction = action;
     const auto [from, to] = jobs::sourceRange(*c, sequence.fps);
     Analysis& record = *job;
@@ -120,7 +121,7 @@ bool Editor::autoReframe(std::int32_t width, std::int32_t height) {
             }
     if (items.empty())
         return false;
-    auto job = newAnalysis(kReframe, 0, [](const Analysis& a) { return a.kind == kReframe; });
+    auto job = newAnalysis(Kind::autoReframe, 0, [](const Analysis& a) { return a.kind == Kind::autoReframe; });
     job->reframeWidth = width;
     job->reframeHeight = height;
     Analysis& record = *job;
@@ -132,7 +133,7 @@ bool Editor::autoReframe(std::int32_t width, std::int32_t height) {
 
 float Editor::analysisProgress(std::int32_t clipId) const {
     for (const auto& job : analyses)
-        if (job->clipId == clipId && job->kind == kStabiliserOrMask && job->maskIndex < 0 &&
+        if (job->clipId == clipId && job->kind == Kind::stabilizer && job->maskIndex < 0 &&
             !job->cancel.load(std::memory_order_acquire))
             return job->progress.load(std::memory_order_acquire);
     return -1.0f;
@@ -166,7 +167,7 @@ void Editor::pollAnalyses() {
         removed = true;
         // A result of another project or sequence would land on whatever now has its ids.
         const bool applies = !job->cancel.load(std::memory_order_acquire) && stillCurrent(job->tag);
-        if (job->kind == kReframe) {
+        if (job->kind == Kind::autoReframe) {
             if (applies) {
                 buildReframedSequence(job->reframeWidth, job->reframeHeight, job->reframePoints);
                 const std::size_t followed = job->reframePoints.size();
@@ -177,7 +178,7 @@ void Editor::pollAnalyses() {
         }
         if (!applies)
             continue;
-        if (job->kind == kScenes) {
+        if (job->kind == Kind::sceneEdits) {
             const std::int32_t count = applySceneEdits(job->clipId, job->sceneTimes, job->sceneAction);
             setJobMessage(count >= 1 ? trf("Scene Edit Detection: {} scene changes", count)
                                      : tr("Scene Edit Detection: no scene changes found"));

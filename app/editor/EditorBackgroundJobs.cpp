@@ -7,6 +7,7 @@
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
+#include "app/editor/internal/JobRecords.h"
 #include "app/media/UrlImport.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "framework/system/Time.h"
@@ -98,10 +99,12 @@ morvel::String Editor::backgroundStatus() const {
                                                                     : trf("Downloading {}%  (Esc: cancel)", done);
     }
     for (const auto& job : analyses) {
-        if (job->kind == 0 || job->cancel.load(std::memory_order_acquire) || job->done.load(std::memory_order_acquire))
+        if (job->kind == Analysis::Kind::stabilizer || job->cancel.load(std::memory_order_acquire) ||
+            job->done.load(std::memory_order_acquire))
             continue;
         const int done = percent(job->progress.load(std::memory_order_acquire));
-        return job->kind == 1 ? trf("Scene Edit Detection {}%", done) : trf("Auto Reframe {}%", done);
+        return job->kind == Analysis::Kind::sceneEdits ? trf("Scene Edit Detection {}%", done)
+                                                       : trf("Auto Reframe {}%", done);
     }
     if (jobMessage.isNotEmpty() && jobs::steadySeconds() - jobMessageTime < jobs::kMessageSeconds)
         return jobMessage;

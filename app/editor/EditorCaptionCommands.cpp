@@ -1,8 +1,8 @@
 // The caption commands of the timeline and the captions panel.
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/CaptionEdits.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/io/CaptionFiles.h"
 
 namespace ardel {
@@ -36,7 +36,7 @@ void Editor::addCaption(const morvel::String& text) {
     }
     int index = -1;
     edit("Add Caption", [&](Sequence& s) {
-        std::int64_t end = at + timeline::framesFor(s, kNewCaptionSeconds);
+        std::int64_t end = at + edit::framesFor(s, kNewCaptionSeconds);
         for (const Caption& c : s.captions)
             if (c.start > at && c.start < end)
                 end = c.start;

@@ -4,8 +4,8 @@
 
 #include "app/analysis/EffectMasks.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/LinkEdits.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/values/EffectDefs.h"
 
 namespace ardel {
@@ -15,7 +15,7 @@ void Editor::groupSelection() {
     if (ids.size() < 2)
         return;
     std::int32_t highest = 0;
-    timeline::forEachClip(sequence, [&](const Clip& c) {
+    forEachClip(sequence, [&](const Clip& c) {
         highest = std::max(highest, c.group);
         return true;
     });

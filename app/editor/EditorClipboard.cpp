@@ -5,8 +5,8 @@
 #include <map>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/TrackEdits.h"
 
 namespace ardel {
@@ -114,7 +114,7 @@ void Editor::paste(bool insert) {
     std::int64_t reach = 0;  // from the playhead to the end of the pasted clips
     edit(insert ? "Paste Insert" : "Paste", [&](Sequence& s) {
         std::int32_t highestLink = 0, highestGroup = 0;
-        timeline::forEachClip(s, [&](const Clip& c) {
+        forEachClip(s, [&](const Clip& c) {
             highestLink = std::max(highestLink, c.link);
             highestGroup = std::max(highestGroup, c.group);
             return true;
@@ -144,7 +144,7 @@ void Editor::paste(bool insert) {
         }
         // The placing operation adds at most one track per call; the clipboard may name more.
         for (const auto& [ref, clip] : placements)
-            timeline::addTracksThrough(s, ref.type, ref.index);
+            edit::addTracksThrough(s, ref.type, ref.index);
         reach = length;
         edit::overwriteClips(s, std::move(placements));
     });

@@ -13,7 +13,7 @@ namespace ardel {
 namespace {
 
 // The preview flags: only the one handed on to nested renders.
-constexpr Compositor::Options kPreviewOptions{0x0100};
+constexpr Compositor::Options kPreviewOptions{Compositor::Options::kPreview};
 
 void removeCurves(Clip& clip) {
     std::erase_if(clip.effects, [](const Effect& e) { return e.type == EffectType::rgbCurves; });

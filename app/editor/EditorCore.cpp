@@ -8,10 +8,12 @@
 #include "app/audio/MixSnapshot.h"
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/editor/internal/JobRecords.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/render/gpu/GpuCompositor.h"
 #include "app/render/worker/FrameFingerprint.h"
+#include "framework/system/MessageLoop.h"
 #include "framework/system/Time.h"
 
 namespace ardel {
@@ -48,6 +50,7 @@ Editor::~Editor() {
 }
 
 void Editor::notify(Notification callback) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (listeners.empty())
         return;
     const std::vector<Listener*> registered = listeners;
@@ -85,6 +88,7 @@ void Editor::setDirty(bool dirty) {
 }
 
 void Editor::sequenceDidChange(bool rebuild) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     afterChange(rebuild, false);
 }
 
@@ -101,7 +105,7 @@ void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
     libraryCache.reset();
     snapshotCache.reset();
     if (!selectionFromHistory)
-        timeline::keepExisting(sequence, selection);
+        edit::keepExisting(sequence, selection);
     selectionVerified_ = true;
     if (rebuild)
         rebuildMix();
@@ -111,14 +115,14 @@ void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
 }
 
 void Editor::checkTrimMode() {
-    if (trimMode && !gestureActive && !timeline::touchingPair(sequence, trimOut, trimIn))
+    if (trimMode && !gestureActive && !edit::touchingPair(sequence, trimOut, trimIn))
         exitTrimMode();
 }
 
 std::set<std::int32_t> Editor::selectionToRecord() const {
     std::set<std::int32_t> recorded = selection;
     if (!selectionVerified_)
-        timeline::keepExisting(sequence, recorded);
+        edit::keepExisting(sequence, recorded);
     return recorded;
 }
 
@@ -127,7 +131,7 @@ void Editor::setLoopRange() {
         engine.setLoop(0.0, 0.0);
         return;
     }
-    const auto range = timeline::loopFrames(sequence);
+    const auto range = edit::loopFrames(sequence);
     engine.setLoop(double(range.start) / sequence.fps, double(range.end) / sequence.fps);
 }
 
@@ -136,7 +140,7 @@ void Editor::rebuildMix() {
     if (sourcePlaying)
         return;
     // Nested sequences are looked up in the library; without a nest clip the copy is not needed.
-    const SequenceMap* nested = timeline::hasNestClip(sequence) ? library().get() : nullptr;
+    const SequenceMap* nested = edit::hasNestClip(sequence) ? library().get() : nullptr;
     engine.setMix(buildMix(sequence, mediaPool, nested));
     engine.setEnd(playbackEnd());
 }

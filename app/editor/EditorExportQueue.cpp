@@ -45,7 +45,7 @@ void Editor::startNextExport() {
             if (*alive)
                 queueProgress(index, fraction, text);
         },
-        [this, index, alive](const morvel::String& outcome) {
+        [this, index, alive](const ExportOutcome& outcome) {
             if (*alive)
                 queueDone(index, outcome);
         });
@@ -60,16 +60,17 @@ void Editor::queueProgress(int index, double fraction, const morvel::String& tex
     notify(&Listener::exportQueueChanged);
 }
 
-void Editor::queueDone(int index, const morvel::String& outcome) {
+void Editor::queueDone(int index, const ExportOutcome& outcome) {
+    using Kind = ExportOutcome::Kind;
     if (index < static_cast<int>(exportQueue.size())) {
         QueueItem& item = exportQueue[std::size_t(index)];
         if (item.state == QueueState::Running)
-            item.state = outcome.isEmpty()            ? QueueState::Done
-                         : outcome == tr("Cancelled") ? QueueState::Cancelled
-                                                      : QueueState::Failed;
-        if (outcome.isEmpty())
+            item.state = outcome.kind == Kind::done        ? QueueState::Done
+                         : outcome.kind == Kind::cancelled ? QueueState::Cancelled
+                                                           : QueueState::Failed;
+        if (outcome.kind == Kind::done)
             item.progress = 1.0;
-        item.message = outcome.isNotEmpty() ? outcome : morvel::String(tr("Completed"));
+        item.message = outcome.kind == Kind::done ? morvel::String(tr("Completed")) : outcome.text();
     }
     notify(&Listener::exportQueueChanged);
     // Never from inside the completion: the job is still unwinding its own call.

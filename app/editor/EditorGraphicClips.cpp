@@ -5,7 +5,7 @@
 
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/TrackEdits.h"
 #include "app/model/values/EffectParams.h"
 #include "framework/core/Saturating.h"
@@ -32,7 +32,7 @@ std::int32_t freeTrackFromV2(Sequence& s, edit::FrameRange span) {
     if (s.video.empty())
         return addVideoTrackOnTop(s);
     for (std::size_t i = s.video.size() >= 2 ? 1 : 0; i < s.video.size(); ++i)
-        if (!s.video[i].locked && timeline::isFree(s.video[i], span))
+        if (!s.video[i].locked && edit::isFree(s.video[i], span))
             return std::int32_t(i);
     return addVideoTrackOnTop(s);
 }
@@ -46,7 +46,7 @@ std::int32_t trackAboveContent(Sequence& s, edit::FrameRange span) {
     if (s.video.empty())
         return addVideoTrackOnTop(s);
     for (std::size_t i = s.video.size(); i-- > 0;)
-        if (!timeline::isFree(s.video[i], span))
+        if (!edit::isFree(s.video[i], span))
             return i + 1 < s.video.size() ? std::int32_t(i + 1) : addVideoTrackOnTop(s);
     return 0;
 }
@@ -56,7 +56,7 @@ Clip clipAt(Sequence& s, ClipKind kind, const char* name, std::int64_t start, do
     Clip c = makeClip(s, kind);
     c.name = tr(name);
     c.start = start;
-    c.dur = timeline::framesFor(s, seconds);
+    c.dur = edit::framesFor(s, seconds);
     return c;
 }
 

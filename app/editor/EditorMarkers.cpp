@@ -4,7 +4,7 @@
 
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 
 namespace ardel {
 
@@ -71,7 +71,7 @@ void Editor::clearInOut() {
 }
 
 void Editor::markClip() {
-    const bool onlyTargeted = timeline::anyTargeted(sequence);
+    const bool onlyTargeted = edit::anyTargeted(sequence);
     Span span;
     for (const auto* list : {&sequence.video, &sequence.audio})
         for (const Track& track : *list)

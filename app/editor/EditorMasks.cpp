@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "app/analysis/EffectMasks.h"
+#include "app/analysis/MaskShapes.h"
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
+#include "app/editor/internal/JobRecords.h"
 #include "app/model/values/EffectDefs.h"
 #include "app/model/values/EffectParams.h"
 #include "app/render/PoolMedia.h"
@@ -85,10 +87,10 @@ int Editor::addMask(std::int32_t clipId, int shape, const std::vector<float>& pa
             ++position;
         limits = true;
     }
-    const int kind = std::clamp(shape, 0, 2);
+    const int kind = std::clamp(shape, int(MaskShape::ellipse), int(MaskShape::bezier));
     Effect mask = Effect::make(EffectType::mask);
     setParam(mask, MaskParam::shape, kind);
-    if (kind == 2) {
+    if (kind == int(MaskShape::bezier)) {
         mask.data = path;
         setParam(mask, MaskParam::feather, kBezierFeather);
     } else {
@@ -173,7 +175,7 @@ void Editor::trackMask(std::int32_t clipId, int maskIndex, bool forward) {
     PoolMedia media(mediaPool);
     fittedSize(sequence, *c, media, fittedWidth, fittedHeight, library().get());
 
-    auto job = newAnalysis(0, clipId, trackingOf(clipId));
+    auto job = newAnalysis(Analysis::Kind::stabilizer, clipId, trackingOf(clipId));
     job->maskIndex = maskIndex;
     Analysis& record = *job;
     record.thread = std::thread([&record, reader = mediaPool.openVideo(c->media, false), clip = *c, fps = sequence.fps,

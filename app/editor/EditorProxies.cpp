@@ -8,6 +8,7 @@
 #include "app/base/AppFolders.h"
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
+#include "app/editor/internal/JobRecords.h"
 #include "framework/video/RenderedMovieWriter.h"
 
 namespace ardel {
@@ -33,12 +34,12 @@ std::int32_t proxyHeight(const MediaInfo& media) {
 morvel::String writeProxy(Editor::ProxyJob& job, const ProxyItem& item, morvel::VideoReader& reader, std::size_t index,
                           std::size_t count) {
     morvel::RenderedMovieOptions options;
-    options.container = 0;
-    options.sound = 2;
-    options.codec = 0;
+    options.container = morvel::MovieContainer::quickTime;
+    options.sound = morvel::MovieSound::none;
+    options.codec = morvel::MovieCodec::h264;
     options.videoBitRate = jobs::kProxyBitRate;
     options.bitDepth = 8;
-    options.transfer = 0;
+    options.transfer = morvel::MovieTransfer::bt709;
     options.shouldCancel = [&job] { return job.cancel.load(std::memory_order_acquire); };
     options.progress = [&job, index, count](double fraction) {
         job.progress.store(float((fraction + double(index)) / double(count)), std::memory_order_release);

@@ -8,6 +8,7 @@
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
+#include "app/editor/internal/JobRecords.h"
 #include "app/render/AnyCompositor.h"
 #include "app/render/PoolMedia.h"
 #include "app/render/worker/FrameFingerprint.h"
@@ -17,7 +18,7 @@ namespace ardel {
 namespace {
 
 // High quality on an opaque background, the flag for nested renders set.
-constexpr Compositor::Options kCacheRenderOptions{0x0101};
+constexpr Compositor::Options kCacheRenderOptions{Compositor::Options::kHighQuality};
 
 struct RenderRange {
     std::int64_t start = 0;

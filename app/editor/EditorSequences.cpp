@@ -3,10 +3,10 @@
 
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/NestEdits.h"
 #include "app/model/edit/Nesting.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/TrackEdits.h"
 #include "app/model/values/ClipFactory.h"
 #include "framework/core/Saturating.h"
@@ -143,7 +143,7 @@ void Editor::insertSequence(std::int32_t id, std::int64_t frame, TrackRef target
         frame = playhead;
     if (target.index < 0)
         target.index = std::max(0, target.isVideo() ? sequence.srcV : sequence.srcA);
-    if (target.index >= editor::kMaxTracksPerKind)
+    if (target.index >= edit::kMaxTracksPerKind)
         return;
     const double seconds = static_cast<double>(inner->duration()) / inner->fps;
     const std::int64_t length = std::max<std::int64_t>(1, morvel::roundToInt64(seconds * sequence.fps));
@@ -161,10 +161,10 @@ void Editor::insertSequence(std::int32_t id, std::int64_t frame, TrackRef target
         std::int32_t audioTrack = audioTarget;
         if (target.isVideo() && audioTrack >= static_cast<std::int32_t>(s.audio.size()))
             audioTrack = static_cast<std::int32_t>(s.audio.size()) - 1;
-        timeline::ensureTrack(s, TrackType::video, videoTrack);
+        edit::ensureTrack(s, TrackType::video, videoTrack);
         if (sound)
-            timeline::ensureTrack(s, TrackType::audio, audioTrack);
-        const std::int32_t link = sound ? timeline::nextLinkId(s) : 0;
+            edit::ensureTrack(s, TrackType::audio, audioTrack);
+        const std::int32_t link = sound ? edit::nextLinkId(s) : 0;
         const auto nestClip = [&](ClipKind made) {
             Clip clip = makeClip(s, made);
             clip.kind = ClipKind::nest;
@@ -197,7 +197,7 @@ std::int32_t Editor::createMulticam(const std::vector<std::int32_t>& mediaIds) {
     for (const std::int32_t id : mediaIds)
         if (std::optional<MediaInfo> item = mediaPool.info(id); item && item->kind == MediaKind::video)
             angles.push_back(std::move(*item));
-    if (angles.empty() || static_cast<int>(angles.size()) > editor::kMaxTracksPerKind)
+    if (angles.empty() || static_cast<int>(angles.size()) > edit::kMaxTracksPerKind)
         return 0;
     Sequence multi = Sequence::makeDefault();
     multi.id = nextSequenceId++;
@@ -207,7 +207,7 @@ std::int32_t Editor::createMulticam(const std::vector<std::int32_t>& mediaIds) {
     multi.height = angles.front().height;
     multi.fps = angles.front().fps > 0.0 ? angles.front().fps : sequence.fps;
     const auto count = static_cast<std::int32_t>(angles.size());
-    timeline::ensureTrack(multi, TrackType::video, count - 1);
+    edit::ensureTrack(multi, TrackType::video, count - 1);
     while (static_cast<std::int32_t>(multi.video.size()) > count)
         edit::removeTrack(multi, TrackRef{TrackType::video, static_cast<std::int32_t>(multi.video.size()) - 1});
     for (std::int32_t angle = 0; angle < count; ++angle) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/SourceEdits.h"
 #include "app/model/values/ClipFactory.h"
 #include "framework/core/Saturating.h"
@@ -70,7 +70,7 @@ std::vector<edit::Placement> Editor::clipsFor(Sequence& s, const MediaInfo& item
     if (!(out >= 0.0) || out > duration)
         out = duration;
     const std::int64_t length = std::max<std::int64_t>(1, morvel::floorToInt64((out - in) * s.fps + kFrameEpsilon));
-    const std::int32_t link = parts.video && parts.audio ? timeline::nextLinkId(s) : 0;
+    const std::int32_t link = parts.video && parts.audio ? edit::nextLinkId(s) : 0;
     const double speed = interpretedSpeed(item.id);
     const bool interpreted = std::abs(speed - 1.0) > 0.000000001;
     const auto part = [&](ClipKind kind) {
@@ -116,8 +116,8 @@ std::vector<std::int32_t> Editor::placeMedia(std::int32_t mediaId, double in, do
     }
     // Nothing to place (no part left, or a track past those a command may add): no step.
     const Parts parts = partsOf(mediaPool, *item, noVideo, noAudio);
-    if ((!parts.video && !parts.audio) || (parts.video && videoTrack >= editor::kMaxTracksPerKind) ||
-        (parts.audio && audioTrack >= editor::kMaxTracksPerKind))
+    if ((!parts.video && !parts.audio) || (parts.video && videoTrack >= edit::kMaxTracksPerKind) ||
+        (parts.audio && audioTrack >= edit::kMaxTracksPerKind))
         return {};
 
     const double oldFps = sequence.fps;
@@ -129,14 +129,14 @@ std::vector<std::int32_t> Editor::placeMedia(std::int32_t mediaId, double in, do
             s.width = item->width;
             s.height = item->height;
             // Markers, captions and the In and Out points keep their times, and so does the frame.
-            timeline::changeRate(s, item->fps);
+            edit::changeRate(s, item->fps);
             if (oldFps > 0.0)
                 at = morvel::roundToInt64(static_cast<double>(frame) * item->fps / oldFps);
         }
         std::vector<edit::Placement> clips = clipsFor(s, *item, in, out, at, videoTrack, audioTrack, noVideo, noAudio);
         for (const auto& [ref, clip] : clips) {
             ids.push_back(clip.id);
-            timeline::ensureTrack(s, ref.type, ref.index);
+            edit::ensureTrack(s, ref.type, ref.index);
         }
         if (overwrite)
             edit::overwriteClips(s, std::move(clips));

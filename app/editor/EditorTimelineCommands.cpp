@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/MoveEdits.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/SpeedEdits.h"
 #include "app/model/edit/TransitionEdits.h"
 
@@ -75,7 +75,7 @@ void Editor::deleteSelection(bool ripple) {
 // | A | B | C |  In..Out over B  ->  lift | A |   | C |   extract | A | C |
 void Editor::liftOrExtract(bool extract) {
     const std::int64_t start = std::max<std::int64_t>(sequence.in, 0);
-    const std::int64_t end = timeline::outOrDuration(sequence);
+    const std::int64_t end = edit::outOrDuration(sequence);
     if (start >= end)
         return;
     const std::vector<TrackRef> tracks = unlockedTracks(sequence);
@@ -118,7 +118,7 @@ void Editor::razorAt(std::int32_t clipId, std::int64_t frame) {
 // | A    |  B      |  ->  | A    |B   |
 //        ^from  ^p               ^playhead
 bool Editor::trimToPlayhead(bool previous, bool ripple) {
-    const std::vector<std::int64_t> points = timeline::editPoints(sequence, false);
+    const std::vector<std::int64_t> points = edit::editPoints(sequence, false);
     const std::int64_t p = playhead;
     std::int64_t from = -1, to = -1;
     if (previous) {
@@ -135,8 +135,7 @@ bool Editor::trimToPlayhead(bool previous, bool ripple) {
     if (from < 0 || from >= to)
         return false;
     const std::vector<TrackRef> all = unlockedTracks(sequence);
-    const std::vector<TrackRef> cleared =
-        ripple || !timeline::anyTargeted(sequence) ? all : unlockedTracks(sequence, true);
+    const std::vector<TrackRef> cleared = ripple || !edit::anyTargeted(sequence) ? all : unlockedTracks(sequence, true);
     const char* name = ripple
                            ? (previous ? "Ripple Trim Previous Edit to Playhead" : "Ripple Trim Next Edit to Playhead")
                            : (previous ? "Trim Previous Edit to Playhead" : "Trim Next Edit to Playhead");
@@ -209,7 +208,7 @@ void Editor::insertFrameHoldSegment(double seconds) {
         return;
     const std::int32_t id = target->id;
     const std::int64_t frame = playhead;
-    const std::int64_t length = timeline::framesFor(sequence, seconds);
+    const std::int64_t length = edit::framesFor(sequence, seconds);
     std::int32_t held = 0;
     edit("Insert Frame Hold Segment", [&](Sequence& s) { held = edit::insertFrameHoldSegment(s, id, frame, length); });
     if (held != 0)

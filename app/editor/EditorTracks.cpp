@@ -4,7 +4,7 @@
 
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/TrackEdits.h"
 #include "app/model/values/EffectDefs.h"
 #include "framework/core/Saturating.h"
@@ -226,7 +226,7 @@ bool Editor::setSequenceSettings(const morvel::String& name, int width, int heig
         s.name = name;
         s.width = std::max(editor::kMinSequenceSize, width);
         s.height = std::max(editor::kMinSequenceSize, height);
-        timeline::changeRate(s, fps);
+        edit::changeRate(s, fps);
     });
     if (oldFps > 0.0)
         setPlayhead(morvel::roundToInt64(fps * static_cast<double>(playhead) / oldFps));

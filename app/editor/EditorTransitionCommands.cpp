@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/TransitionEdits.h"
 #include "app/model/values/ModelNames.h"
 #include "framework/core/Saturating.h"
@@ -57,7 +57,7 @@ void Editor::applyTransitionTo(std::int32_t clipId, edit::Edge edge, TransitionT
     const Clip* c = sequence.clip(clipId);
     if (c == nullptr || !fits(*c, type))
         return;
-    const std::int64_t length = timeline::framesFor(sequence, transitionSeconds);
+    const std::int64_t length = edit::framesFor(sequence, transitionSeconds);
     edit("Apply " + std::string(transitionName(type)),
          [&](Sequence& s) { edit::applyTransition(s, clipId, edge, type, length); });
     const Clip* next = edge == edit::Edge::end ? touchingNext(sequence, clipId) : nullptr;
@@ -68,7 +68,7 @@ void Editor::applyTransitionTo(std::int32_t clipId, edit::Edge edge, TransitionT
 // | A     |  B   |      ->  | A    /B    |
 //          ^playhead within two seconds of the cut
 void Editor::applyDefaultTransition(bool video, bool audio) {
-    const std::int64_t length = timeline::framesFor(sequence, transitionSeconds);
+    const std::int64_t length = edit::framesFor(sequence, transitionSeconds);
     const std::int64_t reach = morvel::roundToInt64(sequence.fps * 2.0);
     const std::int64_t p = playhead;
     const std::vector<std::int32_t> ids = selectedWithLinks();

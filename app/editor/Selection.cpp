@@ -2,7 +2,8 @@
 #include <algorithm>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
+#include "framework/system/MessageLoop.h"
 
 namespace ardel {
 
@@ -26,6 +27,7 @@ void Editor::expandInto(std::set<std::int32_t>& into, std::int32_t clipId) const
 }
 
 void Editor::select(const std::vector<std::int32_t>& ids, bool add) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     selectedGap.reset();
     selectedTransition.reset();
     if (!add)
@@ -56,7 +58,7 @@ void Editor::toggleSelect(std::int32_t clipId) {
 
 void Editor::selectAll() {
     selection.clear();
-    timeline::forEachClip(sequence, [&](const Clip& clip) {
+    forEachClip(sequence, [&](const Clip& clip) {
         selection.insert(clip.id);
         return true;
     });
@@ -64,6 +66,7 @@ void Editor::selectAll() {
 }
 
 void Editor::clearSelection() {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (selection.empty() && !selectedTransition)
         return;
     selection.clear();
@@ -72,6 +75,7 @@ void Editor::clearSelection() {
 }
 
 void Editor::selectGap(std::optional<Gap> gap) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     selectedGap = gap;
     if (gap) {
         selection.clear();
@@ -81,6 +85,7 @@ void Editor::selectGap(std::optional<Gap> gap) {
 }
 
 void Editor::selectTransition(std::optional<TransitionSel> transition) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (!transition || transitionOf(*transition) == nullptr) {
         if (selectedTransition) {
             selectedTransition.reset();
@@ -145,7 +150,7 @@ const Clip* Editor::clipForCommand() const {
 }
 
 void Editor::selectClipsAtPlayhead() {
-    const bool onlyTargeted = timeline::anyTargeted(sequence);
+    const bool onlyTargeted = edit::anyTargeted(sequence);
     std::vector<std::int32_t> found;
     for (const auto* list : {&sequence.video, &sequence.audio})
         for (const Track& track : *list) {

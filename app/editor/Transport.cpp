@@ -5,7 +5,7 @@
 
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 
 namespace ardel {
 
@@ -40,8 +40,8 @@ void Editor::togglePlay() {
     }
     setLoopRange();
     if (loopPlayback) {
-        const auto loop = timeline::loopFrames(sequence);
-        if (playhead < loop.start || playhead >= timeline::outOrDuration(sequence) - 1)
+        const auto loop = edit::loopFrames(sequence);
+        if (playhead < loop.start || playhead >= edit::outOrDuration(sequence) - 1)
             setPlayhead(loop.start);
     } else {
         const std::int64_t duration = sequence.duration();
@@ -105,7 +105,7 @@ void Editor::goToNextEdit() {
 }
 
 void Editor::goToEdit(int direction, bool allTracks) {
-    const std::vector<std::int64_t> points = timeline::editPoints(sequence, allTracks);
+    const std::vector<std::int64_t> points = edit::editPoints(sequence, allTracks);
     std::int64_t target;
     if (direction < 0) {
         const auto it = std::lower_bound(points.begin(), points.end(), playhead);
@@ -123,7 +123,7 @@ void Editor::goToEdit(int direction, bool allTracks) {
 void Editor::playInToOut() {
     stopPlayback();
     const std::int64_t start = std::max<std::int64_t>(sequence.in, 0);
-    const std::int64_t end = timeline::outOrDuration(sequence);
+    const std::int64_t end = edit::outOrDuration(sequence);
     if (start >= end)
         return;
     setPlayhead(start);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/TrimEdits.h"
 
 namespace ardel {
@@ -48,7 +48,7 @@ bool Editor::enterTrimMode() {
     trimMode = true;
     trimOut = cut->outgoing;
     trimIn = cut->incoming;
-    trimSide = 0;
+    trimSide = TrimSide::rolling;
     trimTotal = 0;
     refreshTrimMode();
     return true;
@@ -57,7 +57,7 @@ bool Editor::enterTrimMode() {
 void Editor::refreshTrimMode() {
     if (!trimMode)
         return;
-    if (!timeline::touchingPair(sequence, trimOut, trimIn)) {
+    if (!edit::touchingPair(sequence, trimOut, trimIn)) {
         exitTrimMode();
         return;
     }
@@ -75,7 +75,7 @@ void Editor::exitTrimMode() {
         return;
     trimMode = false;
     trimOut = trimIn = 0;
-    trimSide = 0;
+    trimSide = TrimSide::rolling;
     trimTotal = 0;
     if (trimView != TrimView{}) {
         trimView = TrimView{};
@@ -86,7 +86,7 @@ void Editor::exitTrimMode() {
 void Editor::cycleTrimSide() {
     if (!trimMode)
         return;
-    trimSide = (trimSide + 1) % 3;
+    trimSide = (trimSide + 1) % TrimSide::count;
     notify(&Listener::trimViewChanged);
 }
 
@@ -94,13 +94,13 @@ std::int64_t Editor::trimModeNudge(std::int64_t frames) {
     if (frames == 0 || !trimMode)
         return 0;
     std::int64_t applied = 0;
-    if (trimSide == 0) {
+    if (trimSide == TrimSide::rolling) {
         applied = edit::clampRollDelta(sequence, trimOut, frames, true);
         if (applied != 0)
             edit("Rolling Edit", [&](Sequence& s) { edit::roll(s, trimOut, applied, true); });
     } else {
-        const std::vector<std::int32_t> ids{trimSide == 1 ? trimOut : trimIn};
-        const edit::Edge edge = trimSide == 1 ? edit::Edge::end : edit::Edge::start;
+        const std::vector<std::int32_t> ids{trimSide == TrimSide::outgoingEnd ? trimOut : trimIn};
+        const edit::Edge edge = trimSide == TrimSide::outgoingEnd ? edit::Edge::end : edit::Edge::start;
         applied = edit::clampTrimDelta(sequence, ids, edge, frames, true);
         if (applied != 0)
             edit("Ripple Trim", [&](Sequence& s) { edit::trim(s, ids, edge, applied, true); });

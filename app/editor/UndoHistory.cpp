@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
+#include "framework/system/MessageLoop.h"
 
 namespace ardel {
 
@@ -18,6 +19,7 @@ void Editor::trimHistory() {
 }
 
 void Editor::edit(const morvel::String& name, const Change& change) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (gestureActive)
         endGesture();
     UndoEntry entry{name, sequence, selectionToRecord(), sequences};
@@ -38,6 +40,7 @@ void Editor::edit(const morvel::String& name, const Change& change) {
 }
 
 void Editor::beginGesture(const morvel::String& name) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (gestureActive)
         endGesture();
     gestureActive = true;
@@ -46,6 +49,7 @@ void Editor::beginGesture(const morvel::String& name) {
 }
 
 void Editor::updateGesture(const Change& change) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (!gestureActive)
         return;
     // Applied to a copy, so that a change that throws leaves the last update showing.
@@ -57,6 +61,7 @@ void Editor::updateGesture(const Change& change) {
 }
 
 void Editor::endGesture() {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (!gestureActive)
         return;
     gestureActive = false;
@@ -81,6 +86,7 @@ void Editor::dropGesture() {
 }
 
 void Editor::cancelGesture() {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (!gestureActive)
         return;
     dropGesture();
@@ -88,6 +94,7 @@ void Editor::cancelGesture() {
 }
 
 void Editor::modifyWithoutUndo(const Change& change) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (!change)
         throw std::bad_function_call();
     try {
@@ -105,7 +112,7 @@ void Editor::stepAcross(std::deque<UndoEntry>& from, std::deque<UndoEntry>& to) 
     from.pop_back();
     UndoEntry current{std::move(entry.name), std::move(sequence), std::move(selection), std::move(sequences)};
     if (!selectionVerified_)
-        timeline::keepExisting(current.sequence, current.selection);
+        edit::keepExisting(current.sequence, current.selection);
     sequence = std::move(entry.sequence);
     selection = std::move(entry.selection);
     sequences = std::move(entry.sequences);
@@ -114,7 +121,17 @@ void Editor::stepAcross(std::deque<UndoEntry>& from, std::deque<UndoEntry>& to) 
     notify(&Listener::selectionChanged);
 }
 
+void Editor::clearHistory() {
+    morvel::MessageLoop::getInstance().assertMessageThread();
+    undoStack.clear();
+    redoStack.clear();
+    gestureActive = false;
+    gestureChanged = false;
+    gestureStart = {};
+}
+
 void Editor::undo() {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (gestureActive) {
         dropGesture();
         sequenceDidChange(true);
@@ -124,6 +141,7 @@ void Editor::undo() {
 }
 
 void Editor::redo() {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     // As for edit: a redo inside a gesture would be lost at the gesture's next update.
     if (gestureActive)
         endGesture();

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "app/editor/Editor.h"
-#include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/SpeedEdits.h"
 #include "app/model/values/ClipFactory.h"
 
@@ -25,7 +25,7 @@ double itemSpeed(const XmlImport::Item& item) {
 // Only clips with a partner (the picture and the sound of one item) stay linked.
 void unlinkSingles(Sequence& s) {
     std::map<std::int32_t, int> carriers;
-    timeline::forEachClip(s, [&](const Clip& c) {
+    forEachClip(s, [&](const Clip& c) {
         if (c.link != 0)
             ++carriers[c.link];
         return true;
@@ -54,9 +54,9 @@ Sequence sequenceFromXml(const XmlImport& document, const std::map<morvel::Strin
     for (const XmlImport::TrackData& track : document.tracks) {
         const TrackType type = track.isAudio ? TrackType::audio : TrackType::video;
         const std::int32_t index = track.isAudio ? audioTracks++ : videoTracks++;
-        if (index >= editor::kMaxTracksPerKind)
+        if (index >= edit::kMaxTracksPerKind)
             continue;
-        timeline::addTracksThrough(s, type, index);
+        edit::addTracksThrough(s, type, index);
         for (const XmlImport::Item& item : track.items) {
             const auto file = media.find(item.fileId);
             if (file == media.end())

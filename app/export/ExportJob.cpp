@@ -11,6 +11,18 @@
 
 namespace ardel {
 
+morvel::String ExportOutcome::text() const {
+    switch (kind) {
+        case Kind::done:
+            return {};
+        case Kind::cancelled:
+            return tr("Cancelled");
+        case Kind::failed:
+            break;
+    }
+    return error;
+}
+
 namespace exporting {
 
 void ExportRun::report(double fraction, const morvel::String& text) const {
@@ -19,24 +31,28 @@ void ExportRun::report(double fraction, const morvel::String& text) const {
     morvel::MessageLoop::getInstance().callAsync([relay = progress, fraction, text] { relay(fraction, text); });
 }
 
-void ExportRun::finish(morvel::String text) {
+void ExportRun::finish(ExportOutcome outcome) {
     // The main output first: a sidecar follows it only once it is in place.
     for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
-        if (text.isNotEmpty()) {
+        if (outcome.kind != ExportOutcome::Kind::done) {
             it->discard();
         } else if (const auto committed = it->commit(); committed.failed()) {
-            text = trf("Could not save '{}': {}", it->target().getFullPathName().toStringView(),
-                       committed.getError().toStringView());
+            outcome =
+                ExportOutcome::failed(trf("Could not save '{}': {}", it->target().getFullPathName().toStringView(),
+                                          committed.getError().toStringView()));
         }
     }
     outputs.clear();
-    const char* word = text.isEmpty() ? "finished" : text == morvel::String(tr("Cancelled")) ? "cancelled" : "FAILED";
+    const char* word = outcome.kind == ExportOutcome::Kind::done        ? "finished"
+                       : outcome.kind == ExportOutcome::Kind::cancelled ? "cancelled"
+                                                                        : "FAILED";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    log::info("Export {} after {:.1f} s{}{}", word, seconds, text.isEmpty() ? "" : ": ", text.toStringView());
-    morvel::MessageLoop::getInstance().callAsync([running = running, done = done, text] {
+    log::info("Export {} after {:.1f} s{}{}", word, seconds, outcome.error.isEmpty() ? "" : ": ",
+              outcome.error.toStringView());
+    morvel::MessageLoop::getInstance().callAsync([running = running, done = done, outcome] {
         running->store(false);
         if (done)
-            done(text);
+            done(outcome);
     });
     {
         const std::lock_guard lock(mutex_);
@@ -45,8 +61,10 @@ void ExportRun::finish(morvel::String text) {
     finishedChanged_.notify_all();
 }
 
-morvel::String ExportRun::fromMixdown(const morvel::String& text) {
-    return text == morvel::String("cancelled") ? morvel::String(tr("Cancelled")) : text;
+ExportOutcome ExportRun::fromWriter(const morvel::String& text) {
+    if (text.isEmpty())
+        return {};
+    return text == morvel::String("cancelled") ? ExportOutcome::cancelled() : ExportOutcome::failed(text);
 }
 
 void ExportRun::waitUntilFinished() {
@@ -95,14 +113,14 @@ void ExportJob::start(const Sequence& sequence, std::shared_ptr<const SequenceMa
     running->store(true);
 
     auto copy = std::make_shared<Sequence>(sequence);
-    if (settings.captions != 0)
+    if (settings.captions != ExportSettings::burntIn)
         copy->captionsVisible = false;
     auto run = std::make_shared<exporting::ExportRun>();
     run->progress = std::move(progress);
     run->done = std::move(done);
     run->cancel = cancel;
     run->running = running;
-    if (settings.captions == 1)
+    if (settings.captions == ExportSettings::sidecar)
         exporting::writeSidecar(*run, sequence, settings);
 
     log::info("Export start: {} -> '{}' {}x{} frames {}..{}", exportFormatName(settings.format).toStringView(),

@@ -2,17 +2,17 @@
 // The one export runner: a range of a sequence to a movie (H.264, HEVC or ProRes, SDR or
 // HDR), a stereo WAV file, an animated GIF or a numbered PNG sequence, with an optional
 // ".srt" sidecar. `start` copies what it needs and works on threads of its own; progress and
-// the outcome arrive on the message thread. The outcome text is empty on success, exactly
-// tr("Cancelled") after a cancel, and an error text otherwise.
+// the outcome (done, cancelled, or failed with its message) arrive on the message thread.
 //
 // Outputs appear only complete: each is written beside its target under a hidden name and
 // renamed over it on success, so a failed or cancelled export leaves a previous file as it
-// was (a cancelled WAV keeps the sound mixed so far; a PNG sequence keeps the frames written).
+// was (a PNG sequence keeps the frames written whole before the stop).
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "app/audio/dsp/LoudnessMeter.h"
 #include "app/export/ExportSettings.h"
@@ -26,16 +26,26 @@ namespace exporting {
 struct ExportRun;
 }
 
+// How an export ended. The text shown is made from it where it is shown.
+struct ExportOutcome {
+    enum class Kind : std::int32_t { done = 0, cancelled = 1, failed = 2 };
+    Kind kind = Kind::done;
+    morvel::String error;  // what failed, as the user reads it; empty unless failed
+
+    static ExportOutcome cancelled() { return {Kind::cancelled, {}}; }
+    static ExportOutcome failed(morvel::String error) { return {Kind::failed, std::move(error)}; }
+    // Empty when done, "Cancelled" (translated) when cancelled, else the error.
+    morvel::String text() const;
+};
+
 class ExportJob {
 public:
     using Progress = std::function<void(double fraction, const morvel::String& text)>;
-    using Done = std::function<void(const morvel::String& outcome)>;
+    using Done = std::function<void(const ExportOutcome& outcome)>;
     using MixProgress = std::function<void(double fraction)>;
 
     // Samples mixed at a time, for the file and for the measurement.
     static constexpr int kMixBlock = 4096;
-    // Largest side of a GIF or PNG picture; movies are held to the writer's own limit.
-    static constexpr int kMaxStillSide = 16384;
     static constexpr double kMinGifFps = 1.0, kMaxGifFps = 50.0;
 
     // The pool outlives the job.
@@ -54,8 +64,8 @@ public:
 
     // The sound of frames in … out of the sequence as a 24-bit stereo WAV file at the
     // sequence's rate, normalised to targetLufs (0: as mixed) with its true peak held to
-    // ceiling dBTP. Empty on success, "cancelled" when the flag stopped it (the file then
-    // holds the sound so far), else an error text.
+    // ceiling dBTP. Empty on success, "cancelled" when the flag stopped it (the file at the
+    // path then stays as it was), else an error text.
     static morvel::String mixdownToWav(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
                                        const morvel::String& path, const SequenceMap* library,
                                        const std::atomic<bool>* cancel, const MixProgress& progress, double targetLufs,

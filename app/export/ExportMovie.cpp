@@ -9,49 +9,47 @@
 #include "app/export/internal/FrameRenderer.h"
 #include "app/export/internal/Workers.h"
 #include "framework/core/Saturating.h"
+#include "framework/video/FrameSides.h"
 
 namespace ardel::exporting {
 
 namespace {
-
-// Up to the writer's own limit.
-constexpr int kMaxMovieSide = 8192;
 
 bool isHdr(const Sequence& sequence) {
     return sequence.colour == Sequence::Colour::hlg || sequence.colour == Sequence::Colour::pq;
 }
 
 int hdrTransfer(const Sequence& sequence) {
-    return sequence.colour == Sequence::Colour::hlg ? 1 : sequence.colour == Sequence::Colour::pq ? 2 : 0;
+    return sequence.colour == Sequence::Colour::hlg  ? morvel::MovieTransfer::hlg
+           : sequence.colour == Sequence::Colour::pq ? morvel::MovieTransfer::pq
+                                                     : morvel::MovieTransfer::bt709;
 }
 
 }  // namespace
 
-int movieSide(int side) {
-    const std::int64_t even = std::int64_t(side) + (side & 1);
-    return int(std::clamp<std::int64_t>(even, 2, kMaxMovieSide));
-}
-
 morvel::RenderedMovieOptions movieOptions(const ExportSettings& settings, const Sequence& sequence) {
     morvel::RenderedMovieOptions options;
     const int format = settings.format;
-    options.container = format == ExportSettings::h264Mp4 || format == ExportSettings::hevcMp4 ? 1 : 0;
+    options.container = format == ExportSettings::h264Mp4 || format == ExportSettings::hevcMp4
+                            ? morvel::MovieContainer::mpeg4
+                            : morvel::MovieContainer::quickTime;
     switch (format) {
         case ExportSettings::hevcMp4:
         case ExportSettings::hevc10BitHdr:
-            options.codec = 1;
+            options.codec = morvel::MovieCodec::hevc;
             break;
         case ExportSettings::proRes422:
-            options.codec = 2;
+            options.codec = morvel::MovieCodec::proRes422;
             break;
         case ExportSettings::proRes4444:
-            options.codec = 3;
+            options.codec = morvel::MovieCodec::proRes4444;
             break;
         default:
-            options.codec = 0;
+            options.codec = morvel::MovieCodec::h264;
             break;
     }
-    const bool proRes = options.codec >= 2;
+    const bool proRes =
+        options.codec == morvel::MovieCodec::proRes422 || options.codec == morvel::MovieCodec::proRes4444;
     if (format == ExportSettings::hevc10BitHdr) {
         options.bitDepth = 10;
         options.transfer = hdrTransfer(sequence);
@@ -59,11 +57,11 @@ morvel::RenderedMovieOptions movieOptions(const ExportSettings& settings, const 
         options.bitDepth = 10;
         options.transfer = hdrTransfer(sequence);
         if (!proRes)
-            options.codec = 1;  // H.264 carries no HDR here: HEVC in the chosen container
+            options.codec = morvel::MovieCodec::hevc;  // H.264 carries no HDR here: HEVC in the chosen container
     } else if (proRes && sequence.highPrecision) {
         options.bitDepth = 10;
     }
-    options.sound = settings.audio ? 1 : 2;
+    options.sound = settings.audio ? morvel::MovieSound::encoded : morvel::MovieSound::none;
     options.videoBitRate = settings.bitrate;
     options.audioBitRate = settings.audioBitrate;
     return options;
@@ -79,7 +77,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
         run->report(0, tr("Mixing audio..."));
         auto created = morvel::PendingFile::temporary(fmt::format("ardel-mix-{}-", tick), ".wav");
         if (created.failed()) {
-            run->finish(trf("Could not write WAV: {}", created.getError().toStringView()));
+            run->finish(ExportOutcome::failed(trf("Could not write WAV: {}", created.getError().toStringView())));
             return;
         }
         *mix = created.takeValue();
@@ -88,7 +86,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
                                     input.library.get(), run->cancel.get(), {}, s.lufs, s.ceiling);
         if (text.isNotEmpty()) {
             mix->discard();
-            run->finish(ExportRun::fromMixdown(text));
+            run->finish(ExportRun::fromWriter(text));
             return;
         }
     }
@@ -97,7 +95,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     auto output = morvel::PendingFile::beside(target);
     if (output.failed()) {
         mix->discard();
-        run->finish(trf("Could not create the movie: {}", output.getError().toStringView()));
+        run->finish(ExportOutcome::failed(trf("Could not create the movie: {}", output.getError().toStringView())));
         return;
     }
     const morvel::String outputPath = output.getValue().file().getFullPathName();
@@ -112,7 +110,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
         };
     options.shouldCancel = [cancel = run->cancel] { return cancel->load(); };
 
-    const int width = movieSide(s.width), height = movieSide(s.height);
+    const int width = morvel::movieSide(s.width), height = morvel::movieSide(s.height);
     auto frames = std::make_shared<FramesAhead>(std::make_shared<FrameRenderer>(pool, input.library, s.useGpu),
                                                 input.sequence, s.in, frameCount, width, height);
     auto render = [frames](std::int64_t n, double) { return frames->frame(n); };
@@ -121,7 +119,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     auto completion = [run, frames, mix](const morvel::String& error) {
         frames->release();
         mix->discard();
-        run->finish(ExportRun::fromMixdown(error));
+        run->finish(ExportRun::fromWriter(error));
     };
     const double fps = input.sequence->fps;
     const double duration = (double(s.out) - double(s.in)) / fps;

@@ -8,6 +8,7 @@
 #include "framework/core/JSON.h"
 #include "framework/core/Var.h"
 #include "framework/system/SystemStats.h"
+#include "framework/video/FrameSides.h"
 
 namespace ardel {
 
@@ -58,7 +59,7 @@ constexpr BuiltIn kBuiltIns[] = {
 constexpr int kFormatCount = int(std::size(kFormats));
 
 int presetSide(const morvel::Var& value) {
-    return int(std::clamp<std::int64_t>(value.toInt64(), 0, kMaxPresetSide));
+    return int(std::clamp<std::int64_t>(value.toInt64(), 0, morvel::kMaxStillSide));
 }
 
 ExportPreset readPreset(const morvel::Var& element) {
@@ -74,7 +75,8 @@ ExportPreset readPreset(const morvel::Var& element) {
     preset.bitrate = element["bitrate"].toDouble();
     if (element.hasProperty("audio"))
         preset.audio = element["audio"].toBool();
-    preset.captions = int(std::clamp<std::int64_t>(element["captions"].toInt64(), 0, 2));
+    preset.captions = int(
+        std::clamp<std::int64_t>(element["captions"].toInt64(), ExportSettings::burntIn, ExportSettings::noCaptions));
     preset.lufs = element["lufs"].toDouble();
     if (element.hasProperty("gifFps"))
         preset.gifFps = element["gifFps"].toDouble();

@@ -10,10 +10,6 @@
 
 namespace ardel {
 
-// Sizes a preset file may ask for; larger ones are held to this (0 still means the
-// sequence's own size).
-inline constexpr std::int64_t kMaxPresetSide = 16384;
-
 struct ExportSettings {
     enum Format : int {
         h264Mp4 = 0,
@@ -26,6 +22,7 @@ struct ExportSettings {
         animatedGif = 7,
         pngSequence = 8
     };
+    enum Captions : int { burntIn = 0, sidecar = 1, noCaptions = 2 };  // sidecar: a ".srt" beside the output
 
     morvel::String path;  // the output file; for a PNG sequence the folder and stem of its files
     int format = h264Mp4;
@@ -36,7 +33,7 @@ struct ExportSettings {
     int audioBitrate = 256000;
     bool audio = true;  // a movie's sound track (a WAV export has sound whatever this says)
     bool useGpu = true;
-    int captions = 0;       // 0 burnt in, 1 a ".srt" sidecar, 2 none
+    int captions = burntIn;
     double lufs = 0.0;      // loudness target; 0 leaves the level alone
     double ceiling = -1.0;  // true-peak ceiling in dBTP under a loudness target
     std::int64_t in = 0;    // first frame of the range
@@ -67,7 +64,8 @@ std::vector<ExportPreset> builtInPresets();
 // $ARDEL_PRESETS_FILE when set and not empty, else appDataDir()/"Export Presets.json".
 morvel::File userPresetsFile();
 // The presets of a file's text: elements without a name are skipped, formats and caption
-// modes limited to their ranges, sizes to 0 … kMaxPresetSide. Empty for anything but an array.
+// modes limited to their ranges, sizes to 0 … morvel::kMaxStillSide (0 means the sequence's
+// own size). Empty for anything but an array.
 std::vector<ExportPreset> parseUserPresets(std::string_view json);
 // parseUserPresets of the file; empty when it cannot be read.
 std::vector<ExportPreset> loadUserPresets(const morvel::File& path);

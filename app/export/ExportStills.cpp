@@ -12,16 +12,13 @@
 #include "framework/imageformats/GifWriter.h"
 #include "framework/imageformats/ImageFileFormat.h"
 #include "framework/system/PendingFile.h"
+#include "framework/video/FrameSides.h"
 
 namespace ardel::exporting {
 
 namespace {
 
 constexpr double kFrameEpsilon = 0.000001;
-
-int stillSide(int side) {
-    return std::clamp(side, 1, ExportJob::kMaxStillSide);
-}
 
 double sequenceRate(const Sequence& sequence) {
     return sequence.fps > 0 && std::isfinite(sequence.fps) ? sequence.fps : 30.0;
@@ -35,7 +32,7 @@ void writeWav(const WorkerInput& input, MediaPool& pool) {
     const morvel::String text = ExportJob::mixdownToWav(
         *input.sequence, pool, s.in, s.out, s.path, input.library.get(), run.cancel.get(),
         [&](double fraction) { run.report(fraction, audioText); }, s.lufs, s.ceiling);
-    run.finish(ExportRun::fromMixdown(text));
+    run.finish(ExportRun::fromWriter(text));
 }
 
 // The frame replaces a file of its name only once it is written whole.
@@ -58,16 +55,16 @@ void writePngSequence(const WorkerInput& input, FrameRenderer& renderer) {
     const morvel::File output(s.path);
     const morvel::File folder = output.getParentDirectory();
     const std::string stem = output.getFileNameWithoutExtension().toStdString();
-    const int width = stillSide(s.width), height = stillSide(s.height);
+    const int width = morvel::stillSide(s.width), height = morvel::stillSide(s.height);
     for (std::int64_t i = 1; i <= total; ++i) {
         if (run.cancelled()) {
-            run.finish(tr("Cancelled"));
+            run.finish(ExportOutcome::cancelled());
             return;
         }
         const morvel::File file = folder.getChildFile(fmt::format("{}_{:05}.png", stem, i));
         const morvel::Image picture = renderer.render(*input.sequence, s.in + i - 1, width, height);
         if (!writePng(picture, file)) {
-            run.finish(trf("Could not write PNG: {}", file.getFullPathName().toStringView()));
+            run.finish(ExportOutcome::failed(trf("Could not write PNG: {}", file.getFullPathName().toStringView())));
             return;
         }
         run.report(double(i) / double(total), trf("Frame {} / {}", i, total));
@@ -86,15 +83,15 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
     const morvel::File target(s.path);
     auto pending = morvel::PendingFile::beside(target);
     if (pending.failed()) {
-        run.finish(trf("Could not open GIF: {}", pending.getError().toStringView()));
+        run.finish(ExportOutcome::failed(trf("Could not open GIF: {}", pending.getError().toStringView())));
         return;
     }
-    const int width = stillSide(s.width), height = stillSide(s.height);
+    const int width = morvel::stillSide(s.width), height = morvel::stillSide(s.height);
     morvel::GifWriter writer;
     morvel::String error;
     if (!writer.open(pending.getValue().file(), width, height, 0, &error)) {
         pending.getValue().discard();
-        run.finish(trf("Could not open GIF: {}", error.toStringView()));
+        run.finish(ExportOutcome::failed(trf("Could not open GIF: {}", error.toStringView())));
         return;
     }
     // From here the finish commits the file, or removes it on a cancel or failure.
@@ -107,7 +104,7 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
     for (std::int64_t e = 0; e < count; ++e) {
         if (run.cancelled()) {
             writer.finish();
-            run.finish(tr("Cancelled"));
+            run.finish(ExportOutcome::cancelled());
             return;
         }
         const std::int64_t frame =
@@ -115,7 +112,7 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
         writer.addFrame(renderer.render(*input.sequence, frame, width, height), gifDelay(e, fps));
         run.report(double(e + 1) / double(count), trf("GIF frame {} / {}", e + 1, count));
     }
-    run.finish(writer.finish() ? morvel::String() : morvel::String(tr("Could not write GIF")));
+    run.finish(writer.finish() ? ExportOutcome{} : ExportOutcome::failed(tr("Could not write GIF")));
 }
 
 }  // namespace

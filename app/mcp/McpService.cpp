@@ -3,14 +3,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <exception>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "app/mcp/internal/ServiceShared.h"
 #include "app/mcp/tools/ArdelTools.h"
+#include "app/mcp/tools/ToolGroups.h"
 #include "framework/system/MessageLoop.h"
 
 namespace ardel {
@@ -28,29 +28,22 @@ constexpr const char* kInstructions =
     "with get_project and list_media / get_timeline; use render_frame to look at the result. Clips with a video "
     "and an audio part are linked and move / trim / delete together unless include_linked is false.";
 
-// One job's outcome, filled on the message thread under the shared lock.
-struct Pending {
-    bool done = false;
-    Var value;
-    std::exception_ptr error;
-};
-
 }  // namespace
 
-McpService::McpService(Editor& editor, int messageThreadTimeoutMs)
+McpService::McpService(Editor& editor, const mcp::ToolTable& tools, int messageThreadTimeoutMs)
     : editor_(editor),
       server_("ardel", "Ardel", "0.1.0"),
       timeoutMs_(messageThreadTimeoutMs),
       defaultSession_(std::make_shared<mcp::Session>()),
       shared_(std::make_shared<Shared>()) {
     server_.setInstructions(kInstructions);
-    mcp::registerArdelTools(server_, editor);
+    mcp::registerArdelTools(server_, editor, tools);
     mcp::registerArdelResources(server_, editor);
 }
 
 McpService::~McpService() {
-    shared_->alive.store(false, std::memory_order_release);
-    shared_->raise(shared_->httpStopping);
+    Shared::raise(shared_->alive, false);
+    Shared::raise(shared_->httpStopping);
     if (http_.isRunning()) {
         http_.stop();
         removePortFile();
@@ -73,7 +66,7 @@ void McpService::stopHttp() {
         return;
     // Handlers waiting for the message thread (which may be this thread) give up first, so
     // that the join below never waits on work queued behind itself.
-    shared_->raise(shared_->httpStopping);
+    Shared::raise(shared_->httpStopping);
     http_.stop();
     removePortFile();
     shared_->httpStopping.store(false, std::memory_order_release);
@@ -106,44 +99,13 @@ namespace mcp::detail {
 
 Var runOnMessageThread(const std::shared_ptr<McpService::Shared>& shared, std::function<Var()> function, int timeoutMs,
                        bool& busy, const std::atomic<bool>* abandon) {
-    busy = false;
-    auto& loop = morvel::MessageLoop::getInstance();
-    if (loop.isThisTheMessageThread())
-        return function();
-
-    auto pending = std::make_shared<Pending>();
-    loop.callAsync([pending, shared, function = std::move(function)] {
-        Var value;
-        std::exception_ptr error;
-        if (shared->alive.load(std::memory_order_acquire)) {
-            try {
-                value = function();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }
-        {
-            std::lock_guard lock(shared->lock);
-            pending->value = std::move(value);
-            pending->error = error;
-            pending->done = true;
-        }
-        shared->wake.notify_all();
-    });
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock lock(shared->lock);
-    shared->wake.wait_until(lock, deadline, [&] {
-        return pending->done || !shared->alive.load(std::memory_order_acquire) ||
-               (abandon != nullptr && abandon->load(std::memory_order_acquire));
-    });
-    if (!pending->done) {
-        busy = true;
-        return Var();
-    }
-    if (pending->error)
-        std::rethrow_exception(pending->error);
-    return std::move(pending->value);
+    std::optional<Var> value = morvel::MessageLoop::getInstance().callAndWait(
+        std::move(function), std::chrono::milliseconds(timeoutMs), [shared, abandon] {
+            return !shared->alive.load(std::memory_order_acquire) ||
+                   (abandon != nullptr && abandon->load(std::memory_order_acquire));
+        });
+    busy = !value;
+    return value ? std::move(*value) : Var();
 }
 
 }  // namespace mcp::detail

@@ -31,6 +31,9 @@
 namespace ardel {
 
 class Editor;
+namespace mcp {
+struct ToolTable;
+}
 
 class McpService {
 public:
@@ -43,9 +46,11 @@ public:
     // The largest port file read; a larger one is not ours.
     static constexpr std::size_t kMaxPortFileBytes = 64 * 1024;
 
-    // Builds the server with Ardel's identity and instructions; does not listen. Made on the
-    // message thread. The time-out replaces kMessageThreadTimeoutMs (tests shorten it).
-    explicit McpService(Editor& editor, int messageThreadTimeoutMs = kMessageThreadTimeoutMs);
+    // Builds the server with Ardel's identity and instructions and the tools of the table (it
+    // throws when a catalogue row the table does not leave out has no handler); does not
+    // listen. Made on the message thread. The time-out replaces kMessageThreadTimeoutMs
+    // (tests shorten it).
+    McpService(Editor& editor, const mcp::ToolTable& tools, int messageThreadTimeoutMs = kMessageThreadTimeoutMs);
     // Wakes every wait for the message thread, stops the listener (removing the port file),
     // and detaches the standard-input reader, which may be blocked in a read.
     ~McpService();
@@ -71,10 +76,9 @@ public:
     // One message as text through the server, on the caller's thread.
     morvel::String handle(std::string_view text, mcp::Session& session) const;
 
-    // Runs the function on the message thread and waits at most timeoutMs for its value (at
-    // once when called there). Past the time-out, or as soon as `abandon` reads true or the
-    // service is being destroyed, `busy` is set and null comes back; the job still runs later
-    // and its value is dropped. An exception of the function is rethrown here.
+    // MessageLoop::callAndWait for at most timeoutMs, given up as soon as `abandon` reads true
+    // or the service is being destroyed: then `busy` is set and null comes back (a job that had
+    // not begun never runs). An exception of the function is rethrown here.
     morvel::Var onMessageThread(std::function<morvel::Var()> function, int timeoutMs, bool& busy,
                                 const std::atomic<bool>* abandon = nullptr);
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +16,7 @@
 #include "app/mcp/McpService.h"
 #include "app/shell/CommandLine.h"
 #include "framework/gui/Application.h"
+#include "framework/system/WriteAll.h"
 
 namespace ardel {
 
@@ -32,7 +32,7 @@ int reserveStandardOutput() {
 
 int runMcpMode(const CommandLine& line) {
     // A client that goes away is a failed write, not the end of the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    morvel::ignoreBrokenPipes();
     const int protocolOut = reserveStandardOutput();
     if (protocolOut < 0) {
         std::fputs("ardel: cannot keep standard output for the protocol\n", stderr);
@@ -52,8 +52,7 @@ int runMcpMode(const CommandLine& line) {
     const int result = morvel::runApp([&] {
         editor = std::make_unique<Editor>();
         openArgs(*editor, line.files);
-        gen::installGenerationTools();
-        mcpService = std::make_unique<McpService>(*editor);
+        mcpService = std::make_unique<McpService>(*editor, gen::fullToolTable());
         mcpService->startStdio(STDIN_FILENO, protocolOut, [] { morvel::quitApp(); });
     });
     mcpService.reset();

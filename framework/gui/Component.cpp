@@ -10,6 +10,7 @@
 #include "framework/gui/ModalComponentManager.h"
 #include "framework/gui/MouseInputState.h"
 #include "framework/gui/internal/KeyboardFocus.h"
+#include "framework/system/MessageLoop.h"
 
 namespace morvel {
 
@@ -143,6 +144,7 @@ void Component::takeFromParentList(Component& child) {
 }
 
 void Component::addChildComponent(Component* child, int zOrder) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     // A component never becomes its own ancestor: the tree would turn into a loop.
     if (child == nullptr || child == this || child->parent_ == this || child->isParentOf(this))
         return;
@@ -182,6 +184,7 @@ void Component::addAndMakeVisible(Component* child, int zOrder) {
 }
 
 Component* Component::removeChildComponent(int index) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     Component* child = getChildComponent(index);
     if (child == nullptr)
         return nullptr;
@@ -255,6 +258,7 @@ bool Component::isParentOf(const Component* other) const {
 // ---- Z-order ----
 
 void Component::toFront(bool shouldGrabKeyboardFocus) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     const Safe self(this);
     if (parent_ != nullptr) {
         Component& parent = *parent_;
@@ -279,6 +283,7 @@ void Component::toFront(bool shouldGrabKeyboardFocus) {
 }
 
 void Component::toBack() {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (parent_ == nullptr)
         return;
     Component& parent = *parent_;
@@ -293,6 +298,7 @@ void Component::toBack() {
 }
 
 void Component::toBehind(Component* other) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
     if (other == nullptr || other == this || parent_ == nullptr || other->parent_ != parent_)
         return;
     Component& parent = *parent_;

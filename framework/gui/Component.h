@@ -103,7 +103,8 @@ public:
     virtual void addToDesktop(int styleFlags, void* nativeParent = nullptr);
     virtual bool canModalEventBeSentToComponent(const Component*) { return false; }
     virtual void inputAttemptWhenModal();
-    // A new handler with role 23 for this component; the caller owns it.
+    // A new handler with AccessibilityHandler::kPlainComponentRole for this component; the
+    // caller owns it.
     virtual std::unique_ptr<AccessibilityHandler> createAccessibilityHandler();
 
     // ---- Plain fields ----

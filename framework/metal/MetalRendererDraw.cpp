@@ -59,7 +59,7 @@ bool MetalRenderer::Impl::fillUniforms(const FillType& fill, float opacity, bool
             if (texture.isEmpty())
                 return false;
             b.texture = toGpuRef<GpuTexture>(texture.handle);
-            b.nearest = state().quality == ResamplingQuality(0);
+            b.nearest = state().quality == ResamplingQuality::low;
             b.repeat = true;
             u.flags[0] = FragmentMode::image;
             u.flags[1] = 1;
@@ -284,7 +284,7 @@ void MetalRenderer::Impl::drawTexture(const Texture& texture, const AffineTransf
     u.misc[2] = float(texture.width);
     u.misc[3] = float(texture.height);
     b.texture = gpuTexture;
-    b.nearest = state().quality == ResamplingQuality(0);
+    b.nearest = state().quality == ResamplingQuality::low;
     u.misc2[2] = b.nearest ? 1.0f : 0.0f;
     applyMask(u, b);
     if (u.misc[1] > 0.0f)

@@ -1,6 +1,8 @@
 #include "framework/system/MessageLoop.h"
 
-#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 namespace morvel {
 
@@ -58,6 +60,60 @@ void MessageLoop::callSync(const Function& function) {
     });
     std::unique_lock lock(mutex);
     condition.wait(lock, [&] { return done; });
+}
+
+bool MessageLoop::handOver(Function work, std::chrono::milliseconds timeout, std::function<bool()> givenUp) {
+    enum class State { waiting, running, done, abandoned };
+    struct HandOver {
+        State state = State::waiting;
+        std::exception_ptr error;
+    };
+    auto handOver = std::make_shared<HandOver>();
+    callAsync([this, handOver, work = std::move(work), givenUp] {
+        {
+            // While the state is waiting the caller still waits, so givenUp may be asked.
+            std::lock_guard lock(handOverMutex_);
+            if (handOver->state == State::abandoned || (givenUp && givenUp())) {
+                handOver->state = State::abandoned;
+                return;
+            }
+            handOver->state = State::running;
+        }
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(handOverMutex_);
+            handOver->error = error;
+            handOver->state = State::done;
+        }
+        handOverChanged_.notify_all();
+    });
+    std::unique_lock lock(handOverMutex_);
+    handOverChanged_.wait_for(lock, timeout, [&] { return handOver->state == State::done || (givenUp && givenUp()); });
+    if (handOver->state != State::done) {
+        handOver->state = State::abandoned;
+        return false;
+    }
+    if (handOver->error)
+        std::rethrow_exception(handOver->error);
+    return true;
+}
+
+void MessageLoop::wakeWaits() {
+    {
+        // Under the lock, so that a wait between asking givenUp and sleeping still hears it.
+        std::lock_guard lock(handOverMutex_);
+    }
+    handOverChanged_.notify_all();
+}
+
+void MessageLoop::failOffMessageThread() {
+    std::fputs("morvel: called off the message thread\n", stderr);
+    std::abort();
 }
 
 bool MessageLoop::isThisTheMessageThread() const {

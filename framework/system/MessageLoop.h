@@ -2,10 +2,13 @@
 // The message thread's queue. Any thread posts a function with callAsync; the message thread
 // runs the posted functions in posting order, driven by the platform's native loop.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace morvel {
@@ -56,6 +59,27 @@ public:
     int dispatchPending();
     // Runs the function on the message thread and waits for it (at once when already there).
     void callSync(const Function& function);
+    // Runs the function on the message thread and waits for it at most `timeout` (at once when
+    // already there): its value, or nothing when the wait ended first, because the time ran out
+    // or `givenUp` answered true. The one hand-over policy for every caller:
+    // - a function that has not begun when the wait ends never runs;
+    // - one that is running then finishes on the message thread, and its value is dropped;
+    // - an exception it throws is thrown again here, to the caller that waited for it.
+    // givenUp is asked under the hand-over's lock, before the function begins and whenever
+    // wakeWaits is called: whoever changes what it reads calls wakeWaits afterwards.
+    template <typename T>
+    std::optional<T> callAndWait(std::function<T()> function, std::chrono::milliseconds timeout,
+                                 std::function<bool()> givenUp = {});
+    // Makes every callAndWait ask its givenUp again. Callable from any thread.
+    void wakeWaits();
+    // In Debug and sanitizer builds, ends the process with a message when the caller is not on
+    // the message thread; nothing in other builds.
+    void assertMessageThread() const {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        if (!isThisTheMessageThread())
+            failOffMessageThread();
+#endif
+    }
 
     // Before setCurrentThreadAsMessageThread has run: whether this is the process main thread;
     // afterwards: whether this is the recorded thread.
@@ -72,12 +96,21 @@ public:
     // Replaces both overrides; empty functions remove them.
     void setRunLoopOverride(Function runFunction, Function stopFunction);
 
-    bool isStopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
-    bool isRunning() const { return running_.load(std::memory_order_acquire); }
-    NativeLoop& getNativeLoop() { return *nativeLoop_; }
+    bool isStopRequested() const {
+        return stopRequested_.load(std::memory_order_acquire);
+    }
+    bool isRunning() const {
+        return running_.load(std::memory_order_acquire);
+    }
+    NativeLoop& getNativeLoop() {
+        return *nativeLoop_;
+    }
 
 private:
     MessageLoop();
+    // callAndWait without its value: true when the work ran to its end in time.
+    bool handOver(Function work, std::chrono::milliseconds timeout, std::function<bool()> givenUp);
+    [[noreturn]] static void failOffMessageThread();
 
     std::mutex queueMutex_;
     std::deque<Function> queue_;
@@ -89,6 +122,20 @@ private:
     std::mutex overrideMutex_;
     Function runOverride_;
     Function stopOverride_;
+    // The hand-overs of callAndWait and their waits.
+    std::mutex handOverMutex_;
+    std::condition_variable handOverChanged_;
 };
+
+template <typename T>
+std::optional<T> MessageLoop::callAndWait(std::function<T()> function, std::chrono::milliseconds timeout,
+                                          std::function<bool()> givenUp) {
+    if (isThisTheMessageThread())
+        return function();
+    auto value = std::make_shared<std::optional<T>>();
+    if (!handOver([value, function = std::move(function)] { *value = function(); }, timeout, std::move(givenUp)))
+        return std::nullopt;
+    return std::move(*value);
+}
 
 }  // namespace morvel

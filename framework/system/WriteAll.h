@@ -8,5 +8,8 @@ namespace morvel {
 // Every byte, or false with errno telling why (a write that makes no progress is ENOSPC).
 bool writeAll(int fd, const void* bytes, std::size_t size);
 bool writeAll(int fd, std::string_view bytes);
+// SIGPIPE ignored for the whole process, once: a write to a pipe or socket whose reader has
+// gone then fails with EPIPE instead of ending the process.
+void ignoreBrokenPipes();
 
 }  // namespace morvel

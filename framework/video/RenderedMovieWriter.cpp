@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/core/Saturating.h"
+#include "framework/video/FrameSides.h"
 #include "framework/video/internal/NativeVideo.h"
 #include "framework/video/internal/RenderedMovieJob.h"
 
@@ -13,12 +14,6 @@ namespace morvel {
 namespace {
 
 constexpr int kMinAudioBitRate = 32000, kMaxAudioBitRate = 320000;
-
-// Raised to the next even number, then held to 2 … kMaxMovieSide.
-int movieSide(int side) {
-    const std::int64_t even = std::int64_t(side) + (side & 1);
-    return int(std::clamp<std::int64_t>(even, 2, video_detail::kMaxMovieSide));
-}
 
 void start(int width, int height, double fps, double duration, RenderFrame render, RenderFrameInto renderInto,
            String audioPath, String outputPath, RenderedMovieOptions options, MovieCompletion completion) {
@@ -85,15 +80,15 @@ void startRendered(RenderedMovieJob job) {
     if (!(job.fps > 0) || !std::isfinite(job.fps))
         job.fps = 30;
     RenderedMovieOptions& options = job.options;
-    if (options.container == 1 && options.sound == 0)
-        options.sound = 1;  // an MPEG-4 movie always gets its sound while encoding
-    if (options.sound != 2 && job.audioPath.isEmpty()) {
+    if (options.container == MovieContainer::mpeg4 && options.sound == MovieSound::joined)
+        options.sound = MovieSound::encoded;  // an MPEG-4 movie always gets its sound while encoding
+    if (options.sound != MovieSound::none && job.audioPath.isEmpty()) {
         job.completion("No audio file for the sound");
         return;
     }
     options.audioBitRate = std::clamp(options.audioBitRate, kMinAudioBitRate, kMaxAudioBitRate);
-    job.joinSound = options.sound == 0;
-    job.encodeSound = options.sound == 1;
+    job.joinSound = options.sound == MovieSound::joined;
+    job.encodeSound = options.sound == MovieSound::encoded;
     writeRenderedMovieNative(std::move(job));
 }
 

@@ -17,15 +17,29 @@
 
 namespace morvel {
 
+// The values of RenderedMovieOptions' integer fields.
+struct MovieContainer {
+    enum : std::int32_t { quickTime = 0, mpeg4 = 1 };
+};
+struct MovieSound {
+    // joined: the audio file's sound is joined in after the pictures are encoded (an MPEG-4
+    // movie encodes it directly instead); encoded: as AAC while writing.
+    enum : std::int32_t { joined = 0, encoded = 1, none = 2 };
+};
+struct MovieCodec {
+    enum : std::int32_t { h264 = 0, hevc = 1, proRes422 = 2, proRes4444 = 3 };  // ProRes: QuickTime only
+};
+struct MovieTransfer {
+    enum : std::int32_t { bt709 = 0, hlg = 1, pq = 2 };  // BT.2020 for HLG and PQ; any other value is PQ
+};
+
 struct RenderedMovieOptions {
-    std::int32_t container = 0;  // 0 QuickTime movie, 1 MPEG-4
-    // 0: the audio file's sound is joined in after the pictures are encoded (an MPEG-4 movie
-    // encodes it directly instead); 1: it is encoded as AAC while writing; 2: no sound.
-    std::int32_t sound = 0;
-    std::int32_t codec = 0;                         // 0 H.264, 1 HEVC, 2 ProRes 422, 3 ProRes 4444 (QuickTime only)
+    std::int32_t container = MovieContainer::quickTime;
+    std::int32_t sound = MovieSound::joined;
+    std::int32_t codec = MovieCodec::h264;
     double videoBitRate = 0;                        // average bits a second; 0 or less: fps × width × height × 0.2
     std::int32_t bitDepth = 8;                      // 10 or more: half-float pixel buffers, and HEVC Main10 for H.264
-    std::int32_t transfer = 0;                      // of a 10-bit movie: 0 BT.709, 1 BT.2020 HLG, else BT.2020 PQ
+    std::int32_t transfer = MovieTransfer::bt709;   // of a 10-bit movie
     std::int32_t audioBitRate = 256000;             // AAC, held to 32000 … 320000 (160000 at most for mono)
     std::function<void(double fraction)> progress;  // the fraction of frames written, after each
     std::function<bool()> shouldCancel;             // asked before each frame; true cancels

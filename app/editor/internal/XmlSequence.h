@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "app/model/edit/TrackEdits.h"
 #include "app/model/io/FcpXmlImport.h"
 #include "app/model/values/Sequence.h"
 #include "framework/core/String.h"
@@ -22,7 +23,7 @@ struct XmlMedia {
 
 // The default sequence with the document's name (else `fallbackName`), size and rate, under
 // `id`. The n-th video (audio) track of the document fills video (audio) track n, tracks
-// being added as needed up to editor::kMaxTracksPerKind of a kind (the rest are left out).
+// being added as needed up to edit::kMaxTracksPerKind of a kind (the rest are left out).
 // Each item whose file is in `media` becomes a clip overwriting what lies under it, its speed
 // (Out - In) / (end - start) held to the model's range; clips of one file and one range share
 // a link id, which a clip without such a partner loses.

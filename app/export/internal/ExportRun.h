@@ -28,10 +28,10 @@ struct ExportRun {
     // Posts the report to the message thread.
     void report(double fraction, const morvel::String& text) const;
     // Commits or discards the outputs, logs, posts the outcome and wakes waitUntilFinished.
-    // An empty text that cannot be committed becomes the rename's failure.
-    void finish(morvel::String text);
-    // The export's text for a mixdown's result ("cancelled" becomes tr("Cancelled")).
-    static morvel::String fromMixdown(const morvel::String& text);
+    // A done export whose outputs cannot be committed fails with the rename's reason.
+    void finish(ExportOutcome outcome);
+    // The outcome of a mixdown's or the movie writer's text ("" done, "cancelled", an error).
+    static ExportOutcome fromWriter(const morvel::String& text);
     void waitUntilFinished();
 
 private:

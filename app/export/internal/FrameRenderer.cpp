@@ -5,10 +5,6 @@
 
 namespace ardel::exporting {
 
-namespace {
-constexpr Compositor::Options kHighQuality = 257;  // high quality, reserved set, opaque
-}
-
 FrameRenderer::FrameRenderer(MediaPool& pool, std::shared_ptr<const SequenceMap> library, bool preferGpu)
     : compositor_(std::make_unique<AnyCompositor>(pool, preferGpu)) {
     compositor_->setLibrary(std::move(library));
@@ -21,7 +17,7 @@ FrameRenderer::~FrameRenderer() {
 morvel::Image FrameRenderer::render(const Sequence& sequence, std::int64_t frame, int width, int height) {
     if (!compositor_)
         return {};
-    return compositor_->render(sequence, frame, width, height, kHighQuality);
+    return compositor_->render(sequence, frame, width, height, Compositor::Options::kHighQuality);
 }
 
 void FrameRenderer::release() {

@@ -24,7 +24,5 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool);
 
 // The writer's settings for the format on that sequence's colour.
 morvel::RenderedMovieOptions movieOptions(const ExportSettings& settings, const Sequence& sequence);
-// A movie side as the writer makes it: even, 2 … its limit.
-int movieSide(int side);
 
 }  // namespace ardel::exporting

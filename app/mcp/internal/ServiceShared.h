@@ -1,13 +1,12 @@
 #pragma once
 // What McpService shares with the jobs it posts and with its standard-input reader, which may
-// outlive it: the flags they read and the one lock and condition its waits sleep on.
+// outlive it: the flags that end their waits for the message thread.
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "app/mcp/McpService.h"
+#include "framework/system/MessageLoop.h"
 
 namespace ardel {
 
@@ -16,26 +15,21 @@ struct McpService::Shared {
     std::atomic<bool> alive{true};
     // Raised while the listener stops: HTTP waits give up, background calls see it cancelled.
     std::atomic<bool> httpStopping{false};
-    std::mutex lock;
-    std::condition_variable wake;
 
-    // Sets the flag and wakes every wait, none of which can miss it.
-    void raise(std::atomic<bool>& flag) {
-        {
-            std::lock_guard guard(lock);
-            flag.store(true, std::memory_order_release);
-        }
-        wake.notify_all();
+    // Sets the flag (false for alive, true for the others) and wakes every wait.
+    static void raise(std::atomic<bool>& flag, bool value = true) {
+        flag.store(value, std::memory_order_release);
+        morvel::MessageLoop::getInstance().wakeWaits();
     }
 };
 
 namespace mcp::detail {
 
 // McpService::onMessageThread on the shared part alone, so that the standard-input reader can
-// wait without the service.
+// wait without the service: MessageLoop::callAndWait, given up once the service is being
+// destroyed or `abandon` reads true.
 morvel::Var runOnMessageThread(const std::shared_ptr<McpService::Shared>& shared, std::function<morvel::Var()> function,
                                int timeoutMs, bool& busy, const std::atomic<bool>* abandon);
 
 }  // namespace mcp::detail
-
 }  // namespace ardel

@@ -3,9 +3,10 @@
 // templates, and the prompts. Every name, text, schema and key order here is a published
 // contract: agents pick tools and fill arguments from them.
 //
-// The catalogue is data: all its records are fixed here, and a tool is registered once its
-// handler exists. Handlers and readers hold the Editor by reference, so the Editor must outlive
-// the server; they run on the message thread, except the calls of background tools.
+// The catalogue is data: all its records are fixed here, and each is joined to its handler
+// through a ToolTable (ToolGroups.h). Handlers and readers hold the Editor by reference, so the
+// Editor must outlive the server; they run on the message thread, except the calls of
+// background tools.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,6 +18,7 @@ class Editor;
 namespace ardel::mcp {
 
 class Server;
+struct ToolTable;
 
 // One published tool record: the schema is compact JSON text with its keys in published order.
 struct CatalogueEntry {
@@ -38,9 +40,11 @@ enum CatalogueHint : std::uint8_t {
 // The 62 records in registration order.
 std::span<const CatalogueEntry> toolCatalogue() noexcept;
 
-// Adds, in catalogue order, every tool whose handler is built; throws std::runtime_error
-// "bad schema: <text>" if a schema text does not parse (none does).
-void registerArdelTools(Server& server, Editor& editor);
+// Adds, in catalogue order, every tool the table does not leave out, with the handler of the
+// first group that answers for it. Throws std::runtime_error "no handler for the catalogue's
+// tool <name>" for a row without one, and "bad schema: <text>" if a schema text does not
+// parse (none does).
+void registerArdelTools(Server& server, Editor& editor, const ToolTable& table);
 // Adds the four resources, the two templates and the three prompts, in published order.
 void registerArdelResources(Server& server, Editor& editor);
 

@@ -14,6 +14,7 @@
 #include "app/model/edit/LinkEdits.h"
 #include "app/model/edit/MoveEdits.h"
 #include "app/model/edit/SpeedEdits.h"
+#include "app/model/edit/TrackEdits.h"
 #include "app/model/edit/TrimEdits.h"
 
 namespace ardel::mcp {
@@ -47,9 +48,9 @@ void refuseDistantTrack(const Sequence& sequence, TrackRef ref) {
     if (std::int64_t(ref.index) - last > kMaxTracksAddedByClip)
         throw ToolError(fmt::format("Track {} is more than {} tracks past the last {} track", trackName(ref),
                                     kMaxTracksAddedByClip, ref.isVideo() ? "video" : "audio"));
-    if (ref.index >= editor::kMaxTracksPerKind)
+    if (ref.index >= edit::kMaxTracksPerKind)
         throw ToolError(fmt::format("Track {} is past the last track a sequence can hold ({})", trackName(ref),
-                                    trackName({ref.type, editor::kMaxTracksPerKind - 1})));
+                                    trackName({ref.type, edit::kMaxTracksPerKind - 1})));
 }
 
 ToolResult addClip(Editor& editor, const Var& args) {

@@ -164,7 +164,9 @@ ToolResult addMaskTool(Editor& editor, const Var& args) {
             throw ToolError("limit_effect must be an added video effect (e.g. Dadaduz Ozare, Gaussian Blur)");
     }
     const String shapeText = argStr(args, "shape", "");
-    const int shape = shapeText == "bezier" ? 2 : shapeText == "rectangle" ? 1 : 0;
+    const MaskShape shape = shapeText == "bezier"      ? MaskShape::bezier
+                            : shapeText == "rectangle" ? MaskShape::rectangle
+                                                       : MaskShape::ellipse;
 
     // Every value is read, and refused when not finite, before the first step.
     struct Setting {
@@ -176,7 +178,7 @@ ToolResult addMaskTool(Editor& editor, const Var& args) {
                                              {"width", MaskParam::width},
                                              {"height", MaskParam::height}};
     std::vector<std::pair<std::size_t, double>> settings;
-    if (shape != 2)
+    if (shape != MaskShape::bezier)
         for (const Setting& setting : kPlacement)
             if (args.hasProperty(setting.key))
                 settings.emplace_back(setting.param, finiteDouble(args[setting.key], setting.key));
@@ -186,9 +188,9 @@ ToolResult addMaskTool(Editor& editor, const Var& args) {
         settings.emplace_back(MaskParam::inverted, argBool(args, "inverted", false) ? 1.0 : 0.0);
 
     int index = -1;
-    if (shape == 2) {
+    if (shape == MaskShape::bezier) {
         const BezierMask bezier = bezierMask(args);
-        const int added = editor.addMask(clipId, 2, bezier.data, limitIndex);
+        const int added = editor.addMask(clipId, int(MaskShape::bezier), bezier.data, limitIndex);
         if (added < 0)
             throw ToolError("Could not add a mask to this clip");
         editor.edit("Mask Position", [&](Sequence& sequence) {
@@ -199,7 +201,7 @@ ToolResult addMaskTool(Editor& editor, const Var& args) {
         });
         index = editor.activeMask(clipId);
     } else {
-        index = editor.addMask(clipId, shape, {}, limitIndex);
+        index = editor.addMask(clipId, int(shape), {}, limitIndex);
     }
     if (index < 0)
         throw ToolError("Could not add a mask to this clip");

@@ -23,9 +23,6 @@ namespace {
 
 using morvel::Var;
 
-// High quality on, the carried flag on, an opaque frame.
-constexpr std::int32_t kRenderOptions = 0x000101;
-
 ToolResult renderFrameTool(Editor& editor, const Var& args) {
     const Sequence& sequence = editor.sequence;
     const std::int64_t frame = argFrame(args, "frame", sequence.fps, editor.playhead);
@@ -63,7 +60,8 @@ morvel::Image renderFrame(Editor& editor, std::int64_t frame, int requestedWidth
     const RenderSize size = renderSize(requestedWidth, sequence.width, sequence.height);
     AnyCompositor compositor(editor.mediaPool, editor.gpuRendering);
     compositor.setLibrary(editor.library());
-    return compositor.render(sequence, frame, size.width, size.height, Compositor::Options(kRenderOptions));
+    return compositor.render(sequence, frame, size.width, size.height,
+                             Compositor::Options(Compositor::Options::kHighQuality));
 }
 
 bool isJpegFormat(std::string_view format) {

@@ -2,7 +2,7 @@
 // names, titles, descriptions, schemas (with their key order) and hints unchanged.
 #include <algorithm>
 #include <array>
-#include <mutex>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -283,31 +283,10 @@ std::span<const CatalogueEntry> toolCatalogue() noexcept {
     return kCatalogue;
 }
 
-// --- tool groups of libraries above this one (ToolGroups.h) ---------------------------------
-
-namespace {
-std::mutex addedGroupsLock;
-std::vector<ToolGroup> addedGroups;
-
-ToolHandler addedGroupHandler(std::string_view name, Editor& editor) {
-    std::lock_guard lock(addedGroupsLock);
-    for (ToolGroup group : addedGroups)
-        if (ToolHandler handler = group(name, editor))
-            return handler;
-    return {};
-}
-}  // namespace
-
-void addToolGroup(ToolGroup group) {
-    std::lock_guard lock(addedGroupsLock);
-    if (std::find(addedGroups.begin(), addedGroups.end(), group) == addedGroups.end())
-        addedGroups.push_back(group);
-}
-
-ToolHandler toolHandler(std::string_view name, Editor& editor) {
-    using Group = ToolHandler (*)(std::string_view, Editor&);
-    // Each group answers for its own names only, so their order does not matter.
-    static constexpr Group kGroups[] = {
+ToolTable toolLayerTable() {
+    ToolTable table;
+    // Each group answers for its own names, so their order does not matter.
+    table.groups = {
         readingToolHandler,
         // project, media, sequence, track and clip tools
         projectToolHandler,
@@ -323,17 +302,21 @@ ToolHandler toolHandler(std::string_view name, Editor& editor) {
         transportToolHandler,
         soundToolHandler,
     };
-    for (const Group group : kGroups)
-        if (ToolHandler handler = group(name, editor))
-            return handler;
-    return addedGroupHandler(name, editor);
+    table.leftOut.assign(std::begin(kGenerationToolNames), std::end(kGenerationToolNames));
+    return table;
 }
 
-void registerArdelTools(Server& server, Editor& editor) {
+void registerArdelTools(Server& server, Editor& editor, const ToolTable& table) {
     for (const CatalogueEntry& entry : kCatalogue) {
-        ToolHandler handler = toolHandler(entry.name, editor);
-        if (!handler)
-            continue;
+        ToolHandler handler;
+        for (const ToolGroup group : table.groups)
+            if ((handler = group(entry.name, editor)))
+                break;
+        if (!handler) {
+            if (std::find(table.leftOut.begin(), table.leftOut.end(), entry.name) != table.leftOut.end())
+                continue;
+            throw std::runtime_error("no handler for the catalogue's tool " + std::string(entry.name));
+        }
         Tool tool;
         tool.name = entry.name;
         tool.title = entry.title;

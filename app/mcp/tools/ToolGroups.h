@@ -1,11 +1,13 @@
 #pragma once
-// Tool groups built in libraries above the tool layer join registration here: the generation
-// tools live with the generation services in app/ai, which itself stands on the MCP server.
-// Such a group finds here the argument readers and the media view it shares with the tool
-// layer's own groups (the same functions, declared for outside callers).
+// The table of tool groups that registration joins to the catalogue. Groups built in libraries
+// above the tool layer join it there: the generation tools live with the generation services
+// in app/ai, which itself stands on the MCP server. Such a group finds here the argument
+// readers and the media view it shares with the tool layer's own groups (the same functions,
+// declared for outside callers).
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "app/mcp/protocol/Errors.h"
 #include "app/mcp/protocol/ToolResult.h"
@@ -23,9 +25,21 @@ using ToolHandler = std::function<ToolResult(const morvel::Var& arguments)>;
 // The group's handler for the name; empty for every name it does not implement.
 using ToolGroup = ToolHandler (*)(std::string_view name, Editor& editor);
 
-// Adds the group to what registerArdelTools asks, after the tool layer's own groups; adding it
-// again changes nothing. Callable from any thread, before the servers are made.
-void addToolGroup(ToolGroup group);
+// What registerArdelTools joins to the catalogue's rows: groups asked in order, each answering
+// for its own names, and the rows this table leaves out by name. Every other row must get a
+// handler from a group: registration fails on one that gets none.
+struct ToolTable {
+    std::vector<ToolGroup> groups;
+    std::vector<std::string_view> leftOut;
+};
+
+// The rows of the generation tools, which live with the generation services in app/ai.
+inline constexpr std::string_view kGenerationToolNames[] = {"list_voices", "generate_speech", "generate_image",
+                                                            "generate_video"};
+
+// The tool layer's own groups, leaving out kGenerationToolNames; the program adds their group
+// and leaves nothing out.
+ToolTable toolLayerTable();
 
 // Absent (missing or null) arguments take the default; see tools/internal/ToolArguments.h.
 bool argBool(const morvel::Var& args, std::string_view name, bool fallback);

@@ -100,8 +100,8 @@ int exportSide(const Var& args, std::string_view name, int fallback) {
 
 int captionsMode(const String& word) {
     if (word == "none")
-        return 2;
-    return word == "sidecar" ? 1 : 0;
+        return ExportSettings::noCaptions;
+    return word == "sidecar" ? ExportSettings::sidecar : ExportSettings::burntIn;
 }
 
 // Everything is checked before the item is queued: a failed call queues nothing.

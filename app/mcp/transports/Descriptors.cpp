@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <mutex>
 
 namespace ardel::mcp::detail {
 
@@ -14,11 +12,6 @@ ssize_t readSome(int fd, char* buffer, std::size_t size) {
         if (got >= 0 || errno != EINTR)
             return got < 0 ? -1 : got;
     }
-}
-
-void ignoreBrokenPipes() {
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
 }  // namespace ardel::mcp::detail

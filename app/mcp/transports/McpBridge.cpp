@@ -104,7 +104,7 @@ private:
 }  // namespace
 
 int runMcpStdioBridge(const String& endpoint, int input, int output) {
-    mcp::detail::ignoreBrokenPipes();
+    morvel::ignoreBrokenPipes();
     Bridge bridge(endpoint);
     mcp::LineFramer framer;
     std::vector<char> chunk(mcp::detail::kReadChunkBytes);

@@ -71,7 +71,7 @@ void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* s
 void McpService::startStdio(int input, int output, std::function<void()> onInputEnd) {
     if (stdioThread_.joinable())
         return;
-    mcp::detail::ignoreBrokenPipes();
+    morvel::ignoreBrokenPipes();
     stdioThread_ = std::thread(serveLines, shared_, &server_, timeoutMs_, input, output, std::move(onInputEnd));
 }
 

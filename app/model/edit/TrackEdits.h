@@ -6,6 +6,9 @@
 
 namespace ardel::edit {
 
+// The most tracks of one kind a command adds to reach a target track.
+inline constexpr int kMaxTracksPerKind = 256;
+
 // Appends a track of that type, named V{n} or A{n} after its position, with the next id,
 // targeted and sync-locked, everything else at its zero value.
 void addTrack(Sequence& s, TrackType type);

@@ -22,16 +22,6 @@ std::int32_t takeId(Sequence& s) noexcept {
 
 namespace {
 
-template <typename Tracks, typename Visit>
-bool forEachClip(Tracks& video, Tracks& audio, Visit&& visit) {
-    for (auto* list : {&video, &audio})
-        for (auto& track : *list)
-            for (auto& clip : track.clips)
-                if (visit(clip))
-                    return true;
-    return false;
-}
-
 template <typename Field>
 std::vector<std::int32_t> sharingClipIds(const Sequence& s, std::int32_t clipId, Field field) {
     const Clip* clip = s.clip(clipId);
@@ -41,10 +31,10 @@ std::vector<std::int32_t> sharingClipIds(const Sequence& s, std::int32_t clipId,
     if (shared == 0)
         return {clipId};
     std::vector<std::int32_t> ids;
-    forEachClip(s.video, s.audio, [&](const Clip& c) {
+    forEachClip(s, [&](const Clip& c) {
         if (c.*field == shared)
             ids.push_back(c.id);
-        return false;
+        return true;
     });
     return ids;
 }
@@ -114,11 +104,11 @@ std::pair<TrackRef, std::int32_t> Sequence::find(std::int32_t clipId) const noex
 
 Clip* Sequence::clip(std::int32_t clipId) noexcept {
     Clip* found = nullptr;
-    forEachClip(video, audio, [&](Clip& c) {
+    forEachClip(*this, [&](Clip& c) {
         if (c.id != clipId)
-            return false;
+            return true;
         found = &c;
-        return true;
+        return false;
     });
     return found;
 }

@@ -7,6 +7,7 @@
 // report failure by a null pointer, an empty list or the index -1.
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -180,6 +181,19 @@ struct Sequence {
 
 // A project's sequences by id.
 using SequenceMap = std::map<std::int32_t, Sequence>;
+
+// Calls visit on every clip (const for a const sequence), video tracks first, each in clip
+// order, while it returns true; false when a visit stopped it.
+template <typename AnySequence, typename Visit>
+requires std::is_same_v<std::remove_const_t<AnySequence>, Sequence>
+bool forEachClip(AnySequence& s, Visit&& visit) {
+    for (auto* list : {&s.video, &s.audio})
+        for (auto& track : *list)
+            for (auto& clip : track.clips)
+                if (!visit(clip))
+                    return false;
+    return true;
+}
 
 namespace detail {
 // Hands out the sequence's next clip or track id and advances the counter (which stops at the

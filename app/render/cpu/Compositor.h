@@ -30,9 +30,12 @@ namespace ardel {
 
 class Compositor {
 public:
-    // Three one-byte render flags; as one integer they are bytes 0, 1 and 2 (callers pass 256
-    // for previews and 257 for high quality), and higher bits are ignored.
+    // Three one-byte render flags; as one integer they are bytes 0, 1 and 2 (kPreview or
+    // kHighQuality), and higher bits are ignored.
     struct Options {
+        static constexpr std::int32_t kPreview = 0x000100;      // 256: reserved set, opaque
+        static constexpr std::int32_t kHighQuality = 0x000101;  // 257: high quality, reserved set, opaque
+
         std::uint8_t highQuality = 0;  // finer resampling (exports, still and cache renders)
         std::uint8_t reserved = 1;     // carried into nested renders, read by nobody
         std::uint8_t transparent = 0;  // the frame starts transparent instead of opaque black

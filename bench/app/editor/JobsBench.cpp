@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
+#include "app/editor/internal/JobRecords.h"
 #include "app/render/AnyCompositor.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "bench/support/QuickPass.h"

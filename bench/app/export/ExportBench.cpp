@@ -87,8 +87,8 @@ std::string titlePicture() {
 bool exportOnce(ardel::ExportJob& job, const ardel::Sequence& sequence, const ardel::ExportSettings& settings) {
     bool done = false;
     std::string text;
-    job.start(sequence, {}, settings, {}, [&](const morvel::String& t) {
-        text = t.toStdString();
+    job.start(sequence, {}, settings, {}, [&](const ardel::ExportOutcome& outcome) {
+        text = outcome.text().toStdString();
         done = true;
     });
     while (!done)

@@ -86,7 +86,7 @@ public:
         FillType fill;
         float opacity = 1.0f;
         Font font{15.0f};
-        ResamplingQuality quality = ResamplingQuality(1);
+        ResamplingQuality quality = ResamplingQuality::medium;
     };
     struct Target {
         Surface* surface = nullptr;

@@ -29,9 +29,6 @@ struct RenderedMovieJob {
     EncoderFaults faults;
 };
 
-// The largest side of a movie.
-constexpr int kMaxMovieSide = 8192;
-
 // Validates and adjusts the job (completion, size, rate, sound) and starts its encoder thread,
 // or reports the failure through the completion on this thread.
 void startRendered(RenderedMovieJob job);

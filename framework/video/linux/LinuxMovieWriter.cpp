@@ -38,11 +38,11 @@ void removeFile(const String& path) {
 VideoEncoder::Codec codecFor(const RenderedMovieOptions& options, bool mpeg4) {
     // ProRes lives in QuickTime files only, and H.264 has no 10-bit profile here.
     switch (options.codec) {
-        case 1:
+        case MovieCodec::hevc:
             return VideoEncoder::Codec::hevc;
-        case 2:
+        case MovieCodec::proRes422:
             return mpeg4 ? VideoEncoder::Codec::h264 : VideoEncoder::Codec::prores422;
-        case 3:
+        case MovieCodec::proRes4444:
             return mpeg4 ? VideoEncoder::Codec::h264 : VideoEncoder::Codec::prores4444;
         default:
             return options.bitDepth >= 10 ? VideoEncoder::Codec::hevc : VideoEncoder::Codec::h264;
@@ -123,7 +123,7 @@ private:
     // The completion text, or nothing when the joiner has taken the completion over.
     std::optional<String> encode() {
         const RenderedMovieOptions& options = job_.options;
-        const bool mpeg4 = options.container == 1 && options.sound != 0;
+        const bool mpeg4 = options.container == MovieContainer::mpeg4 && options.sound != MovieSound::joined;
         picturesPath_ = job_.joinSound ? job_.outputPath + ".pictures.mov" : job_.outputPath;
         removeFile(picturesPath_);
         auto created = MovieMuxer::create(picturesPath_, mpeg4);
@@ -142,7 +142,9 @@ private:
         settings.keyFrameInterval = keyFrameInterval(job_.fps);
         settings.input = options.bitDepth >= 10 ? PixelBuffer::rgha : PixelBuffer::bgra;
         if (options.bitDepth >= 10)
-            settings.transfer = options.transfer == 0 || options.transfer == 1 ? options.transfer : 2;
+            settings.transfer = options.transfer == MovieTransfer::bt709 || options.transfer == MovieTransfer::hlg
+                                    ? options.transfer
+                                    : MovieTransfer::pq;
         video_ = VideoEncoder::create(settings, *muxer_);
         if (video_ == nullptr)
             return String("Could not encode a video of this size");

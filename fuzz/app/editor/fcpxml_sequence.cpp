@@ -9,6 +9,7 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/XmlSequence.h"
 #include "app/model/edit/SpeedEdits.h"
+#include "app/model/edit/TrackEdits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto parsed = ardel::parseFcpXml(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [fileId, path] : parsed.getValue().files)
         media[fileId] = {++id, path, 10.0};
     const ardel::Sequence s = ardel::interchange::sequenceFromXml(parsed.getValue(), media, 2, "fallback");
-    if (s.video.size() > std::size_t(ardel::editor::kMaxTracksPerKind) ||
-        s.audio.size() > std::size_t(ardel::editor::kMaxTracksPerKind))
+    if (s.video.size() > std::size_t(ardel::edit::kMaxTracksPerKind) ||
+        s.audio.size() > std::size_t(ardel::edit::kMaxTracksPerKind))
         std::abort();
     std::map<std::int32_t, int> links;
     std::set<std::int32_t> ids;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/export/ExportSettings.h"
+#include "framework/video/FrameSides.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool allFinite = true;
     for (const ardel::ExportPreset& p : presets) {
         if (p.name.isEmpty() || p.builtIn || p.format < 0 || p.format > 8 || p.captions < 0 || p.captions > 2 ||
-            p.width < 0 || p.width > ardel::kMaxPresetSide || p.height < 0 || p.height > ardel::kMaxPresetSide)
+            p.width < 0 || p.width > morvel::kMaxStillSide || p.height < 0 || p.height > morvel::kMaxStillSide)
             std::abort();
         allFinite = allFinite && finite(p);
     }

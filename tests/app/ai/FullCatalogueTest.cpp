@@ -33,8 +33,7 @@ std::vector<std::string> publishedNames() {
 }
 
 TEST(FullCatalogue, EverySixtyTwoToolsArePublishedInOrderWithTheirHints) {
-    gen::installGenerationTools();
-    const auto bench = mcp::test::makeToolBench(false);
+    const auto bench = mcp::test::makeToolBench(false, gen::fullToolTable());
     const Var tools = mcp::test::request(*bench.server, "tools/list")["result"]["tools"];
     const std::vector<std::string> expected = publishedNames();
     ASSERT_EQ(expected.size(), 62u);

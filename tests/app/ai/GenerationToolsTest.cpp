@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "app/ai/GenerationTools.h"
-#include "app/ai/internal/GenMessageThread.h"
 #include "app/editor/Editor.h"
 #include "app/mcp/protocol/CallCancel.h"
+#include "framework/system/MessageLoop.h"
 #include "tests/app/ai/GenTestSupport.h"
 #include "tests/app/mcp/tools/ToolTestSupport.h"
 
@@ -23,8 +23,7 @@ class ToolsTest : public test::GenerationTest {
 protected:
     void SetUp() override {
         GenerationTest::SetUp();
-        installGenerationTools();
-        bench = mcp::test::makeToolBench(false);
+        bench = mcp::test::makeToolBench(false, fullToolTable());
     }
 
     Var call(std::string_view name, const Var& arguments) {
@@ -83,12 +82,9 @@ TEST_F(ToolsTest, TheFourAreListedInCatalogueOrderAsBackgroundTools) {
     const Var voices = list[voicesAt]["annotations"];
     EXPECT_TRUE(voices["readOnlyHint"].toBool());
     EXPECT_FALSE(voices["idempotentHint"].toBool());
-    installGenerationTools();  // again: still one of each
-    const auto again = mcp::test::makeToolBench(false);
-    const Var relisted = mcp::test::request(*again.server, "tools/list")["result"]["tools"];
     int videos = 0;
-    for (std::size_t i = 0; i < relisted.size(); ++i)
-        videos += relisted[i]["name"] == "generate_video" ? 1 : 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        videos += list[i]["name"] == "generate_video" ? 1 : 0;
     EXPECT_EQ(videos, 1);
 }
 
@@ -264,45 +260,6 @@ TEST_F(ToolsTest, TeardownCancelsARunningGenerationAndRefundsIt) {
     EXPECT_TRUE(failed(result));
     EXPECT_TRUE(String(text(result)).startsWith("OpenAI: could not connect (")) << text(result);
     EXPECT_EQ(usage().images, 0);
-}
-
-TEST(MessageThreadStep, ACallerThatStoppedWaitingTakesNothing) {
-    std::atomic<int> ran{0};
-    std::optional<int> output = 1;
-    // Never begun while the caller waited: it never runs.
-    std::thread first(
-        [&] { output = detail::runOnMessageThread<int>([&] { return ++ran; }, std::chrono::milliseconds(20)); });
-    first.join();
-    EXPECT_FALSE(output);
-    morvel::MessageLoop::getInstance().dispatchPending();
-    EXPECT_EQ(ran, 0);
-
-    // Begun but not finished: it finishes on the message thread, its output dropped.
-    std::atomic<bool> started{false};
-    std::thread second([&] {
-        output = detail::runOnMessageThread<int>(
-            [&] {
-                started = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                return ++ran;
-            },
-            std::chrono::milliseconds(30));
-    });
-    while (!started)
-        morvel::MessageLoop::getInstance().dispatchPending();
-    second.join();
-    EXPECT_FALSE(output);
-
-    // In time: the output arrives.
-    std::atomic<bool> done{false};
-    std::thread third([&] {
-        output = detail::runOnMessageThread<int>([&] { return ran + 40; });
-        done = true;
-    });
-    while (!done)
-        morvel::MessageLoop::getInstance().dispatchPending();
-    third.join();
-    EXPECT_EQ(output, 41);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/editor/internal/JobRecords.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/JobsTestSupport.h"
 #include "tests/support/TestSupport.h"

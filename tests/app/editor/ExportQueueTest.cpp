@@ -122,6 +122,22 @@ TEST(ExportQueue, FailedAndCancelledItemsLeaveTheEarlierFileAsItWas) {
     EXPECT_NEAR(probedSeconds((f.dir / "after.wav").string(), "a:0"), 0.4, 0.001);
 }
 
+// The outcome is a kind, not a text: in Turkish a cancel stays a cancel.
+TEST(ExportQueue, ACancelInTurkishIsCancelled) {
+    QueueFixture f;
+    struct Turkish {
+        Turkish() { setLanguage(Language::Turkish); }
+        ~Turkish() { setLanguage(Language::English); }
+    } turkish;
+    f.e->addToQueue(f.settings("turkish.wav", ExportSettings::audioWav, 0, 100), "");
+    ASSERT_TRUE(pumpUntil([&] { return f.e->exportQueue[0].progress > 0.0; }));
+    f.e->queueJob.cancel->store(true);  // the job's own flag, as the editor's going sets it
+    ASSERT_TRUE(pumpUntil([&] { return f.idle(); }));
+    EXPECT_EQ(f.states(), (std::vector<State>{State::Cancelled}));
+    EXPECT_EQ(f.e->exportQueue[0].message, tr("Cancelled"));
+    EXPECT_NE(std::string(tr("Cancelled")), "Cancelled");
+}
+
 TEST(ExportQueue, RemovingAndClearing) {
     QueueFixture f;
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/editor/internal/JobRecords.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel::test::editor {

@@ -6,6 +6,7 @@
 
 #include "app/analysis/EffectMasks.h"
 #include "app/analysis/MaskShapes.h"
+#include "app/editor/internal/JobRecords.h"
 #include "app/model/values/EffectParams.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/JobsTestSupport.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/edit/TrackEdits.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/MediaFixtures.h"
 
@@ -186,7 +187,7 @@ TEST_F(Placing, NothingToPlaceRecordsNoStep) {
         {tone, 0, -1, false, false},  // a sound-only item with the sound unpatched
         {ten, 0, 0, true, true},
         {999, 0, 0, false, false},  // not in the pool
-        {ten, editor::kMaxTracksPerKind, 0, false, false},
+        {ten, edit::kMaxTracksPerKind, 0, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/editor/internal/JobRecords.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/JobsTestSupport.h"

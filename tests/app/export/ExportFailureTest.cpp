@@ -199,18 +199,18 @@ TEST(ExportFailures, DestroyingTheJobMidMovieWaitsForTheWriter) {
     settings.height = 720;
     settings.useGpu = false;
     int reports = 0, dones = 0;
-    std::string text;
+    ExportOutcome outcome;
     job->start(
         s, {}, settings, [&](double, const morvel::String&) { ++reports; },
-        [&](const morvel::String& t) {
-            text = t.toStdString();
+        [&](const ExportOutcome& done) {
+            outcome = done;
             ++dones;
         });
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return reports > 1; }));
     job.reset();
     pool.reset();  // at shutdown the pool goes right after
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return dones == 1; }));
-    EXPECT_EQ(text, tr("Cancelled"));
+    EXPECT_EQ(outcome.kind, ExportOutcome::Kind::cancelled);
     EXPECT_TRUE(test::filesIn(f.out.path()).empty());
 }
 
@@ -228,7 +228,7 @@ TEST(ExportFailures, DestroyingTheJobMidWavKeepsTheEarlierFile) {
     int reports = 0;
     job->start(
         sequenceWith(64, 36, 25, f.tone, 0, 1500), {}, settings, [&](double, const morvel::String&) { ++reports; },
-        [](const morvel::String&) {});
+        [](const ExportOutcome&) {});
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return reports > 1; }));
     job.reset();
     EXPECT_EQ(test::readFile(target), "earlier mix");

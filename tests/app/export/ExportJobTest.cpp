@@ -57,8 +57,8 @@ TEST(ExportJob, WavThroughTheJobWithProgressBeforeDone) {
     f.job.start(
         s, {}, settings,
         [outcome](double p, const morvel::String& t) { outcome->progress.emplace_back(p, t.toStdString()); },
-        [outcome, running = f.job.running](const morvel::String& t) {
-            outcome->text = t.toStdString();
+        [outcome, running = f.job.running](const ExportOutcome& done) {
+            outcome->text = done.text().toStdString();
             outcome->runningAtDone = running->load();
             ++outcome->doneCalls;
         });
@@ -66,7 +66,7 @@ TEST(ExportJob, WavThroughTheJobWithProgressBeforeDone) {
     f.job.start(
         s, {}, f.settings("second.wav", ExportSettings::audioWav, 0, 50),
         [&](double, const morvel::String&) { secondCalled = true; },
-        [&](const morvel::String&) { secondCalled = true; });
+        [&](const ExportOutcome&) { secondCalled = true; });
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return outcome->doneCalls == 1; }));
     test::exporting::settle();
     EXPECT_EQ(outcome->doneCalls, 1);

@@ -100,8 +100,9 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
             if (onProgress)
                 onProgress(fraction);
         },
-        [outcome, running = job.running](const morvel::String& text) {
-            outcome->text = text.toStdString();
+        [outcome, running = job.running](const ExportOutcome& done) {
+            outcome->text = done.text().toStdString();
+            outcome->kind = done.kind;
             outcome->runningAtDone = running->load();
             ++outcome->doneCalls;
         });

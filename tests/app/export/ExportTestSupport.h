@@ -28,7 +28,8 @@ Sequence sequenceWith(int width, int height, double fps, std::int32_t audioMedia
                       std::int64_t frames);
 
 struct Outcome {
-    std::string text;
+    std::string text;  // ExportOutcome::text()
+    ExportOutcome::Kind kind = ExportOutcome::Kind::done;
     int doneCalls = 0;
     bool runningAtDone = true;
     std::vector<std::pair<double, std::string>> progress;

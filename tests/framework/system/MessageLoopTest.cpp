@@ -7,6 +7,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -258,6 +261,87 @@ TEST(MessageLoopSync, CallSyncWaitsForTheMessageThread) {
     bool direct = false;
     loop.callSync([&] { direct = true; });  // on the message thread: at once
     EXPECT_TRUE(direct);
+}
+
+// One hand-over for every wait on the message thread: a call not begun when its caller stops
+// waiting never runs, one begun finishes with its value dropped, and a failure reaches the caller.
+TEST(MessageLoopHandOver, ACallerThatStoppedWaitingTakesNothing) {
+    auto& loop = MessageLoop::getInstance();
+    std::atomic<int> ran{0};
+    std::optional<int> output = 1;
+    // Not begun while the caller waited (nobody pumps): it never runs.
+    std::thread([&] { output = loop.callAndWait<int>([&] { return ++ran; }, std::chrono::milliseconds(20)); }).join();
+    EXPECT_FALSE(output);
+    loop.dispatchPending();
+    EXPECT_EQ(ran, 0);
+
+    // Begun, then given up on while it runs: it finishes on the message thread, its value dropped.
+    std::atomic<bool> started{false}, givenUp{false}, release{false}, returned{false};
+    std::thread second([&] {
+        output = loop.callAndWait<int>(
+            [&] {
+                started = true;
+                while (!release)
+                    std::this_thread::yield();
+                return ++ran;
+            },
+            std::chrono::hours(1), [&] { return givenUp.load(); });
+        returned = true;
+    });
+    std::thread giver([&] {
+        while (!started)
+            std::this_thread::yield();
+        givenUp = true;
+        loop.wakeWaits();
+        while (!returned)
+            std::this_thread::yield();
+        release = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return ran.load() == 1; }));
+    second.join();
+    giver.join();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(output);
+
+    // Given up on before it begins: it never runs, whatever the time left.
+    givenUp = true;
+    returned = false;
+    std::thread third([&] {
+        output = loop.callAndWait<int>([&] { return ++ran; }, std::chrono::hours(1), [&] { return givenUp.load(); });
+        returned = true;
+    });
+    third.join();
+    loop.dispatchPending();
+    EXPECT_FALSE(output);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(MessageLoopHandOver, ValuesAndFailuresReachTheCaller) {
+    auto& loop = MessageLoop::getInstance();
+    std::optional<int> output;
+    std::string failure;
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        output = loop.callAndWait<int>([] { return 41; }, std::chrono::hours(1));
+        try {
+            loop.callAndWait<int>([]() -> int { throw std::runtime_error("refused"); }, std::chrono::hours(1));
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+    caller.join();
+    EXPECT_EQ(output, 41);
+    EXPECT_EQ(failure, "refused");
+    // On the message thread: at once.
+    EXPECT_EQ(loop.callAndWait<int>([] { return 7; }, std::chrono::milliseconds(0)), 7);
+}
+
+TEST(MessageLoopHandOverDeathTest, AssertMessageThreadFailsLoudlyOnAnotherThread) {
+    auto& loop = MessageLoop::getInstance();
+    loop.assertMessageThread();  // the message thread passes
+    EXPECT_DEATH(std::thread([&] { loop.assertMessageThread(); }).join(), "called off the message thread");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/mcp/protocol/Errors.h"
 #include "app/model/values/Clip.h"
 #include "framework/core/Var.h"
+#include "framework/video/FrameSides.h"
 
 namespace ardel {
 class Editor;
@@ -15,9 +16,10 @@ class Editor;
 
 namespace ardel::mcp {
 
-// The frame sizes a client may ask an export for: the export job allocates frames this big.
+// The frame sizes a client may ask a sequence or an export for, up to the largest movie
+// (the export job allocates frames this big).
 inline constexpr int kMinFrameSide = 16;
-inline constexpr int kMaxFrameSide = 8192;
+inline constexpr int kMaxFrameSide = morvel::kMaxMovieSide;
 
 // What the editing tools let a client's numbers reach: the sequence sizes of the settings
 // schemas (kMinFrameSide to kMaxFrameSide) and their rates (a rate of 0 would divide every

@@ -54,7 +54,4 @@ ToolHandler transportToolHandler(std::string_view name, Editor& editor);
 ToolHandler soundToolHandler(std::string_view name, Editor& editor);
 // --- end of markers, captions, generator clips, transport and sound ---
 
-// The first group's handler for the name; empty while no group implements it.
-ToolHandler toolHandler(std::string_view name, Editor& editor);
-
 }  // namespace ardel::mcp

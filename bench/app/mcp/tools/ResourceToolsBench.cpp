@@ -13,6 +13,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/ArdelTools.h"
+#include "app/mcp/tools/ToolGroups.h"
 #include "app/mcp/tools/internal/Frames.h"
 #include "app/mcp/tools/internal/Views.h"
 #include "app/model/values/ClipFactory.h"
@@ -114,7 +115,7 @@ void duckingTool(benchmark::State& state) {
         return;
     }
     Server server("ardel", "Ardel", "0");
-    ardel::mcp::registerArdelTools(server, *editor);
+    ardel::mcp::registerArdelTools(server, *editor, ardel::mcp::toolLayerTable());
     const std::string message =
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"generate_ducking"}})";
     for (auto _ : state) {

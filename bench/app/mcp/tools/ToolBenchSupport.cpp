@@ -1,4 +1,5 @@
 #include "bench/app/mcp/tools/ToolBenchSupport.h"
+#include "app/mcp/tools/ToolGroups.h"
 
 #include <cstdlib>
 
@@ -27,7 +28,7 @@ ToolBench linkedTracksBench(int clips) {
     b.editor = headlessEditor();
     b.editor->sequence = makeLinkedTracks(clips);
     b.server = std::make_unique<mcp::Server>("ardel", "Ardel", "0");
-    mcp::registerArdelTools(*b.server, *b.editor);
+    mcp::registerArdelTools(*b.server, *b.editor, mcp::toolLayerTable());
     return b;
 }
 
@@ -37,7 +38,7 @@ ToolBench& largeTimelineBench() {
         b->editor = headlessEditor();
         b->editor->sequence = makeLinkedTracks(kClips);
         b->server = std::make_unique<mcp::Server>("ardel", "Ardel", "0");
-        mcp::registerArdelTools(*b->server, *b->editor);
+        mcp::registerArdelTools(*b->server, *b->editor, mcp::toolLayerTable());
         mcp::registerArdelResources(*b->server, *b->editor);
         return b;
     }();

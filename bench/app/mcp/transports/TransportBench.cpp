@@ -21,6 +21,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/McpService.h"
+#include "app/mcp/tools/ToolGroups.h"
 #include "bench/app/mcp/transports/PeerProcess.h"
 #include "bench/app/model/ModelBenchSupport.h"
 #include "framework/core/JSON.h"
@@ -136,7 +137,7 @@ struct Ours {
             loop.setCurrentThreadAsMessageThread();
             editor = std::make_unique<ardel::Editor>();
             editor->sequence = ardel::bench::makeLinkedTracks(kProjectClips);
-            service = std::make_unique<ardel::McpService>(*editor);
+            service = std::make_unique<ardel::McpService>(*editor, ardel::mcp::toolLayerTable());
             service->startHttp(0);
             port = service->httpPort();
             made = true;

@@ -19,6 +19,7 @@
 #include "app/editor/Editor.h"
 #include "app/mcp/protocol/Server.h"
 #include "app/mcp/tools/ArdelTools.h"
+#include "app/mcp/tools/ToolGroups.h"
 #include "app/model/io/ProjectFile.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/core/JSON.h"
@@ -114,7 +115,7 @@ Fixture& fixture() {
             std::filesystem::remove_all(fixture().scratch, ignored);
         });
         f->server = std::make_unique<ardel::mcp::Server>("ardel", "Ardel", "0");
-        ardel::mcp::registerArdelTools(*f->server, *f->editor);
+        ardel::mcp::registerArdelTools(*f->server, *f->editor, ardel::mcp::toolLayerTable());
         ardel::mcp::registerArdelResources(*f->server, *f->editor);
         return f;
     }();
@@ -211,9 +212,8 @@ void restore(Fixture& f) {
     ardel::Editor& editor = *f.editor;
     editor.sequence = f.initial;
     editor.sequences = f.initialOthers;
-    editor.undoStack.clear();
-    editor.redoStack.clear();
-    editor.selection.clear();
+    editor.clearHistory();
+    editor.clearSelection();
     editor.modified = false;
     editor.projectPath = morvel::File();
     editor.snapshotCache.reset();

@@ -7,6 +7,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/McpService.h"
+#include "app/mcp/tools/ToolGroups.h"
 #include "framework/system/HttpRequestParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
         ::setenv("MORVEL_NO_GPU", "1", 1);
         static ardel::Editor editor;
-        return new ardel::McpService(editor);
+        return new ardel::McpService(editor, ardel::mcp::toolLayerTable());
     }();
     morvel::HttpRequestParser parser(1u << 20, 64 * 1024);
     parser.append(reinterpret_cast<const char*>(data), size);

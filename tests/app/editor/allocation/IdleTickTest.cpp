@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/editor/internal/JobRecords.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/support/FailingAllocator.h"
 

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "app/mcp/tools/ArdelTools.h"
 #include "framework/core/JSON.h"
+#include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/mcp/tools/ToolTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -112,6 +114,24 @@ TEST(ToolCatalogue, SchemasThatTheDescriptionsPromise) {
               R"(playhead - frame number (integer, sequence frames) or timecode string \"HH:MM:SS:FF\""},)"
               R"("width":{"type":"integer","minimum":64,"maximum":3840,"default":960},)"
               R"("format":{"type":"string","enum":["png","jpeg"],"default":"jpeg"}})");
+}
+
+// A row the table neither answers for nor leaves out stops the start: the server is not made.
+TEST(ToolCatalogue, ARowWithoutAHandlerFailsTheStart) {
+    const auto editor = ardel::test::editor::headlessEditor();
+    ToolTable table = toolLayerTable();
+    table.leftOut.clear();
+    Server server("ardel", "Ardel", "1.0");
+    try {
+        registerArdelTools(server, *editor, table);
+        ADD_FAILURE() << "registered without the generation tools' handlers";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "no handler for the catalogue's tool list_voices");
+    }
+    // The tool layer's own table answers for every row it does not leave out.
+    Server complete("ardel", "Ardel", "1.0");
+    registerArdelTools(complete, *editor, toolLayerTable());
+    EXPECT_EQ(complete.tools().size() + std::size(kGenerationToolNames), toolCatalogue().size());
 }
 
 // Every registered tool is published in catalogue order, its texts and schema as the catalogue

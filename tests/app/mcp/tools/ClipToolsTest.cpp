@@ -43,7 +43,7 @@ void runCases(const std::vector<ToolCase>& cases) {
         ToolBench bench = makeToolBench(false);
         EXPECT_TRUE(bench.editor->importFiles({media.file("ten.mp4").string()}).empty());
         bench.editor->sequence = ardel::test::editor::smallProject(1);
-        bench.editor->undoStack.clear();
+        bench.editor->clearHistory();
         return bench;
     });
 }

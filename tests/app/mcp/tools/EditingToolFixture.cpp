@@ -1,4 +1,5 @@
 #include "tests/app/mcp/tools/EditingToolFixture.h"
+#include "app/mcp/tools/ToolGroups.h"
 
 #include <fmt/format.h>
 
@@ -130,10 +131,10 @@ void EditingToolTest::SetUp() {
     second.name = "Second";
     e.sequences.push_back(second);
     e.sequenceDidChange(true);
-    e.undoStack.clear();
+    e.clearHistory();
 
     server = std::make_unique<Server>("ardel", "Ardel", "1.0");
-    registerArdelTools(*server, e);
+    registerArdelTools(*server, e, toolLayerTable());
     registerArdelResources(*server, e);
 }
 

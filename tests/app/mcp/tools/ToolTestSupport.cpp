@@ -34,13 +34,13 @@ void loadInto(Editor& editor, const std::filesystem::path& file) {
     editor.modified = false;
 }
 
-ToolBench makeToolBench(bool withFixture) {
+ToolBench makeToolBench(bool withFixture, const ToolTable& tools) {
     ToolBench bench;
     bench.editor = ardel::test::editor::headlessEditor();
     if (withFixture)
         loadInto(*bench.editor, fixtureProjectPath());
     bench.server = std::make_unique<Server>("ardel", "Ardel", "1.0");
-    registerArdelTools(*bench.server, *bench.editor);
+    registerArdelTools(*bench.server, *bench.editor, tools);
     registerArdelResources(*bench.server, *bench.editor);
     return bench;
 }

@@ -8,6 +8,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/protocol/Server.h"
+#include "app/mcp/tools/ToolGroups.h"
 #include "framework/core/Var.h"
 
 namespace ardel::mcp::test {
@@ -23,9 +24,9 @@ struct ToolBench {
     std::unique_ptr<Editor> editor;
     std::unique_ptr<Server> server;
 };
-// A headless editor (empty, or holding the fixture) with registerArdelTools and
+// A headless editor (empty, or holding the fixture) with registerArdelTools of the table and
 // registerArdelResources on a server of its own.
-ToolBench makeToolBench(bool withFixture = true);
+ToolBench makeToolBench(bool withFixture = true, const ToolTable& tools = toolLayerTable());
 
 // The "tools/call" result of a tool with arguments given as JSON text.
 morvel::Var callTool(const Server& server, std::string_view name, std::string_view arguments = "{}");

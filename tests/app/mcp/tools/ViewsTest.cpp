@@ -148,7 +148,8 @@ TEST(ToolViews, ProjectViewOfANewProject) {
 TEST(ToolViews, ProjectViewFollowsTheEditor) {
     const auto bench = test::makeToolBench();
     Editor& editor = *bench.editor;
-    editor.selection = {9, 7};
+    editor.linkedSelection = false;
+    editor.select({9, 7}, false);
     editor.playhead = 45;
     editor.sequence.out = 0;
     editor.sequence.in = -1;
@@ -399,7 +400,8 @@ TEST(ToolViews, GetClipLooksOnlyInTheActiveSequence) {
 TEST(ToolViews, ReadingToolsChangeNothing) {
     const auto bench = test::makeToolBench();
     Editor& editor = *bench.editor;
-    editor.selection = {8};
+    editor.linkedSelection = false;
+    editor.select({8}, false);
     editor.playhead = 33;
     const Sequence before = editor.sequence;
     const auto counter = editor.changeCounter;

@@ -1,4 +1,5 @@
 #include "tests/app/mcp/transports/TransportFixture.h"
+#include "app/mcp/tools/ToolGroups.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -122,7 +123,7 @@ LiveService::LiveService(int messageThreadTimeoutMs) {
     portFile_ = folder_ + "/mcp.json";
     ::setenv("ARDEL_MCP_PORT_FILE", portFile_.c_str(), 1);
     editor_ = std::make_unique<Editor>();
-    service_ = std::make_unique<McpService>(*editor_, messageThreadTimeoutMs);
+    service_ = std::make_unique<McpService>(*editor_, mcp::toolLayerTable(), messageThreadTimeoutMs);
     registerTransportRecords(service_->server());
 }
 

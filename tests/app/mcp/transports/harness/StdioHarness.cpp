@@ -5,14 +5,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
+#include "app/mcp/tools/ToolGroups.h"
+#include "framework/system/WriteAll.h"
 #include "tests/app/mcp/transports/TransportFixture.h"
 
 int main() {
-    std::signal(SIGPIPE, SIG_IGN);
+    morvel::ignoreBrokenPipes();
     const int protocolOut = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     ::setenv("MORVEL_AUDIO_TYPE", "Null", 0);
@@ -22,7 +23,7 @@ int main() {
     loop.setCurrentThreadAsMessageThread();
     const char* timeout = std::getenv("ARDEL_MCP_TEST_TIMEOUT_MS");
     ardel::Editor editor;
-    ardel::McpService service(editor,
+    ardel::McpService service(editor, ardel::mcp::toolLayerTable(),
                               timeout != nullptr ? std::atoi(timeout) : ardel::McpService::kMessageThreadTimeoutMs);
     ardel::mcp::test::registerTransportRecords(service.server());
     if (const char* http = std::getenv("ARDEL_MCP_TEST_HTTP"); http != nullptr && std::string(http) == "1")

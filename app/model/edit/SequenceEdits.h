@@ -1,23 +1,15 @@
 #pragma once
-// Questions the editor asks of the active sequence, kept apart from the state they serve.
+// What the editor's commands ask of a sequence and the small changes they make to one, on a
+// sequence alone.
 #include <cstdint>
 #include <set>
 #include <vector>
 
 #include "app/model/edit/ClipEdits.h"
+#include "app/model/edit/TrackEdits.h"
 #include "app/model/values/Sequence.h"
 
-namespace ardel::timeline {
-
-// Calls visit on every clip, video tracks first, each in clip order, while it returns true.
-template <typename Visit>
-void forEachClip(const Sequence& s, Visit&& visit) {
-    for (const auto* list : {&s.video, &s.audio})
-        for (const Track& track : *list)
-            for (const Clip& clip : track.clips)
-                if (!visit(clip))
-                    return;
-}
+namespace ardel::edit {
 
 // Both clips exist on one track and the first ends where the second starts.
 bool touchingPair(const Sequence& s, std::int32_t outgoing, std::int32_t incoming);
@@ -26,11 +18,12 @@ bool hasNestClip(const Sequence& s);
 
 // Adds tracks of the type until the one at `index` exists.
 void addTracksThrough(Sequence& s, TrackType type, std::int32_t index);
-// The same for an index from outside: false, adding nothing, below 0 or past the tracks a
-// command may add.
+// The same for an index from outside: false, adding nothing, below 0 or at kMaxTracksPerKind
+// or past it.
 bool ensureTrack(Sequence& s, TrackType type, std::int32_t index);
 
-// One above the highest link id of any clip.
+// A link id no clip uses: one above the highest (1 when there is none), or the smallest
+// free one when the highest is the largest 32-bit value.
 std::int32_t nextLinkId(const Sequence& s);
 
 // The rate, with every frame number of the sequence (clips, transitions, keyframes, markers,
@@ -42,7 +35,7 @@ void keepExisting(const Sequence& s, std::set<std::int32_t>& ids);
 
 // The loop between In and Out: from max(In, 0) to Out (the duration while Out is unset), at
 // least one frame long.
-edit::FrameRange loopFrames(const Sequence& s);
+FrameRange loopFrames(const Sequence& s);
 
 // The frame the playback ends at: Out, or the duration while Out is unset.
 std::int64_t outOrDuration(const Sequence& s);
@@ -52,7 +45,7 @@ std::int64_t outOrDuration(const Sequence& s);
 std::vector<std::int64_t> editPoints(const Sequence& s, bool allTracks);
 
 // No clip of the track overlaps the span.
-bool isFree(const Track& track, edit::FrameRange span) noexcept;
+bool isFree(const Track& track, FrameRange span) noexcept;
 
 // Seconds at the sequence's rate, rounded to the nearest frame, at least one frame.
 std::int64_t framesFor(const Sequence& s, double seconds) noexcept;
@@ -60,4 +53,4 @@ std::int64_t framesFor(const Sequence& s, double seconds) noexcept;
 // Some track of either kind is targeted.
 bool anyTargeted(const Sequence& s);
 
-}  // namespace ardel::timeline
+}  // namespace ardel::edit

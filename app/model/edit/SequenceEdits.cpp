@@ -1,14 +1,14 @@
-#include "app/editor/internal/Timeline.h"
+#include "app/model/edit/SequenceEdits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "app/editor/Editor.h"
 #include "app/model/edit/TrackEdits.h"
+#include "app/model/edit/internal/EditPrimitives.h"
 #include "framework/core/Saturating.h"
 
-namespace ardel::timeline {
+namespace ardel::edit {
 
 bool touchingPair(const Sequence& s, std::int32_t outgoing, std::int32_t incoming) {
     const auto [outTrack, outIndex] = s.find(outgoing);
@@ -51,7 +51,7 @@ std::int64_t outOrDuration(const Sequence& s) {
     return s.out < 0 ? s.duration() : s.out;
 }
 
-edit::FrameRange loopFrames(const Sequence& s) {
+FrameRange loopFrames(const Sequence& s) {
     const std::int64_t start = std::max<std::int64_t>(s.in, 0);
     return {start, std::max(outOrDuration(s), start + 1)};
 }
@@ -81,7 +81,7 @@ std::vector<std::int64_t> editPoints(const Sequence& s, bool allTracks) {
     return points;
 }
 
-bool isFree(const Track& track, edit::FrameRange span) noexcept {
+bool isFree(const Track& track, FrameRange span) noexcept {
     // Sorted by start: only clips starting before the span's end can reach into it.
     const auto past = std::lower_bound(track.clips.begin(), track.clips.end(), span.end,
                                        [](const Clip& c, std::int64_t end) { return c.start < end; });
@@ -94,23 +94,18 @@ std::int64_t framesFor(const Sequence& s, double seconds) noexcept {
 
 void addTracksThrough(Sequence& s, TrackType type, std::int32_t index) {
     while (static_cast<std::int32_t>(s.tracks(type).size()) <= index)
-        edit::addTrack(s, type);
+        addTrack(s, type);
 }
 
 bool ensureTrack(Sequence& s, TrackType type, std::int32_t index) {
-    if (index < 0 || index >= editor::kMaxTracksPerKind)
+    if (index < 0 || index >= kMaxTracksPerKind)
         return false;
     addTracksThrough(s, type, index);
     return true;
 }
 
 std::int32_t nextLinkId(const Sequence& s) {
-    std::int32_t highest = 0;
-    forEachClip(s, [&](const Clip& clip) {
-        highest = std::max(highest, clip.link);
-        return true;
-    });
-    return highest < std::numeric_limits<std::int32_t>::max() ? highest + 1 : highest;
+    return detail::freshLinkId(s);
 }
 
 namespace {
@@ -165,4 +160,4 @@ void changeRate(Sequence& s, double fps) {
     s.out = scale(s.out);
 }
 
-}  // namespace ardel::timeline
+}  // namespace ardel::edit
