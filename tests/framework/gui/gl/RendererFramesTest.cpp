@@ -107,27 +107,10 @@ TEST(OpenGLRendererFrames, TheCopyingConstructorStartsFromTheTarget) {
     EXPECT_EQ(pixel(frame, 20, 20), kRed);
 }
 
-namespace {
-
-// Multisampled storage that is never made (so the buffer is incomplete), and counts its calls.
-struct BrokenMultisampling {
-    static inline int calls = 0;
-    static inline bool breakSingleSample = false;
-    static void APIENTRY multisample(GLenum, GLsizei, GLenum, GLsizei, GLsizei) { ++calls; }
-    static void APIENTRY storage(GLenum target, GLenum format, GLsizei w, GLsizei h) {
-        if (!breakSingleSample)
-            environment().functions.glRenderbufferStorage(target, format, w, h);
-    }
-};
-
-}  // namespace
-
 TEST(OpenGLRendererFrames, AnIncompleteMultisampledBufferFallsBackToOneSampleForGood) {
     ASSERT_TRUE(environment().ready()) << environment().failure;
     gl::GLFunctions functions;
-    ASSERT_TRUE(functions.load(
-        lookupWith({{"glRenderbufferStorageMultisample", reinterpret_cast<void*>(&BrokenMultisampling::multisample)},
-                    {"glRenderbufferStorage", reinterpret_cast<void*>(&BrokenMultisampling::storage)}})));
+    ASSERT_TRUE(functions.load(BrokenMultisampling::lookup()));
     BrokenMultisampling::calls = 0;
     BrokenMultisampling::breakSingleSample = false;
     TargetBuffer target(32, 32), larger(48, 48);
@@ -456,15 +439,6 @@ TEST(OpenGLRendererGlyphs, TransformedTextIsDrawnFromOutlines) {
 // ---- Without a GPU ----
 
 TEST(OpenGLRendererWithoutGPU, NothingIsDrawnAndNothingCrashes) {
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    const auto off = platform::EglContext::createSurfaceless();
-    ::unsetenv("MORVEL_NO_GPU");
-    ASSERT_TRUE(off.failed());
-    EXPECT_EQ(off.getError(), "the GPU is turned off (MORVEL_NO_GPU)");
-    const auto missing = platform::EglContext::createSurfaceless("libEGL-missing.so.1");
-    ASSERT_TRUE(missing.failed());
-    EXPECT_EQ(missing.getError(), "cannot load libEGL-missing.so.1");
-
     // An empty table: any GL call would crash.
     const gl::GLFunctions none;
     for (const int samples : {4, 1}) {

@@ -1,0 +1,183 @@
+// The EGL displays: the switch and a missing library, the surfaceless display's off-screen
+// contexts, and an X11 display on a connection of its own to an Xvfb of the test's, drawing
+// into a window another connection made (read back with XGetImage), then outliving the server:
+// new surfaces fail, the context still draws off-screen and the process goes on.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "framework/opengl/FrameBuffer.h"
+#include "tests/framework/gui/x11/XServer.h"
+#include "tests/framework/opengl/GLTestEnvironment.h"
+
+using namespace morvel;
+using platform::EglContext;
+using platform::EglDisplay;
+
+namespace {
+
+// Sets or clears an environment variable for the scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old, had_ = true;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The colour at the centre of an off-screen frame buffer cleared to the colour.
+std::uint32_t clearedOffScreen(const gl::GLFunctions& gl, float r, float g, float b) {
+    gl::FrameBuffer buffer(gl);
+    if (!buffer.create(8, 8, 1))
+        return 0;
+    buffer.bind();
+    gl.glClearColor(r, g, b, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    std::uint32_t pixel = 0;
+    gl.glReadPixels(4, 4, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return pixel;
+}
+
+// This process's Xvfb child (the test starts one at a time); 0 when there is none.
+pid_t ownServer() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        long pid = 0, parent = 0;
+        std::string name, state;
+        if (stat >> pid >> name >> state >> parent && parent == long(::getpid()) && name == "(Xvfb)")
+            return pid_t(pid);
+    }
+    return 0;
+}
+
+// Makes the tests' shared context current again when a test that made others ends.
+struct ReturnsToTheSharedContext : testing::Test {
+    void TearDown() override {
+        if (gltest::environment().ready())
+            gltest::environment().context->makeCurrent();
+    }
+};
+
+}  // namespace
+
+TEST(EglDisplay, TurnedOffOrWithoutItsLibraryOrServer) {
+    {
+        ScopedVariable off("MORVEL_NO_GPU", "1");
+        for (const auto& made : {EglDisplay::surfaceless(), EglDisplay::withOwnX11Connection()}) {
+            ASSERT_TRUE(made.failed());
+            EXPECT_EQ(made.getError(), "the GPU is turned off (MORVEL_NO_GPU)");
+        }
+        EXPECT_EQ(EglContext::createSurfaceless().getError(), "the GPU is turned off (MORVEL_NO_GPU)");
+    }
+    const auto missing = EglContext::createSurfaceless("libEGL-missing.so.1");
+    ASSERT_TRUE(missing.failed());
+    EXPECT_EQ(missing.getError(), "cannot load libEGL-missing.so.1");
+    {
+        ScopedVariable unset("DISPLAY", nullptr);
+        EXPECT_EQ(EglDisplay::withOwnX11Connection().getError(), "no X server (DISPLAY is not set)");
+    }
+    ScopedVariable nowhere("DISPLAY", ":4099");
+    EXPECT_EQ(EglDisplay::withOwnX11Connection().getError(), "no X server at :4099");
+}
+
+TEST_F(ReturnsToTheSharedContext, SurfacelessGivesOffScreenContextsOnly) {
+    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    auto display = EglDisplay::surfaceless();
+    ASSERT_TRUE(display.succeeded()) << display.getError().toStdString();
+    EXPECT_EQ(display.getValue()->platform(), EglDisplay::Platform::surfaceless);
+    EXPECT_FALSE(display.getValue()->hasWindowSurfaces());
+    const gl::GLFunctions& gl = gltest::environment().functions;
+    const std::string renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+    // CI's llvmpipe says so itself; a hardware driver does not.
+    EXPECT_EQ(display.getValue()->isSoftware(), renderer.find("llvmpipe") != std::string::npos) << renderer;
+
+    auto context = display.getValue()->createContext(4, 5);
+    ASSERT_TRUE(context.succeeded()) << context.getError().toStdString();
+    const auto surface = context.getValue()->createWindowSurface(1, 0);
+    ASSERT_TRUE(surface.failed());
+    EXPECT_EQ(surface.getError(), "EGL has no window surfaces");
+    EXPECT_FALSE(context.getValue()->swapBuffers());
+}
+
+TEST_F(ReturnsToTheSharedContext, X11DisplayDrawsIntoAnotherClientsWindowAndOutlivesTheServer) {
+    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    x11test::XServer server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    auto display = EglDisplay::withOwnX11Connection();
+    ASSERT_TRUE(display.succeeded()) << display.getError().toStdString();
+    EXPECT_EQ(display.getValue()->platform(), EglDisplay::Platform::x11);
+    EXPECT_TRUE(display.getValue()->hasWindowSurfaces());
+    auto made = display.getValue()->createContext(3, 3);
+    ASSERT_TRUE(made.succeeded()) << made.getError().toStdString();
+    const std::unique_ptr<EglContext> context = made.takeValue();
+    gl::GLFunctions gl;
+    ASSERT_TRUE(gl.load(context->getLookup()));
+
+    // The window of another connection, as the GUI makes the GPU view's child windows.
+    ::Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 64, 48, 0, 0, 0);
+    XMapWindow(x, window);
+    XSync(x, False);
+    const unsigned long visual = XVisualIDFromVisual(DefaultVisual(x, DefaultScreen(x)));
+    EXPECT_TRUE(context->createWindowSurface(window, visual + 1000).failed()) << "no such visual";
+    auto surface = context->createWindowSurface(window, visual);
+    ASSERT_TRUE(surface.succeeded()) << surface.getError().toStdString();
+    ASSERT_TRUE(context->makeCurrent(surface.getValue().get()));
+    EXPECT_TRUE(surface.getValue()->setSwapInterval(0));
+    unsigned long shown = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shown != 0x336699 && std::chrono::steady_clock::now() < deadline) {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glViewport(0, 0, 64, 48);
+        gl.glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(surface.getValue()->swapBuffers());
+        XSync(x, False);
+        if (XImage* image = XGetImage(x, window, 32, 24, 1, 1, AllPlanes, ZPixmap)) {
+            shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+        }
+    }
+    EXPECT_EQ(shown, 0x336699u);
+    XCloseDisplay(x);
+
+    // The server goes: surfaces fail, the context draws on off-screen.
+    const pid_t pid = ownServer();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    // Gone once a new connection is refused.
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (EglDisplay::withOwnX11Connection().succeeded() && std::chrono::steady_clock::now() < stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(context->createWindowSurface(window, visual).failed());
+    surface.getValue()->swapBuffers();
+    ASSERT_TRUE(context->makeCurrent(nullptr));
+    EXPECT_EQ(clearedOffScreen(gl, 1.0f, 0.0f, 0.0f), 0xFFFF0000u);
+    surface.getValue().reset();
+}
