@@ -200,6 +200,12 @@ void GpuDevice::run(const std::function<void()>& job) {
         std::rethrow_exception(failure);
 }
 
+bool GpuDevice::reportsNoReset() {
+    GLenum status = GL_NO_ERROR;
+    run([&] { status = gl().glGetGraphicsResetStatus(); });
+    return status == GL_NO_ERROR;
+}
+
 bool GpuDevice::supportsSampleCount(int count) const noexcept {
     if (count == 1)
         return true;

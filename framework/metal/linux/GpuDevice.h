@@ -56,6 +56,9 @@ public:
     bool isSoftware() const noexcept { return software_; }
     // Whether the device can draw into windows (its display is an X server's).
     bool hasWindowSurfaces() const noexcept { return windowSurfaces_; }
+    // Whether the context has reported no reset since this was last asked (waits for the work
+    // queued before it).
+    bool reportsNoReset();
     // Whether colour and stencil render buffers can have this many samples (1 always can).
     bool supportsSampleCount(int count) const noexcept;
     // Offsets of uniform blocks in a buffer are multiples of this (a power of two, at least 16).

@@ -1,5 +1,7 @@
 #include "framework/opengl/linux/EglContext.h"
 
+#include <GL/glcorearb.h>
+
 #include "framework/opengl/linux/internal/EglLibrary.h"
 
 namespace morvel::platform {
@@ -45,7 +47,19 @@ bool EglContext::makeCurrent(const EglSurface* surface) const {
     if (surface == nullptr)
         surface = ownSurface_.get();
     void* drawn = surface != nullptr ? surface->handle() : EGL_NO_SURFACE;
-    return display_->library().makeCurrent(display_->handle(), drawn, drawn, context_) == EGL_TRUE;
+    if (display_->library().makeCurrent(display_->handle(), drawn, drawn, context_) != EGL_TRUE)
+        return false;
+    if (surface != nullptr) {
+        if (drawBuffer_ == nullptr) {
+            drawBuffer_ = reinterpret_cast<void (*)(unsigned)>(getProcAddress("glDrawBuffer"));
+            readBuffer_ = reinterpret_cast<void (*)(unsigned)>(getProcAddress("glReadBuffer"));
+        }
+        if (drawBuffer_ != nullptr && readBuffer_ != nullptr) {
+            drawBuffer_(GL_BACK);
+            readBuffer_(GL_BACK);
+        }
+    }
+    return true;
 }
 
 bool EglContext::swapBuffers() const {
@@ -74,6 +88,9 @@ Result<std::unique_ptr<EglSurface>> EglContext::createWindowSurface(unsigned lon
         config = nullptr;
     if (config == nullptr)
         return R::fail("no EGL configuration for the window's visual");
+    // The driver would fail on a connection whose server is gone (Mesa's crashes).
+    if (!display_->reachesServer())
+        return R::fail("the X server is gone");
     // The native window is a pointer to the XID, of XCB's 32 bits or Xlib's unsigned long.
     unsigned long xlibWindow = window;
     std::uint32_t xcbWindow = std::uint32_t(window);
@@ -90,7 +107,10 @@ EglSurface::~EglSurface() {
 }
 
 bool EglSurface::swapBuffers() const {
-    return display_->library().swapBuffers(display_->handle(), surface_) == EGL_TRUE;
+    // The driver may leave the picture in the X connection; on the display's own one nothing
+    // else would send it on, so the swap ends with a round trip: the server has the picture.
+    return !display_->lostServer() && display_->library().swapBuffers(display_->handle(), surface_) == EGL_TRUE &&
+           display_->reachesServer();
 }
 
 bool EglSurface::setSwapInterval(int frames) const {

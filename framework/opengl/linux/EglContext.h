@@ -36,7 +36,9 @@ public:
     EglContext& operator=(const EglContext&) = delete;
 
     // Makes the context current on the calling thread, drawing into the surface (of this
-    // context's display), else into its own window surface if it has one, else into none.
+    // context's display), else into its own window surface if it has one, else into none. On a
+    // window surface the context draws into its back buffer (a context first made current
+    // without a surface would otherwise draw into none).
     bool makeCurrent(const EglSurface* surface = nullptr) const;
     // Shows the own window surface's back buffer; false without one.
     bool swapBuffers() const;
@@ -60,6 +62,9 @@ private:
     void* context_;
     void* config_;  // null: made without a configuration
     std::unique_ptr<EglSurface> ownSurface_;
+    // glDrawBuffer and glReadBuffer, looked up on first use of a window surface.
+    mutable void (*drawBuffer_)(unsigned) = nullptr;
+    mutable void (*readBuffer_)(unsigned) = nullptr;
 };
 
 // A window surface of an EGL display.
@@ -69,7 +74,8 @@ public:
     EglSurface(const EglSurface&) = delete;
     EglSurface& operator=(const EglSurface&) = delete;
 
-    // Shows the back buffer; false when the window or its server is gone.
+    // Shows the back buffer; false when the window or its server is gone. On a display's own
+    // connection it returns once the server has the picture.
     bool swapBuffers() const;
     // How many display frames a swap waits for (0: none); the surface must be current on the
     // calling thread.

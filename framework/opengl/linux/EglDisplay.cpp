@@ -221,6 +221,23 @@ EglDisplay::~EglDisplay() {
         xcb_disconnect(static_cast<xcb_connection_t*>(connection_));
 }
 
+bool EglDisplay::reachesServer() const {
+    if (connection_ == nullptr)
+        return true;
+    auto* c = static_cast<xcb_connection_t*>(connection_);
+    if (xcb_connection_has_error(c) != 0)
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), &error);
+    std::free(reply);
+    std::free(error);
+    return reply != nullptr && xcb_connection_has_error(c) == 0;
+}
+
+bool EglDisplay::lostServer() const {
+    return connection_ != nullptr && xcb_connection_has_error(static_cast<xcb_connection_t*>(connection_)) != 0;
+}
+
 bool EglDisplay::hasWindowSurfaces() const noexcept {
     return platform_ == Platform::x11 && library_.hasWindowSurfaces();
 }

@@ -62,6 +62,13 @@ public:
     // Whether windows are named to EGL as XCB windows (the display's own connection).
     bool usesXcb() const noexcept { return connection_ != nullptr; }
 
+    // On the display's own X connection: whether the server still answers, by a round trip
+    // (so the server has done every request sent before); true for other displays.
+    bool reachesServer() const;
+    // On the display's own X connection: whether it has failed (without asking the server);
+    // false for other displays.
+    bool lostServer() const;
+
     // The configuration of a window surface for the visual (0: any); null when there is none.
     void* windowConfig(unsigned long visualId) const;
     // A configuration's visual, 0 when it has none.

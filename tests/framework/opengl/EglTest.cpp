@@ -18,36 +18,13 @@
 #include "framework/opengl/FrameBuffer.h"
 #include "tests/framework/gui/x11/XServer.h"
 #include "tests/framework/opengl/GLTestEnvironment.h"
+#include "tests/framework/system/FileTestSupport.h"
 
 using namespace morvel;
 using platform::EglContext;
 using platform::EglDisplay;
 
 namespace {
-
-// Sets or clears an environment variable for the scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old, had_ = true;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (had_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 // The colour at the centre of an off-screen frame buffer cleared to the colour.
 std::uint32_t clearedOffScreen(const gl::GLFunctions& gl, float r, float g, float b) {
@@ -87,7 +64,8 @@ struct ReturnsToTheSharedContext : testing::Test {
 
 TEST(EglDisplay, TurnedOffOrWithoutItsLibraryOrServer) {
     {
-        ScopedVariable off("MORVEL_NO_GPU", "1");
+        ardel::test::ScopedEnvironment off;
+        off.set("MORVEL_NO_GPU", "1");
         for (const auto& made : {EglDisplay::surfaceless(), EglDisplay::withOwnX11Connection()}) {
             ASSERT_TRUE(made.failed());
             EXPECT_EQ(made.getError(), "the GPU is turned off (MORVEL_NO_GPU)");
@@ -97,11 +75,13 @@ TEST(EglDisplay, TurnedOffOrWithoutItsLibraryOrServer) {
     const auto missing = EglContext::createSurfaceless("libEGL-missing.so.1");
     ASSERT_TRUE(missing.failed());
     EXPECT_EQ(missing.getError(), "cannot load libEGL-missing.so.1");
+    ardel::test::ScopedEnvironment display;
     {
-        ScopedVariable unset("DISPLAY", nullptr);
+        ardel::test::ScopedEnvironment unset;
+        unset.set("DISPLAY", std::nullopt);
         EXPECT_EQ(EglDisplay::withOwnX11Connection().getError(), "no X server (DISPLAY is not set)");
     }
-    ScopedVariable nowhere("DISPLAY", ":4099");
+    display.set("DISPLAY", ":4099");
     EXPECT_EQ(EglDisplay::withOwnX11Connection().getError(), "no X server at :4099");
 }
 
@@ -150,19 +130,17 @@ TEST_F(ReturnsToTheSharedContext, X11DisplayDrawsIntoAnotherClientsWindowAndOutl
     ASSERT_TRUE(surface.succeeded()) << surface.getError().toStdString();
     ASSERT_TRUE(context->makeCurrent(surface.getValue().get()));
     EXPECT_TRUE(surface.getValue()->setSwapInterval(0));
+    // One swap shows the picture (a context first made current without a surface must still
+    // draw into the window's back buffer): it returns once the server has it.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glViewport(0, 0, 64, 48);
+    gl.glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(surface.getValue()->swapBuffers());
     unsigned long shown = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (shown != 0x336699 && std::chrono::steady_clock::now() < deadline) {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.glViewport(0, 0, 64, 48);
-        gl.glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        ASSERT_TRUE(surface.getValue()->swapBuffers());
-        XSync(x, False);
-        if (XImage* image = XGetImage(x, window, 32, 24, 1, 1, AllPlanes, ZPixmap)) {
-            shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
-            XDestroyImage(image);
-        }
+    if (XImage* image = XGetImage(x, window, 32, 24, 1, 1, AllPlanes, ZPixmap)) {
+        shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
     }
     EXPECT_EQ(shown, 0x336699u);
     XCloseDisplay(x);
@@ -176,7 +154,7 @@ TEST_F(ReturnsToTheSharedContext, X11DisplayDrawsIntoAnotherClientsWindowAndOutl
     while (EglDisplay::withOwnX11Connection().succeeded() && std::chrono::steady_clock::now() < stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(context->createWindowSurface(window, visual).failed());
-    surface.getValue()->swapBuffers();
+    EXPECT_FALSE(surface.getValue()->swapBuffers());
     ASSERT_TRUE(context->makeCurrent(nullptr));
     EXPECT_EQ(clearedOffScreen(gl, 1.0f, 0.0f, 0.0f), 0xFFFF0000u);
     surface.getValue().reset();
