@@ -46,7 +46,7 @@ struct GLWindow {
     std::unique_ptr<gltest::TargetBuffer> target;
 
     GLWindow(int width, int height, float scale, bool withEntryPoints = true,
-             std::function<void(Graphics&)> drawing = {}, gl::ProcLookup lookup = gltest::environment().lookup()) {
+             std::function<void(Graphics&)> drawing = {}, gl::ProcLookup lookup = {}) {
         owner.drawing = std::move(drawing);
         owner.setBounds(0, 0, width, height);
         owner.setVisible(true);
@@ -55,7 +55,7 @@ struct GLWindow {
         view->scale_ = scale;
         if (withEntryPoints) {
             useTarget(int(std::ceil(float(width) * scale)), int(std::ceil(float(height) * scale)));
-            view->glLookup = std::move(lookup);
+            view->glLookup = lookup ? std::move(lookup) : gltest::environment().lookup();
         }
         peer().setRenderingEngine(PeerRenderer::Engine::openGL);
         peer().onFrame();
@@ -76,7 +76,7 @@ TEST(OpenGLPeerRenderer, TheOpenGLEngineGivesIt) {
 }
 
 TEST(OpenGLPeerRenderer, PaintsWhatTheSoftwareRendererPaints) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     for (const float scale : {1.0f, 2.0f, 1.5f}) {
         GLWindow w(100, 50, scale);
         ASSERT_NE(w.renderer(), nullptr);
@@ -91,7 +91,7 @@ TEST(OpenGLPeerRenderer, PaintsWhatTheSoftwareRendererPaints) {
 }
 
 TEST(OpenGLPeerRenderer, LaterFramesPaintOnlyTheDirtyRegion) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     GLWindow w(100, 50, 2.0f);
     w.owner.background = Colour(0xFF00A000u);
     w.owner.repaint(60, 40, 10, 5);
@@ -119,7 +119,7 @@ TEST(OpenGLPeerRenderer, LaterFramesPaintOnlyTheDirtyRegion) {
 }
 
 TEST(OpenGLPeerRenderer, AnEmptyWindowStillHasAPixel) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     GLWindow w(0, 0, 1.0f);
     ASSERT_NE(w.renderer()->getRenderer(), nullptr);
     EXPECT_EQ(w.renderer()->getRenderer()->getStats().framesStarted, 1);
@@ -140,7 +140,7 @@ TEST(OpenGLPeerRenderer, WithoutEntryPointsNothingIsDrawn) {
 
 // Black on white at fractional positions: paths, strokes and edges that one sample would alias.
 TEST(OpenGLPeerRenderer, WithoutMultisamplingTheWindowKeepsTheSoftwareEngine) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     struct Scene {
         const char* name;
         std::function<void(Graphics&)> draw;

@@ -63,6 +63,8 @@ struct ReturnsToTheSharedContext : testing::Test {
 }  // namespace
 
 TEST(EglDisplay, TurnedOffOrWithoutItsLibraryOrServer) {
+    ardel::test::ScopedEnvironment gpu;
+    gpu.set("MORVEL_NO_GPU", std::nullopt);
     {
         ardel::test::ScopedEnvironment off;
         off.set("MORVEL_NO_GPU", "1");
@@ -86,7 +88,7 @@ TEST(EglDisplay, TurnedOffOrWithoutItsLibraryOrServer) {
 }
 
 TEST_F(ReturnsToTheSharedContext, SurfacelessGivesOffScreenContextsOnly) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     auto display = EglDisplay::surfaceless();
     ASSERT_TRUE(display.succeeded()) << display.getError().toStdString();
     EXPECT_EQ(display.getValue()->platform(), EglDisplay::Platform::surfaceless);
@@ -105,7 +107,7 @@ TEST_F(ReturnsToTheSharedContext, SurfacelessGivesOffScreenContextsOnly) {
 }
 
 TEST_F(ReturnsToTheSharedContext, X11DisplayDrawsIntoAnotherClientsWindowAndOutlivesTheServer) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     x11test::XServer server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     auto display = EglDisplay::withOwnX11Connection();

@@ -52,3 +52,12 @@ inline gl::ProcLookup lookupWith(std::map<std::string, void*> replaced) {
 }
 
 }  // namespace gltest
+
+// OpenGL tests need the context: llvmpipe is there in CI, so its absence fails them; a run with
+// the GPU turned off (MORVEL_NO_GPU) skips them.
+#define REQUIRE_GL() \
+    do { \
+        if (morvel::platform::EglDisplay::isTurnedOff()) \
+            GTEST_SKIP() << "the GPU is turned off for this run"; \
+        ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure; \
+    } while (false)

@@ -19,7 +19,7 @@ using namespace gltest;
 // ---- Entry points ----
 
 TEST(GLFunctions, LoadNamesTheFirstMissingEntryPoint) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     const auto names = gl::GLFunctions::names(), names45 = gl::GLFunctions::names45();
     ASSERT_EQ(names.size(), 75u);
     const auto byName = [](const char* a, const char* b) { return std::string_view(a) < std::string_view(b); };
@@ -73,7 +73,7 @@ constexpr const char* kFragment = "out vec4 colour;\nvoid main() { colour = vec4
 }  // namespace
 
 TEST(ShaderProgram, ErrorsNameTheStage) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     struct Case {
         const char* vertex;
         const char* fragment;
@@ -98,7 +98,7 @@ TEST(ShaderProgram, ErrorsNameTheStage) {
 }
 
 TEST(ShaderProgram, VersionLineIsAddedOnlyWhenMissing) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     // Without a version line the source would be GLSL 1.10, which a core context refuses.
     gl::ShaderProgram plain(environment().functions);
     std::string error;
@@ -156,7 +156,7 @@ std::vector<std::uint8_t> texels(const gl::GlyphAtlas& atlas) {
 }  // namespace
 
 TEST(GlyphAtlas, TakesGlyphsUpToTwoTexelsSmallerThanItself) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     gl::GlyphAtlas atlas(environment().functions, 1024);
     gl::GlyphAtlas::Slot slot;
     EXPECT_FALSE(atlas.lookup(glyph(1023, 10), slot));
@@ -181,7 +181,7 @@ TEST(GlyphAtlas, TakesGlyphsUpToTwoTexelsSmallerThanItself) {
 }
 
 TEST(GlyphAtlas, PacksRowsAndStartsAgainAtOneOneAfterAReset) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     gl::GlyphAtlas atlas(environment().functions, 64);
     int resets = 0;
     atlas.setBeforeReset([&] { ++resets; });
