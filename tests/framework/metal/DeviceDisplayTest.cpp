@@ -7,12 +7,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "framework/graphics/raster/Graphics.h"
@@ -30,18 +28,6 @@ using platform::GpuDevice;
 namespace {
 
 constexpr const char* kChildVariable = "ARDEL_DEVICE_DISPLAY_CHILD";
-
-// This process's Xvfb child; 0 when there is none.
-pid_t ownServer() {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        long pid = 0, parent = 0;
-        std::string name, state;
-        if (stat >> pid >> name >> state >> parent && parent == long(::getpid()) && name == "(Xvfb)")
-            return pid_t(pid);
-    }
-    return 0;
-}
 
 // A texture the device renders a green rectangle into, read back: the device works off-screen.
 bool rendersOffScreen() {
@@ -135,9 +121,7 @@ TEST(DeviceDisplayChild, WithAnXServer) {
     EXPECT_TRUE(rendersOffScreen());
 
     // The server goes: surfaces fail, the device renders on, the process lives.
-    const pid_t pid = ownServer();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(server.kill());
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (platform::EglDisplay::withOwnX11Connection().succeeded() && std::chrono::steady_clock::now() < stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -6,12 +6,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -38,18 +35,6 @@ std::uint32_t clearedOffScreen(const gl::GLFunctions& gl, float r, float g, floa
     gl.glReadPixels(4, 4, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return pixel;
-}
-
-// This process's Xvfb child (the test starts one at a time); 0 when there is none.
-pid_t ownServer() {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        long pid = 0, parent = 0;
-        std::string name, state;
-        if (stat >> pid >> name >> state >> parent && parent == long(::getpid()) && name == "(Xvfb)")
-            return pid_t(pid);
-    }
-    return 0;
 }
 
 // Makes the tests' shared context current again when a test that made others ends.
@@ -148,9 +133,7 @@ TEST_F(ReturnsToTheSharedContext, X11DisplayDrawsIntoAnotherClientsWindowAndOutl
     XCloseDisplay(x);
 
     // The server goes: surfaces fail, the context draws on off-screen.
-    const pid_t pid = ownServer();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(server.kill());
     // Gone once a new connection is refused.
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (EglDisplay::withOwnX11Connection().succeeded() && std::chrono::steady_clock::now() < stop)
