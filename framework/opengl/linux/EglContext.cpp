@@ -49,17 +49,30 @@ bool EglContext::makeCurrent(const EglSurface* surface) const {
     void* drawn = surface != nullptr ? surface->handle() : EGL_NO_SURFACE;
     if (display_->library().makeCurrent(display_->handle(), drawn, drawn, context_) != EGL_TRUE)
         return false;
-    if (surface != nullptr) {
-        if (drawBuffer_ == nullptr) {
-            drawBuffer_ = reinterpret_cast<void (*)(unsigned)>(getProcAddress("glDrawBuffer"));
-            readBuffer_ = reinterpret_cast<void (*)(unsigned)>(getProcAddress("glReadBuffer"));
-        }
-        if (drawBuffer_ != nullptr && readBuffer_ != nullptr) {
-            drawBuffer_(GL_BACK);
-            readBuffer_(GL_BACK);
-        }
+    if (surface != nullptr && !surface->buffersChosen_) {
+        surface->buffersChosen_ = true;
+        chooseBackBuffer();
     }
     return true;
+}
+
+// The draw and read buffers belong to the window's frame buffer (0), whatever is bound now.
+void EglContext::chooseBackBuffer() const {
+    const auto entry = [this](const char* name) { return getProcAddress(name); };
+    const auto getIntegerv = reinterpret_cast<PFNGLGETINTEGERVPROC>(entry("glGetIntegerv"));
+    const auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(entry("glBindFramebuffer"));
+    const auto drawBuffer = reinterpret_cast<PFNGLDRAWBUFFERPROC>(entry("glDrawBuffer"));
+    const auto readBuffer = reinterpret_cast<PFNGLREADBUFFERPROC>(entry("glReadBuffer"));
+    if (getIntegerv == nullptr || bindFramebuffer == nullptr || drawBuffer == nullptr || readBuffer == nullptr)
+        return;
+    GLint drawing = 0, reading = 0;
+    getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+    getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    bindFramebuffer(GL_FRAMEBUFFER, 0);
+    drawBuffer(GL_BACK);
+    readBuffer(GL_BACK);
+    bindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawing));
+    bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(reading));
 }
 
 bool EglContext::swapBuffers() const {

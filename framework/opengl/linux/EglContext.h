@@ -36,9 +36,9 @@ public:
     EglContext& operator=(const EglContext&) = delete;
 
     // Makes the context current on the calling thread, drawing into the surface (of this
-    // context's display), else into its own window surface if it has one, else into none. On a
-    // window surface the context draws into its back buffer (a context first made current
-    // without a surface would otherwise draw into none).
+    // context's display), else into its own window surface if it has one, else into none. The
+    // first time a surface is current its back buffer is chosen for drawing and reading (a
+    // context first made current without a surface would otherwise draw into none of it).
     bool makeCurrent(const EglSurface* surface = nullptr) const;
     // Shows the own window surface's back buffer; false without one.
     bool swapBuffers() const;
@@ -57,14 +57,12 @@ private:
     friend class EglDisplay;
     EglContext(std::shared_ptr<EglDisplay> display, void* context, void* config)
         : display_(std::move(display)), context_(context), config_(config) {}
+    void chooseBackBuffer() const;
 
     std::shared_ptr<EglDisplay> display_;
     void* context_;
     void* config_;  // null: made without a configuration
     std::unique_ptr<EglSurface> ownSurface_;
-    // glDrawBuffer and glReadBuffer, looked up on first use of a window surface.
-    mutable void (*drawBuffer_)(unsigned) = nullptr;
-    mutable void (*readBuffer_)(unsigned) = nullptr;
 };
 
 // A window surface of an EGL display.
@@ -88,6 +86,7 @@ private:
 
     std::shared_ptr<EglDisplay> display_;
     void* surface_;
+    mutable bool buffersChosen_ = false;
 };
 
 }  // namespace morvel::platform
