@@ -63,6 +63,7 @@ public:
     void setLevel(WindowLevel level) override;
     WindowLevel level() const override { return level_; }
     void setOwner(NativeView* owner) override;
+    void setModal(bool modal) override;
     void setTransparent(bool transparent) override;
     bool isTransparent() const override { return transparent_; }
     void setAlpha(float alpha) override;
@@ -98,6 +99,7 @@ private:
     void sendWmState(bool add, Atom first, Atom second = None);
     void sendToWindowManager(Atom type, long d0, long d1 = 0, long d2 = 0, long d3 = 0, long d4 = 0);
     void setWmStateProperty();
+    void setWindowType();
     void applyLevel();
     void applyTransparency();
     void updateMonitor();
@@ -142,6 +144,8 @@ private:
     bool titled_ = false;
     bool borderless_ = false;
     bool resizable_ = false;
+    WindowKind kind_ = WindowKind::normal;
+    bool modal_ = false;
     bool transparent_ = false;
     std::uint32_t background_ = 0;
     float alpha_ = 1.0f;
