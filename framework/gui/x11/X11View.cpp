@@ -619,7 +619,7 @@ void X11View::setCursor(Cursor cursor) {
     if (cursor == cursor_)
         return;
     cursor_ = cursor;
-    if (cursorInside_ && window_ != 0) {
+    if (cursorInside_ && window_ != 0 && hoverEdges_ == 0) {
         XDefineCursor(d_, window_, nativeCursor(cursor_));
         XFlush(d_);
     }

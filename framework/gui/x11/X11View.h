@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/NativeView.h"
 #include "framework/gui/x11/Display.h"
 #include "framework/gui/x11/FramePacer.h"
@@ -125,6 +126,14 @@ private:
     void onProperty(const XPropertyEvent& event);
     void enterCursor();
 
+    // Edge resizing of a borderless resizable window (X11ViewEdges.cpp): true when the event
+    // was an edge's.
+    int edgesAt(int x, int y) const;
+    void showEdgeCursor(int edges);
+    // device: the XInput 2 device of the press, 0 for a core event.
+    bool edgeButton(unsigned button, int x, int y, int rootX, int rootY, Time time, bool press, int device);
+    bool edgeMotion(int x, int y, int rootX, int rootY, unsigned state);
+
     // File drops.
     void onXdndMessage(XdndKind kind, const XClientMessageEvent& event);
     void onXdndSelection(const XSelectionEvent& event);
@@ -182,6 +191,10 @@ private:
 
     Cursor cursor_ = Cursor::arrow;
     bool cursorInside_ = false;
+    int hoverEdges_ = 0;     // the edges whose cursor shows
+    int resizingEdges_ = 0;  // resized here while the button is held
+    Rectangle<int> resizeFrom_;
+    Point<int> resizeFromPointer_;
     ClickCounter clicks_;
     SmoothScroll scroll_;
     std::set<unsigned> keysDown_;
