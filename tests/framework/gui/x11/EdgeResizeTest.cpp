@@ -50,23 +50,12 @@ protected:
         listener_.calls.clear();
         return view;
     }
-    // Press, move halfway (again, a pixel to and fro, until the window follows: a window
-    // manager's drag starts once it has our request), then all the way, and release once the
-    // window has followed.
     void drag(int x, int y, int dx, int dy, float width, float height) {
-        ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode, 0);
-        ASSERT_EQ(run({"xdotool", "mousedown", "1"}).exitCode, 0);
         const float startWidth = listener_.width, startHeight = listener_.height;
-        const auto followed = [&] { return listener_.width != startWidth || listener_.height != startHeight; };
-        for (int attempt = 0; attempt < 300 && !followed(); ++attempt) {
-            move(x + dx / 2 + attempt % 2, y + dy / 2);
-            pumpFor(followed, 100);
-        }
-        ASSERT_TRUE(followed());
-        move(x + dx, y + dy);
-        EXPECT_TRUE(pumpFor([&] { return listener_.width == width && listener_.height == height; }, 30000))
+        EXPECT_TRUE(x11test::xdotoolDrag(
+            x, y, dx, dy, [&] { return listener_.width != startWidth || listener_.height != startHeight; },
+            [&] { return listener_.width == width && listener_.height == height; }))
             << listener_.width << " x " << listener_.height;
-        ASSERT_EQ(run({"xdotool", "mouseup", "1"}).exitCode, 0);
     }
     static void move(int x, int y) {
         ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode, 0);
