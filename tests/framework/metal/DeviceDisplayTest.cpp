@@ -5,13 +5,8 @@
 // only. Both render.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/metal/MetalRenderer.h"
@@ -20,6 +15,7 @@
 #include "framework/opengl/linux/EglContext.h"
 #include "tests/framework/gui/x11/XServer.h"
 #include "tests/framework/metal/MetalTestSupport.h"
+#include "tests/framework/opengl/ClientWindow.h"
 #include "tests/framework/system/FileTestSupport.h"
 
 using namespace morvel;
@@ -100,31 +96,21 @@ TEST(DeviceDisplayChild, WithAnXServer) {
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->hasWindowSurfaces());
 
-    ::Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 40, 30, 0, 0, 0);
-    XMapWindow(x, window);
-    XSync(x, False);
-    const unsigned long visual = XVisualIDFromVisual(DefaultVisual(x, DefaultScreen(x)));
+    gltest::ClientWindow client(server.display(), 40, 30);
+    ASSERT_TRUE(client.ok());
+    const unsigned long window = client.window(), visual = client.visual();
     EXPECT_EQ(surfaceFor(*device, window, visual + 1000), nullptr) << "no such visual";
     const auto surface = surfaceFor(*device, window, visual);
     ASSERT_NE(surface, nullptr);
     // One swap shows the picture: it returns once the server has it.
     ASSERT_TRUE(clearAndShow(*device, *surface, 40, 30));
-    unsigned long pixel = 0;
-    if (XImage* image = XGetImage(x, window, 20, 15, 1, 1, AllPlanes, ZPixmap)) {
-        pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-    }
-    EXPECT_EQ(pixel, 0x336699u);
-    XCloseDisplay(x);
+    EXPECT_EQ(client.pixelAt(20, 15), 0x336699u);
+    client.close();
     EXPECT_TRUE(rendersOffScreen());
 
     // The server goes: surfaces fail, the device renders on, the process lives.
     ASSERT_TRUE(server.kill());
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (platform::EglDisplay::withOwnX11Connection().succeeded() && std::chrono::steady_clock::now() < stop)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gltest::waitUntilTheServerIsGone();
     EXPECT_EQ(surfaceFor(*device, window, visual), nullptr);
     EXPECT_FALSE(clearAndShow(*device, *surface, 40, 30));
     EXPECT_TRUE(rendersOffScreen());

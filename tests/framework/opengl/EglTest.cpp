@@ -4,16 +4,12 @@
 // new surfaces fail, the context still draws off-screen and the process goes on.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "framework/opengl/FrameBuffer.h"
 #include "tests/framework/gui/x11/XServer.h"
+#include "tests/framework/opengl/ClientWindow.h"
 #include "tests/framework/opengl/GLTestEnvironment.h"
 #include "tests/framework/system/FileTestSupport.h"
 
@@ -106,12 +102,9 @@ TEST_F(ReturnsToTheSharedContext, X11DisplayDrawsIntoAnotherClientsWindowAndOutl
     ASSERT_TRUE(gl.load(context->getLookup()));
 
     // The window of another connection, as the GUI makes the GPU view's child windows.
-    ::Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 64, 48, 0, 0, 0);
-    XMapWindow(x, window);
-    XSync(x, False);
-    const unsigned long visual = XVisualIDFromVisual(DefaultVisual(x, DefaultScreen(x)));
+    gltest::ClientWindow client(server.display(), 64, 48);
+    ASSERT_TRUE(client.ok());
+    const unsigned long window = client.window(), visual = client.visual();
     EXPECT_TRUE(context->createWindowSurface(window, visual + 1000).failed()) << "no such visual";
     auto surface = context->createWindowSurface(window, visual);
     ASSERT_TRUE(surface.succeeded()) << surface.getError().toStdString();
@@ -124,20 +117,12 @@ TEST_F(ReturnsToTheSharedContext, X11DisplayDrawsIntoAnotherClientsWindowAndOutl
     gl.glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(surface.getValue()->swapBuffers());
-    unsigned long shown = 0;
-    if (XImage* image = XGetImage(x, window, 32, 24, 1, 1, AllPlanes, ZPixmap)) {
-        shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-    }
-    EXPECT_EQ(shown, 0x336699u);
-    XCloseDisplay(x);
+    EXPECT_EQ(client.pixelAt(32, 24), 0x336699u);
+    client.close();
 
     // The server goes: surfaces fail, the context draws on off-screen.
     ASSERT_TRUE(server.kill());
-    // Gone once a new connection is refused.
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (EglDisplay::withOwnX11Connection().succeeded() && std::chrono::steady_clock::now() < stop)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gltest::waitUntilTheServerIsGone();
     EXPECT_TRUE(context->createWindowSurface(window, visual).failed());
     EXPECT_FALSE(surface.getValue()->swapBuffers());
     ASSERT_TRUE(context->makeCurrent(nullptr));
