@@ -5,31 +5,10 @@
 
 #include "framework/widgets/ColourIds.h"
 #include "framework/widgets/LookAndFeel.h"
+#include "framework/widgets/internal/PopupClick.h"
 #include "framework/widgets/internal/ValueAccessibilityHandler.h"
 
 namespace morvel {
-
-namespace {
-
-bool isPopupClick(const ModifierKeys& m) {
-    return (m.flags & ModifierKeys::rightButtonModifier) != 0 ||
-           ((m.flags & ModifierKeys::leftButtonModifier) != 0 && m.isCtrlDown());
-}
-
-// Calls each listener of a copy, skipping one removed meanwhile; false once the label is gone.
-template <class Call>
-bool callEach(const Component::SafePointer<Label>& label, const std::vector<Label::Listener*>& list, Call call) {
-    const std::vector<Label::Listener*> copy = list;
-    for (Label::Listener* listener : copy) {
-        if (label == nullptr)
-            return false;
-        if (std::find(list.begin(), list.end(), listener) != list.end())
-            call(*listener);
-    }
-    return label != nullptr;
-}
-
-}  // namespace
 
 // Follows the owner's moves, visibility, parent and end.
 class Label::OwnerTracker final : public ComponentListener {
@@ -98,19 +77,18 @@ void Label::valueChanged(Value&) {
 
 void Label::callChangeListeners() {
     const SafePointer<Label> self(this);
-    if (!callEach(self, listeners_, [this](Listener& l) { l.labelChanged(*this); }))
+    if (!listeners_.call(self, [this](Listener& l) { l.labelChanged(*this); }))
         return;
     if (onTextChanged)
         onTextChanged();
 }
 
 void Label::addListener(Listener* listener) {
-    if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+    listeners_.add(listener);
 }
 
 void Label::removeListener(Listener* listener) {
-    std::erase(listeners_, listener);
+    listeners_.remove(listener);
 }
 
 // ---- Look ----
@@ -192,7 +170,7 @@ void Label::showEditor() {
         return;
     editor.setHighlightedRegion(0, editor.getLength());
     repaint();
-    if (!callEach(self, listeners_, [&](Listener& l) { l.labelEditorShown(*this, editor); }))
+    if (!listeners_.call(self, [&](Listener& l) { l.labelEditorShown(*this, editor); }))
         return;
     if (onEditorShown)
         onEditorShown();
@@ -208,7 +186,7 @@ void Label::hideEditor(bool discardCurrentEditorContents) {
     removeChildComponent(editor.get());
     if (self == nullptr)
         return;
-    if (!callEach(self, listeners_, [&](Listener& l) { l.labelEditorHidden(*this, *editor); }))
+    if (!listeners_.call(self, [&](Listener& l) { l.labelEditorHidden(*this, *editor); }))
         return;
     if (onEditorHidden)
         onEditorHidden();
@@ -226,12 +204,12 @@ void Label::hideEditor(bool discardCurrentEditorContents) {
 }
 
 void Label::mouseUp(const MouseEvent& e) {
-    if (editOnSingleClick_ && isEnabled() && contains(e.position) && !e.dragged && !isPopupClick(e.mods))
+    if (editOnSingleClick_ && isEnabled() && contains(e.position) && !e.dragged && !isPopupMenuClick(e.mods))
         showEditor();
 }
 
 void Label::mouseDoubleClick(const MouseEvent& e) {
-    if (editOnDoubleClick_ && isEnabled() && !isPopupClick(e.mods))
+    if (editOnDoubleClick_ && isEnabled() && !isPopupMenuClick(e.mods))
         showEditor();
 }
 

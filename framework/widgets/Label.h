@@ -13,6 +13,7 @@
 #include "framework/widgets/NotificationType.h"
 #include "framework/widgets/TextEditor.h"
 #include "framework/widgets/Value.h"
+#include "framework/widgets/internal/ListenerList.h"
 
 namespace morvel {
 
@@ -108,7 +109,7 @@ private:
     bool editOnDoubleClick_ = false;
     bool lossOfFocusDiscardsChanges_ = false;
     std::unique_ptr<TextEditor> editor_;
-    std::vector<Listener*> listeners_;
+    ListenerList<Listener> listeners_;
     Component* owner_ = nullptr;
     bool leftOfOwner_ = true;
     std::unique_ptr<OwnerTracker> tracker_;

@@ -80,12 +80,11 @@ void ScrollBar::getThumbPosition(int& thumbStart, int& thumbSize) const {
 }
 
 void ScrollBar::addListener(Listener* listener) {
-    if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+    listeners_.add(listener);
 }
 
 void ScrollBar::removeListener(Listener* listener) {
-    std::erase(listeners_, listener);
+    listeners_.remove(listener);
 }
 
 void ScrollBar::notify(NotificationType notification) {
@@ -103,14 +102,8 @@ void ScrollBar::notify(NotificationType notification) {
 
 void ScrollBar::sendMoved() {
     const SafePointer<> self(this);
-    const std::vector<Listener*> copy = listeners_;
-    for (Listener* listener : copy) {
-        if (self == nullptr)
-            return;
-        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
-            listener->scrollBarMoved(this, rangeStart_);
-    }
-    if (self != nullptr && onScroll)
+    // Each listener reads the start as it is when its turn comes.
+    if (listeners_.call(self, [this](Listener& l) { l.scrollBarMoved(this, rangeStart_); }) && onScroll)
         onScroll(rangeStart_);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/gui/Component.h"
 #include "framework/system/Timer.h"
 #include "framework/widgets/NotificationType.h"
+#include "framework/widgets/internal/ListenerList.h"
 
 namespace morvel {
 
@@ -81,7 +82,7 @@ private:
     double dragStartRange_ = 0.0;
     int dragStartMousePos_ = 0;
     int scrollDirection_ = 0;
-    std::vector<Listener*> listeners_;
+    ListenerList<Listener> listeners_;
 };
 
 }  // namespace morvel

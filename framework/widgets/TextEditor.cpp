@@ -7,14 +7,11 @@
 
 #include "framework/core/Unicode.h"
 #include "framework/widgets/LookAndFeel.h"
+#include "framework/widgets/internal/TextBytes.h"
 
 namespace morvel {
 
 namespace {
-
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 int codePoints(std::string_view bytes) {
     return int(unicode::countCodepoints(bytes));
@@ -23,26 +20,6 @@ int codePoints(std::string_view bytes) {
 // The character whose first byte is at `at`.
 char32_t characterAt(const std::string& text, std::size_t at) {
     return unicode::decodeUTF8(text, at);
-}
-
-// The bytes of the first (last) n code points of a text.
-std::size_t leadingBytes(std::string_view text, int n) {
-    std::size_t at = 0;
-    for (int k = 0; k < n && at < text.size(); ++k)
-        for (++at; at < text.size() && isContinuation(text[at]); ++at) {
-        }
-    return at;
-}
-
-std::size_t trailingBytes(std::string_view text, int n) {
-    std::size_t at = text.size();
-    for (int k = 0; k < n && at > 0; ++k) {
-        while (at > 0 && isContinuation(text[at - 1]))
-            --at;
-        if (at > 0)
-            --at;
-    }
-    return text.size() - at;
 }
 
 bool isWordCharacter(char32_t c) {
@@ -117,26 +94,18 @@ void TextEditor::textChanged() {
 
 void TextEditor::notify(void (Listener::*callback)(TextEditor&), const std::function<void()>& function) {
     const SafePointer<> self(this);
-    const std::vector<Listener*> copy = listeners_;
-    for (Listener* listener : copy) {
-        if (self == nullptr)
-            return;
-        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
-            (listener->*callback)(*this);
-    }
-    if (self != nullptr && function) {
-        const auto keep = function;  // the call may replace the member
-        keep();
-    }
+    if (!listeners_.call(self, [this, callback](Listener& l) { (l.*callback)(*this); }) || !function)
+        return;
+    const auto keep = function;  // the call may replace the member
+    keep();
 }
 
 void TextEditor::addListener(Listener* listener) {
-    if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+    listeners_.add(listener);
 }
 
 void TextEditor::removeListener(Listener* listener) {
-    std::erase(listeners_, listener);
+    listeners_.remove(listener);
 }
 
 // ---- Undo ----
@@ -159,10 +128,10 @@ void TextEditor::recordEdit(int lo, int hi, const std::string& removed, int coun
         Edit& last = edits.back();
         const int a = last.index, b = a + last.count;
         if (hi >= a && lo <= b) {
-            std::string widened(removed, 0, lo < a ? leadingBytes(removed, a - lo) : 0);
+            std::string widened(removed, 0, lo < a ? textbytes::leadingBytes(removed, a - lo) : 0);
             widened += last.text;
             if (hi > b)
-                widened.append(removed, removed.size() - trailingBytes(removed, hi - b), std::string::npos);
+                widened.append(removed, removed.size() - textbytes::trailingBytes(removed, hi - b), std::string::npos);
             const int from = std::min(a, lo), to = std::max(b, hi);
             last.text = std::move(widened);
             last.index = from;
@@ -297,19 +266,12 @@ void TextEditor::setHighlightedRegion(int anchor, int end) {
 int TextEditor::wordStart(int index) const {
     index = clampIndex(index);
     std::size_t at = byteOffset(index);
-    // The start of the character before `at`.
-    const auto previous = [this](std::size_t from) {
-        do
-            --from;
-        while (from > 0 && isContinuation(text_[from]));
-        return from;
-    };
-    while (index > 0 && !isWordCharacter(characterAt(text_, previous(at)))) {
-        at = previous(at);
+    while (index > 0 && !isWordCharacter(characterAt(text_, textbytes::previous(text_, at)))) {
+        at = textbytes::previous(text_, at);
         --index;
     }
-    while (index > 0 && isWordCharacter(characterAt(text_, previous(at)))) {
-        at = previous(at);
+    while (index > 0 && isWordCharacter(characterAt(text_, textbytes::previous(text_, at)))) {
+        at = textbytes::previous(text_, at);
         --index;
     }
     return index;
@@ -320,18 +282,12 @@ int TextEditor::wordEnd(int index) const {
         return index;
     index = clampIndex(index);
     std::size_t at = byteOffset(index);
-    const auto next = [this](std::size_t from) {
-        do
-            ++from;
-        while (from < text_.size() && isContinuation(text_[from]));
-        return from;
-    };
     while (index < length_ && !isWordCharacter(characterAt(text_, at))) {
-        at = next(at);
+        at = textbytes::next(text_, at);
         ++index;
     }
     while (index < length_ && isWordCharacter(characterAt(text_, at))) {
-        at = next(at);
+        at = textbytes::next(text_, at);
         ++index;
     }
     return index;

@@ -20,6 +20,7 @@
 #include "framework/graphics/fonts/Font.h"
 #include "framework/gui/Component.h"
 #include "framework/gui/TooltipClient.h"
+#include "framework/widgets/internal/ListenerList.h"
 
 namespace morvel {
 
@@ -249,7 +250,7 @@ private:
     bool lastEditWasTyping_ = false;
     InputFilter* inputFilter_ = nullptr;
     std::unique_ptr<InputFilter> ownedInputFilter_;
-    std::vector<Listener*> listeners_;
+    ListenerList<Listener> listeners_;
     bool wordDragMode_ = false;
     int wordDragStart_ = 0, wordDragEnd_ = 0;
 };

@@ -8,23 +8,11 @@
 #include "framework/gui/Application.h"
 #include "framework/gui/KeyPress.h"
 #include "framework/widgets/TextEditor.h"
+#include "framework/widgets/internal/PopupClick.h"
+#include "framework/widgets/internal/TextBytes.h"
 #include "framework/widgets/internal/ValueAccessibilityHandler.h"
 
 namespace morvel {
-
-namespace {
-
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The right button, or the left one with Control (Super here).
-bool isPopupClick(const ModifierKeys& m) {
-    return (m.flags & ModifierKeys::rightButtonModifier) != 0 ||
-           ((m.flags & ModifierKeys::leftButtonModifier) != 0 && m.isCtrlDown());
-}
-
-}  // namespace
 
 // ---- Keys ----
 
@@ -186,7 +174,7 @@ float TextEditor::clickY(const MouseEvent& e) const {
 }
 
 void TextEditor::mouseDown(const MouseEvent& e) {
-    if (isPopupClick(e.mods))
+    if (isPopupMenuClick(e.mods))
         return;
     const int index = getTextIndexAt(e.position.x, clickY(e));
     wordDragMode_ = false;
@@ -200,7 +188,7 @@ void TextEditor::mouseDown(const MouseEvent& e) {
 }
 
 void TextEditor::mouseDrag(const MouseEvent& e) {
-    if (isPopupClick(e.mods))
+    if (isPopupMenuClick(e.mods))
         return;
     const int index = getTextIndexAt(e.position.x, clickY(e));
     if (wordDragMode_) {
@@ -220,7 +208,7 @@ void TextEditor::mouseDrag(const MouseEvent& e) {
 }
 
 void TextEditor::mouseDoubleClick(const MouseEvent& e) {
-    if (isPopupClick(e.mods))
+    if (isPopupMenuClick(e.mods))
         return;
     const int index = getTextIndexAt(e.position.x, clickY(e));
     wordDragStart_ = clampIndex(wordStart(std::min(length_, index + 1)));
@@ -303,9 +291,7 @@ String TextEditor::LengthAndCharacterRestriction::filterNewText(TextEditor& edit
     std::string out;
     int count = 0;
     for (std::size_t at = 0; at < in.size();) {
-        std::size_t next = at + 1;
-        while (next < in.size() && isContinuation(in[next]))
-            ++next;
+        const std::size_t next = textbytes::next(in, at);
         const std::string_view character = in.substr(at, next - at);
         if (allowed.empty() || allowed.find(character) != std::string_view::npos) {
             out.append(character);
@@ -318,13 +304,8 @@ String TextEditor::LengthAndCharacterRestriction::filterNewText(TextEditor& edit
         const int room = maxLength_ - (editor.getLength() - selected);
         if (room <= 0)
             return {};
-        if (count > room) {
-            std::size_t at = 0;
-            for (int k = 0; k < room; ++k)
-                for (++at; at < out.size() && isContinuation(out[at]); ++at) {
-                }
-            out.resize(at);
-        }
+        if (count > room)
+            out.resize(textbytes::leadingBytes(out, room));
     }
     return String(std::move(out));
 }

@@ -10,14 +10,11 @@
 #include "framework/widgets/ColourIds.h"
 #include "framework/widgets/LookAndFeel.h"
 #include "framework/widgets/TextEditor.h"
+#include "framework/widgets/internal/TextBytes.h"
 
 namespace morvel {
 
 namespace {
-
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // The x of each code point's edge: count + 1 entries. A stray continuation byte is a glyph of
 // its own to the font but no code point: its width joins the character before it.
@@ -33,7 +30,7 @@ std::vector<float> characterEdges(const Font& font, std::string_view bytes, int 
     edges.reserve(std::size_t(count) + 1);
     std::size_t g = 0;
     for (std::size_t at = 0; at < bytes.size(); ++g) {
-        if (!isContinuation(bytes[at]))
+        if (!textbytes::isContinuation(bytes[at]))
             edges.push_back(xs[g]);
         unicode::decodeUTF8(bytes, at);
     }
@@ -78,8 +75,7 @@ std::string TextEditor::shownBytes(int start, int end, std::size_t byteStart) co
             .toStdString();
     std::size_t at = byteStart;
     for (int k = start; k < end && at < text_.size(); ++k)
-        for (++at; at < text_.size() && isContinuation(text_[at]); ++at) {
-        }
+        at = textbytes::next(text_, at);
     return text_.substr(byteStart, at - byteStart);
 }
 
@@ -97,8 +93,7 @@ std::size_t TextEditor::byteOffset(int index) const {
         k = line.start;
     }
     for (; k < index && at < text_.size(); ++k)
-        for (++at; at < text_.size() && isContinuation(text_[at]); ++at) {
-        }
+        at = textbytes::next(text_, at);
     return at;
 }
 
@@ -147,8 +142,7 @@ void TextEditor::layoutParagraph(int start, int end, std::size_t byteStart, floa
     for (std::size_t k = 0, at = 0; k <= std::size_t(n); ++k) {
         shownAt[k] = std::uint32_t(at);
         if (k < std::size_t(n))
-            for (++at; at < shown.size() && isContinuation(shown[at]); ++at) {
-            }
+            at = textbytes::next(shown, at);
     }
     if (passwordCharacter_ == 0) {
         for (std::size_t k = 0; k <= std::size_t(n); ++k)
@@ -157,8 +151,7 @@ void TextEditor::layoutParagraph(int start, int end, std::size_t byteStart, floa
         for (std::size_t k = 0, at = byteStart; k <= std::size_t(n); ++k) {
             realAt[k] = std::uint32_t(at - byteStart);
             if (k < std::size_t(n))
-                for (++at; at < text_.size() && isContinuation(text_[at]); ++at) {
-                }
+                at = textbytes::next(text_, at);
         }
     }
     const std::vector<float> p = characterEdges(font_, shown, n);
@@ -224,9 +217,8 @@ void TextEditor::layoutEdited(const PendingEdit& edit) {
         // The paragraph's end: the next "\n" before the region's end, else the region's end.
         std::size_t scan = at;
         int k = from;
-        while (k < end && scan < text_.size() && text_[scan] != '\n')
-            for (++k, ++scan; scan < text_.size() && isContinuation(text_[scan]); ++scan) {
-            }
+        for (; k < end && scan < text_.size() && text_[scan] != '\n'; ++k)
+            scan = textbytes::next(text_, scan);
         layoutParagraph(from, k, at, fresh.empty() ? lines_[first].y : fresh.back().y + lineHeight, fresh);
         if (k >= end) {
             regionEnd = scan;

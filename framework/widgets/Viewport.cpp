@@ -172,6 +172,14 @@ void Viewport::componentMovedOrResized(Component&, bool, bool) {
     updateVisibleArea();
 }
 
+void Viewport::componentBeingDeleted(Component& component) {
+    if (&component != viewed_)
+        return;
+    viewed_ = nullptr;
+    deleteViewed_ = false;
+    updateVisibleArea();
+}
+
 void Viewport::scrollBarMoved(ScrollBar* bar, double newRangeStart) {
     const Point<int> p = getViewPosition();
     const int value = int(std::lround(newRangeStart));

@@ -52,6 +52,8 @@ public:
 
 private:
     void componentMovedOrResized(Component& component, bool wasMoved, bool wasResized) override;
+    // A viewed component destroyed elsewhere is forgotten, not touched again.
+    void componentBeingDeleted(Component& component) override;
     void scrollBarMoved(ScrollBar* bar, double newRangeStart) override;
     // Lets go of the viewed component (deleting it when owned) without laying out or telling.
     void releaseViewed();
