@@ -7,6 +7,7 @@
 #include "framework/gui/Component.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/widgets/DefaultTheme.h"
+#include "framework/widgets/Label.h"
 #include "framework/widgets/ResizableWindow.h"
 
 namespace morvel {
@@ -79,8 +80,11 @@ Font LookAndFeel::getSliderTextBoxFont(Slider&) {
     return getDefaultFont();
 }
 
-Font LookAndFeel::getLabelFont(Label&) {
-    return getDefaultFont();
+Font LookAndFeel::getLabelFont(Label& label) {
+    const float height = float(label.getHeight());
+    if (height < 1.0f)
+        return Font(defaultFontHeight_);
+    return Font(std::min(std::max(height * 0.7f, 9.0f), defaultFontHeight_ + 0.5f));
 }
 
 Font LookAndFeel::getComboBoxFont(ComboBox&) {
