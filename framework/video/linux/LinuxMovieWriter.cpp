@@ -76,9 +76,9 @@ private:
         Thread::setCurrentThreadName("morvel.movie.sound");
         const int stream = encoder_.streamIndex();
         while (muxer_.waitForRoom(stream)) {
-            const AVFrame* samples = reader_.next();
-            if (samples == nullptr || !encoder_.append(*samples)) {
-                if (samples == nullptr)
+            const SoundReader::Block samples = reader_.next();
+            if (samples.frames == 0 || !encoder_.append(samples.channels, samples.frames)) {
+                if (samples.frames == 0)
                     encoder_.finish();
                 muxer_.finishInput(stream);
                 finished_ = true;
@@ -153,13 +153,8 @@ private:
         if (!muxer_->start())
             return withReason("Could not start encoding the video: ", muxer_->error());
         std::unique_ptr<SoundPump> pump;
-        if (job_.encodeSound) {
-            if (auto started = sound_->start(); started.failed()) {
-                muxer_->cancel();
-                return withReason("Could not read the audio file: ", started.getError());
-            }
+        if (job_.encodeSound)
             pump = std::make_unique<SoundPump>(*muxer_, *sound_, *soundEncoder_);
-        }
 
         if (auto ended = encodeFrames())
             return ended;
@@ -193,10 +188,8 @@ private:
             channels = sound_->sourceChannels() < 2 ? 1 : 2;
             rate = sound_->sourceRate() == kCdSoundRate ? kCdSoundRate : kSoundRate;
         }
-        if (auto decoder = sound_->createDecoder(); decoder.failed())
-            return withReason("Could not read the audio file: ", decoder.getError());
-        if (sound_->addOutput(rate, channels, job_.duration).failed())
-            return String("Could not read the audio file");
+        if (auto started = sound_->start(rate, channels, job_.duration); started.failed())
+            return withReason("Could not read the audio file: ", started.getError());
         const int bitRate =
             channels == 1 ? std::min(job_.options.audioBitRate, kMonoAudioBitRate) : job_.options.audioBitRate;
         soundEncoder_ = SoundEncoder::create(rate, channels, bitRate, *muxer_);

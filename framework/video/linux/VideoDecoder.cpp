@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "framework/ffmpeg/Errors.h"
 #include "framework/video/linux/internal/BandShrinker.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/MovieFile.h"
@@ -16,8 +17,8 @@ constexpr int kMaxDecoderThreads = 8;
 
 }  // namespace
 
-VideoDecoder::VideoDecoder(MovieFile& file, std::shared_ptr<BandShrinker> bands, CodecContextPtr context,
-                           PacketPtr packet)
+VideoDecoder::VideoDecoder(MovieFile& file, std::shared_ptr<BandShrinker> bands, ffmpeg::CodecContextPtr context,
+                           ffmpeg::PacketPtr packet)
     : file_(file), bands_(std::move(bands)), context_(std::move(context)), packet_(std::move(packet)) {
     const AVRational rate = file.stream().avg_frame_rate;
     frameStep_ = rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : 1.0 / 30.0;
@@ -27,7 +28,7 @@ VideoDecoder::~VideoDecoder() = default;
 
 std::unique_ptr<VideoDecoder> VideoDecoder::create(MovieFile& file, Threading threading) {
     auto context = decoderFor(file.stream());
-    PacketPtr packet(av_packet_alloc());
+    ffmpeg::PacketPtr packet(av_packet_alloc());
     if (context.failed() || packet == nullptr)
         return nullptr;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -42,19 +43,19 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(MovieFile& file, Threading th
         new VideoDecoder(file, std::move(bands), context.takeValue(), std::move(packet)));
 }
 
-Result<CodecContextPtr> decoderFor(const AVStream& stream) {
+Result<ffmpeg::CodecContextPtr> decoderFor(const AVStream& stream) {
     const AVCodecParameters& parameters = *stream.codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (codec == nullptr)
-        return Result<CodecContextPtr>::fail(String("no decoder for ") + avcodec_get_name(parameters.codec_id));
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+        return Result<ffmpeg::CodecContextPtr>::fail(String("no decoder for ") + avcodec_get_name(parameters.codec_id));
+    ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
     if (context == nullptr)
-        return Result<CodecContextPtr>::fail("out of memory");
+        return Result<ffmpeg::CodecContextPtr>::fail("out of memory");
     const int copied = avcodec_parameters_to_context(context.get(), &parameters);
     if (copied < 0)
-        return Result<CodecContextPtr>::fail(describeError(copied));
+        return Result<ffmpeg::CodecContextPtr>::fail(ffmpeg::describeError(copied));
     context->pkt_timebase = stream.time_base;
-    return Result<CodecContextPtr>::ok(std::move(context));
+    return Result<ffmpeg::CodecContextPtr>::ok(std::move(context));
 }
 
 bool VideoDecoder::seek(double seconds) {

@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "framework/ffmpeg/Errors.h"
+#include "framework/ffmpeg/Logging.h"
 #include "framework/video/internal/HalfFloat.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/MovieMuxer.h"
@@ -72,18 +74,19 @@ bool setOptions(AVCodecContext& context, const VideoEncoder::Settings& settings)
 
 }  // namespace
 
-VideoEncoder::VideoEncoder(MovieMuxer& muxer, CodecContextPtr context, AVStream* stream, const Settings& settings)
+VideoEncoder::VideoEncoder(MovieMuxer& muxer, ffmpeg::CodecContextPtr context, AVStream* stream,
+                           const Settings& settings)
     : muxer_(muxer), context_(std::move(context)), stream_(stream), input_(settings.input) {}
 
 VideoEncoder::~VideoEncoder() = default;
 
 std::unique_ptr<VideoEncoder> VideoEncoder::create(const Settings& settings, MovieMuxer& muxer) {
-    quietenLibraries();
+    ffmpeg::routeLogging();
     const CodecChoice choice = choiceFor(settings);
     const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
     if (codec == nullptr)
         return nullptr;
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
     if (context == nullptr || !setOptions(*context, settings))
         return nullptr;
     context->width = settings.width;
@@ -131,7 +134,7 @@ ColourTags VideoEncoder::colour() const {
 }
 
 bool VideoEncoder::failWith(int code) {
-    muxer_.fail(describeError(code));
+    muxer_.fail(ffmpeg::describeError(code));
     return false;
 }
 
@@ -192,7 +195,7 @@ bool VideoEncoder::finish(std::int64_t end) {
 
 bool VideoEncoder::encode(const AVFrame* frame) {
     const int encoded = encodeFrame(*context_, frame, *packet_, [this](AVPacket& packet) {
-        PacketPtr waiting(av_packet_alloc());
+        ffmpeg::PacketPtr waiting(av_packet_alloc());
         if (waiting == nullptr)
             return false;
         av_packet_move_ref(waiting.get(), &packet);

@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <memory>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "framework/core/Result.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
+#include "framework/ffmpeg/Handles.h"
 
 namespace morvel::video_detail {
 
@@ -15,7 +20,7 @@ class MovieFile;
 
 // A decoder context for the stream, its parameters copied in and not yet opened; "no decoder
 // for <codec>" when libavcodec has none.
-Result<CodecContextPtr> decoderFor(const AVStream& stream);
+Result<ffmpeg::CodecContextPtr> decoderFor(const AVStream& stream);
 
 // The next frame of a decoder fed with the file's packets: 0, or once the file has ended and
 // the decoder holds nothing more, what ended the file (AVERROR_EOF at its end, or the read error
@@ -48,12 +53,13 @@ public:
     std::int64_t bandShrunkFrames() const;
 
 private:
-    VideoDecoder(MovieFile& file, std::shared_ptr<BandShrinker> bands, CodecContextPtr context, PacketPtr packet);
+    VideoDecoder(MovieFile& file, std::shared_ptr<BandShrinker> bands, ffmpeg::CodecContextPtr context,
+                 ffmpeg::PacketPtr packet);
 
     MovieFile& file_;
     std::shared_ptr<BandShrinker> bands_;  // before the context, which calls it until freed
-    CodecContextPtr context_;
-    PacketPtr packet_;
+    ffmpeg::CodecContextPtr context_;
+    ffmpeg::PacketPtr packet_;
     bool reading_ = false;
     int ended_ = 0;        // what ended the file; the decoder gives out what it holds
     double lastTime_ = 0;  // for frames without a time stamp

@@ -11,8 +11,14 @@
 #include <memory>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "framework/ffmpeg/Handles.h"
 #include "framework/video/PixelBuffer.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 
 namespace morvel::video_detail {
 
@@ -53,25 +59,25 @@ public:
     bool finish(std::int64_t end);
 
 private:
-    VideoEncoder(MovieMuxer& muxer, CodecContextPtr context, AVStream* stream, const Settings& settings);
+    VideoEncoder(MovieMuxer& muxer, ffmpeg::CodecContextPtr context, AVStream* stream, const Settings& settings);
     bool convert(const PixelBuffer& buffer);
     bool encode(const AVFrame* frame);
     bool writeReady();
     bool failWith(int code);
 
     MovieMuxer& muxer_;
-    CodecContextPtr context_;
+    ffmpeg::CodecContextPtr context_;
     AVStream* stream_;
     PixelBuffer::Format input_;
-    SwsContextPtr scaler_;
-    FramePtr frame_;
-    PacketPtr packet_;
+    ffmpeg::SwsContextPtr scaler_;
+    ffmpeg::FramePtr frame_;
+    ffmpeg::PacketPtr packet_;
     std::vector<std::uint16_t> band_;  // 'RGhA' rows as 16-bit RGBA, a band at a time
 
     // A packet's duration is its frame's distance to the next frame, known only once that frame
     // (or the end) is there; packets wait here in decode order until theirs is known.
     std::map<std::int64_t, std::int64_t> durations_;  // by stamp; -1 while unknown
-    std::deque<PacketPtr> waiting_;
+    std::deque<ffmpeg::PacketPtr> waiting_;
     std::int64_t lastStamp_ = -1;
 };
 
