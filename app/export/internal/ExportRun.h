@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/base/Language.h"
 #include "app/export/ExportJob.h"
 #include "app/export/internal/OutputFiles.h"
 
@@ -34,6 +35,12 @@ struct ExportRun {
     // Commits or discards the outputs, logs, posts the outcome and wakes waitUntilFinished.
     // An empty text that cannot be committed becomes the rename's failure.
     void finish(morvel::String text);
+    // Reports each sound the mix waits for.
+    ExportJob::SoundWait soundWait() const {
+        return [this](const morvel::String& clip) {
+            report(0, trf("Waiting for the sound of '{}' to be decoded...", clip.toStringView()));
+        };
+    }
     // The export's text for a mixdown's result ("cancelled" becomes tr("Cancelled")).
     static morvel::String fromMixdown(const morvel::String& text);
     void waitUntilFinished();
