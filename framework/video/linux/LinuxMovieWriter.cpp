@@ -218,6 +218,14 @@ private:
                 picture = job_.render(i, t);
             if (!muxer_->waitForRoom(stream))
                 break;
+            const std::int64_t stamp = roundToInt64(t * VideoEncoder::kTimeScale);
+            // A picture laid out as the encoder reads it goes in where it is, without a copy.
+            if (const auto pixels = pixelsOf(picture, format); pixels && i != job_.faults.noBufferAt) {
+                appended = i != job_.faults.refuseAppendAt && video_->append(*pixels, stamp);
+                if (appended)
+                    frameWritten(stream, i, frames, t);
+                continue;
+            }
             auto buffer = i == job_.faults.noBufferAt ? nullptr : pool.take(format, job_.width, job_.height);
             if (buffer == nullptr) {
                 muxer_->cancel();
@@ -231,13 +239,9 @@ private:
             } else {
                 fillPixelBuffer(*buffer, picture);
             }
-            const std::int64_t stamp = roundToInt64(t * VideoEncoder::kTimeScale);
             appended = i != job_.faults.refuseAppendAt && video_->append(*buffer, stamp);
-            if (appended) {
-                muxer_->advance(stream, t);
-                if (options.progress)
-                    options.progress(double(i + 1) / double(frames));
-            }
+            if (appended)
+                frameWritten(stream, i, frames, t);
         }
         // A frame that could not be appended leaves the movie short: it is never finished as if
         // it were whole.
@@ -247,6 +251,23 @@ private:
             return withReason("Encoding the video failed: ", reason);
         }
         return std::nullopt;
+    }
+
+    // A rendered picture of the movie's size in 8-bit BGRA, as the encoder reads it.
+    std::optional<VideoEncoder::BgraPixels> pixelsOf(const Image& picture, PixelBuffer::Format format) const {
+        if (format != PixelBuffer::bgra || picture.isNull() || picture.getWidth() != job_.width ||
+            picture.getHeight() != job_.height)
+            return std::nullopt;
+        const Image::BitmapData pixels = picture.getBitmapDataForReading();
+        if (pixels.pixelStride != 4 || pixels.data == nullptr)
+            return std::nullopt;
+        return VideoEncoder::BgraPixels{pixels.data, pixels.lineStride, pixels.width, pixels.height};
+    }
+
+    void frameWritten(int stream, std::int64_t i, std::int64_t frames, double t) {
+        muxer_->advance(stream, t);
+        if (job_.options.progress)
+            job_.options.progress(double(i + 1) / double(frames));
     }
 
     void joinSound() {
