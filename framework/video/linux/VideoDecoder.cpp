@@ -58,9 +58,10 @@ Result<ffmpeg::CodecContextPtr> decoderFor(const AVStream& stream) {
     return Result<ffmpeg::CodecContextPtr>::ok(std::move(context));
 }
 
-bool VideoDecoder::seek(double seconds) {
+bool VideoDecoder::seek(double seconds, double shownFrom) {
     avcodec_flush_buffers(context_.get());
     ended_ = 0;
+    skipBefore_ = shownFrom > seconds ? file_.stampOf(shownFrom) : INT64_MIN;
     lastTime_ = seconds - frameStep_;
     reading_ = file_.seek(seconds);
     return reading_;
@@ -76,7 +77,7 @@ std::int64_t VideoDecoder::bandShrunkFrames() const {
 }
 
 bool VideoDecoder::next(AVFrame& frame, double& time) {
-    if (reading_ && decodeNext(*context_, file_, *packet_, frame, ended_) == 0) {
+    if (reading_ && decodeNext(*context_, file_, *packet_, frame, ended_, skipBefore_) == 0) {
         if (bands_ != nullptr)
             bands_->finish(frame);
         const std::int64_t stamp = frame.best_effort_timestamp;
@@ -88,7 +89,8 @@ bool VideoDecoder::next(AVFrame& frame, double& time) {
     return false;
 }
 
-int decodeNext(AVCodecContext& context, MovieFile& file, AVPacket& packet, AVFrame& frame, int& ended) {
+int decodeNext(AVCodecContext& context, MovieFile& file, AVPacket& packet, AVFrame& frame, int& ended,
+               std::int64_t skipUnreferencedBefore) {
     for (;;) {
         const int received = avcodec_receive_frame(&context, &frame);
         if (received != AVERROR(EAGAIN) || ended != 0)
@@ -98,6 +100,9 @@ int decodeNext(AVCodecContext& context, MovieFile& file, AVPacket& packet, AVFra
             ended = read;
             avcodec_send_packet(&context, nullptr);
         } else {
+            // Read per packet by the decoder (frame threads copy it when they take one).
+            const bool unseen = packet.pts != AV_NOPTS_VALUE && packet.pts < skipUnreferencedBefore;
+            context.skip_frame = unseen ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             avcodec_send_packet(&context, &packet);
             av_packet_unref(&packet);
         }

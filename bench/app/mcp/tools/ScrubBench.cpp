@@ -191,5 +191,6 @@ void mlt(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ours)->Name("Scrub1080p:ardel")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(mlt)->Name("Scrub1080p:mlt")->Unit(benchmark::kMillisecond)->UseRealTime();
+// A dozen random frames a run: one frame says little of a scrub.
+BENCHMARK(ours)->Name("Scrub1080p:ardel")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(mlt)->Name("Scrub1080p:mlt")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
