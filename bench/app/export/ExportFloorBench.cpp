@@ -23,6 +23,7 @@
 #include "app/model/values/EffectParams.h"
 #include "app/render/PoolMedia.h"
 #include "app/render/cpu/Compositor.h"
+#include "bench/app/export/ExportBenchSupport.h"
 #include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
 #include "bench/support/SharedFixtures.h"
@@ -198,21 +199,6 @@ Timeline& timeline() {
     return *t;
 }
 
-bool exportOnce(ExportJob& job, const Sequence& sequence, const ExportSettings& settings) {
-    bool done = false;
-    std::string text;
-    job.start(sequence, {}, settings, {}, [&](const morvel::String& t) {
-        text = t.toStdString();
-        done = true;
-    });
-    while (!done)
-        if (morvel::MessageLoop::getInstance().dispatchPending() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!text.empty())
-        std::fprintf(stderr, "export failed: %s\n", text.c_str());
-    return text.empty();
-}
-
 void ours(benchmark::State& state) {
     Timeline& t = timeline();
     if (!t.ok) {
@@ -221,7 +207,7 @@ void ours(benchmark::State& state) {
     }
     ExportJob job(t.pool);
     for (auto _ : state)
-        if (!exportOnce(job, t.sequence, t.settings(workFolder() / "ours.mp4"))) {
+        if (!benchpeer::exportOnce(job, t.sequence, t.settings(workFolder() / "ours.mp4"))) {
             state.SkipWithError("export failed");
             break;
         }
