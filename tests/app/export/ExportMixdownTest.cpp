@@ -142,6 +142,66 @@ TEST(ExportMixdown, LoudnessGainFollowsTargetAndCeiling) {
     }
 }
 
+// libebur128's and ffmpeg's true peaks (dBTP) of a file; ffmpeg's from its summary, to the
+// tenth of a dB it prints.
+std::pair<double, double> referencePeaks(const std::string& path) {
+    const Decoded d = decode(path);
+    ebur128_state* st = ebur128_init(2, unsigned(d.rate), EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> interleaved;
+    for (std::size_t i = 0; i < d.left.size(); ++i)
+        interleaved.insert(interleaved.end(), {d.left[i], d.right[i]});
+    ebur128_add_frames_float(st, interleaved.data(), d.left.size());
+    double left = 0, right = 0;
+    ebur128_true_peak(st, 0, &left);
+    ebur128_true_peak(st, 1, &right);
+    ebur128_destroy(&st);
+    const auto out = test::run(
+        {"ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null", "-"}, {}, true);
+    const auto at = out.output.find("Peak:", out.output.rfind("True peak:"));
+    return {20 * std::log10(std::max(left, right)),
+            at == std::string::npos ? NAN : std::stod(out.output.substr(at + 5))};
+}
+
+// Loud material normalised under a -1 dBTP ceiling: the written file's true peak is at the
+// ceiling by the Recommendation's meter, and libebur128's filter and ffmpeg's resampler read it
+// there too, within what they read apart from it on the source.
+TEST(ExportMixdown, TheCeilingHoldsBetweenSamples) {
+    Fixture f;
+    // A target above all of them, so that the ceiling sets every gain.
+    const double target = 3.0, ceiling = -1.0;
+    for (const char* name : {"quarter45", "noise16k", "clicks", "music", "clipped"}) {
+        SCOPED_TRACE(name);
+        const std::string raw = (f.dir / (std::string(name) + ".f32")).string();
+        const std::string source = (f.dir / (std::string(name) + ".wav")).string();
+        ASSERT_EQ(test::runPythonScript("app/audio/loudness_signals.py", {name, "48000", raw}).exitCode, 0);
+        ASSERT_EQ(test::runPython("import sys, numpy as n, soundfile as f; f.write(sys.argv[2], n.fromfile(sys.argv[1],"
+                                  " '<f4').reshape(-1, 2), 48000, subtype='FLOAT')",
+                                  {raw, source})
+                      .exitCode,
+                  0);
+        const Sequence s = sequenceWith(320, 180, 25, importMedia(f.pool, source), 0, 150);
+        const auto measured = ExportJob::measureMix(s, f.pool, 0, 150, nullptr, nullptr);
+        ASSERT_GT(target - measured.integrated, ceiling - measured.truePeak);
+        const std::string out = (f.dir / (std::string(name) + "_mix.wav")).string();
+        ASSERT_TRUE(
+            ExportJob::mixdownToWav(s, f.pool, 0, 150, morvel::String(out), nullptr, nullptr, {}, target, ceiling)
+                .isEmpty());
+        const Decoded d = decode(out);
+        const auto ours = dsp::measureLoudness(d.left.data(), d.right.data(), std::int64_t(d.left.size()), d.rate);
+        const auto [libebur128, ffmpeg] = referencePeaks(out);
+        const auto [libebur128Source, ffmpegSource] = referencePeaks(source);
+        std::printf(
+            "%-9s source %.3f dBTP (libebur128 %.3f, ffmpeg %.1f); written %.3f dBTP (libebur128 %.3f, ffmpeg "
+            "%.1f)\n",
+            name, measured.truePeak, libebur128Source, ffmpegSource, ours.truePeak, libebur128, ffmpeg);
+        EXPECT_LE(ours.truePeak, ceiling + 0.001);
+        EXPECT_NEAR(ours.truePeak, ceiling, 0.01);
+        EXPECT_NEAR(libebur128, ours.truePeak, 0.1);
+        EXPECT_LE(libebur128, ceiling + std::max(0.0, libebur128Source - measured.truePeak) + 0.001);
+        EXPECT_LE(ffmpeg, ceiling + std::max(0.0, ffmpegSource - measured.truePeak) + 0.1);
+    }
+}
+
 TEST(ExportMixdown, WithoutTargetSamplesAreOnlyClamped) {
     Fixture f;
     const std::int32_t tone = importMedia(f.pool, makeTone(f.dir, "tone.wav", 1.0, 0.6));
