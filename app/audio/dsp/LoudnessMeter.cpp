@@ -40,10 +40,8 @@ void LoudnessMeter::feed(const float* left, const float* right, std::int64_t fra
     if (blockLength_ < 1 || frames <= 0)
         return;
     filter(left, right, frames);
-    float sample = 0.0f;
-    for (std::int64_t i = 0; i < frames; ++i)
-        sample = std::max({sample, std::abs(left[i]), std::abs(right[i])});
-    samplePeak_ = std::max(samplePeak_, double(sample));
+    samplePeak_ = std::max(
+        {samplePeak_, double(morvel::dsp::samplePeak(left, frames)), double(morvel::dsp::samplePeak(right, frames))});
     truePeak_.feed(left, frames, 0);
     truePeak_.feed(right, frames, 1);
 }

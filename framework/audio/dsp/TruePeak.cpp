@@ -34,6 +34,25 @@ TruePeakMeter::Bank makeBank() noexcept {
 
 }  // namespace
 
+float samplePeak(const float* samples, std::int64_t count) noexcept {
+    // Four running maxima side by side: a float maximum is not vectorised for us.
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes high = {}, low = {};
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Lanes v;
+        std::memcpy(&v, samples + i, sizeof(v));
+        high = v > high ? v : high;
+        low = v < low ? v : low;
+    }
+    float peak = 0.0f;
+    for (int lane = 0; lane < 4; ++lane)
+        peak = std::max({peak, high[lane], -low[lane]});
+    for (; i < count; ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+
 const TruePeakMeter::Bank& TruePeakMeter::bs1770Phases() noexcept {
     static const Bank bank = makeBank();
     return bank;
@@ -52,10 +71,9 @@ void TruePeakMeter::feed(const float* samples, std::int64_t frames, int channel)
     float window[2 * kHistory];
     std::memcpy(window, history, sizeof(float) * kHistory);
     std::memcpy(window + kHistory, samples, sizeof(float) * std::size_t(head));
-    for (int i = 0; i < head; ++i)
-        peak = std::max({peak, std::abs(samples[i]), bank.largestMagnitude(window + i)});
-    for (std::int64_t i = kHistory; i < frames; ++i)
-        peak = std::max({peak, std::abs(samples[i]), bank.largestMagnitude(samples + i - kHistory)});
+    peak = std::max(peak, bank.largestMagnitude(window, std::size_t(head)));
+    if (frames > kHistory)
+        peak = std::max(peak, bank.largestMagnitude(samples, std::size_t(frames - kHistory)));
     // The history becomes the last kHistory samples of history and input together.
     if (frames >= kHistory)
         std::memcpy(history, samples + frames - kHistory, sizeof(float) * kHistory);

@@ -2,15 +2,18 @@
 // The true peak of ITU-R BS.1770-4, Annex 2: every channel oversampled four times by the
 // Recommendation's interpolating FIR (48 taps as four phases of 12), whose points lie at 1/8,
 // 3/8, 5/8 and 7/8 of each sample interval; the reading is the largest magnitude of those
-// points and of the samples themselves. A point is measured once the six samples after it have
-// come, so the last few points of a signal are never measured (as in the Recommendation's
-// block diagram, whose output lags the input).
+// points (a caller that wants the samples too takes the larger of this and samplePeak). A point
+// is measured once the six samples after it have come, so the last few points of a signal are
+// never measured (as in the Recommendation's block diagram, whose output lags the input).
 #include <cstdint>
 #include <vector>
 
 #include "framework/audio/dsp/PhaseBank.h"
 
 namespace morvel::dsp {
+
+// The largest magnitude of `count` samples (0 for none).
+float samplePeak(const float* samples, std::int64_t count) noexcept;
 
 class TruePeakMeter {
 public:

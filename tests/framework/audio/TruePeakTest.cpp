@@ -1,6 +1,6 @@
 // The true-peak meter against numpy's convolution with the interpolating filter of ITU-R
-// BS.1770-4 Annex 2, on tones, noise and clicks fed in pieces of every size; and the filter
-// itself: four phases whose prototype is the Recommendation's 48-tap low-pass.
+// BS.1770-4 Annex 2, on tones, noise and clicks fed in pieces of every size; the filter itself,
+// four phases whose prototype is the Recommendation's 48-tap low-pass; and the sample peak.
 #include "framework/audio/dsp/TruePeak.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ constexpr const char* kAnnex2 =
     "phases = [p0, p1, p1[::-1], p0[::-1]]\n"
     "for r in requests():\n"
     "    x = np.array(r, dtype=np.float32).astype(np.float64)\n"
-    "    reply([max([np.abs(x).max()] + [np.abs(np.convolve(x, p)[:len(x)]).max() for p in phases])])\n";
+    "    reply([max(np.abs(np.convolve(x, p)[:len(x)]).max() for p in phases)])\n";
 
 std::vector<float> tone(std::size_t n, double cyclesPerSample, double phase, double amplitude) {
     std::vector<float> v(n);
@@ -91,6 +91,9 @@ TEST(TruePeak, PhasesAreTheRecommendationsLowPass) {
     }
     EXPECT_NEAR(sum, 3.94921875, 1e-12);
     EXPECT_EQ(*std::max_element(prototype.begin(), prototype.end()), 0.97216796875);
+    const float samples[] = {0.25f, -0.75f, 0.5f, 0.0f, 0.6f, -0.1f};
+    for (int count = 0; count <= 6; ++count)
+        EXPECT_EQ(morvel::dsp::samplePeak(samples, count), count == 0 ? 0.0f : count == 1 ? 0.25f : 0.75f) << count;
     // Channels beyond those made, and empty feeds, measure nothing.
     TruePeakMeter meter(1);
     const float loud[] = {1.0f, -1.0f};
