@@ -202,6 +202,34 @@ TEST(ExportMixdown, TheCeilingHoldsBetweenSamples) {
     }
 }
 
+// A 44.1 kHz tone in a 48 kHz mix: the written file holds the tone at its level, and no image
+// or alias above -100 dB, as sox's `rate -v` converts it (judged by numpy against the analytic
+// tone).
+TEST(ExportMixdown, RatesConvertWithoutImages) {
+    Fixture f;
+    for (const double frequency : {5000.0, 10000.0, 15000.0, 20000.0}) {
+        SCOPED_TRACE(frequency);
+        const std::string source = makeTone(f.dir, fmt::format("tone{}.wav", frequency), 3.0, 0.5, 44100, frequency);
+        const Sequence s = sequenceWith(320, 180, 25, importMedia(f.pool, source), 0, 75);
+        ASSERT_EQ(s.audioRate, 48000);
+        const std::string out = (f.dir / "converted.wav").string();
+        ASSERT_TRUE(
+            ExportJob::mixdownToWav(s, f.pool, 0, 75, morvel::String(out), nullptr, nullptr, {}, 0, -1).isEmpty());
+        const auto judged = test::runPythonScript("app/export/rate_conversion_check.py",
+                                                  {out, source, fmt::format("{}", frequency), "0.5"});
+        ASSERT_EQ(judged.exitCode, 0) << judged.output;
+        double gain = 0, spur = 0, soxGain = 0, soxSpur = 0;
+        ASSERT_EQ(std::sscanf(judged.output.c_str(), "%lf %lf %lf %lf", &gain, &spur, &soxGain, &soxSpur), 4)
+            << judged.output;
+        std::printf("%5.0f Hz: gain %+.4f dB, largest other component %.1f dB (sox -v: %+.4f dB, %.1f dB)\n", frequency,
+                    gain, spur, soxGain, soxSpur);
+        EXPECT_LE(std::abs(gain), 0.1);
+        EXPECT_LE(spur, -100.0);
+        EXPECT_NEAR(gain, soxGain, 0.1);
+        EXPECT_LE(soxSpur, -100.0);  // the judge's own reference reaches it
+    }
+}
+
 TEST(ExportMixdown, WithoutTargetSamplesAreOnlyClamped) {
     Fixture f;
     const std::int32_t tone = importMedia(f.pool, makeTone(f.dir, "tone.wav", 1.0, 0.6));
