@@ -10,6 +10,7 @@
 #include "app/mcp/transports/internal/StdioReplies.h"
 #include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
+#include "framework/system/WriteAll.h"
 
 namespace ardel {
 
@@ -54,7 +55,7 @@ void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* s
                 else if (reply.isString())
                     answer = reply.toString().toStdString() + "\n";
             }
-            if (!answer.empty() && !mcp::detail::writeAll(output, answer)) {
+            if (!answer.empty() && !morvel::writeAll(output, answer)) {
                 outputGone = true;
                 break;
             }
