@@ -20,6 +20,12 @@ LimiterDevice::LimiterDevice() {
     gain_ = add(makeFloat("gain", "Gain", {0.0f, 24.0f, 0.0f, 1.0f}, 0.0f, params::db));
     ceiling_ = add(makeFloat("ceiling", "Ceiling", {-12.0f, 0.0f, 0.0f, 1.0f}, -0.3f, params::db));
     release_ = add(makeFloat("release", "Release", {1.0f, 1000.0f, 0.0f, 0.29985148f}, 100.0f, params::ms));
+    // The interpolation filters do not depend on the rate: designed once, so that preparing
+    // (on every restart of a chain) allocates nothing.
+    const auto filters = morvel::dsp::FirDesign::interpolationPhases(kPhases + 1, kTaps, 8.0);
+    for (std::size_t p = 0; p < filters.size(); ++p)
+        for (std::size_t i = 0; i < kTaps; ++i)
+            phases_.set(p, i, filters[p][i]);
 }
 
 std::vector<morvel::AudioProcessorParameter*> LimiterDevice::getPanelParameters() {
@@ -46,10 +52,6 @@ void LimiterDevice::prepareToPlay(double sampleRate, int) {
     queueHead_ = 0;
     sampleCounter_ = 0;
 
-    const auto filters = morvel::dsp::FirDesign::interpolationPhases(kPhases + 1, kTaps, 8.0);
-    for (std::size_t p = 0; p < filters.size(); ++p)
-        for (std::size_t i = 0; i < kTaps; ++i)
-            phases_.set(p, i, filters[p][i]);
     for (auto& channel : history_)
         std::fill(std::begin(channel), std::end(channel), 0.0f);
     historyPos_ = 0;
