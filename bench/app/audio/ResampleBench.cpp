@@ -1,8 +1,10 @@
 // The export's rate conversion: a minute of 44.1 kHz stereo in a 48 kHz mix, rendered offline
 // in the export's blocks of 4096 (the windowed-sinc interpolator, images and aliases below
 // -100 dB), beside libswresample converting the same minute in blocks of 4096: with its own
-// resampler at its defaults ("swr", images near -70 dB at 20 kHz), and with the SoX resampler
-// it is built with at its default precision ("soxr", 20 bits).
+// resampler at its defaults ("swr": a 20 kHz tone 0.5 dB down, its image at -25 dB), with its own
+// resampler set to our quality ("swr_matched": filters of 128 taps, cut-off 0.95, Kaiser beta
+// 11, the image at -114 dB), and with the SoX resampler it is built with at its default
+// precision ("soxr", 20 bits, -147 dB).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -76,7 +78,7 @@ void runOurs(benchmark::State& state) {
     }
 }
 
-void runSwr(benchmark::State& state, const char* resampler) {
+void runSwr(benchmark::State& state, const char* options) {
     const ardel::AudioData& a = *source();
     const int frames = kSourceRate * kSeconds;
     std::vector<float> left(kBlock * 2), right(kBlock * 2);
@@ -85,8 +87,7 @@ void runSwr(benchmark::State& state, const char* resampler) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLTP, kMixRate, &stereo, AV_SAMPLE_FMT_FLTP, kSourceRate, 0,
                             nullptr);
-        av_opt_set(swr, "resampler", resampler, 0);
-        if (swr_init(swr) < 0) {
+        if (av_opt_set_from_string(swr, options, nullptr, "=", ":") < 0 || swr_init(swr) < 0) {
             swr_free(&swr);
             state.SkipWithError("swr_init failed");
             return;
@@ -107,8 +108,11 @@ void runSwr(benchmark::State& state, const char* resampler) {
 
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("Resample60s:ardel", runOurs)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Resample60s:swr", runSwr, "swr")->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Resample60s:soxr", runSwr, "soxr")->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Resample60s:swr", runSwr, "resampler=swr")->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Resample60s:swr_matched", runSwr,
+                                 "resampler=swr:filter_size=128:cutoff=0.95:kaiser_beta=11")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Resample60s:soxr", runSwr, "resampler=soxr")->Unit(benchmark::kMillisecond);
     return true;
 }();
 

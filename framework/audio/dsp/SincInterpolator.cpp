@@ -29,17 +29,23 @@ SincInterpolator::SincInterpolator(double step) : step_(step > 0.0 && std::isfin
     // Enough taps to cover the prototype, a multiple of 8 on each side for the vector loop.
     halfWidth_ = (centre / phases_ + 1 + 7) & ~7;
     width_ = 2 * halfWidth_;
-    rows_.assign(std::size_t(phases_ + 1) * std::size_t(width_), 0.0f);
-    slope_.assign(std::size_t(phases_) * std::size_t(width_), 0.0f);
+    // Each row with its slope behind it, so that an output reads one run of memory.
+    std::vector<float> rows(std::size_t(phases_ + 1) * std::size_t(width_), 0.0f);
     for (int phase = 0; phase <= phases_; ++phase)
         for (int t = 0; t < width_; ++t) {
             const int index = centre + phase + (halfWidth_ - 1 - t) * phases_;
             if (index >= 0 && index < int(prototype.size()))
-                rows_[std::size_t(phase) * std::size_t(width_) + std::size_t(t)] =
+                rows[std::size_t(phase) * std::size_t(width_) + std::size_t(t)] =
                     prototype[std::size_t(index)] * float(phases_);
         }
-    for (std::size_t i = 0; i < slope_.size(); ++i)
-        slope_[i] = rows_[i + std::size_t(width_)] - rows_[i];
+    table_.assign(2 * std::size_t(phases_) * std::size_t(width_), 0.0f);
+    for (std::size_t phase = 0; phase < std::size_t(phases_); ++phase)
+        for (std::size_t t = 0; t < std::size_t(width_); ++t) {
+            const float here = rows[phase * std::size_t(width_) + t],
+                        next = rows[(phase + 1) * std::size_t(width_) + t];
+            table_[2 * phase * std::size_t(width_) + t] = here;
+            table_[(2 * phase + 1) * std::size_t(width_) + t] = next - here;
+        }
 }
 
 void SincInterpolator::process(const float* left, const float* right, const double* positions, int count,
@@ -48,7 +54,7 @@ void SincInterpolator::process(const float* left, const float* right, const doub
 }
 
 detail::SincTable SincInterpolator::table() const noexcept {
-    return {rows_.data(), slope_.data(), phases_, halfWidth_, width_};
+    return {table_.data(), phases_, halfWidth_, width_};
 }
 
 }  // namespace morvel::dsp

@@ -39,9 +39,9 @@ private:
     int phases_;     // table rows per input sample
     int halfWidth_;  // H
     int width_;      // 2H, a multiple of 16
-    // Row φ (0 … phases_) holds the kernel at the distances φ / phases_ + H - 1 - t for the taps
-    // t; slope_ the difference to the next row.
-    std::vector<float> rows_, slope_;
+    // For each phase φ below phases_: its row, the kernel at the distances φ / phases_ + H - 1 - t
+    // for the taps t, then its slope, the difference to the next row.
+    std::vector<float> table_;
 };
 
 }  // namespace morvel::dsp

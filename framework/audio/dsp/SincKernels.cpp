@@ -1,22 +1,22 @@
-// The baseline build of the sinc kernels and the dispatch.
+// The portable build of the sinc kernels (std::fma from the C library) and the dispatch.
 #include "framework/audio/dsp/internal/SincKernelsBody.h"
 #include "framework/core/CpuFeatures.h"
 
 namespace morvel::dsp::detail {
 
-const SincKernels& avx2SincKernelTable();  // SincKernelsAvx2.cpp, built for AVX2
+const SincKernels& fmaSincKernelTable();  // SincKernelsFma.cpp, built for FMA
 
 const SincKernels& portableSincKernels() {
     return kSincKernels;
 }
 
-const SincKernels* avx2SincKernels() {
-    static const bool supported = cpuFeatures().avx2;
-    return supported ? &avx2SincKernelTable() : nullptr;
+const SincKernels* fmaSincKernels() {
+    static const bool supported = cpuFeatures().fma && cpuFeatures().avx2;
+    return supported ? &fmaSincKernelTable() : nullptr;
 }
 
 const SincKernels& sincKernels() {
-    static const SincKernels& chosen = avx2SincKernels() != nullptr ? *avx2SincKernels() : portableSincKernels();
+    static const SincKernels& chosen = fmaSincKernels() != nullptr ? *fmaSincKernels() : portableSincKernels();
     return chosen;
 }
 

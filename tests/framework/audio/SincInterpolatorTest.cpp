@@ -1,6 +1,6 @@
 // The windowed-sinc interpolator: tones converted up, down and by a fractional delay, judged by
 // numpy against the analytic tone (the gain, and every other component of the spectrum), tones
-// above the lower Nyquist frequency stopped, and its AVX2 kernel against the portable one.
+// above the lower Nyquist frequency stopped, and its FMA kernel against the portable one.
 #include "framework/audio/dsp/SincInterpolator.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +81,10 @@ TEST(SincInterpolator, ConvertsTonesWithoutImagesOrAliases) {
     }
 }
 
-TEST(SincInterpolator, Avx2KernelGivesThePortableBits) {
-    const auto* avx2 = morvel::dsp::detail::avx2SincKernels();
-    if (avx2 == nullptr)
-        GTEST_SKIP() << "no AVX2 here";
+TEST(SincInterpolator, FmaKernelGivesThePortableBits) {
+    const auto* fma = morvel::dsp::detail::fmaSincKernels();
+    if (fma == nullptr)
+        GTEST_SKIP() << "no FMA here";
     std::mt19937 random(4);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     for (const double step : {44100.0 / 48000, 48000.0 / 44100, 1.0, 3.7, 0.01}) {
@@ -100,7 +100,7 @@ TEST(SincInterpolator, Avx2KernelGivesThePortableBits) {
         const int count = int(positions.size());
         std::vector<float> fastL(positions.size()), fastR(positions.size());
         std::vector<float> portableL(positions.size()), portableR(positions.size());
-        avx2->run(interpolator.table(), left.data(), right.data(), positions.data(), count, fastL.data(), fastR.data());
+        fma->run(interpolator.table(), left.data(), right.data(), positions.data(), count, fastL.data(), fastR.data());
         morvel::dsp::detail::portableSincKernels().run(interpolator.table(), left.data(), right.data(),
                                                        positions.data(), count, portableL.data(), portableR.data());
         EXPECT_EQ(fastL, portableL) << step;

@@ -1,15 +1,14 @@
 #pragma once
 // The windowed-sinc interpolator's inner loop over a batch of positions, in one source
-// (SincKernelsBody.h) built twice: for the baseline, where its eight-float vectors become pairs
-// of SSE2 operations, and for AVX2, where they are single instructions. Lane for lane the same
-// operations in the same order, so both give the same bits. `sincKernels()` picks the AVX2 build
-// after a run-time CPU check.
+// (SincKernelsBody.h) built twice: for the baseline, where every multiply-add is std::fma, and
+// for FMA, where eight of them are one instruction. The same fused operations in the same order,
+// so both give the same bits. `sincKernels()` picks the FMA build after a run-time CPU check.
 namespace morvel::dsp::detail {
 
-// The interpolator's table (SincInterpolator.h): for each of `phases` rows, `width` taps.
+// The interpolator's table (SincInterpolator.h): for each of `phases` phases, `width` taps of its
+// row and then `width` of its slope.
 struct SincTable {
-    const float* rows;
-    const float* slope;
+    const float* data;
     int phases;
     int halfWidth;
     int width;  // a multiple of 16
@@ -23,8 +22,8 @@ struct SincKernels {
 };
 
 const SincKernels& portableSincKernels();
-// Null when the CPU lacks AVX2.
-const SincKernels* avx2SincKernels();
+// Null when the CPU lacks FMA and AVX2.
+const SincKernels* fmaSincKernels();
 const SincKernels& sincKernels();
 
 }  // namespace morvel::dsp::detail

@@ -1,5 +1,8 @@
 #pragma once
-// The body of the sinc kernels (SincKernels.h), included once by each build.
+// The body of the sinc kernels (SincKernels.h), included once by each build: as it stands by
+// SincKernels.cpp, where std::fma comes from the C library, and with FMA enabled by
+// SincKernelsFma.cpp, where the same operations are AVX2 fused multiply-adds. Everything here
+// has internal linkage, so the two builds never meet.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -7,54 +10,63 @@
 
 #include "framework/audio/dsp/internal/SincKernels.h"
 
+#if defined(__FMA__)
+#include <immintrin.h>
+#endif
+
 namespace morvel::dsp::detail {
 namespace {
-
-using Lanes8 = float __attribute__((vector_size(32)));
 
 // The table row a position reads.
 inline int phaseAt(const SincTable& table, double s) noexcept {
     return std::min(int((s - std::floor(s)) * double(table.phases)), table.phases - 1);
 }
 
-// One output at position s.
+// One output at position s: for every tap the table row and its slope give the coefficient,
+// c = row + g × slope, and both channels sum c × x, each over two chains of eight lanes (taps t
+// to t + 7 and t + 8 to t + 15 of every sixteen), all as fused multiply-adds.
 inline void interpolate(const SincTable& table, const float* left, const float* right, double s, float& outLeft,
                         float& outRight) noexcept {
-    {
-        const double whole = std::floor(s);
-        const double at = (s - whole) * double(table.phases);
-        const int phase = std::min(int(at), table.phases - 1);
-        const Lanes8 g = Lanes8{} + float(at - double(phase));
-        const auto first = std::ptrdiff_t(whole) - table.halfWidth + 1;
-        const float* xl = left + first;
-        const float* xr = right + first;
-        const float* row = table.rows + std::ptrdiff_t(phase) * table.width;
-        const float* slope = table.slope + std::ptrdiff_t(phase) * table.width;
-        // Two sums a channel, over alternate runs of eight taps, for two independent chains of
-        // additions. (Eight-float vectors stay inside this function: passing them would change
-        // the ABI between the two builds.)
-        Lanes8 l0 = {}, l1 = {}, r0 = {}, r1 = {};
-        for (int t = 0; t < table.width; t += 16) {
-            Lanes8 a0, b0, x0, y0, a1, b1, x1, y1;
-            std::memcpy(&a0, row + t, sizeof(a0));
-            std::memcpy(&b0, slope + t, sizeof(b0));
-            std::memcpy(&x0, xl + t, sizeof(x0));
-            std::memcpy(&y0, xr + t, sizeof(y0));
-            std::memcpy(&a1, row + t + 8, sizeof(a1));
-            std::memcpy(&b1, slope + t + 8, sizeof(b1));
-            std::memcpy(&x1, xl + t + 8, sizeof(x1));
-            std::memcpy(&y1, xr + t + 8, sizeof(y1));
-            const Lanes8 c0 = a0 + g * b0, c1 = a1 + g * b1;
-            l0 += c0 * x0;
-            r0 += c0 * y0;
-            l1 += c1 * x1;
-            r1 += c1 * y1;
-        }
-        const Lanes8 l = l0 + l1, r = r0 + r1;
-        // The lanes summed as (0 + 4) + (1 + 5), (2 + 6) + (3 + 7).
-        outLeft = ((l[0] + l[4]) + (l[1] + l[5])) + ((l[2] + l[6]) + (l[3] + l[7]));
-        outRight = ((r[0] + r[4]) + (r[1] + r[5])) + ((r[2] + r[6]) + (r[3] + r[7]));
+    const double whole = std::floor(s);
+    const double at = (s - whole) * double(table.phases);
+    const int phase = std::min(int(at), table.phases - 1);
+    const float g = float(at - double(phase));
+    const auto first = std::ptrdiff_t(whole) - table.halfWidth + 1;
+    const float* xl = left + first;
+    const float* xr = right + first;
+    const float* row = table.data + 2 * std::ptrdiff_t(phase) * table.width;
+    const float* slope = row + table.width;
+    float l[8], r[8];
+#if defined(__FMA__)
+    const __m256 gain = _mm256_set1_ps(g);
+    __m256 l0 = _mm256_setzero_ps(), l1 = l0, r0 = l0, r1 = l0;
+    for (int t = 0; t < table.width; t += 16) {
+        const __m256 c0 = _mm256_fmadd_ps(gain, _mm256_loadu_ps(slope + t), _mm256_loadu_ps(row + t));
+        const __m256 c1 = _mm256_fmadd_ps(gain, _mm256_loadu_ps(slope + t + 8), _mm256_loadu_ps(row + t + 8));
+        l0 = _mm256_fmadd_ps(c0, _mm256_loadu_ps(xl + t), l0);
+        r0 = _mm256_fmadd_ps(c0, _mm256_loadu_ps(xr + t), r0);
+        l1 = _mm256_fmadd_ps(c1, _mm256_loadu_ps(xl + t + 8), l1);
+        r1 = _mm256_fmadd_ps(c1, _mm256_loadu_ps(xr + t + 8), r1);
     }
+    _mm256_storeu_ps(l, _mm256_add_ps(l0, l1));
+    _mm256_storeu_ps(r, _mm256_add_ps(r0, r1));
+#else
+    float l0[8] = {}, l1[8] = {}, r0[8] = {}, r1[8] = {};
+    for (int t = 0; t < table.width; t += 16)
+        for (int j = 0; j < 8; ++j) {
+            const float c0 = std::fma(g, slope[t + j], row[t + j]);
+            const float c1 = std::fma(g, slope[t + 8 + j], row[t + 8 + j]);
+            l0[j] = std::fma(c0, xl[t + j], l0[j]);
+            r0[j] = std::fma(c0, xr[t + j], r0[j]);
+            l1[j] = std::fma(c1, xl[t + 8 + j], l1[j]);
+            r1[j] = std::fma(c1, xr[t + 8 + j], r1[j]);
+        }
+    for (int j = 0; j < 8; ++j)
+        l[j] = l0[j] + l1[j], r[j] = r0[j] + r1[j];
+#endif
+    // The lanes summed as (0 + 4) + (1 + 5), (2 + 6) + (3 + 7).
+    outLeft = ((l[0] + l[4]) + (l[1] + l[5])) + ((l[2] + l[6]) + (l[3] + l[7]));
+    outRight = ((r[0] + r[4]) + (r[1] + r[5])) + ((r[2] + r[6]) + (r[3] + r[7]));
 }
 
 // The outputs in batches, each taken in the order of the rows it reads, so that a row is read
