@@ -113,6 +113,8 @@ void X11View::handleEvent(XEvent& event) {
             break;
         case MapNotify:
             mapped_ = true;
+            if (grabWanted_)
+                grabInput();
             handleExposed();
             break;
         case UnmapNotify:
