@@ -114,6 +114,8 @@ void X11View::handleEvent(XEvent& event) {
         case MapNotify:
             mapped_ = true;
             handleExposed();
+            if (!alive.expired() && focusWanted_ && !showPending_)
+                focus();
             break;
         case UnmapNotify:
             mapped_ = false;
