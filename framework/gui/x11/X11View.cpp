@@ -445,6 +445,7 @@ bool X11View::isFullScreen() const {
 
 void X11View::close() {
     showPending_ = false;
+    focusWanted_ = false;
     releaseGrab();
     if (window_ != 0) {
         if (isChild_)
@@ -458,8 +459,15 @@ void X11View::close() {
 }
 
 void X11View::focus() {
-    if (window_ == 0 || isPopup_ || showPending_)
+    if (window_ == 0 || isPopup_)
         return;
+    // Asked before the map has been drawn or seen (a window shown and brought to the front at
+    // once): taken when it is.
+    if (showPending_ || !mapped_) {
+        focusWanted_ = true;
+        return;
+    }
+    focusWanted_ = false;
     if (!isChild_) {
         XRaiseWindow(d_, window_);
         sendToWindowManager(Display::get().atom("_NET_ACTIVE_WINDOW"), kSourceApplication, CurrentTime);
@@ -816,6 +824,8 @@ void X11View::flushSyncFrame() {
             XMapRaised(d_, window_);
         else
             XMapWindow(d_, window_);
+        if (focusWanted_ && mapped_)
+            focus();
         XFlush(d_);
     } else if (isVisibleOnScreen() && (frameRequested_ || continuousFrames_) && backend_ != nullptr) {
         render(true);

@@ -189,6 +189,7 @@ private:
     NativeSurface pendingSurface_ = NativeSurface::software;
     std::unique_ptr<FramePacer> pacer_;
     bool showPending_ = false;
+    bool focusWanted_ = false;  // asked for while not yet mapped
     bool syncFrameScheduled_ = false;
     bool continuousFrames_ = false;
     bool frameRequested_ = true;

@@ -116,6 +116,8 @@ void X11View::handleEvent(XEvent& event) {
             if (grabWanted_)
                 grabInput();
             handleExposed();
+            if (!alive.expired() && focusWanted_ && !showPending_)
+                focus();
             break;
         case UnmapNotify:
             mapped_ = false;

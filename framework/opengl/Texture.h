@@ -4,7 +4,7 @@
 // alignment 1 and an explicit row length, so padded rows and tightly packed bytes need no copy.
 #include <GL/glcorearb.h>
 
-#include "framework/gui/gl/GLFunctions.h"
+#include "framework/opengl/GLFunctions.h"
 
 namespace morvel::gl {
 

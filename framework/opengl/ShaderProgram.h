@@ -8,13 +8,18 @@
 
 #include <GL/glcorearb.h>
 
-#include "framework/gui/gl/GLFunctions.h"
+#include "framework/opengl/GLFunctions.h"
 
 namespace morvel::gl {
 
-// Compiles one stage; 0 on failure, with "vertex: " or "fragment: " and the compiler's log in
-// error when it is given.
+// Compiles one stage from the text as it stands; 0 on failure, with the compiler's log in log
+// when it is given.
+GLuint compileShader(const GLFunctions& gl, GLenum stage, std::string_view text, std::string* log = nullptr);
+// Compiles one stage (a source without "#version" gets "#version 150"); 0 on failure, with
+// "vertex: " or "fragment: " and the compiler's log in error when it is given.
 GLuint compileOne(const GLFunctions& gl, GLenum stage, std::string_view source, std::string* error = nullptr);
+// The info log of a program (its linker's messages).
+std::string programLog(const GLFunctions& gl, GLuint program);
 
 class ShaderProgram {
 public:

@@ -1,7 +1,9 @@
 #pragma once
-// The OpenGL entry points of the framework's drawing back end and the window layer's blitter,
-// looked up by name through the context's lookup (eglGetProcAddress on Linux), so that no GL
-// library is linked. The table is in alphabetical order.
+// The one table of OpenGL entry points in the process, looked up by name through the context's
+// lookup (eglGetProcAddress on Linux), so that no GL library is linked: first those of the
+// framework's drawing back end and the window layer's blitter (OpenGL 3.2 core), then those the
+// GPU device needs beyond them (OpenGL 4.5 core: direct state access, sync objects, samplers).
+// Each list is in alphabetical order.
 #include <functional>
 #include <span>
 #include <string>
@@ -90,22 +92,65 @@ using ProcLookup = std::function<void*(const char*)>;
     X(PFNGLUSEPROGRAMPROC, glUseProgram) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer) \
     X(PFNGLVIEWPORTPROC, glViewport)
+
+#define MORVEL_GL45_ENTRY_POINTS(X) \
+    X(PFNGLBINDBUFFERRANGEPROC, glBindBufferRange) \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler) \
+    X(PFNGLBINDTEXTUREUNITPROC, glBindTextureUnit) \
+    X(PFNGLBINDVERTEXBUFFERPROC, glBindVertexBuffer) \
+    X(PFNGLBLITNAMEDFRAMEBUFFERPROC, glBlitNamedFramebuffer) \
+    X(PFNGLCLEARNAMEDFRAMEBUFFERFVPROC, glClearNamedFramebufferfv) \
+    X(PFNGLCLEARNAMEDFRAMEBUFFERIVPROC, glClearNamedFramebufferiv) \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync) \
+    X(PFNGLCREATEBUFFERSPROC, glCreateBuffers) \
+    X(PFNGLCREATEFRAMEBUFFERSPROC, glCreateFramebuffers) \
+    X(PFNGLCREATERENDERBUFFERSPROC, glCreateRenderbuffers) \
+    X(PFNGLCREATESAMPLERSPROC, glCreateSamplers) \
+    X(PFNGLCREATETEXTURESPROC, glCreateTextures) \
+    X(PFNGLCREATEVERTEXARRAYSPROC, glCreateVertexArrays) \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers) \
+    X(PFNGLDELETESYNCPROC, glDeleteSync) \
+    X(PFNGLDETACHSHADERPROC, glDetachShader) \
+    X(PFNGLENABLEVERTEXARRAYATTRIBPROC, glEnableVertexArrayAttrib) \
+    X(PFNGLFENCESYNCPROC, glFenceSync) \
+    X(PFNGLGETGRAPHICSRESETSTATUSPROC, glGetGraphicsResetStatus) \
+    X(PFNGLGETINTERNALFORMATIVPROC, glGetInternalformativ) \
+    X(PFNGLGETTEXTUREIMAGEPROC, glGetTextureImage) \
+    X(PFNGLMAPNAMEDBUFFERRANGEPROC, glMapNamedBufferRange) \
+    X(PFNGLNAMEDBUFFERSTORAGEPROC, glNamedBufferStorage) \
+    X(PFNGLNAMEDFRAMEBUFFERRENDERBUFFERPROC, glNamedFramebufferRenderbuffer) \
+    X(PFNGLNAMEDFRAMEBUFFERTEXTUREPROC, glNamedFramebufferTexture) \
+    X(PFNGLNAMEDRENDERBUFFERSTORAGEMULTISAMPLEPROC, glNamedRenderbufferStorageMultisample) \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri) \
+    X(PFNGLSTENCILFUNCSEPARATEPROC, glStencilFuncSeparate) \
+    X(PFNGLSTENCILMASKSEPARATEPROC, glStencilMaskSeparate) \
+    X(PFNGLTEXTUREPARAMETERIPROC, glTextureParameteri) \
+    X(PFNGLTEXTURESTORAGE2DPROC, glTextureStorage2D) \
+    X(PFNGLTEXTURESUBIMAGE2DPROC, glTextureSubImage2D) \
+    X(PFNGLUNMAPNAMEDBUFFERPROC, glUnmapNamedBuffer) \
+    X(PFNGLVERTEXARRAYATTRIBBINDINGPROC, glVertexArrayAttribBinding) \
+    X(PFNGLVERTEXARRAYATTRIBFORMATPROC, glVertexArrayAttribFormat)
 // clang-format on
 
 struct GLFunctions {
 #define MORVEL_GL_MEMBER(type, name) type name = nullptr;
     MORVEL_GL_ENTRY_POINTS(MORVEL_GL_MEMBER)
+    MORVEL_GL45_ENTRY_POINTS(MORVEL_GL_MEMBER)
 #undef MORVEL_GL_MEMBER
 
-    // True once a load found every entry point.
+    // True once a load found every entry point of the first list.
     bool loaded = false;
+    // True once a load found every entry point of both lists.
+    bool loaded45 = false;
 
-    // Looks every entry point up in table order; true when none is missing. The first missing
-    // name goes into firstMissing when it is given and still empty.
+    // Looks every entry point of both lists up in table order; true when none of the first list
+    // is missing. The first missing name (of the first list, else of the second) goes into
+    // firstMissing when it is given and still empty.
     bool load(const ProcLookup& lookUp, std::string* firstMissing = nullptr);
 
-    // The entry points' names in table order.
+    // The entry points' names of the first list, and of the second, in table order.
     static std::span<const char* const> names();
+    static std::span<const char* const> names45();
 };
 
 }  // namespace morvel::gl

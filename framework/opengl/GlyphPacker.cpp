@@ -1,15 +1,10 @@
-#include "framework/gui/gl/GlyphAtlas.h"
+#include "framework/opengl/GlyphPacker.h"
 
 #include <algorithm>
 
 namespace morvel::gl {
 
-GlyphAtlas::GlyphAtlas(const GLFunctions& gl, int size) : texture_(gl), size_(std::max(size, 1)) {
-    const std::vector<std::uint8_t> zeros(std::size_t(size_) * std::size_t(size_), 0);
-    texture_.create(size_, size_, Texture::Format::red, zeros.data(), true, false);
-}
-
-void GlyphAtlas::reset() {
+void GlyphPacker::reset() {
     slots_.clear();
     held_.clear();
     cursorX_ = cursorY_ = 1;
@@ -17,7 +12,8 @@ void GlyphAtlas::reset() {
     ++generation_;
 }
 
-bool GlyphAtlas::lookup(const std::shared_ptr<const CachedGlyph>& glyph, Slot& slot) {
+bool GlyphPacker::lookup(const std::shared_ptr<const CachedGlyph>& glyph, Slot& slot,
+                         const std::function<void()>& beforeReset, const std::function<bool(const Slot&)>& write) {
     if (glyph == nullptr)
         return false;
     if (const auto found = slots_.find(glyph.get()); found != slots_.end()) {
@@ -33,12 +29,14 @@ bool GlyphAtlas::lookup(const std::shared_ptr<const CachedGlyph>& glyph, Slot& s
         rowHeight_ = 0;
     }
     if (cursorY_ + h >= size_) {
-        if (beforeReset_)
-            beforeReset_();
+        if (beforeReset)
+            beforeReset();
         reset();
     }
-    texture_.update(cursorX_, cursorY_, w, h, glyph->coverage.data(), w);
-    slot = {cursorX_, cursorY_, w, h};
+    const Slot placed{cursorX_, cursorY_, w, h};
+    if (!write(placed))
+        return false;
+    slot = placed;
     cursorX_ += w + 1;
     rowHeight_ = std::max(rowHeight_, h);
     slots_.emplace(glyph.get(), slot);

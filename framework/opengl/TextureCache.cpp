@@ -1,4 +1,4 @@
-#include "framework/gui/gl/TextureCache.h"
+#include "framework/opengl/TextureCache.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "framework/gui/gl/Texture.h"
+#include "framework/opengl/Texture.h"
 
 namespace morvel::gl {
 

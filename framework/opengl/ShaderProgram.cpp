@@ -1,4 +1,4 @@
-#include "framework/gui/gl/ShaderProgram.h"
+#include "framework/opengl/ShaderProgram.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,13 +20,9 @@ std::string infoLog(GLuint object, GetLength getLength, GetLog getLog) {
 
 }  // namespace
 
-GLuint compileOne(const GLFunctions& gl, GLenum stage, std::string_view source, std::string* error) {
-    std::string text;
-    if (source.find("#version") == std::string_view::npos)
-        text = "#version 150\n";
-    text.append(source);
+GLuint compileShader(const GLFunctions& gl, GLenum stage, std::string_view text, std::string* log) {
     const GLuint shader = gl.glCreateShader(stage);
-    const char* pointer = text.c_str();
+    const char* pointer = text.data();
     const GLint length = GLint(text.size());
     gl.glShaderSource(shader, 1, &pointer, &length);
     gl.glCompileShader(shader);
@@ -34,11 +30,26 @@ GLuint compileOne(const GLFunctions& gl, GLenum stage, std::string_view source, 
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_TRUE)
         return shader;
-    const std::string log = infoLog(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog);
-    if (error != nullptr)
-        *error = (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + log;
+    if (log != nullptr)
+        *log = infoLog(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog);
     gl.glDeleteShader(shader);
     return 0;
+}
+
+GLuint compileOne(const GLFunctions& gl, GLenum stage, std::string_view source, std::string* error) {
+    std::string text;
+    if (source.find("#version") == std::string_view::npos)
+        text = "#version 150\n";
+    text.append(source);
+    std::string log;
+    const GLuint shader = compileShader(gl, stage, text, &log);
+    if (shader == 0 && error != nullptr)
+        *error = (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + log;
+    return shader;
+}
+
+std::string programLog(const GLFunctions& gl, GLuint program) {
+    return infoLog(program, gl.glGetProgramiv, gl.glGetProgramInfoLog);
 }
 
 ShaderProgram::~ShaderProgram() {
@@ -71,7 +82,7 @@ bool ShaderProgram::compile(std::string_view vertexSource, std::string_view frag
     if (linked == GL_TRUE)
         return true;
     if (error != nullptr)
-        *error = "link: " + infoLog(program_, gl_->glGetProgramiv, gl_->glGetProgramInfoLog);
+        *error = "link: " + programLog(*gl_, program_);
     gl_->glDeleteProgram(program_);
     program_ = 0;
     return false;

@@ -1,4 +1,4 @@
-#include "framework/gui/gl/FrameBuffer.h"
+#include "framework/opengl/FrameBuffer.h"
 
 #include <algorithm>
 

@@ -7,10 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "framework/gui/gl/GlyphAtlas.h"
-#include "framework/gui/gl/ShaderProgram.h"
-#include "framework/gui/gl/TextureCache.h"
-#include "tests/framework/gui/gl/GLTestSupport.h"
+#include "framework/opengl/GlyphAtlas.h"
+#include "framework/opengl/GlyphPacker.h"
+#include "framework/opengl/ShaderProgram.h"
+#include "framework/opengl/TextureCache.h"
+#include "tests/framework/opengl/GLTestEnvironment.h"
 
 using namespace morvel;
 using namespace gltest;
@@ -18,21 +19,28 @@ using namespace gltest;
 // ---- Entry points ----
 
 TEST(GLFunctions, LoadNamesTheFirstMissingEntryPoint) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
-    const auto names = gl::GLFunctions::names();
+    REQUIRE_GL();
+    const auto names = gl::GLFunctions::names(), names45 = gl::GLFunctions::names45();
     ASSERT_EQ(names.size(), 75u);
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
-                               [](const char* a, const char* b) { return std::string_view(a) < std::string_view(b); }));
+    const auto byName = [](const char* a, const char* b) { return std::string_view(a) < std::string_view(b); };
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), byName));
+    EXPECT_TRUE(std::is_sorted(names45.begin(), names45.end(), byName));
+    for (const char* name : names45)
+        EXPECT_FALSE(std::binary_search(names.begin(), names.end(), name, byName)) << name << " is in both lists";
     struct Case {
         std::vector<std::string> missing;
         std::string reported;
+        bool loaded, loaded45;
     };
     const Case cases[] = {
-        {{}, ""},
-        {{"glActiveTexture"}, "glActiveTexture"},
-        {{"glStencilOpSeparate"}, "glStencilOpSeparate"},
-        {{"glViewport"}, "glViewport"},
-        {{"glDrawArrays", "glUniform1f"}, "glDrawArrays"},
+        {{}, "", true, true},
+        {{"glActiveTexture"}, "glActiveTexture", false, false},
+        {{"glStencilOpSeparate"}, "glStencilOpSeparate", false, false},
+        {{"glViewport"}, "glViewport", false, false},
+        {{"glDrawArrays", "glUniform1f"}, "glDrawArrays", false, false},
+        // The GPU device's entry points do not hold back the renderers'.
+        {{"glTextureStorage2D"}, "glTextureStorage2D", true, false},
+        {{"glBindSampler", "glViewport"}, "glViewport", false, false},
     };
     for (const Case& c : cases) {
         const gl::ProcLookup real = environment().lookup();
@@ -43,8 +51,9 @@ TEST(GLFunctions, LoadNamesTheFirstMissingEntryPoint) {
                 return std::find(c.missing.begin(), c.missing.end(), name) != c.missing.end() ? nullptr : real(name);
             },
             &missing);
-        EXPECT_EQ(loaded, c.missing.empty()) << c.reported;
-        EXPECT_EQ(functions.loaded, c.missing.empty());
+        EXPECT_EQ(loaded, c.loaded) << c.reported;
+        EXPECT_EQ(functions.loaded, c.loaded);
+        EXPECT_EQ(functions.loaded45, c.loaded45);
         EXPECT_EQ(missing, c.reported);
         EXPECT_EQ(functions.glViewport != nullptr, c.reported != "glViewport");
     }
@@ -64,7 +73,7 @@ constexpr const char* kFragment = "out vec4 colour;\nvoid main() { colour = vec4
 }  // namespace
 
 TEST(ShaderProgram, ErrorsNameTheStage) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     struct Case {
         const char* vertex;
         const char* fragment;
@@ -89,7 +98,7 @@ TEST(ShaderProgram, ErrorsNameTheStage) {
 }
 
 TEST(ShaderProgram, VersionLineIsAddedOnlyWhenMissing) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     // Without a version line the source would be GLSL 1.10, which a core context refuses.
     gl::ShaderProgram plain(environment().functions);
     std::string error;
@@ -147,7 +156,7 @@ std::vector<std::uint8_t> texels(const gl::GlyphAtlas& atlas) {
 }  // namespace
 
 TEST(GlyphAtlas, TakesGlyphsUpToTwoTexelsSmallerThanItself) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     gl::GlyphAtlas atlas(environment().functions, 1024);
     gl::GlyphAtlas::Slot slot;
     EXPECT_FALSE(atlas.lookup(glyph(1023, 10), slot));
@@ -172,7 +181,7 @@ TEST(GlyphAtlas, TakesGlyphsUpToTwoTexelsSmallerThanItself) {
 }
 
 TEST(GlyphAtlas, PacksRowsAndStartsAgainAtOneOneAfterAReset) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     gl::GlyphAtlas atlas(environment().functions, 64);
     int resets = 0;
     atlas.setBeforeReset([&] { ++resets; });
@@ -206,6 +215,25 @@ TEST(GlyphAtlas, PacksRowsAndStartsAgainAtOneOneAfterAReset) {
     EXPECT_EQ(atlas.generation(), 2);
     ASSERT_TRUE(atlas.lookup(kept[1], slot));
     EXPECT_EQ(slot, (gl::GlyphAtlas::Slot{1, 1, 20, 14}));
+}
+
+// The GPU device writes through its own texture, which may refuse: nothing is placed then.
+TEST(GlyphPacker, ARefusedWriteLeavesTheSlotForTheNextGlyph) {
+    gl::GlyphPacker packer(64);
+    gl::GlyphPacker::Slot slot;
+    const auto refuse = [](const gl::GlyphPacker::Slot&) { return false; };
+    const auto accept = [](const gl::GlyphPacker::Slot&) { return true; };
+    const auto first = glyph(20, 10), second = glyph(8, 8);
+    EXPECT_FALSE(packer.lookup(first, slot, {}, refuse));
+    EXPECT_EQ(packer.numGlyphs(), 0u);
+    ASSERT_TRUE(packer.lookup(second, slot, {}, accept));
+    EXPECT_EQ(slot, (gl::GlyphPacker::Slot{1, 1, 8, 8}));
+    ASSERT_TRUE(packer.lookup(first, slot, {}, accept));
+    EXPECT_EQ(slot, (gl::GlyphPacker::Slot{10, 1, 20, 10}));
+    // A glyph whose coverage is shorter than its size is never placed.
+    auto truncated = std::make_shared<CachedGlyph>(*glyph(4, 4));
+    truncated->coverage.resize(15);
+    EXPECT_FALSE(packer.lookup(truncated, slot, {}, accept));
 }
 
 // ---- The texture cache ----

@@ -6,8 +6,8 @@
 
 #include <GL/glcorearb.h>
 
-#include "framework/gui/gl/GLFunctions.h"
-#include "framework/gui/gl/Texture.h"
+#include "framework/opengl/GLFunctions.h"
+#include "framework/opengl/Texture.h"
 
 namespace morvel::gl {
 

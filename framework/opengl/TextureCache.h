@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "framework/graphics/image/Image.h"
-#include "framework/gui/gl/GLFunctions.h"
-#include "framework/gui/gl/Texture.h"
+#include "framework/opengl/GLFunctions.h"
+#include "framework/opengl/Texture.h"
 
 namespace morvel::gl {
 
