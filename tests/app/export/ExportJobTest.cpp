@@ -68,6 +68,7 @@ TEST(ExportJob, WavThroughTheJobWithProgressBeforeDone) {
         [&](double, const morvel::String&) { secondCalled = true; },
         [&](const morvel::String&) { secondCalled = true; });
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return outcome->doneCalls == 1; }));
+    f.job.waitUntilFinished();
     test::exporting::settle();
     EXPECT_EQ(outcome->doneCalls, 1);
     EXPECT_FALSE(secondCalled);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -52,8 +53,8 @@ bool pumpUntil(const std::function<bool()>& predicate) {
 }
 
 void settle() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    pumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+    while (morvel::MessageLoop::getInstance().dispatchPending() > 0) {
+    }
 }
 
 std::int32_t importMedia(MediaPool& pool, const std::string& path) {
@@ -93,12 +94,21 @@ Sequence sequenceWith(int width, int height, double fps, std::int32_t audioMedia
 Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSettings& settings,
                       std::shared_ptr<const SequenceMap> library, const std::function<void(double)>& onProgress) {
     auto outcome = std::make_shared<Outcome>();
+    // With onProgress, the export waits after each report until onProgress has run for it, so
+    // that what onProgress does (a cancel, a look at the files) meets the export where it was.
+    const auto handled = std::make_shared<std::atomic<int>>(0);
+    if (onProgress)
+        job.afterReportForTests = [handled, posted = std::make_shared<std::atomic<int>>(0)] {
+            const int report = ++*posted;
+            EXPECT_TRUE(waitUntil([&] { return handled->load() >= report; }));
+        };
     job.start(
         sequence, std::move(library), settings,
-        [outcome, onProgress](double fraction, const morvel::String& text) {
+        [outcome, onProgress, handled](double fraction, const morvel::String& text) {
             outcome->progress.emplace_back(fraction, text.toStdString());
             if (onProgress)
                 onProgress(fraction);
+            ++*handled;
         },
         [outcome, running = job.running](const morvel::String& text) {
             outcome->text = text.toStdString();
@@ -106,6 +116,8 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
             ++outcome->doneCalls;
         });
     EXPECT_TRUE(pumpUntil([&] { return outcome->doneCalls > 0; }));
+    job.waitUntilFinished();
+    job.afterReportForTests = nullptr;
     settle();
     return *outcome;
 }

@@ -33,14 +33,16 @@ struct Outcome {
     bool runningAtDone = true;
     std::vector<std::pair<double, std::string>> progress;
 };
-// Starts the export and runs the message loop until its done call (and a little after, to see
-// that no second one comes). onProgress, when given, runs inside each progress report.
+// Starts the export and runs the message loop until its done call, then until the job has
+// ended and everything it posted is dispatched (to see that no second one comes). onProgress,
+// when given, runs inside each progress report.
 Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSettings& settings,
                       std::shared_ptr<const SequenceMap> library = {},
                       const std::function<void(double)>& onProgress = {});
 // Runs the message loop until the predicate holds or a minute has passed.
 bool pumpUntil(const std::function<bool()>& predicate);
-// Runs the message loop for a moment, for what may still arrive.
+// Dispatches everything posted to the message loop so far (and what that posts in turn): after
+// a job has ended, all it will ever deliver.
 void settle();
 
 // ffprobe -show_entries of the first stream of that type, as "key=value" lines.

@@ -5,10 +5,9 @@
 #include <chrono>
 #include <thread>
 
-namespace ardel::test {
+#include "tests/support/TestSupport.h"
 
-// Generous enough for a loaded machine under the sanitizers.
-inline constexpr std::chrono::seconds kPatience{20};
+namespace ardel::test {
 
 // Runs the message loop until the condition holds; false when the patience runs out first.
 template <typename Condition>
