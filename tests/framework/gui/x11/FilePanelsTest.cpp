@@ -3,8 +3,10 @@
 // the modal wait: exposures are handled, input to the windows is dropped.
 #include "tests/framework/gui/x11/XTestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "framework/gui/Application.h"
 #include "framework/system/Logger.h"
@@ -33,7 +35,7 @@ protected:
         unsetenv("FAKE_ZENITY_LOG");
         unsetenv("FAKE_ZENITY_OUT");
         unsetenv("FAKE_ZENITY_EXIT");
-        unsetenv("FAKE_ZENITY_SLEEP");
+        unsetenv("FAKE_ZENITY_WAIT");
         Base::TearDown();
     }
     void answer(const std::string& out, int exitCode) {
@@ -120,32 +122,39 @@ TEST_F(FilePanelsTest, CancelledOrMissingGivesNoValue) {
 
 TEST_F(ModalPanelTest, OnlyExposuresAreHandledWhileThePanelIsUp) {
     struct Recorder : x11::EventTarget {
-        void handleEvent(XEvent& e) override { types.push_back(e.type); }
+        void handleEvent(XEvent& e) override {
+            types.push_back(e.type);
+            exposed = exposed || e.type == Expose;
+        }
         std::vector<int> types;
+        std::atomic<bool> exposed{false};
     } recorder;
     x11::Display& x = x11::Display::get();
     ::Display* d = x.handle();
     const ::Window w = XCreateSimpleWindow(d, x.root(), 0, 0, 50, 50, 0, 0, 0);
     x.setOwner(w, &recorder);
     XSync(d, False);
-    setenv("FAKE_ZENITY_SLEEP", "0.5", 1);
+    const fs::path done = dir_ / "done";
+    setenv("FAKE_ZENITY_WAIT", done.c_str(), 1);
     answer("/chosen\n", 0);
-    // Another client sends an exposure and a key press while the panel is up.
-    std::thread sender([w] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Another client sends a key press and an exposure while the panel is up, which stays up
+    // until the exposure (and so the key press before it) has been handled.
+    std::thread sender([w, &recorder, done] {
         ::Display* other = XOpenDisplay(nullptr);
-        XEvent e{};
-        e.xexpose.type = Expose;
-        e.xexpose.window = w;
-        e.xexpose.width = e.xexpose.height = 10;
-        XSendEvent(other, w, False, NoEventMask, &e);
         XEvent k{};
         k.xkey.type = x11::kKeyPressEvent;
         k.xkey.window = w;
         k.xkey.keycode = 38;
         XSendEvent(other, w, False, NoEventMask, &k);
+        XEvent e{};
+        e.xexpose.type = Expose;
+        e.xexpose.window = w;
+        e.xexpose.width = e.xexpose.height = 10;
+        XSendEvent(other, w, False, NoEventMask, &e);
         XSync(other, False);
         XCloseDisplay(other);
+        EXPECT_TRUE(ardel::test::waitUntil([&] { return recorder.exposed.load(); }));
+        ardel::test::writeFile(done, "");
     });
     EXPECT_EQ(openFileDialog("Open", {}, {}), std::filesystem::path("/chosen"));
     sender.join();

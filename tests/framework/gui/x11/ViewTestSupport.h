@@ -114,9 +114,10 @@ struct RecordingListener : morvel::NativeViewListener {
     std::function<void()> paint;
 };
 
-// Pumps the loop until the condition holds (true) or the time is up (false).
-inline bool pumpFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// Pumps the loop until the condition holds (true) or the patience runs out (false): what
+// another client or the server does comes when it comes.
+inline bool pumpFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + ardel::test::kPatience;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -125,10 +126,24 @@ inline bool pumpFor(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
+// Pumps the loop for about that long, only where something must NOT happen meanwhile (a tick
+// of a stopped pacer): a correct program passes however slow the machine is.
 inline void pumpMs(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end)
         morvel::MessageLoop::getInstance().runFor(5);
+}
+
+// A round trip to the server, one turn of the loop and a round trip again: the server has done
+// what we asked so far, every event it sent us meanwhile has been handled (with what that
+// posted), and what the handlers asked of the server is done too.
+inline void settle() {
+    ::Display* d = morvel::x11::Display::get().handle();
+    auto& loop = morvel::MessageLoop::getInstance();
+    XSync(d, False);
+    loop.runFor(0);
+    loop.dispatchPending();
+    XSync(d, False);
 }
 
 inline std::string hexId(::Window w) {
@@ -169,9 +184,7 @@ protected:
     void showAndWait(morvel::x11::X11View& view) {
         view.show();
         ASSERT_TRUE(pumpFor([&] { return view.queryNativeState().hasWindow && isViewable(view.window()); }));
-        // The first exposure has been answered once the server has it all.
-        XSync(morvel::x11::Display::get().handle(), False);
-        pumpMs(50);
+        settle();  // the first exposure has been answered
     }
     // A titled window at (x, y), shown, with what it reported so far forgotten.
     std::unique_ptr<morvel::x11::X11View> shownWindow(float x, float y, float w, float h) {
