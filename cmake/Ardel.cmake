@@ -81,12 +81,17 @@ function(ardel_library name)
   set_property(GLOBAL APPEND PROPERTY ARDEL_LIBRARIES "${name}|${folder}")
 endfunction()
 
-# The *.cpp of a tests or bench folder (the current one when none is named).
+# The *.cpp of a tests or bench folder (the current one when none is named) and of the named
+# subfolders, which mirror those of a library that groups its files by concern.
 function(ardel_folder_sources out folder)
   if(NOT folder)
     set(folder ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB more CONFIGURE_DEPENDS ${folder}/${dir}/*.cpp)
+    list(APPEND sources ${more})
+  endforeach()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
@@ -108,13 +113,15 @@ function(ardel_add_mirrored_folders default)
   endforeach()
 endfunction()
 
-# ardel_tests(<library> [NAME <executable>] [LIBS <extra libs>...] [FOLDER <tests folder>])
-# One GoogleTest executable (<library>_tests unless named) from the test folder's *.cpp, each
-# test registered with CTest and labelled with the library's name (ctest -L). Tests find their
-# data under tests/data and can call tools such as /usr/bin/python3.
+# ardel_tests(<library> [NAME <executable>] [LIBS <extra libs>...] [FOLDER <tests folder>]
+#             [SUBDIRS <subfolder>...])
+# One GoogleTest executable (<library>_tests unless named) from the test folder's *.cpp and
+# those of the named subfolders, each test registered with CTest and labelled with the
+# library's name (ctest -L). Tests find their data under tests/data and can call tools such as
+# /usr/bin/python3.
 function(ardel_tests library)
-  cmake_parse_arguments(A "" "FOLDER;NAME" "LIBS" ${ARGN})
-  ardel_folder_sources(sources "${A_FOLDER}")
+  cmake_parse_arguments(A "" "FOLDER;NAME" "LIBS;SUBDIRS" ${ARGN})
+  ardel_folder_sources(sources "${A_FOLDER}" ${A_SUBDIRS})
   if(NOT sources)
     return()
   endif()
@@ -128,12 +135,14 @@ function(ardel_tests library)
     PROPERTIES TIMEOUT 600 LABELS ${library} ENVIRONMENT "ARDEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
-# ardel_bench(<library> [NAME <executable>] [LIBS <peer libs>...] [FOLDER <bench folder>])
-# One Google Benchmark executable (<library>_bench unless named). Benchmarks are named
-# "Case:impl[/args]"; the shared main prints, for every case, each peer's time as a ratio of ours.
+# ardel_bench(<library> [NAME <executable>] [LIBS <peer libs>...] [FOLDER <bench folder>]
+#             [SUBDIRS <subfolder>...])
+# One Google Benchmark executable (<library>_bench unless named) from the folder's *.cpp and
+# those of the named subfolders. Benchmarks are named "Case:impl[/args]"; the shared main
+# prints, for every case, each peer's time as a ratio of ours.
 function(ardel_bench library)
-  cmake_parse_arguments(A "" "FOLDER;NAME" "LIBS" ${ARGN})
-  ardel_folder_sources(sources "${A_FOLDER}")
+  cmake_parse_arguments(A "" "FOLDER;NAME" "LIBS;SUBDIRS" ${ARGN})
+  ardel_folder_sources(sources "${A_FOLDER}" ${A_SUBDIRS})
   if(NOT sources)
     return()
   endif()

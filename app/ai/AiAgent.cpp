@@ -5,7 +5,7 @@
 
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/mcp/ArdelTools.h"
+#include "app/mcp/tools/ArdelTools.h"
 #include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
 

@@ -21,7 +21,7 @@
 #include "app/ai/AiSettings.h"
 #include "app/ai/ConversationLoops.h"
 #include "app/ai/ToolRunner.h"
-#include "app/mcp/Server.h"
+#include "app/mcp/protocol/Server.h"
 #include "framework/core/StringArray.h"
 #include "framework/core/Var.h"
 #include "framework/system/ChildProcess.h"

@@ -7,7 +7,7 @@
 #include "app/ai/internal/GenMessageThread.h"
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
-#include "app/mcp/CallCancel.h"
+#include "app/mcp/protocol/CallCancel.h"
 #include "framework/core/Saturating.h"
 
 namespace ardel::gen {

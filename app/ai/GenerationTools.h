@@ -4,7 +4,7 @@
 // only on the message thread, and save their results beside the project and import them.
 #include <string_view>
 
-#include "app/mcp/ToolGroups.h"
+#include "app/mcp/tools/ToolGroups.h"
 
 namespace ardel::gen {
 

@@ -6,7 +6,7 @@
 #include "app/ai/AiAgent.h"
 #include "app/ai/TextCut.h"
 #include "app/ai/internal/ToolReply.h"
-#include "app/mcp/CallCancel.h"
+#include "app/mcp/protocol/CallCancel.h"
 #include "framework/core/Base64.h"
 #include "framework/core/JSON.h"
 #include "framework/imageformats/ImageFileFormat.h"

@@ -8,7 +8,7 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
 #include "app/media/UrlImport.h"
-#include "app/render/FrameFingerprint.h"
+#include "app/render/worker/FrameFingerprint.h"
 #include "framework/system/Time.h"
 
 namespace ardel {

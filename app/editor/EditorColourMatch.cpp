@@ -4,9 +4,9 @@
 
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
-#include "app/render/ColourMatch.h"
-#include "app/render/Compositor.h"
 #include "app/render/PoolMedia.h"
+#include "app/render/colour/ColourMatch.h"
+#include "app/render/cpu/Compositor.h"
 
 namespace ardel {
 

@@ -10,8 +10,8 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
-#include "app/render/FrameFingerprint.h"
-#include "app/render/GpuCompositor.h"
+#include "app/render/gpu/GpuCompositor.h"
+#include "app/render/worker/FrameFingerprint.h"
 #include "framework/system/Time.h"
 
 namespace ardel {
@@ -45,7 +45,6 @@ Editor::~Editor() {
     engine.stop();
     mediaPool.removeListener(this);
     discardAutosave();
-    restoreRunningExportTarget();
 }
 
 void Editor::notify(Notification callback) {

@@ -9,9 +9,9 @@
 #include "app/editor/internal/BackgroundJobs.h"
 #include "app/model/values/EffectDefs.h"
 #include "app/model/values/EffectParams.h"
-#include "app/render/GraphicLayers.h"
-#include "app/render/LayerGeometry.h"
 #include "app/render/PoolMedia.h"
+#include "app/render/cpu/GraphicLayers.h"
+#include "app/render/cpu/LayerGeometry.h"
 
 namespace ardel {
 

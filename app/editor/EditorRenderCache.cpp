@@ -9,8 +9,8 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
 #include "app/render/AnyCompositor.h"
-#include "app/render/FrameFingerprint.h"
 #include "app/render/PoolMedia.h"
+#include "app/render/worker/FrameFingerprint.h"
 
 namespace ardel {
 

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "app/mcp/ArdelTools.h"
 #include "app/mcp/internal/ServiceShared.h"
+#include "app/mcp/tools/ArdelTools.h"
 #include "framework/system/MessageLoop.h"
 
 namespace ardel {

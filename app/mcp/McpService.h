@@ -22,7 +22,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/mcp/Server.h"
+#include "app/mcp/protocol/Server.h"
 #include "framework/core/String.h"
 #include "framework/core/Var.h"
 #include "framework/system/File.h"

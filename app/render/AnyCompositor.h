@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/media/MediaPool.h"
-#include "app/render/Compositor.h"
-#include "app/render/GpuCompositor.h"
 #include "app/render/MediaAccess.h"
+#include "app/render/cpu/Compositor.h"
+#include "app/render/gpu/GpuCompositor.h"
 
 namespace ardel {
 

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <new>
 
-#include "framework/audioformats/AiffFormat.h"
 #include "framework/audioformats/CoreAudioFormat.h"
-#include "framework/audioformats/FlacFormat.h"
 #include "framework/audioformats/MovieAudioFormat.h"
-#include "framework/audioformats/Mp3Format.h"
-#include "framework/audioformats/WavFormat.h"
+#include "framework/audioformats/aiff/AiffFormat.h"
+#include "framework/audioformats/flac/FlacFormat.h"
 #include "framework/audioformats/internal/AsciiCase.h"
+#include "framework/audioformats/mp3/Mp3Format.h"
 #include "framework/audioformats/vorbis/OggVorbisFormat.h"
+#include "framework/audioformats/wav/WavFormat.h"
 #include "framework/system/File.h"
 #include "framework/system/InputStream.h"
 #include "framework/system/OutputStream.h"

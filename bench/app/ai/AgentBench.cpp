@@ -11,7 +11,7 @@
 
 #include "app/ai/CliStream.h"
 #include "app/ai/ConversationLoops.h"
-#include "app/mcp/ArdelTools.h"
+#include "app/mcp/tools/ArdelTools.h"
 #include "framework/core/JSON.h"
 
 namespace {

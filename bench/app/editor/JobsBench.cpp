@@ -24,7 +24,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/render/AnyCompositor.h"
-#include "app/render/FrameFingerprint.h"
+#include "app/render/worker/FrameFingerprint.h"
 #include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
 #include "bench/support/SharedFixtures.h"

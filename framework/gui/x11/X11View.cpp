@@ -145,8 +145,9 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
                     reinterpret_cast<const unsigned char*>(&version), 1);
 
     if (!isChild_) {
-        Atom protocols[] = {x.atom("WM_DELETE_WINDOW")};
-        XSetWMProtocols(d_, window_, protocols, 1);
+        // With the ping, a window manager tells a hung application from a busy one.
+        Atom protocols[] = {x.atom("WM_DELETE_WINDOW"), x.atom("_NET_WM_PING")};
+        XSetWMProtocols(d_, window_, protocols, 2);
         const long pid = getpid();
         XChangeProperty(d_, window_, x.atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&pid), 1);

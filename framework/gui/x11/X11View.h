@@ -5,6 +5,7 @@
 // listener's terms, and carries out window operations through the window manager's
 // protocols. Everything runs on the message thread.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -119,6 +120,8 @@ private:
     void learnDevice(int device);
     void onKey(XKeyEvent& event, bool press);
     void onFocusChange(const XFocusChangeEvent& event, bool in);
+    void noteModifiers(unsigned state);
+    void noteQueriedModifiers();
     void onClientMessage(const XClientMessageEvent& event);
     void onProperty(const XPropertyEvent& event);
     void enterCursor();
@@ -181,7 +184,7 @@ private:
     ClickCounter clicks_;
     SmoothScroll scroll_;
     std::set<unsigned> keysDown_;
-    unsigned modifierState_ = 0;
+    std::int32_t announcedModifiers_ = 0;  // the Modifiers flags the listener was told last
     std::unique_ptr<InputContext> input_;
 
     XdndTarget xdnd_;

@@ -14,7 +14,7 @@
 #include "app/ai/AiAgent.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/app/editor/EditorTestSupport.h"
-#include "tests/app/mcp/ToolTestSupport.h"
+#include "tests/app/mcp/tools/ToolTestSupport.h"
 
 namespace ardel::test {
 

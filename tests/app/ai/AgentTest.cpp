@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/ai/internal/ToolReply.h"
-#include "app/mcp/ArdelTools.h"
+#include "app/mcp/tools/ArdelTools.h"
 #include "app/model/io/ProjectFile.h"
 #include "framework/core/JSON.h"
 #include "tests/app/ai/AgentHarness.h"

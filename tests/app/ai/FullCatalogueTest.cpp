@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/ai/GenerationTools.h"
-#include "app/mcp/ArdelTools.h"
+#include "app/mcp/tools/ArdelTools.h"
 #include "framework/core/JSON.h"
 #include "framework/system/File.h"
-#include "tests/app/mcp/ToolTestSupport.h"
+#include "tests/app/mcp/tools/ToolTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel {

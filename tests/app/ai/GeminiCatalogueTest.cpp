@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ai/ConversationLoops.h"
-#include "app/mcp/ArdelTools.h"
+#include "app/mcp/tools/ArdelTools.h"
 #include "framework/core/JSON.h"
 #include "tests/support/TestSupport.h"
 

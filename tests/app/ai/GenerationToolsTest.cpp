@@ -7,9 +7,9 @@
 #include "app/ai/GenerationTools.h"
 #include "app/ai/internal/GenMessageThread.h"
 #include "app/editor/Editor.h"
-#include "app/mcp/CallCancel.h"
+#include "app/mcp/protocol/CallCancel.h"
 #include "tests/app/ai/GenTestSupport.h"
-#include "tests/app/mcp/ToolTestSupport.h"
+#include "tests/app/mcp/tools/ToolTestSupport.h"
 
 namespace ardel::gen {
 namespace {

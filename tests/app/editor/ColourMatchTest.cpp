@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/render/Compositor.h"
 #include "app/render/PoolMedia.h"
+#include "app/render/cpu/Compositor.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/JobsTestSupport.h"
 #include "tests/support/TestSupport.h"

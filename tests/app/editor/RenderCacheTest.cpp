@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/render/FrameFingerprint.h"
+#include "app/render/worker/FrameFingerprint.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/JobsTestSupport.h"
 #include "tests/support/TestSupport.h"

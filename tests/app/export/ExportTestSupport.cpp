@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "framework/system/MessageLoop.h"
-#include "tests/app/render/CompositorTestSupport.h"
+#include "tests/app/render/cpu/CompositorTestSupport.h"
 
 // x265 3.5 keeps a little memory from every encoder it opens; the leak is the library's.
 extern "C" const char* __lsan_default_suppressions() {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <future>
 
-#include "app/mcp/internal/ToolLayer.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "framework/core/JSON.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/MediaFixtures.h"
-#include "tests/app/mcp/TransportFixture.h"
+#include "tests/app/mcp/transports/TransportFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel::mcp::test {

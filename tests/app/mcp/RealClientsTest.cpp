@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/mcp/internal/ToolLayer.h"
+#include "app/mcp/tools/internal/Views.h"
 #include "framework/core/JSON.h"
-#include "tests/app/mcp/ToolTestSupport.h"
-#include "tests/app/mcp/TransportFixture.h"
+#include "tests/app/mcp/tools/ToolTestSupport.h"
+#include "tests/app/mcp/transports/TransportFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel::mcp::test {

@@ -2,9 +2,9 @@
 // fallbacks to the extension and to path-only formats, and every failure text.
 #include <gtest/gtest.h>
 
-#include "framework/audioformats/AiffFormat.h"
 #include "framework/audioformats/AudioFormatManager.h"
-#include "framework/audioformats/WavFormat.h"
+#include "framework/audioformats/aiff/AiffFormat.h"
+#include "framework/audioformats/wav/WavFormat.h"
 #include "framework/core/MemoryBlock.h"
 #include "framework/system/File.h"
 #include "framework/system/MemoryInputStream.h"

@@ -5,10 +5,10 @@
 
 #include <thread>
 
-#include "app/render/Compositor.h"
-#include "app/render/GpuCompositor.h"
-#include "app/render/internal/GpuCompositorImpl.h"
-#include "app/render/internal/GpuShaders.h"
+#include "app/render/cpu/Compositor.h"
+#include "app/render/gpu/GpuCompositor.h"
+#include "app/render/gpu/internal/GpuCompositorImpl.h"
+#include "app/render/gpu/internal/GpuShaders.h"
 #include "tests/app/render/RenderTestSupport.h"
 #include "tests/app/render/gpu/GpuTestSupport.h"
 

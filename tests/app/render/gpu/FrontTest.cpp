@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "app/render/internal/GpuCompositorImpl.h"
-#include "app/render/internal/GpuShaders.h"
-#include "tests/app/render/CompositorTestSupport.h"
+#include "app/render/gpu/internal/GpuCompositorImpl.h"
+#include "app/render/gpu/internal/GpuShaders.h"
+#include "tests/app/render/cpu/CompositorTestSupport.h"
 #include "tests/framework/metal/MetalTestSupport.h"
 
 namespace ardel {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/render/GpuCompositor.h"
+#include "app/render/gpu/GpuCompositor.h"
 #include "framework/imageformats/ImageFileFormat.h"
 #include "tests/app/analysis/AnalysisTestSupport.h"
-#include "tests/app/render/CompositorTestSupport.h"
+#include "tests/app/render/cpu/CompositorTestSupport.h"
 #include "tests/framework/metal/MetalTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/render/Compositor.h"
-#include "app/render/GpuCompositor.h"
-#include "app/render/internal/GpuCompositorImpl.h"
-#include "app/render/internal/GpuShaders.h"
+#include "app/render/cpu/Compositor.h"
+#include "app/render/gpu/GpuCompositor.h"
+#include "app/render/gpu/internal/GpuCompositorImpl.h"
+#include "app/render/gpu/internal/GpuShaders.h"
 #include "tests/app/render/RenderTestSupport.h"
 #include "tests/app/render/gpu/GpuTestSupport.h"
 
@@ -128,7 +128,7 @@ TEST(GpuLimits, ARewrittenLutFileGetsANewLattice) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const auto made =
-            test::runPythonScript("app/render/make_cube.py", {file, "17", round == 0 ? "smooth" : "domain2"});
+            test::runPythonScript("app/render/colour/make_cube.py", {file, "17", round == 0 ? "smooth" : "domain2"});
         ASSERT_EQ(made.exitCode, 0) << made.output;
         std::filesystem::last_write_time(
             file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5 * round));

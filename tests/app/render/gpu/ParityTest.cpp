@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "app/render/Compositor.h"
-#include "app/render/GpuCompositor.h"
+#include "app/render/cpu/Compositor.h"
+#include "app/render/gpu/GpuCompositor.h"
 #include "tests/app/render/gpu/GpuTestSupport.h"
 
 namespace ardel {

@@ -9,9 +9,9 @@
 #include <random>
 #include <set>
 
-#include "app/render/GpuCompositor.h"
-#include "app/render/internal/GpuCompositorImpl.h"
-#include "app/render/internal/GpuShaders.h"
+#include "app/render/gpu/GpuCompositor.h"
+#include "app/render/gpu/internal/GpuCompositorImpl.h"
+#include "app/render/gpu/internal/GpuShaders.h"
 #include "tests/app/render/gpu/GpuTestSupport.h"
 
 namespace ardel {

@@ -383,8 +383,10 @@ TEST_F(PresentationTest, EglSurfaceRendersOnLlvmpipe) {
 }
 
 TEST_F(PresentationTest, PacerStopsAfterIdleTicks) {
+    // The frame the map's exposure asked for (the first went up before the map), then the
+    // idle ticks after it.
     auto view = shown(64, 64, solid(64, 64, 0xFF000000));
-    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }));
+    ASSERT_TRUE(pumpFor([&] { return listener_.frames >= 2 && !view->pacer().running(); }));
     const std::uint64_t idle = view->pacer().wakes();
     x11test::pumpMs(200);
     EXPECT_EQ(view->pacer().wakes(), idle);  // stopped: no wakes at all

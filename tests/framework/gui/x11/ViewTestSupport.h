@@ -173,6 +173,32 @@ inline std::vector<std::uint32_t> readPixels(::Window w, int width, int height) 
     return out;
 }
 
+// A window manager's _NET_WM_PING to a window, from another client that has selected
+// SubstructureNotifyMask on the root (where the answer goes).
+inline void sendPing(::Display* other, ::Window w, long stamp) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(other, "_NET_WM_PING", False));
+    e.xclient.data.l[1] = stamp;
+    e.xclient.data.l[2] = long(w);
+    XSendEvent(other, w, False, NoEventMask, &e);
+    XFlush(other);
+}
+
+// Whether that client has the answer to the ping now (the answer is taken from its queue).
+inline bool takePong(::Display* other, ::Window w, long stamp) {
+    XEvent e;
+    const ::Window root = DefaultRootWindow(other);
+    while (XCheckTypedWindowEvent(other, root, ClientMessage, &e))
+        if (Atom(e.xclient.data.l[0]) == XInternAtom(other, "_NET_WM_PING", False) && e.xclient.data.l[1] == stamp &&
+            ::Window(e.xclient.data.l[2]) == w)
+            return true;
+    return false;
+}
+
 // A view made and shown, its first frame painted with the given image.
 class ViewTest : public XTest {
 protected:

@@ -1,6 +1,6 @@
 // What a window tells the window manager, read back by xprop and xwininfo: size hints, Motif
-// decorations, override-redirect, the owner, the UTF-8 title, the process, and a position
-// that is the content's top-left.
+// decorations, override-redirect, the owner, the UTF-8 title, the process, the protocols (a
+// ping answered from the loop), and a position that is the content's top-left.
 #include <unistd.h>
 
 #include <cmath>
@@ -117,7 +117,8 @@ TEST_F(WindowHintsTest, TitleProcessClassAndOwner) {
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_NAME"), "\"Ardel — Çalışma 日本\""));
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_PID"), "= " + std::to_string(getpid())));
     EXPECT_TRUE(contains(xprop(view->window(), "WM_CLASS"), "\""));
-    EXPECT_TRUE(contains(xprop(view->window(), "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
+    EXPECT_TRUE(contains(xprop(view->window(), "WM_PROTOCOLS"), "WM_DELETE_WINDOW, _NET_WM_PING"))
+        << xprop(view->window(), "WM_PROTOCOLS");
     // The version as an atom: xprop names atom 5, BITMAP.
     EXPECT_TRUE(contains(xprop(view->window(), "XdndAware"), "XdndAware(ATOM) = BITMAP"))
         << xprop(view->window(), "XdndAware");
@@ -134,6 +135,16 @@ TEST_F(WindowHintsTest, TitleProcessClassAndOwner) {
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_OPACITY"), "= 2147483648"));
     view->setAlpha(1.0f);
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_OPACITY"), "not found"));
+}
+
+TEST_F(WindowHintsTest, APingIsAnsweredOnTheRoot) {
+    auto view = makeView(titled(false));
+    ::Display* wm = XOpenDisplay(nullptr);
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
+    x11test::sendPing(wm, view->window(), 4242);
+    EXPECT_TRUE(x11test::pumpFor([&] { return x11test::takePong(wm, view->window(), 4242); }));
+    XCloseDisplay(wm);
 }
 
 TEST_F(WindowHintsTest, PositionIsTheContentsTopLeft) {

@@ -1,0 +1,272 @@
+#include "framework/audioformats/flac/internal/FlacSubframeEncoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <type_traits>
+#include <utility>
+
+namespace morvel::formats::flac {
+
+namespace {
+
+// Nonzero once some residual passed is outside the signed 32-bit range.
+constexpr std::uint64_t outside32(std::int64_t r) noexcept {
+    return (std::uint64_t(r) + 0x80000000u) >> 32;
+}
+
+constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
+    const std::int64_t sign = v >> 63;
+    return std::uint64_t((v ^ sign) - sign);
+}
+
+// The sums of the absolute residuals of the fixed orders 0 to 4 (each after its own warm-up),
+// in one pass of running differences.
+std::array<std::uint64_t, 5> fixedAbsSums(const std::int64_t* s, std::uint32_t n) {
+    std::array<std::uint64_t, 5> sums{};
+    std::int64_t e1 = 0, e2 = 0, e3 = 0;  // the previous sample's differences of orders 1 to 3
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::int64_t d0 = s[i];
+        const std::int64_t d1 = i >= 1 ? d0 - s[i - 1] : 0, d2 = d1 - e1, d3 = d2 - e2, d4 = d3 - e3;
+        sums[0] += magnitude(d0);
+        if (i >= 4) {
+            sums[1] += magnitude(d1);
+            sums[2] += magnitude(d2);
+            sums[3] += magnitude(d3);
+            sums[4] += magnitude(d4);
+        } else {
+            sums[1] += i >= 1 ? magnitude(d1) : 0;
+            sums[2] += i >= 2 ? magnitude(d2) : 0;
+            sums[3] += i >= 3 ? magnitude(d3) : 0;
+        }
+        e1 = d1, e2 = d2, e3 = d3;
+    }
+    return sums;
+}
+
+// The residual of one LPC order, unrolled for it; true when every residual fits 32 bits.
+// Sample is the arithmetic's width: 64 bits always gives the exact sums; 32 bits does too
+// where the caller has shown that no sum can pass them, and then the compiler vectorises it.
+template <typename Sample, std::uint32_t Order>
+bool lpcResidualOf(const Sample* s, std::uint32_t n, const std::int32_t* coefficients, int shift, std::int64_t* out) {
+    Sample c[Order];
+    for (std::uint32_t j = 0; j < Order; ++j)
+        c[j] = Sample(coefficients[j]);
+    std::copy(s, s + Order, out);
+    // Unsigned, so that samples wider than the caller promised wrap instead of overflowing.
+    using Sum = std::make_unsigned_t<Sample>;
+    std::uint64_t outside = 0;
+    for (std::uint32_t i = Order; i < n; ++i) {
+        Sum sum = 0;
+        for (std::uint32_t j = 0; j < Order; ++j)
+            sum += Sum(c[j]) * Sum(s[i - 1 - j]);
+        const std::int64_t r = std::int64_t(s[i]) - std::int64_t(Sample(sum) >> shift);
+        out[i] = r;
+        if constexpr (sizeof(Sample) == 8)
+            outside |= outside32(r);
+    }
+    return outside == 0;
+}
+
+template <typename Sample>
+using LpcResidualFunction = bool (*)(const Sample*, std::uint32_t, const std::int32_t*, int, std::int64_t*);
+
+template <typename Sample, std::size_t... I>
+constexpr auto lpcResidualTable(std::index_sequence<I...>) {
+    return std::array<LpcResidualFunction<Sample>, sizeof...(I)>{&lpcResidualOf<Sample, std::uint32_t(I + 1)>...};
+}
+
+constexpr auto kLpcResidual = lpcResidualTable<std::int64_t>(std::make_index_sequence<kMaxEncodedLpcOrder>());
+constexpr auto kLpcResidual32 = lpcResidualTable<std::int32_t>(std::make_index_sequence<kMaxEncodedLpcOrder>());
+
+// True when every sum of `order` products of a sample of `width` bits and a coefficient of
+// `precision` bits, and each residual, stays inside 32 bits.
+constexpr bool fitsIn32(std::uint32_t width, std::uint32_t precision, std::uint32_t order) {
+    return width + precision - 2 + std::uint32_t(std::bit_width(order - 1)) <= 30;
+}
+
+// Bits per residual expected from a prediction error, as for a Laplacian source.
+double expectedBits(double errorPerSample) {
+    if (!(errorPerSample > 0))
+        return 0;
+    return std::max(0.0, 0.5 * std::log2(2 * std::numbers::pi * std::numbers::e * errorPerSample / 12));
+}
+
+}  // namespace
+
+void fixedResidual(const std::int64_t* s, std::uint32_t count, std::uint32_t order, std::int64_t* out) {
+    std::copy(s, s + std::min(order, count), out);
+    switch (order) {
+        case 0:
+            std::copy(s, s + count, out);
+            break;
+        case 1:
+            for (std::uint32_t i = 1; i < count; ++i)
+                out[i] = s[i] - s[i - 1];
+            break;
+        case 2:
+            for (std::uint32_t i = 2; i < count; ++i)
+                out[i] = s[i] - 2 * s[i - 1] + s[i - 2];
+            break;
+        case 3:
+            for (std::uint32_t i = 3; i < count; ++i)
+                out[i] = s[i] - 3 * s[i - 1] + 3 * s[i - 2] - s[i - 3];
+            break;
+        default:
+            for (std::uint32_t i = 4; i < count; ++i)
+                out[i] = s[i] - 4 * s[i - 1] + 6 * s[i - 2] - 4 * s[i - 3] + s[i - 4];
+            break;
+    }
+}
+
+SubframeEncoder::SubframeEncoder(const EncoderSettings& settings) : settings_(settings) {
+    scratch_.resize(settings.blockSize);
+    lpcScratch_.windowed.reserve(settings.blockSize);
+}
+
+void SubframeEncoder::plan(const std::int64_t* samples, std::uint32_t blockSize, std::uint32_t bitsPerSample,
+                           SubframePlan& plan) {
+    plan.samples.assign(samples, samples + blockSize);
+    if (plan.residual.size() < blockSize)
+        plan.residual.resize(blockSize);
+    if (scratch_.size() < blockSize)
+        scratch_.resize(blockSize);
+    std::int64_t* s = plan.samples.data();
+
+    std::uint64_t bits = 0;
+    for (std::uint32_t i = 0; i < blockSize; ++i)
+        bits |= std::uint64_t(s[i]);
+    std::uint32_t wasted = 0;
+    if (bits != 0 && bitsPerSample > 1) {
+        wasted = std::min<std::uint32_t>(std::uint32_t(std::countr_zero(bits)), bitsPerSample - 1);
+        for (std::uint32_t i = 0; i < blockSize && wasted != 0; ++i)
+            s[i] >>= wasted;
+    }
+    plan.wastedBits = wasted;
+    plan.order = 0;
+    const std::uint32_t header = 8 + wasted, width = bitsPerSample - wasted;
+
+    if (std::all_of(s, s + blockSize, [first = s[0]](std::int64_t v) { return v == first; })) {
+        plan.type = SubframePlan::constant;
+        plan.bits = header + width;
+        return;
+    }
+    plan.type = SubframePlan::verbatim;
+    plan.bits = header + std::uint64_t(blockSize) * width;
+    planFixed(plan, blockSize, header, width);
+    if (std::min(settings_.maxLpcOrder, blockSize - 1) >= 1)
+        planLpc(plan, blockSize, header, width);
+}
+
+void SubframeEncoder::planFixed(SubframePlan& plan, std::uint32_t blockSize, std::uint32_t header,
+                                std::uint32_t width) {
+    const std::int64_t* s = plan.samples.data();
+    const std::uint32_t maxOrder = std::min(settings_.maxFixedOrder, blockSize - 1);
+    const std::array<std::uint64_t, 5> sums = fixedAbsSums(s, blockSize);
+    std::uint32_t order = 0;
+    for (std::uint32_t o = 1; o <= maxOrder; ++o)
+        if (sums[o] < sums[order])
+            order = o;
+    fixedResidual(s, blockSize, order, scratch_.data());
+    std::uint64_t outside = 0;
+    for (std::uint32_t i = order; i < blockSize; ++i)
+        outside |= outside32(scratch_[i]);
+    if (outside != 0)
+        return;
+    const rice::Plan coding = rice::plan(scratch_.data(), blockSize, order, settings_.maxPartitionOrder);
+    const std::uint64_t bits = header + std::uint64_t(width) * order + coding.bits;
+    if (bits < plan.bits) {
+        plan.type = SubframePlan::fixed;
+        plan.order = order;
+        plan.rice = coding;
+        plan.bits = bits;
+        plan.residual.swap(scratch_);
+    }
+}
+
+void SubframeEncoder::planLpc(SubframePlan& plan, std::uint32_t blockSize, std::uint32_t header, std::uint32_t width) {
+    const std::int64_t* s = plan.samples.data();
+    const std::uint32_t maxOrder = std::min({settings_.maxLpcOrder, blockSize - 1, kMaxEncodedLpcOrder});
+    double autoc[kMaxEncodedLpcOrder + 1];
+    lpc::autocorrelation(s, blockSize, maxOrder, autoc, lpcScratch_);
+    double coefficients[kMaxEncodedLpcOrder][kMaxEncodedLpcOrder];
+    double error[kMaxEncodedLpcOrder];
+    const std::uint32_t usable = lpc::levinsonDurbin(autoc, maxOrder, coefficients, error);
+    if (usable == 0)
+        return;
+    const std::uint32_t precision = lpc::precisionFor(blockSize);
+
+    std::uint32_t first = 1, last = usable;
+    if (!settings_.exhaustive) {
+        double best = std::numeric_limits<double>::infinity();
+        for (std::uint32_t j = 1; j <= usable; ++j) {
+            const double cost =
+                expectedBits(error[j - 1] / blockSize) * double(blockSize - j) + double(width + precision) * double(j);
+            if (cost < best) {
+                best = cost;
+                first = last = j;
+            }
+        }
+    }
+    const bool narrow = fitsIn32(width, precision, last);
+    if (narrow) {
+        narrow_.resize(blockSize);
+        std::copy(s, s + blockSize, narrow_.begin());
+    }
+    for (std::uint32_t order = first; order <= last; ++order) {
+        std::int32_t quantized[kMaxEncodedLpcOrder];
+        const int shift = lpc::quantize(coefficients[order - 1], order, precision, quantized);
+        if (shift < 0)
+            continue;
+        if (narrow ? !kLpcResidual32[order - 1](narrow_.data(), blockSize, quantized, shift, scratch_.data())
+                   : !kLpcResidual[order - 1](s, blockSize, quantized, shift, scratch_.data()))
+            continue;
+        const rice::Plan coding = rice::plan(scratch_.data(), blockSize, order, settings_.maxPartitionOrder);
+        const std::uint64_t bits = header + 9 + std::uint64_t(order) * (width + precision) + coding.bits;
+        if (bits < plan.bits) {
+            plan.type = SubframePlan::lpc;
+            plan.order = order;
+            plan.precision = precision;
+            plan.shift = shift;
+            std::copy(quantized, quantized + order, plan.coefficients.begin());
+            plan.rice = coding;
+            plan.bits = bits;
+            plan.residual.swap(scratch_);
+        }
+    }
+}
+
+void SubframeEncoder::write(BitWriter& writer, const SubframePlan& plan, std::uint32_t blockSize,
+                            std::uint32_t bitsPerSample) {
+    const std::uint32_t type = plan.type == SubframePlan::constant   ? 0
+                               : plan.type == SubframePlan::verbatim ? 1
+                               : plan.type == SubframePlan::fixed    ? 8 + plan.order
+                                                                     : 31 + plan.order;
+    writer.write(type, 7);  // after the zero padding bit
+    if (plan.wastedBits == 0) {
+        writer.write(0, 1);
+    } else {
+        writer.write(1, 1);
+        writer.writeUnary(plan.wastedBits - 1);
+    }
+    const unsigned width = bitsPerSample - plan.wastedBits;
+    const std::int64_t* s = plan.samples.data();
+    const std::uint32_t samples = plan.type == SubframePlan::constant   ? 1
+                                  : plan.type == SubframePlan::verbatim ? blockSize
+                                                                        : plan.order;
+    for (std::uint32_t i = 0; i < samples; ++i)
+        writer.write64(std::uint64_t(s[i]), width);
+    if (plan.type == SubframePlan::lpc) {
+        writer.write(plan.precision - 1, 4);
+        writer.write(std::uint32_t(plan.shift), 5);
+        for (std::uint32_t j = 0; j < plan.order; ++j)
+            writer.write(std::uint32_t(plan.coefficients[j]), plan.precision);
+    }
+    if (plan.type == SubframePlan::fixed || plan.type == SubframePlan::lpc)
+        rice::write(writer, plan.rice, plan.residual.data(), blockSize, plan.order);
+}
+
+}  // namespace morvel::formats::flac
