@@ -186,6 +186,15 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+TemporaryWorkingFolder::TemporaryWorkingFolder() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.path());
+}
+
+TemporaryWorkingFolder::~TemporaryWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 TurkishLocale::TurkishLocale() {
     const auto built = run({"localedef", "-i", "tr_TR", "-f", "UTF-8", (dir_ / "tr_TR.UTF-8").string()}, {}, true);
     if (built.exitCode != 0) {

@@ -68,6 +68,22 @@ private:
     std::filesystem::path path_;
 };
 
+// A fresh temporary folder as the process's working folder while the object lives, the one
+// before it afterwards: for a test that hands code relative paths (hostile arguments), which
+// must land there and not in the folder the test was started from.
+class TemporaryWorkingFolder {
+public:
+    TemporaryWorkingFolder();
+    ~TemporaryWorkingFolder();
+    TemporaryWorkingFolder(const TemporaryWorkingFolder&) = delete;
+    TemporaryWorkingFolder& operator=(const TemporaryWorkingFolder&) = delete;
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::filesystem::path previous_;
+};
+
 // The C library in a Turkish locale, whose decimal point is a comma, for the object's life
 // (built with localedef into a scratch folder); the "C" locale again afterwards. For tests that
 // hold number texts and readings to being locale-free.
