@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "app/base/Language.h"
 #include "app/render/gpu/internal/GpuCompositorImpl.h"
@@ -63,14 +64,26 @@ GpuCompositor::GpuCompositor(MediaAccess& media, std::int32_t depth, bool transp
 
 GpuCompositor::~GpuCompositor() = default;
 
+namespace {
+
+// The probe's answer, made once (a test may ask for it again).
+std::mutex probeMutex;
+std::optional<bool> probed;
+
+}  // namespace
+
 bool GpuCompositor::isAvailable() {
-    static const bool available = [] {
-        if (!morvel::metal::isAvailable())
-            return false;
+    std::lock_guard lock(probeMutex);
+    if (!probed) {
         morvel::String scratch;
-        return !compileShaders(&scratch).isNull();
-    }();
-    return available;
+        probed = morvel::metal::isAvailable() && !compileShaders(&scratch).isNull();
+    }
+    return *probed;
+}
+
+void forgetProbeForTests() {
+    std::lock_guard lock(probeMutex);
+    probed.reset();
 }
 
 morvel::String GpuCompositor::apiName() {
