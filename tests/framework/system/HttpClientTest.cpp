@@ -360,18 +360,19 @@ TEST_F(HttpClientTest, CancelFlagStopsTheTransfer) {
     waiting.timeoutMs = 50'000;
     waiting.cancel = &cancel;
     waiting.progress = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+    std::atomic<Clock::rep> raisedAt{0};
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raisedAt = Clock::now().time_since_epoch().count();
         cancel = true;
     });
-    const auto began = Clock::now();
     const auto response = HttpClient::perform(waiting);
-    const auto waited = Clock::now() - began;
+    const auto returnedAt = Clock::now();
     canceller.join();
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.error, "cancelled");
-    // Seen within a few checks, not at libcurl's once-a-second progress call.
-    EXPECT_LT(waited, std::chrono::milliseconds(800));
+    // Seen within a few checks of the flag, not at libcurl's once-a-second progress call.
+    EXPECT_LT(returnedAt - Clock::time_point(Clock::duration(raisedAt.load())), std::chrono::milliseconds(800));
 
     HttpRequest early = requestFor(server->url("/echo"));
     early.cancel = &cancel;

@@ -26,6 +26,14 @@ bool pumpUntil(Condition condition, std::chrono::milliseconds patience = kPatien
     return true;
 }
 
+// Dispatches what has been posted to the loop, and what that posts in turn, until nothing is
+// left: after the threads that post have ended, everything they will ever deliver.
+inline void dispatchPosted() {
+    auto& loop = morvel::MessageLoop::getInstance();
+    while (loop.dispatchPending() > 0) {
+    }
+}
+
 // Runs the message loop for about the given time.
 inline void pumpFor(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
