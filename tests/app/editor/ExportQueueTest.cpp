@@ -165,7 +165,7 @@ TEST(ExportQueue, DestroyingTheEditorMidExportIsClean) {
     ASSERT_TRUE(pumpUntil([&] { return reached->load(); }));
     f->e.reset();
     // Deliveries still queued for it find it gone.
-    test::exporting::settle();
+    test::exporting::dispatchPosted();
     EXPECT_FALSE(std::filesystem::exists(f->dir / "next.mp4"));
     EXPECT_EQ(readFile(f->dir / "long.mp4"), "earlier");
     for (const auto& entry : std::filesystem::directory_iterator(f->dir.path()))

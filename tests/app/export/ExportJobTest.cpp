@@ -69,7 +69,7 @@ TEST(ExportJob, WavThroughTheJobWithProgressBeforeDone) {
         [&](const morvel::String&) { secondCalled = true; });
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return outcome->doneCalls == 1; }));
     f.job.waitUntilFinished();
-    test::exporting::settle();
+    test::exporting::dispatchPosted();
     EXPECT_EQ(outcome->doneCalls, 1);
     EXPECT_FALSE(secondCalled);
     EXPECT_FALSE(std::filesystem::exists(f.dir / "second.wav"));

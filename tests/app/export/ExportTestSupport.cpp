@@ -41,22 +41,6 @@ std::string makeMovie(const TempDir& dir, const std::string& name, double second
     return path;
 }
 
-bool pumpUntil(const std::function<bool()>& predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        if (morvel::MessageLoop::getInstance().dispatchPending() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-void settle() {
-    while (morvel::MessageLoop::getInstance().dispatchPending() > 0) {
-    }
-}
-
 std::int32_t importMedia(MediaPool& pool, const std::string& path) {
     morvel::String error;
     const std::int32_t id = pool.importFile(morvel::String(path), error);
@@ -118,7 +102,7 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
     EXPECT_TRUE(pumpUntil([&] { return outcome->doneCalls > 0; }));
     job.waitUntilFinished();
     job.afterReportForTests = nullptr;
-    settle();
+    dispatchPosted();
     return *outcome;
 }
 

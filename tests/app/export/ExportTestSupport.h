@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/export/ExportJob.h"
+#include "tests/framework/system/LoopPump.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel::test::exporting {
@@ -39,11 +40,10 @@ struct Outcome {
 Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSettings& settings,
                       std::shared_ptr<const SequenceMap> library = {},
                       const std::function<void(double)>& onProgress = {});
-// Runs the message loop until the predicate holds or a minute has passed.
-bool pumpUntil(const std::function<bool()>& predicate);
-// Dispatches everything posted to the message loop so far (and what that posts in turn): after
-// a job has ended, all it will ever deliver.
-void settle();
+// Runs the message loop until the predicate holds (or the patience runs out); dispatches what
+// was posted, as after a job has ended.
+using ardel::test::dispatchPosted;
+using ardel::test::pumpUntil;
 
 // ffprobe -show_entries of the first stream of that type, as "key=value" lines.
 std::string probe(const std::string& path, const std::string& entries, const std::string& stream = "v:0");
