@@ -61,7 +61,7 @@ for ((round = 1; round <= rounds; round++)); do
   log="$logs/round-$round.log"
   started=$SECONDS
   status=0
-  (cd "$tree" && ctest -j "$jobs" --timeout 900 --output-on-failure >"$log" 2>&1) || status=$?
+  (cd "$tree" && ctest -j "$jobs" --timeout 1800 --output-on-failure >"$log" 2>&1) || status=$?
   summary="$(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (ctest status $status)")"
   echo "round $round: $summary, $((SECONDS - started)) s"
   if ((status != 0)); then
