@@ -57,7 +57,9 @@ void X11View::handleEvent(XEvent& event) {
     const std::weak_ptr<int> alive = alive_;
     switch (event.type) {
         case MotionNotify:
-            onPointerMotion(event.xmotion.x, event.xmotion.y, event.xmotion.state);
+            if (!edgeMotion(event.xmotion.x, event.xmotion.y, event.xmotion.x_root, event.xmotion.y_root,
+                            event.xmotion.state))
+                onPointerMotion(event.xmotion.x, event.xmotion.y, event.xmotion.state);
             break;
         case EnterNotify:
             noteModifiers(event.xcrossing.state);
@@ -71,14 +73,17 @@ void X11View::handleEvent(XEvent& event) {
             if (alive.expired() || event.xcrossing.mode != NotifyNormal)
                 break;
             cursorInside_ = false;
+            hoverEdges_ = 0;
             scroll_.reset();
             if (listener_ != nullptr)
                 listener_->onMouseExit();
             break;
         case ButtonPress:
         case ButtonRelease:
-            onPointerButton(event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.state,
-                            event.xbutton.time, event.type == ButtonPress);
+            if (!edgeButton(event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.x_root,
+                            event.xbutton.y_root, event.xbutton.time, event.type == ButtonPress, 0))
+                onPointerButton(event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.state,
+                                event.xbutton.time, event.type == ButtonPress);
             break;
         case GenericEvent:
             onXInput(event.xcookie);
@@ -245,6 +250,7 @@ void X11View::onXInput(const XGenericEventCookie& cookie) {
         if (b < e->buttons.mask_len * 8 && XIMaskIsSet(e->buttons.mask, b))
             state |= Button1Mask << (b - 1);
     const int x = int(std::floor(e->event_x)), y = int(std::floor(e->event_y));
+    const int rootX = int(std::floor(e->root_x)), rootY = int(std::floor(e->root_y));
     const std::weak_ptr<int> alive = alive_;
     noteModifiers(state);
     if (alive.expired())
@@ -256,9 +262,14 @@ void X11View::onXInput(const XGenericEventCookie& cookie) {
             // The wheel buttons a smooth-scrolling device also sends: its valuators told it.
             if ((e->flags & XIPointerEmulated) != 0 && scroll_.scrolls(e->sourceid))
                 return;
+            if (edgeButton(unsigned(e->detail), x, y, rootX, rootY, e->time, cookie.evtype == XI_ButtonPress,
+                           e->deviceid))
+                return;
             onPointerButton(unsigned(e->detail), x, y, state, e->time, cookie.evtype == XI_ButtonPress);
             break;
         case XI_Motion: {
+            if (edgeMotion(x, y, rootX, rootY, state))
+                return;
             std::vector<std::pair<int, double>> values;
             const double* value = e->valuators.values;
             for (int v = 0; v < e->valuators.mask_len * 8; ++v)

@@ -146,6 +146,32 @@ inline void settle() {
     XSync(d, False);
 }
 
+// An xdotool drag from (x, y) by (dx, dy): a press, moves halfway (a pixel to and fro, until
+// `followed` holds: a window manager's drag starts only once it has the request), then all the
+// way, and the release once `done` holds. False when either never did.
+inline bool xdotoolDrag(int x, int y, int dx, int dy, const std::function<bool()>& followed,
+                        const std::function<bool()>& done) {
+    const auto xdotool = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return ardel::test::run(args).exitCode == 0;
+    };
+    if (!xdotool({"mousemove", std::to_string(x), std::to_string(y)}) || !xdotool({"mousedown", "1"}))
+        return false;
+    // A wiggle every tenth of a second until the manager follows (the patience the limit).
+    const auto deadline = std::chrono::steady_clock::now() + ardel::test::kPatience;
+    for (int attempt = 0; !followed() && std::chrono::steady_clock::now() < deadline; ++attempt) {
+        xdotool({"mousemove", std::to_string(x + dx / 2 + attempt % 2), std::to_string(y + dy / 2)});
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!followed() && std::chrono::steady_clock::now() < next)
+            morvel::MessageLoop::getInstance().runFor(5);
+    }
+    const bool started = followed();
+    xdotool({"mousemove", std::to_string(x + dx), std::to_string(y + dy)});
+    const bool finished = pumpFor(done);
+    xdotool({"mouseup", "1"});
+    return started && finished;
+}
+
 inline std::string hexId(::Window w) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(w));

@@ -147,6 +147,54 @@ TEST_F(WindowHintsTest, APingIsAnsweredOnTheRoot) {
     XCloseDisplay(wm);
 }
 
+TEST_F(WindowHintsTest, WindowTypeFollowsKindOwnerAndModalState) {
+    struct Case {
+        const char* name;
+        bool popup;
+        WindowKind kind;
+        bool owned, modal;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"normal", false, WindowKind::normal, false, false, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"owned", false, WindowKind::normal, true, false, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"modal", false, WindowKind::normal, false, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"dialog", false, WindowKind::dialog, false, false, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"splash", false, WindowKind::splash, true, false, "_NET_WM_WINDOW_TYPE_SPLASH"},
+        {"tooltip", false, WindowKind::tooltip, false, false, "_NET_WM_WINDOW_TYPE_TOOLTIP"},
+        {"pop-up", true, WindowKind::dialog, true, true, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+    };
+    auto owner = makeView(titled(true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowOptions o = titled(true);
+        o.popup = c.popup;
+        o.kind = c.kind;
+        o.x = o.y = 10;
+        auto view = makeView(o);
+        if (c.owned)
+            view->setOwner(owner.get());
+        view->setModal(c.modal);
+        const std::string type = xprop(view->window(), "_NET_WM_WINDOW_TYPE");
+        EXPECT_TRUE(contains(type, std::string("= ") + c.type + "\n")) << type;
+        const bool modalState = contains(xprop(view->window(), "_NET_WM_STATE"), "_NET_WM_STATE_MODAL");
+        EXPECT_EQ(modalState, c.modal && !c.popup);
+        // Letting go of the owner and of the modal state: a normal window is normal again.
+        view->setOwner(nullptr);
+        view->setModal(false);
+        EXPECT_FALSE(contains(xprop(view->window(), "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+        if (c.kind == WindowKind::normal) {
+            EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL"));
+        }
+    }
+    // Made modal.
+    WindowOptions o = titled(false);
+    o.modal = true;
+    auto view = makeView(o);
+    EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+    EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
+}
+
 TEST_F(WindowHintsTest, PositionIsTheContentsTopLeft) {
     WindowOptions o = titled(true);
     o.x = 100;

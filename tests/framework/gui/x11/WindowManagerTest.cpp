@@ -143,6 +143,15 @@ TEST_F(WindowManagerTest, BorderlessFullScreenCoversTheMonitor) {
     EXPECT_TRUE(pumpFor([&] { return view_->position() == Point<float>{100, 50}; }));
 }
 
+TEST_F(WindowManagerTest, ModalStateOfAMappedWindow) {
+    showManaged(titled());
+    view_->setModal(true);
+    EXPECT_TRUE(pumpFor([&] { return stateHas("_NET_WM_STATE_MODAL"); }));
+    EXPECT_TRUE(contains(xprop(view_->window(), "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
+    view_->setModal(false);
+    EXPECT_TRUE(pumpFor([&] { return !stateHas("_NET_WM_STATE_MODAL"); }));
+}
+
 TEST_F(WindowManagerTest, CloseRequestLeavesTheWindowOpen) {
     showManaged(titled());
     auto future = std::async(std::launch::async, [w = view_->window()] {
