@@ -114,10 +114,12 @@ struct RecordingListener : morvel::NativeViewListener {
     std::function<void()> paint;
 };
 
-// Pumps the loop until the condition holds (true) or the patience runs out (false): what
-// another client or the server does comes when it comes.
-inline bool pumpFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + ardel::test::kPatience;
+// Pumps the loop until the condition holds (true) or the limit runs out (false): what another
+// client or the server does comes when it comes, so the limit is a guard against a hang, the
+// patience unless longer (a shorter one bets on the machine's speed).
+inline bool pumpFor(const std::function<bool()>& done,
+                    int limitMs = int(std::chrono::milliseconds(ardel::test::kPatience).count())) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;

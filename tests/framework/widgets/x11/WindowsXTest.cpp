@@ -60,24 +60,22 @@ class WindowsXTest : public x11test::PlatformXTest {
 protected:
     void TearDown() override {
         ModalComponentManager::getInstance().cancelAllModalComponents();
-        x11test::pumpMs(50);
+        x11test::settle();
         wm_.reset();
         PlatformXTest::TearDown();
     }
     void startWindowManager() {
-        wm_ = std::make_unique<x11test::Spawned>(std::vector<std::string>{"openbox", "--sm-disable"});
-        ASSERT_TRUE(wm_->started());
-        ASSERT_TRUE(pumpFor([] { return x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }, 30000));
-        x11test::pumpMs(100);
+        wm_ = x11test::startOpenbox(folder_);
+        ASSERT_NE(wm_, nullptr);
+        ASSERT_TRUE(pumpFor([] { return x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }));
     }
     // Shown at (x, y) and on the screen.
     static void show(TopLevelWindow& w, float x, float y) {
         w.addToDesktop();
         w.getPeer()->setScreenPosition({x, y});
         w.setVisible(true);
-        ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(w)) && w.getPeer()->getFrameCount() > 0; }, 30000));
-        XSync(x11::Display::get().handle(), False);
-        x11test::pumpMs(100);
+        ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(w)) && w.getPeer()->getFrameCount() > 0; }));
+        x11test::settle();
     }
     static void xdotool(const std::vector<std::string>& args) {
         std::vector<std::string> all = {"xdotool"};
@@ -92,6 +90,7 @@ protected:
             << w.getWidth() << " x " << w.getHeight();
     }
 
+    ardel::test::TempDir folder_;
     std::unique_ptr<x11test::Spawned> wm_;
 };
 
@@ -141,7 +140,7 @@ TEST_F(WindowsXTest, ALaunchedDialogIsAFixedDialogCentredOverItsParent) {
     o.modalCallback = [&](int r) { results.push_back(r); };
     Component::SafePointer<Component> dialog(o.launchAsync());
     const ::Window id = windowOf(*dialog);
-    ASSERT_TRUE(pumpFor([&] { return viewable(id); }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return viewable(id); }));
 
     EXPECT_TRUE(contains(xprop(id, "_NET_WM_WINDOW_TYPE"), "= _NET_WM_WINDOW_TYPE_DIALOG\n"));
     EXPECT_TRUE(contains(xprop(id, "WM_TRANSIENT_FOR"), hexId(windowOf(main))));
@@ -172,7 +171,7 @@ TEST_F(WindowsXTest, ALaunchedDialogIsAFixedDialogCentredOverItsParent) {
     second.parentComponent = &inside;
     second.modalCallback = [&](int r) { results.push_back(r + 10); };
     Component::SafePointer<Component> closable(second.launchAsync());
-    ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(*closable)); }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(*closable)); }));
     auto closed = std::async(std::launch::async, [] { return run({"wmctrl", "-c", "Closable by its button"}); });
     EXPECT_EQ(pumpUntil(closed).exitCode, 0);
     EXPECT_TRUE(pumpFor([&] { return results == std::vector<int>{0, 10} && closable == nullptr; }));
@@ -257,9 +256,8 @@ TEST_F(WindowsXTest, TheServersPictureIsThePeersFrame) {
     show(w, 50, 50);
     // Settled: the bar has polled its value and nothing else is to be painted.
     ComponentPeer& peer = *w.getPeer();
-    ASSERT_TRUE(pumpFor([&] { return peer.getDirtyRegion().isEmpty() && peer.getFrameCount() > 1; }, 30000));
-    XSync(x11::Display::get().handle(), False);
-    x11test::pumpMs(100);
+    ASSERT_TRUE(pumpFor([&] { return peer.getDirtyRegion().isEmpty() && peer.getFrameCount() > 1; }));
+    x11test::settle();
 
     ardel::test::TempDir dir;
     const int frames = peer.getFrameCount();
