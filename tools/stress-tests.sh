@@ -50,7 +50,7 @@ check_checkout() {
   now="$(checkout_state)"
   if [[ "$now" != "$before" ]]; then
     echo "  the run changed the checkout:"
-    diff <(echo "$before") <(echo "$now") | sed -n 's/^> /    /p'
+    diff <(echo "$before") <(echo "$now") | sed -n 's/^> /    /p' || true
     failed=1
   fi
 }

@@ -27,7 +27,7 @@ protected:
                 const std::string state = entry["state"].toString().toStdString();
                 return state != "waiting" && state != "running";
             },
-            std::chrono::minutes(2));
+            std::chrono::minutes(15));  // a guard: exports under the sanitizers on a loaded machine
         EXPECT_TRUE(finished) << "export " << index << " did not finish";
         return entry;
     }

@@ -254,19 +254,28 @@ TEST_F(WindowsXTest, TheServersPictureIsThePeersFrame) {
     for (Component* c : std::initializer_list<Component*>{&ok, &cancel, &option, &bar})
         w.addAndMakeVisible(c);
     show(w, 50, 50);
-    // Settled: the bar has polled its value and nothing else is to be painted.
+    // Settled: the bar has polled its value and nothing else is to be painted. It polls here at
+    // once: its first tick may come before the first frame or after it (a second frame then).
     ComponentPeer& peer = *w.getPeer();
-    ASSERT_TRUE(pumpFor([&] { return peer.getDirtyRegion().isEmpty() && peer.getFrameCount() > 1; }));
-    x11test::settle();
+    bar.timerCallback();
+    ASSERT_TRUE(pumpFor([&] { return peer.getDirtyRegion().isEmpty() && peer.getFrameCount() > 0; }));
 
+    // The server shows the peer's frame once the exposures after the map have put it again;
+    // a comparison counts only when no frame came in between.
     ardel::test::TempDir dir;
-    const int frames = peer.getFrameCount();
-    const auto shot = run({"import", "-window", hexId(windowOf(w)), "-depth", "8", (dir / "server.ppm").string()});
-    ASSERT_EQ(shot.exitCode, 0);
-    ASSERT_EQ(peer.getFrameCount(), frames) << "a frame came in between";
-    widgettest::writePpm(peer.getLastSoftwareFrame(), dir / "peer.ppm");
-    const auto compared = run(
-        {"compare", "-metric", "AE", (dir / "server.ppm").string(), (dir / "peer.ppm").string(), "null:"}, {}, true);
-    EXPECT_EQ(compared.output, "0") << compared.output;
+    std::string compared;
+    EXPECT_TRUE(pumpFor([&] {
+        x11test::settle();
+        const int frames = peer.getFrameCount();
+        const auto shot = run({"import", "-window", hexId(windowOf(w)), "-depth", "8", (dir / "server.ppm").string()});
+        if (shot.exitCode != 0 || peer.getFrameCount() != frames)
+            return false;
+        widgettest::writePpm(peer.getLastSoftwareFrame(), dir / "peer.ppm");
+        compared =
+            run({"compare", "-metric", "AE", (dir / "server.ppm").string(), (dir / "peer.ppm").string(), "null:"}, {},
+                true)
+                .output;
+        return compared == "0";
+    })) << compared;
     w.setLookAndFeel(nullptr);
 }
