@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/base/Language.h"
+#include "app/base/Log.h"
 #include "app/render/gpu/internal/GpuCompositorImpl.h"
 #include "app/render/gpu/internal/GpuShaders.h"
 
@@ -70,14 +71,33 @@ namespace {
 std::mutex probeMutex;
 std::optional<bool> probed;
 
+bool probe() {
+    const morvel::metal::Device* device = morvel::metal::Device::getShared();
+    if (device == nullptr) {
+        log::info("GPU compositing: off, no GPU device; the CPU compositor renders");
+        return false;
+    }
+    const std::string name = device->getName().toStdString();
+    if (!morvel::metal::hasUsableGpu()) {
+        log::info("GPU compositing: off, {} rasterises in software ({}=1 counts it); the CPU compositor renders", name,
+                  morvel::metal::kSoftwareGpuVariable);
+        return false;
+    }
+    morvel::String error;
+    if (compileShaders(&error).isNull()) {
+        log::info("GPU compositing: off, the shaders do not compile on {}: {}", name, error.toStdString());
+        return false;
+    }
+    log::info("GPU compositing: on {}{}", name, device->isSoftware() ? " (a software rasteriser)" : "");
+    return true;
+}
+
 }  // namespace
 
 bool GpuCompositor::isAvailable() {
     std::lock_guard lock(probeMutex);
-    if (!probed) {
-        morvel::String scratch;
-        probed = morvel::metal::isAvailable() && !compileShaders(&scratch).isNull();
-    }
+    if (!probed)
+        probed = probe();
     return *probed;
 }
 
