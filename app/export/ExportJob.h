@@ -53,6 +53,9 @@ public:
     // message thread right before done is called. Either callback may be empty.
     void start(const Sequence& sequence, std::shared_ptr<const SequenceMap> library, ExportSettings settings,
                Progress progress, Done done);
+    // Message thread. Waits until the latest export has ended on all its threads (without a
+    // cancel, until it is done); what it posts is then all in the message queue.
+    void waitUntilFinished();
 
     // The sound of frames in … out of the sequence as a 24-bit stereo WAV file at the
     // sequence's rate, normalised to targetLufs (0: as mixed) with its true peak held to
@@ -74,6 +77,9 @@ public:
     const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     // True from an accepted start until the outcome reaches the message thread.
     const std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
+    // Tests only: called on the export's thread after each progress report is posted, before
+    // the export goes on, so that a test can hold an export in its middle. Set before start.
+    std::function<void()> afterReportForTests;
 
 private:
     std::thread worker_;

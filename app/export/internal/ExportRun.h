@@ -18,6 +18,7 @@ namespace ardel::exporting {
 struct ExportRun {
     ExportJob::Progress progress;
     ExportJob::Done done;
+    std::function<void()> afterReport;  // the job's afterReportForTests
     std::shared_ptr<std::atomic<bool>> cancel;
     std::shared_ptr<std::atomic<bool>> running;
     std::chrono::steady_clock::time_point started;
@@ -26,7 +27,7 @@ struct ExportRun {
     std::vector<morvel::PendingFile> outputs;
 
     bool cancelled() const { return cancel->load(); }
-    // Posts the report to the message thread.
+    // Posts the report to the message thread, then calls afterReport.
     void report(double fraction, const morvel::String& text) const;
     // Commits or discards the outputs, logs, posts the outcome and wakes waitUntilFinished.
     // An empty text that cannot be committed becomes the rename's failure.
