@@ -56,6 +56,8 @@ public:
     // Stops the running turn, waits for it, and forgets the conversation.
     void reset();
     bool isBusy() const { return busy_.load(); }
+    // Tool calls that wait for the message thread now (a test stops a turn while one waits).
+    int toolCallsWaiting() const;
 
     // The server's JSON-RPC reply to one tools/call; null when none came in time, or the turn
     // was stopped while waiting.
@@ -74,6 +76,7 @@ private:
     // touch an agent that is going or gone.
     struct Shared {
         std::atomic<bool> alive{true};
+        std::atomic<int> waiting{0};  // tool calls waiting for the message thread
     };
 
     void runApi(const morvel::String& prompt, const AiSettings& settings, const AiEmit& emit);

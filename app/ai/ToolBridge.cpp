@@ -65,6 +65,11 @@ Var AiAgent::callTool(const String& name, const Var& arguments) {
 
     // The wait also ends when the turn is stopped: reset and destruction must not wait for a
     // message thread that is the one waiting for them. A tool that throws answers nothing.
+    ++shared_->waiting;
+    struct Waiting {
+        std::atomic<int>& count;
+        ~Waiting() { --count; }
+    } waiting{shared_->waiting};
     try {
         const std::optional<Var> answer = loop.callAndWait<Var>(
             [this, request = std::move(request)] { return server_.handleMessage(request, session_); },
@@ -74,6 +79,10 @@ Var AiAgent::callTool(const String& name, const Var& arguments) {
     } catch (...) {
         return {};
     }
+}
+
+int AiAgent::toolCallsWaiting() const {
+    return shared_->waiting.load();
 }
 
 ToolOutput AiAgent::runTool(const String& name, const Var& arguments, const AiEmit& emit) {

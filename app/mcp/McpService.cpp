@@ -81,6 +81,10 @@ int McpService::httpPort() const {
     return http_.isRunning() ? http_.getPort() : -1;
 }
 
+int McpService::callsWaitingForMessageThread() const {
+    return shared_->waiting.load();
+}
+
 int McpService::activeSessions() const {
     std::lock_guard lock(sessionsLock_);
     return static_cast<int>(sessions_.size());
@@ -99,6 +103,11 @@ namespace mcp::detail {
 
 Var runOnMessageThread(const std::shared_ptr<McpService::Shared>& shared, std::function<Var()> function, int timeoutMs,
                        bool& busy, const std::atomic<bool>* abandon) {
+    ++shared->waiting;
+    struct Waiting {
+        std::atomic<int>& count;
+        ~Waiting() { --count; }
+    } waiting{shared->waiting};
     std::optional<Var> value = morvel::MessageLoop::getInstance().callAndWait(
         std::move(function), std::chrono::milliseconds(timeoutMs), [shared, abandon] {
             return !shared->alive.load(std::memory_order_acquire) ||

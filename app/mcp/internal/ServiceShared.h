@@ -15,6 +15,7 @@ struct McpService::Shared {
     std::atomic<bool> alive{true};
     // Raised while the listener stops: HTTP waits give up, background calls see it cancelled.
     std::atomic<bool> httpStopping{false};
+    std::atomic<int> waiting{0};  // calls waiting for the message thread now
 
     // Sets the flag (false for alive, true for the others) and wakes every wait.
     static void raise(std::atomic<bool>& flag, bool value = true) {

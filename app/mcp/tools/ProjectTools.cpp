@@ -112,9 +112,9 @@ SequenceFormat sequenceFormat(const Var& args, const Sequence& current) {
     SequenceFormat format{argInt(args, "width", current.width), argInt(args, "height", current.height),
                           argNum(args, "fps", current.fps)};
     for (const auto& [name, side] : {std::pair{"width", format.width}, std::pair{"height", format.height}})
-        if (hasArg(args, name) && (side < kMinFrameSide || side > kMaxFrameSide))
-            throw ToolError(fmt::format("{} must be {} to {} pixels (got {})", name, kMinFrameSide, kMaxFrameSide,
-                                        str(args[name]).toStringView()));
+        if (hasArg(args, name) && (side < kMinFrameSide || side > morvel::kMaxMovieSide))
+            throw ToolError(fmt::format("{} must be {} to {} pixels (got {})", name, kMinFrameSide,
+                                        morvel::kMaxMovieSide, str(args[name]).toStringView()));
     if (hasArg(args, "fps") && !(format.fps > 0.0 && format.fps <= kMaxSequenceFps))
         throw ToolError(fmt::format("fps must be above 0 and at most {} (got {})", kMaxSequenceFps,
                                     str(args["fps"]).toStringView()));

@@ -93,8 +93,8 @@ int exportFormat(const String& word) {
 // The export job allocates frames of this size, so a size from the client is checked first.
 int exportSide(const Var& args, std::string_view name, int fallback) {
     const int side = argInt(args, name, fallback);
-    if (side < kMinFrameSide || side > kMaxFrameSide)
-        throw ToolError(fmt::format("{} must be {} to {}", name, kMinFrameSide, kMaxFrameSide));
+    if (side < kMinFrameSide || side > morvel::kMaxMovieSide)
+        throw ToolError(fmt::format("{} must be {} to {}", name, kMinFrameSide, morvel::kMaxMovieSide));
     return side;
 }
 

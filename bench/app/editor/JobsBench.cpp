@@ -181,7 +181,7 @@ void renderPeer(benchmark::State& state) {
     compositor.setLibrary(e->library());
     for (auto _ : state)
         for (std::int64_t f = 0; f < renderFrames(); ++f)
-            writeJpeg(compositor.render(frozen, f, 1920, 1080, Compositor::Options(0x0101)),
+            writeJpeg(compositor.render(frozen, f, 1920, 1080, Compositor::Options(Compositor::Options::kHighQuality)),
                       (folder / fmt::format("{:016x}.jpg", f)).string());
 }
 

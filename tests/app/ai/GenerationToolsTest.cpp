@@ -245,7 +245,7 @@ TEST_F(ToolsTest, VoicesFallBackToEveryLanguage) {
 }
 
 TEST_F(ToolsTest, TeardownCancelsARunningGenerationAndRefundsIt) {
-    FakeProvider slow(Var::array({Var::object({{"body", Var::object()}, {"delay", 20}})}));
+    FakeProvider slow(Var::array({Var::object({{"body", Var::object()}, {"delay", 600}})}));  // past the time-out
     writeSettings("", slow.baseUrl(), "", Var::object({{"maxImages", 1}}));
     std::atomic<bool> teardown{false};
     Var result;
@@ -253,8 +253,7 @@ TEST_F(ToolsTest, TeardownCancelsARunningGenerationAndRefundsIt) {
         const mcp::CallCancelScope scope(&teardown);
         result = call("generate_image", Var::object({{"prompt", "p"}, {"aspect", "1:1"}}));
     });
-    while (slow.requests().empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::waitUntil([&] { return !slow.requests().empty(); }));
     teardown = true;
     caller.join();
     EXPECT_TRUE(failed(result));

@@ -54,7 +54,8 @@ protected:
     morvel::Image frame(std::int64_t at) {
         PoolMedia media(editor->mediaPool);
         Compositor compositor(media);
-        return compositor.render(editor->sequence, at, 320, 180, Compositor::Options(0x0100)).createCopy();
+        return compositor.render(editor->sequence, at, 320, 180, Compositor::Options(Compositor::Options::kPreview))
+            .createCopy();
     }
     std::unique_ptr<Editor> editor;
 };

@@ -16,13 +16,12 @@ class Editor;
 
 namespace ardel::mcp {
 
-// The frame sizes a client may ask a sequence or an export for, up to the largest movie
-// (the export job allocates frames this big).
+// The smallest frame side a client may ask a sequence or an export for; the largest is
+// morvel::kMaxMovieSide (the export job allocates frames this big).
 inline constexpr int kMinFrameSide = 16;
-inline constexpr int kMaxFrameSide = morvel::kMaxMovieSide;
 
 // What the editing tools let a client's numbers reach: the sequence sizes of the settings
-// schemas (kMinFrameSide to kMaxFrameSide) and their rates (a rate of 0 would divide every
+// schemas (kMinFrameSide to morvel::kMaxMovieSide) and their rates (a rate of 0 would divide every
 // frame number by nothing), the track levels (the mix applies 10^(dB/20)), and how far past
 // its last track of a kind add_clip may name a track (each added track is a step holding a
 // copy of the project).

@@ -164,8 +164,8 @@ void renderFrameDirect(benchmark::State& state) {
     for (auto _ : state) {
         ardel::AnyCompositor compositor(editor.mediaPool, false);
         compositor.setLibrary(editor.library());
-        const morvel::Image image =
-            compositor.render(editor.sequence, 50, 960, 540, ardel::Compositor::Options(0x000101));
+        const morvel::Image image = compositor.render(
+            editor.sequence, 50, 960, 540, ardel::Compositor::Options(ardel::Compositor::Options::kHighQuality));
         benchmark::DoNotOptimize(jpeg->encode(image).data());
     }
 }

@@ -134,7 +134,8 @@ TEST(RenderFrame, PixelsEqualADirectRenderAndThePlayheadStays) {
 
     AnyCompositor compositor(editor.mediaPool, false);
     compositor.setLibrary(editor.library());
-    const morvel::Image direct = compositor.render(editor.sequence, 25, 480, 270, Compositor::Options(0x000101));
+    const morvel::Image direct =
+        compositor.render(editor.sequence, 25, 480, 270, Compositor::Options(Compositor::Options::kHighQuality));
     ASSERT_EQ(image.getWidth(), direct.getWidth());
     ASSERT_EQ(image.getHeight(), direct.getHeight());
     int differing = 0, lit = 0;
