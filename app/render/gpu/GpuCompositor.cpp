@@ -89,7 +89,7 @@ bool GpuCompositor::isAvailable() {
 }
 
 morvel::String GpuCompositor::apiName() {
-    return "Metal";
+    return "OpenGL";
 }
 
 morvel::String GpuCompositor::deviceName() {
