@@ -14,7 +14,7 @@
 #include "framework/gui/x11/X11View.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/system/Time.h"
-#include "tests/framework/gui/x11/XTestSupport.h"
+#include "tests/framework/gui/x11/ViewTestSupport.h"
 #include "tests/framework/widgets/ImageFiles.h"
 #include "tests/support/TestMovie.h"
 
