@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "framework/gui/AccessibilityHandler.h"
-#include "framework/system/MessageLoop.h"
 #include "framework/widgets/LookAndFeel.h"
 #include "framework/widgets/internal/PopupClick.h"
+#include "framework/widgets/internal/SendChange.h"
 
 namespace morvel {
 
@@ -69,16 +69,7 @@ void Button::setToggleState(bool shouldBeOn, NotificationType notification) {
         if (self == nullptr)
             return;
     }
-    if (notification == noNotification)
-        return;
-    if (notification == notifyAsync) {
-        MessageLoop::getInstance().callAsync([self] {
-            if (self != nullptr)
-                self->sendStateMessage();
-        });
-        return;
-    }
-    sendStateMessage();
+    sendChange(notification, *this, &Button::sendStateMessage);
 }
 
 void Button::sendStateMessage() {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/gui/KeyPress.h"
-#include "framework/system/MessageLoop.h"
 #include "framework/widgets/LookAndFeel.h"
+#include "framework/widgets/internal/SendChange.h"
 
 namespace morvel {
 
@@ -88,16 +88,7 @@ void ScrollBar::removeListener(Listener* listener) {
 }
 
 void ScrollBar::notify(NotificationType notification) {
-    if (notification == noNotification)
-        return;
-    if (notification == notifyAsync) {
-        MessageLoop::getInstance().callAsync([self = SafePointer<ScrollBar>(this)] {
-            if (self != nullptr)
-                self->sendMoved();
-        });
-        return;
-    }
-    sendMoved();
+    sendChange(notification, *this, &ScrollBar::sendMoved);
 }
 
 void ScrollBar::sendMoved() {

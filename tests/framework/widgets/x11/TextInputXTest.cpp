@@ -15,12 +15,11 @@
 #include "framework/widgets/ResizableWindow.h"
 #include "framework/widgets/TextEditor.h"
 #include "framework/widgets/Viewport.h"
-#include "tests/framework/gui/x11/ViewTestSupport.h"
-#include "tests/framework/widgets/ImageFiles.h"
+#include "tests/framework/widgets/x11/WidgetXTestSupport.h"
 
 using namespace morvel;
 using ardel::test::run;
-using x11test::hexId;
+using widgetxtest::xdotool;
 using x11test::pumpFor;
 
 namespace {
@@ -82,10 +81,6 @@ protected:
     static void settle() {
         XSync(x11::Display::get().handle(), False);
         x11test::pumpMs(50);
-    }
-    static void xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        ASSERT_EQ(run(args).exitCode, 0);
     }
     // xclip as the clipboard's owner, until it owns it.
     std::unique_ptr<x11test::Spawned> xclipIn(const std::string& bytes) {
@@ -184,14 +179,7 @@ TEST_F(TextInputXTest, TheServersPictureOfTypedText) {
     ComponentPeer& peer = *window_->getPeer();
     ASSERT_TRUE(pumpFor([&] { return peer.getDirtyRegion().isEmpty(); }, 30000));
     settle();
-    ardel::test::TempDir dir;
-    const int frames = peer.getFrameCount();
-    ASSERT_EQ(run({"import", "-window", hexId(windowId()), "-depth", "8", (dir / "server.ppm").string()}).exitCode, 0);
-    ASSERT_EQ(peer.getFrameCount(), frames) << "a frame came in between";
-    widgettest::writePpm(peer.getLastSoftwareFrame(), dir / "peer.ppm");
-    const auto compared = run(
-        {"compare", "-metric", "AE", (dir / "server.ppm").string(), (dir / "peer.ppm").string(), "null:"}, {}, true);
-    EXPECT_EQ(compared.output, "0") << compared.output;
+    EXPECT_EQ(widgetxtest::pixelsDifferingFromServer(peer, windowId()), "0");
     // What is drawn is the model's: the selection's colour stands where the model's range is.
     const Image frame = peer.getLastSoftwareFrame();
     const int inSelection = int(screenX(editor_, 9)) - 50 + 1, inText = int(screenX(editor_, 2)) - 50 + 1;
