@@ -59,13 +59,13 @@ TEST_P(SplashXTest, ASplashWindowCentredAtItsSize) {
     EXPECT_EQ(field(info, "Absolute upper-left X"), (1920 - 640) / 2) << info;
     EXPECT_EQ(field(info, "Absolute upper-left Y"), (1080 - 420) / 2) << info;
     EXPECT_EQ(field(info, "Depth"), compositor ? 32 : 24) << info;
+    // xwininfo -shape: "No window shape defined", or the bounding shape's extents.
     if (compositor) {
-        EXPECT_NE(info.find("Window is not shaped"), std::string::npos) << info;
+        EXPECT_NE(info.find("No window shape defined"), std::string::npos) << info;
     } else {
         // The card (12, 12, 616, 396) alone: its rounded corners cut away.
-        EXPECT_NE(info.find("Window is shaped"), std::string::npos) << info;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Bounding shape extents:\s+(\S+))"))) << info;
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Window shape extents:\s+(\S+))"))) << info;
         EXPECT_EQ(m[1].str(), "616x396+12+12");
     }
 }
