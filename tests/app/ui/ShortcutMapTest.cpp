@@ -45,12 +45,12 @@ TEST(ShortcutCommands, TheTable) {
         ++perCategory[shortcutCategory(c.id)];
     }
     EXPECT_EQ(perCategory, (std::map<std::string, int>{{"Playback", 8},
-                                                        {"Navigation", 11},
-                                                        {"Marking", 8},
-                                                        {"Editing", 37},
-                                                        {"Tools", 14},
-                                                        {"View", 12},
-                                                        {"File", 6}}));
+                                                       {"Navigation", 11},
+                                                       {"Marking", 8},
+                                                       {"Editing", 37},
+                                                       {"Tools", 14},
+                                                       {"View", 12},
+                                                       {"File", 6}}));
     EXPECT_STREQ(table[61].defaultKey, "\\");
     EXPECT_STREQ(table[95].id, "preferences");
     EXPECT_STREQ(shortcutCategory("not a command"), "Editing");
@@ -193,10 +193,12 @@ TEST(ShortcutMap, HostileFilesKeepTheDefaultsLogOneLineAndStayAsTheyAre) {
     const Case cases[] = {
         {"not an object", "[\"addEdit\", \"cmd + E\"]", {}},
         {"not JSON", "{\"addEdit\": ", {}},
-        {"wrong types", R"({"addEdit": ["cmd + E"], "save": null, "undo": {"key": "F2"}, "copy": true, "cut": "F3"})",
+        {"wrong types",
+         R"({"addEdit": ["cmd + E"], "save": null, "undo": {"key": "F2"}, "copy": true, "cut": "F3"})",
          {{"cut", "F3"}}},
         {"unknown ids", R"({"__proto__": "F2", "addEdit ": "F3", "ADDEDIT": "F4", "paste": "F5"})", {{"paste", "F5"}}},
-        {"no key", R"({"addEdit": "nonsense", "save": "cmd + shift", "undo": "#0", "cut": "alt + ğ", "copy": "F6"})",
+        {"no key",
+         R"({"addEdit": "nonsense", "save": "cmd + shift", "undo": "#0", "cut": "alt + ğ", "copy": "F6"})",
          {{"copy", "F6"}}},
         {"10 MB", "{\"addEdit\": \"" + std::string(10 * 1024 * 1024, 'x') + "\"}", {}},
         {"not UTF-8", "{\"addEdit\": \"\xff\xfe\"}", {}},

@@ -19,8 +19,8 @@ using morvel::Colour;
 using morvel::Image;
 using State = SplashScreen::StepState;
 
-const std::vector<morvel::String> kNineSteps = {"Preferences",  "Disk",  "GPU",      "Video engine", "Audio device",
-                                                "Media",        "Recovery", "MCP server", "Interface"};
+const std::vector<morvel::String> kNineSteps = {"Preferences", "Disk",     "GPU",        "Video engine", "Audio device",
+                                                "Media",       "Recovery", "MCP server", "Interface"};
 
 class Splash : public ::testing::Test {
 protected:
@@ -110,8 +110,7 @@ TEST_F(Splash, StepsProgressAndStatus) {
     EXPECT_EQ(splash.getStatus().toStdString(), "Disk\xe2\x80\xa6");
     EXPECT_NEAR(splash.progress(), 2.0f / 9.0f, 1e-6);
     splash.finish({});
-    EXPECT_EQ(splash.getStatus().toStdString(),
-              "Ready \xc2\xb7 2 warnings (details in Help > About and the log)");
+    EXPECT_EQ(splash.getStatus().toStdString(), "Ready \xc2\xb7 2 warnings (details in Help > About and the log)");
     SplashScreen empty{[this] { return now; }};
     EXPECT_EQ(empty.progress(), 0.0f);
     EXPECT_EQ(empty.getStatus().toStdString(), "Starting\xe2\x80\xa6");
