@@ -1,5 +1,7 @@
 #include "app/ui/Dialogs.h"
 
+#include "app/base/Language.h"
+#include "framework/widgets/AlertWindow.h"
 #include "framework/widgets/DialogWindow.h"
 
 namespace ardel {
@@ -21,6 +23,10 @@ void closeDialog(morvel::Component* inside, int result) {
             dialog->exitModalState(result);
             return;
         }
+}
+
+void showMessage(morvel::Component* parent, const morvel::String& title, const morvel::String& message) {
+    morvel::AlertWindow::showMessageBoxAsync(morvel::AlertWindow::InfoIcon, title, message, tr("OK"), parent);
 }
 
 }  // namespace ardel

@@ -1,6 +1,7 @@
 #pragma once
-// How every small window of the application opens and closes: asynchronously, never in a
-// nested loop. The caller builds the content, launches it and returns at once.
+// How every small window of the application opens and closes, and how it tells the user
+// something: asynchronously, never in a nested loop. The caller builds the content, launches
+// it and returns at once.
 #include <memory>
 
 #include "framework/core/String.h"
@@ -19,5 +20,9 @@ void launch(std::unique_ptr<morvel::Component> content, const morvel::String& ti
 // Ends the dialog holding the component with the result (1 confirmed, 0 dismissed, others
 // the dialog's own); nothing when the component is in no dialog.
 void closeDialog(morvel::Component* inside, int result);
+
+// An information box with the title, the message and one "OK" button, over the parent's
+// window when there is one; returns at once, and nothing answers the button.
+void showMessage(morvel::Component* parent, const morvel::String& title, const morvel::String& message);
 
 }  // namespace ardel
