@@ -1,5 +1,5 @@
 // The kit's readers of what users type and name: numbers from the start of a text in any
-// locale, and the file-name component a name may propose.
+// locale, and the file-name component a name may propose; revealing a file in the file manager.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "app/ui/TypedNumber.h"
 #include "app/ui/UserFiles.h"
+#include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel {
@@ -91,6 +92,25 @@ TEST(SafeFileNames, OneHarmlessComponent) {
     const std::string cut = safeFileName(long300).toStdString();
     EXPECT_EQ(cut.size(), 200u);
     EXPECT_EQ(cut, long300.substr(0, 200));
+}
+
+// The file manager's D-Bus call, made by a stand-in for gdbus found through PATH that writes its
+// arguments (whole, by a rename) and exits.
+TEST(RevealInFileManager, AsksTheFileManagerForTheFile) {
+    test::TempDir dir;
+    test::ScopedEnvironment env;
+    env.set("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+    const std::filesystem::path args = dir / "gdbus.args";
+    test::putFile(dir / "bin" / "gdbus", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                             args.string() + ".part\"\nmv \"" + args.string() + ".part\" \"" +
+                                             args.string() + "\"\n");
+    std::filesystem::permissions(dir / "bin" / "gdbus", std::filesystem::perms(0755));
+    test::writeFile(dir / "clip.mov", "x");
+
+    revealInFileManager(morvel::File((dir / "clip.mov").string()));
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(args); }));
+    EXPECT_NE(test::readFile(args).find("['file://" + dir.path().string() + "/clip.mov']"), std::string::npos)
+        << test::readFile(args);
 }
 
 }  // namespace
