@@ -133,9 +133,14 @@ TEST(ExportQueue, ACancelInTurkishIsCancelled) {
         Turkish() { setLanguage(Language::Turkish); }
         ~Turkish() { setLanguage(Language::English); }
     } turkish;
+    // Cancelled through the job's own flag, as the editor's going sets it, while held at its
+    // first report.
+    const auto held = std::make_shared<test::Gate>();
+    f.e->queueJob.afterReportForTests = [held] { held->arrive(); };
     f.e->addToQueue(f.settings("turkish.wav", ExportSettings::audioWav, 0, 100), "");
-    ASSERT_TRUE(pumpUntil([&] { return f.e->exportQueue[0].progress > 0.0; }));
-    f.e->queueJob.cancel->store(true);  // the job's own flag, as the editor's going sets it
+    ASSERT_TRUE(held->waitForArrivals());
+    f.e->queueJob.cancel->store(true);
+    held->open();
     ASSERT_TRUE(pumpUntil([&] { return f.idle(); }));
     EXPECT_EQ(f.states(), (std::vector<State>{State::Cancelled}));
     EXPECT_EQ(f.e->exportQueue[0].message, tr("Cancelled"));

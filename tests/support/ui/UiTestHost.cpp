@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/mcp/McpService.h"
+#include "app/mcp/tools/ToolGroups.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/ModalComponentManager.h"
@@ -150,7 +151,7 @@ std::vector<std::string> UiTestHost::historyNames() {
 std::string UiTestHost::startMcp() {
     if (editor() == nullptr)
         return {};
-    mcp_ = std::make_unique<McpService>(*editor_);
+    mcp_ = std::make_unique<McpService>(*editor_, mcp::toolLayerTable());
     return mcp_->startHttp(0) ? mcp_->endpointUrl().toStdString() : std::string();
 }
 
