@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "framework/widgets/NativeMenuBar.h"
+
 namespace morvel {
 
 MenuBarModel::~MenuBarModel() {
     cancelPendingUpdate();
+    NativeMenuBar::modelDestroyed(this);
 }
 
 void MenuBarModel::addListener(Listener* listener) {

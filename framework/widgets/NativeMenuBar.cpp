@@ -191,6 +191,14 @@ MenuBarModel* NativeMenuBar::getModel() {
     return state().model;
 }
 
+void NativeMenuBar::modelDestroyed(MenuBarModel* model) {
+    MenuState& s = state();
+    if (s.model != model || model == nullptr)
+        return;
+    s.model = nullptr;  // not told of the watcher any more: it is going
+    setModel(nullptr, std::move(s.options));
+}
+
 void NativeMenuBar::rebuildNow() {
     MenuState& s = state();
     if (s.model == nullptr)

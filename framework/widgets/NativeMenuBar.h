@@ -68,6 +68,8 @@ public:
     static bool isAvailable() { return true; }
     static void setModel(MenuBarModel* model, NativeAppMenuOptions options = {});
     static MenuBarModel* getModel();
+    // A model destroyed while installed: uninstalled, keeping the application menu's options.
+    static void modelDestroyed(MenuBarModel* model);
     static void rebuildNow();
     static std::vector<String> getInstalledMenuTitles();
     static std::vector<InstalledItem> getInstalledItems(int topLevelIndex);

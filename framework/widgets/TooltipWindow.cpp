@@ -134,7 +134,12 @@ void TooltipWindow::displayTip(Point<int> screenPosition, const String& text) {
         removeFromDesktop();
         addToDesktop(style);
     }
-    setBounds(bounds);
+    if (ComponentPeer* peer = getPeer()) {
+        peer->setOwnerComponent(top);  // kept above the window it explains
+        peer->setScreenPosition(bounds.getPosition().toFloat());
+    }
+    // On the desktop the peer holds the place; the component sits at its origin.
+    setBounds(0, 0, bounds.width, bounds.height);
     setVisible(true);
     repaint();
 }

@@ -38,6 +38,9 @@ constexpr unsigned long kMotifHintsDecorations = 2;
 bool gAppActive = false;
 
 const char* windowTypeName(bool popup, WindowKind kind, bool ownedOrModal) {
+    // A tooltip is a pop-up too; its own type lets compositors treat it as one.
+    if (kind == WindowKind::tooltip)
+        return "_NET_WM_WINDOW_TYPE_TOOLTIP";
     if (popup)
         return "_NET_WM_WINDOW_TYPE_POPUP_MENU";
     switch (kind) {

@@ -10,6 +10,7 @@
 
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/ColourIds.h"
 #include "framework/widgets/ComboBox.h"
 #include "framework/widgets/DrawableButton.h"
 #include "framework/widgets/GroupComponent.h"
@@ -27,9 +28,9 @@ namespace widgettest {
 using namespace morvel;
 
 // A square and a disc, the picture of the drawable button.
-struct Glyph : Drawable {
+struct Glyph : morvel::Drawable {
     Rectangle<float> getDrawableBounds() const override { return {0, 0, 20, 20}; }
-    std::unique_ptr<Drawable> createCopy() const override { return std::make_unique<Glyph>(); }
+    std::unique_ptr<morvel::Drawable> createCopy() const override { return std::make_unique<Glyph>(); }
     void paintContent(Graphics& g) const override {
         g.setColour(Colour(0xffe8e9ed));
         g.fillRect(Rectangle<float>{0, 0, 10, 10});
@@ -135,15 +136,20 @@ public:
         horizontal.setRangeLimits(0, 100, noNotification);
         horizontal.setCurrentRange(50, 40, noNotification);
 
-        const double amounts[] = {0.0, 0.5, 1.0, -1.0, -1.0};
-        for (int i = 0; i < 5; ++i) {
+        const double amounts[] = {0.0, 0.5, 1.0};
+        for (int i = 0; i < 3; ++i) {
             progress_[i] = amounts[i];
-            auto& bar = add(std::make_unique<ProgressBar>(&progress_[i]), kProgress.translated(0, 22 * i));
-            if (i == 1)
-                bar.setPercentageDisplay(true);
-            // The second stripes a tenth of their cycle on.
-            for (int step = 0; i == 4 && step < 5; ++step)
-                bar.timerCallback();
+            add(std::make_unique<ProgressBar>(&progress_[i]), kProgress.translated(0, 22 * i));
+        }
+        // The stripes at two phases, drawn for bars that are never shown (a shown one moves
+        // them on its own timer); the second a tenth of the cycle on.
+        for (int step = 0; step < 5; ++step)
+            stepped_.timerCallback();
+        for (ProgressBar* bar : {&still_, &stepped_}) {
+            auto& stripes = add(std::make_unique<Calls>(), kProgress.translated(0, bar == &still_ ? 66 : 88));
+            stripes.draw = [bar](Graphics& g, LookAndFeel& lf) {
+                lf.drawProgressBar(g, *bar, kProgress.width, kProgress.height, -1.0, {});
+            };
         }
 
         auto& tip = add(std::make_unique<Calls>(), {470, 60, 200, 44});
@@ -207,7 +213,9 @@ private:
 
     Glyph glyph_;
     TextEditor* editor_ = nullptr;
-    double progress_[5] = {};
+    double progress_[3] = {};
+    double indeterminate_ = -1.0;
+    ProgressBar still_{&indeterminate_}, stepped_{&indeterminate_};
     std::vector<std::unique_ptr<Component>> owned_;
 };
 

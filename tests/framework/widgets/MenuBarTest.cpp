@@ -392,3 +392,18 @@ TEST_F(MenuBarTest, TheBarMovesBetweenOpenMenusAndDropsStaleChoices) {
     EXPECT_EQ(model.take(), Log{"inactive"});
     EXPECT_EQ(NativeMenuBar::getOpenMenuCount(), 0);
 }
+
+TEST_F(MenuBarTest, AModelDestroyedWhileInstalledIsForgotten) {
+    int quits = 0;
+    {
+        TestModel temporary;
+        NativeAppMenuOptions options;
+        options.quit = [&] { ++quits; };
+        NativeMenuBar::setModel(&temporary, std::move(options));
+        drainMessages();
+    }
+    EXPECT_EQ(NativeMenuBar::getModel(), nullptr);
+    EXPECT_TRUE(NativeMenuBar::getInstalledMenuTitles().empty());
+    EXPECT_TRUE(NativeMenuBar::keyPressed(KeyPress('Q', ModifierKeys::commandModifier)));
+    EXPECT_EQ(quits, 1) << "the application menu's options stay";
+}
