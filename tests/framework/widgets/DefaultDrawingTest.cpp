@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 
+#include "framework/graphics/raster/SoftwareRenderer.h"
 #include "framework/widgets/ColourIds.h"
+#include "tests/framework/gui/gl/CairoReference.h"
 #include "tests/framework/gui/gl/ImageCompare.h"
 #include "tests/framework/widgets/DrawingSheet.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
@@ -167,4 +169,64 @@ TEST(DefaultMetrics, TooltipPlaces) {
     const Rectangle<int> longText = lf.getTooltipBounds(String(std::string(2000, 'w')), {0, 0}, {0, 0, 4000, 4000});
     EXPECT_LE(longText.width, 380 + 18);
     EXPECT_GT(longText.height, 100);
+}
+
+// A few shapes against cairo drawing the design's numbers with its own arcs and strokes.
+TEST(DefaultDrawingShapes, MatchCairo) {
+    LookAndFeel lf;
+    TextButton owner;
+    const Colour panel = lf.findColour(ColourId::popupMenuBackground), edge = lf.findColour(ColourId::comboBoxOutline);
+    const Colour on = lf.findColour(ColourId::textButtonBackgroundOn),
+                 tick = owner.findColour(ColourId::toggleButtonTick);
+    const auto roundedPath = [](cairo_t* cr, double x, double y, double w, double h, double r) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+        cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Graphics&)> ours;
+        gltest::CairoDrawing cairo;
+    } cases[] = {
+        {"the popup menu's panel", [&](Graphics& g) { lf.drawPopupMenuBackground(g, 120, 80); },
+         [&](cairo_t* cr) {
+             roundedPath(cr, 0, 0, 120, 80, 5);
+             gltest::setCairoColour(cr, panel);
+             cairo_fill(cr);
+             roundedPath(cr, 0.5, 0.5, 119, 79, 5);
+             gltest::setCairoColour(cr, edge);
+             cairo_set_line_width(cr, 1);
+             cairo_stroke(cr);
+         }},
+        {"a ticked box",
+         [&](Graphics& g) {
+             lf.drawTickBox(g, owner, {4, 4, 32, 32}, true, true, false, false);
+         },
+         [&](cairo_t* cr) {
+             roundedPath(cr, 4, 4, 32, 32, 3);
+             gltest::setCairoColour(cr, on);
+             cairo_fill(cr);
+             cairo_move_to(cr, 4 + 0.24 * 32, 4 + 0.52 * 32);
+             cairo_line_to(cr, 4 + 0.43 * 32, 4 + 0.71 * 32);
+             cairo_line_to(cr, 4 + 0.77 * 32, 4 + 0.31 * 32);
+             cairo_set_line_width(cr, 0.12 * 32);
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+             gltest::setCairoColour(cr, tick);
+             cairo_stroke(cr);
+         }},
+    };
+    for (const auto& c : cases) {
+        Image ours(Image::ARGB, 120, 80, true);
+        {
+            SoftwareRenderer renderer(ours, {}, 1.0f);
+            Graphics g(renderer);
+            c.ours(g);
+        }
+        const Image theirs = gltest::drawWithCairo(120, 80, c.cairo);
+        EXPECT_GE(gltest::psnr(ours, theirs, c.name), 40.0) << c.name;
+    }
 }
