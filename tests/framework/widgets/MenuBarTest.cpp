@@ -391,6 +391,16 @@ TEST_F(MenuBarTest, TheBarMovesBetweenOpenMenusAndDropsStaleChoices) {
     drainMessages();
     EXPECT_EQ(model.take(), Log{"inactive"});
     EXPECT_EQ(NativeMenuBar::getOpenMenuCount(), 0);
+
+    // An empty menu opens and closes like any other.
+    model.names = {"File", "Edit", "Nothing"};
+    NativeMenuBar::rebuildNow();
+    bar.showMenu(3);
+    drainMessages();
+    PopupMenu::dismissAllActiveMenus();
+    drainMessages();
+    EXPECT_EQ(bar.getOpenMenuIndex(), -1);
+    EXPECT_EQ(NativeMenuBar::getOpenMenuCount(), 0);
 }
 
 TEST_F(MenuBarTest, AModelDestroyedWhileInstalledIsForgotten) {
