@@ -11,6 +11,7 @@
 #include "framework/gui/NativePlatform.h"
 #include "framework/gui/x11/Platform.h"
 #include "framework/gui/x11/X11View.h"
+#include "framework/system/linux/LinuxNativeLoop.h"
 #include "framework/widgets/DialogWindow.h"
 
 using namespace morvel;
@@ -43,12 +44,21 @@ void LaunchDialogOurs(benchmark::State& state) {
         DialogWindow* dialog = o.launchAsync();
         ComponentPeer* peer = dialog->getPeer();
         const ::Window w = dynamic_cast<x11::X11View*>(peer->getView())->window();
+        // One pass of the loop at a time: runFor would wait out its whole time.
         while (peer->getFrameCount() == 0 || !viewable(d, w))
-            MessageLoop::getInstance().runFor(1);
+            platform::LinuxNativeLoop::getInstance().waitOnce(1);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        // Nor what follows: the dialog deleted on a later turn, the main window exposed where it
+        // was and shown again there.
+        Component::SafePointer<DialogWindow> closing(dialog);
         dialog->exitModalState(0);
-        for (int i = 0; i < 3; ++i)
-            MessageLoop::getInstance().dispatchPending();
+        while (closing != nullptr)
+            platform::LinuxNativeLoop::getInstance().waitOnce(1);
+        for (int i = 0; i < 2; ++i) {
+            XSync(d, False);
+            x11::Display::get().dispatchPending();
+        }
+        XSync(d, False);
     }
     NativePlatform::set(nullptr);
 }
