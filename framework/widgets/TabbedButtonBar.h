@@ -74,6 +74,9 @@ public:
 
     void paint(Graphics& g) override;
     void resized() override;
+    // Another look-and-feel (its own, or a new ancestor's) gives other lengths.
+    void lookAndFeelChanged() override { resized(); }
+    void parentHierarchyChanged() override { resized(); }
     // The hook of a change of the current tab.
     virtual void currentTabChanged(int newIndex, const String& newName);
 
