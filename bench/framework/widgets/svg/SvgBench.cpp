@@ -79,17 +79,24 @@ void SvgParseOurs(benchmark::State& state) {
     SetBytes(state);
 }
 
-void SvgParseRsvg(benchmark::State& state) {
+// librsvg's reading of the sheet; null (and the benchmark skipped) when it refuses it.
+RsvgHandle* rsvgSheet(benchmark::State& state) {
     const std::string& text = iconSheet();
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), gsize(text.size()), &error);
+    if (handle == nullptr) {
+        state.SkipWithError("librsvg refused the sheet");
+        g_clear_error(&error);
+    }
+    return handle;
+}
+
+void SvgParseRsvg(benchmark::State& state) {
     for (auto _ : state) {
-        GError* error = nullptr;
-        RsvgHandle* handle =
-            rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), gsize(text.size()), &error);
-        if (handle == nullptr) {
-            state.SkipWithError("librsvg refused the sheet");
-            g_clear_error(&error);
+        RsvgHandle* handle = rsvgSheet(state);
+        if (handle == nullptr)
             return;
-        }
         g_object_unref(handle);
     }
     SetBytes(state);
@@ -112,15 +119,10 @@ void SvgDrawOurs(benchmark::State& state) {
 }
 
 void SvgDrawRsvg(benchmark::State& state) {
-    const std::string& text = iconSheet();
-    GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), gsize(text.size()), &error);
-    if (handle == nullptr) {
-        state.SkipWithError("librsvg refused the sheet");
-        g_clear_error(&error);
+    RsvgHandle* handle = rsvgSheet(state);
+    if (handle == nullptr)
         return;
-    }
+    GError* error = nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
     cairo_t* cr = cairo_create(surface);
     const RsvgRectangle viewport{0, 0, double(kSide), double(kSide)};
