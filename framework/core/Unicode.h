@@ -27,6 +27,8 @@ std::size_t countCodepoints(std::string_view text) noexcept;
 // The longest prefix of at most maxBytes bytes that ends between two characters as decodeUTF8
 // reads them (a malformed byte is a character of its own), so no character is split.
 std::string_view truncateUTF8(std::string_view text, std::size_t maxBytes) noexcept;
+// The text with U+FFFD for each malformed byte (as decodeUTF8 reads it); valid text unchanged.
+std::string toValidUTF8(std::string_view text);
 
 // Each decoded value (U+FFFD per malformed byte); above U+FFFF as a surrogate pair.
 std::u16string utf8ToUTF16(std::string_view text);

@@ -125,7 +125,11 @@ void X11View::handleEvent(XEvent& event) {
             break;
         case MapNotify:
             mapped_ = true;
+            if (grabWanted_)
+                grabInput();
             handleExposed(event.xany.serial);
+            if (!alive.expired() && focusWanted_ && !showPending_)
+                focus();
             break;
         case UnmapNotify:
             mapped_ = false;
