@@ -12,7 +12,7 @@ namespace morvel::dsp {
 
 class FirDesign {
 public:
-    // The most taps estimateKaiserTaps gives, whatever the specification asks.
+    // The most taps estimateKaiserTaps gives, whatever the caller asks.
     static constexpr std::size_t kMaxKaiserTaps = 65535;
 
     // max(numTaps, 1) taps.
