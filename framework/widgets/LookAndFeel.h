@@ -5,8 +5,8 @@
 // draws through lookAndFeelOf(itself): the look-and-feel set on it or an ancestor, else the
 // process-wide default, which is the built-in dark theme unless another one is registered.
 //
-// The drawing operations draw nothing here and the metric ones give the design's sizes; the
-// default drawing comes with the default look.
+// The drawing operations draw nothing here unless their default drawing is built (sliders and
+// tab bars: LookAndFeelSliders.cpp); the metric ones give the design's sizes.
 #include <map>
 
 #include "framework/graphics/colour/Colour.h"
@@ -63,10 +63,10 @@ public:
     virtual void drawTickBox(Graphics&, Component&, Rectangle<float> /*area*/, bool /*ticked*/, bool /*enabled*/,
                              bool /*highlighted*/, bool /*down*/) {}
     virtual void drawDrawableButton(Graphics&, DrawableButton&, bool /*highlighted*/, bool /*down*/) {}
-    virtual void drawLinearSlider(Graphics&, Rectangle<int> /*area*/, float /*sliderPos*/, float /*minSliderPos*/,
-                                  float /*maxSliderPos*/, Slider&) {}
-    virtual void drawRotarySlider(Graphics&, Rectangle<int> /*area*/, float /*proportion*/, float /*startAngle*/,
-                                  float /*endAngle*/, Slider&) {}
+    virtual void drawLinearSlider(Graphics& g, Rectangle<int> area, float sliderPos, float minSliderPos,
+                                  float maxSliderPos, Slider& slider);
+    virtual void drawRotarySlider(Graphics& g, Rectangle<int> area, float proportion, float startAngle, float endAngle,
+                                  Slider& slider);
     virtual int getSliderThumbRadius(Slider& slider);
     virtual Font getSliderTextBoxFont(Slider& slider);
     virtual void drawLabel(Graphics&, Label&) {}
@@ -94,9 +94,9 @@ public:
                                        int /*sortDirection*/) {}
     virtual void drawTreeviewPlusMinusBox(Graphics&, Rectangle<float> /*area*/, Colour /*background*/, bool /*isOpen*/,
                                           bool /*highlighted*/) {}
-    virtual void drawTabButton(Graphics&, TabBarButton&, bool /*highlighted*/, bool /*down*/) {}
+    virtual void drawTabButton(Graphics& g, TabBarButton& button, bool highlighted, bool down);
     virtual int getTabButtonBestWidth(TabBarButton& button, int tabDepth);
-    virtual void drawTabbedButtonBarBackground(Graphics&, TabbedButtonBar&) {}
+    virtual void drawTabbedButtonBarBackground(Graphics& g, TabbedButtonBar& bar);
     virtual void drawGroupComponentOutline(Graphics&, int /*width*/, int /*height*/, const String& /*text*/,
                                            Justification, GroupComponent&) {}
     virtual void drawProgressBar(Graphics&, ProgressBar&, int /*width*/, int /*height*/, double /*progress*/,
