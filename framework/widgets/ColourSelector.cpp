@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/Saturating.h"
 #include "framework/graphics/colour/ColourGradient.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/widgets/ColourIds.h"
@@ -304,11 +305,52 @@ void ColourSelector::renderSpaceImage() {
     spaceImage_ = Image(Image::ARGB, area.width, area.height, false);
     const Image::BitmapData pixels = spaceImage_.getBitmapData();
     const float across = float(std::max(1, area.width - 1)), down = float(std::max(1, area.height - 1));
+    // Colour::fromHSV's arithmetic for one hue, its sector and fraction found once: per pixel
+    // three products of the same floats, so every pixel is the one fromHSV gives.
+    const float h6 = hue_ * 6.0f;
+    const int sector = clampToInt(h6, 0, 6) % 6;
+    const float f = h6 - std::floor(h6);
+    std::vector<float> p(std::size_t(area.width)), q(p.size()), t(p.size());
+    for (int x = 0; x < area.width; ++x) {
+        const float s = float(x) / across;
+        p[std::size_t(x)] = 1.0f - s;
+        q[std::size_t(x)] = 1.0f - s * f;
+        t[std::size_t(x)] = 1.0f - s * (1.0f - f);
+    }
+    // Rounding halves away from zero, as std::round (the fraction of a float below 2^23 is exact).
+    const auto toByte = [](float c) -> std::uint32_t {
+        const float scaled = c * 255.0f;
+        const int whole = int(scaled);
+        return std::uint32_t(whole + (scaled - float(whole) >= 0.5f ? 1 : 0));
+    };
     for (int y = 0; y < area.height; ++y) {
         auto* line = reinterpret_cast<PixelARGB*>(pixels.getLinePointer(y));
-        const float brightness = 1.0f - float(y) / down;
-        for (int x = 0; x < area.width; ++x)
-            line[x] = Colour::fromHSV(hue_, float(x) / across, brightness, 1.0f).getPixelARGB();
+        const float v = clamp01(1.0f - float(y) / down);
+        for (std::size_t x = 0; x < p.size(); ++x) {
+            const std::uint32_t top = toByte(v), bottom = toByte(v * p[x]), falling = toByte(v * q[x]),
+                                rising = toByte(v * t[x]);
+            std::uint32_t r = top, g = rising, b = bottom;
+            switch (sector) {
+                case 0:
+                    break;
+                case 1:
+                    r = falling, g = top, b = bottom;
+                    break;
+                case 2:
+                    r = bottom, g = top, b = rising;
+                    break;
+                case 3:
+                    r = bottom, g = falling, b = top;
+                    break;
+                case 4:
+                    r = rising, g = bottom, b = top;
+                    break;
+                default:
+                    r = top, g = bottom, b = falling;
+                    break;
+            }
+            line[x] = makePixelARGB(255, r, g, b);
+        }
     }
     spaceImageHue_ = hue_;
 }

@@ -86,6 +86,20 @@ TEST(ColourSelector, TheSquareAndTheStripAreWhatColorsysMakes) {
     ASSERT_TRUE(w.selector.getSpaceImage().isValid());
     EXPECT_EQ(w.selector.getSpaceImage().getWidth(), 184);
     EXPECT_EQ(w.selector.getSpaceImage().getHeight(), 216);
+    // The square is drawn a row at a time, each pixel the one Colour::fromHSV gives.
+    for (const float hue : {0.0f, 0.1f, 0.2f, 0.375f, 0.5f, 0.7f, 0.9f, 0.9999f}) {
+        w.selector.setHSV(hue, 0.5f, 0.5f, noNotification);
+        w.paint();
+        const Image& square = w.selector.getSpaceImage();
+        int differing = 0;
+        for (int y = 0; y < 216; ++y)
+            for (int x = 0; x < 184; ++x)
+                differing +=
+                    square.getPixelAt(x, y) != Colour::fromHSV(hue, float(x) / 183.0f, 1.0f - float(y) / 215.0f, 1.0f);
+        EXPECT_EQ(differing, 0) << hue;
+    }
+    w.selector.setHSV(0.375f, 0.5f, 0.5f, noNotification);
+    w.paint();
     ardel::test::TempDir dir;
     widgettest::writePpm(w.selector.getSpaceImage(), dir / "space.ppm");
     widgettest::writePpm(w.selector.getHueImage(), dir / "hue.ppm");
