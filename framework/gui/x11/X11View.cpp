@@ -412,6 +412,9 @@ void X11View::setMinimised(bool minimised) {
     if (window_ == 0 || isChild_)
         return;
     if (minimised) {
+        // A later ask wins over a focus still waiting for the map: taken then, it would bring
+        // the window back.
+        focusWanted_ = false;
         XIconifyWindow(d_, window_, Display::get().screen());
     } else {
         XMapWindow(d_, window_);
