@@ -294,3 +294,15 @@ TEST(ColourSelector, OnlyANewHueDrawsTheSquareAgain) {
     EXPECT_EQ(w.selector.getHueImage().getBitmapDataForReading().data, strip);
     EXPECT_EQ(w.listener.changes, 4);
 }
+
+TEST(ColourSelector, DestroyedWhileItsHexFieldHasTheFocus) {
+    Host host(240, 260);
+    auto selector = std::make_unique<ColourSelector>(kParameterRowFlags, 6, 6);
+    selector->setBounds(0, 0, 240, 260);
+    host.addAndMakeVisible(*selector);
+    selector->getHexField()->grabKeyboardFocus();
+    ASSERT_TRUE(selector->getHexField()->hasKeyboardFocus(false));
+    selector->getHexField()->setText("#123", false);
+    selector.reset();  // the field's loss of focus must not reach the selector being destroyed
+    EXPECT_EQ(Component::getCurrentlyFocusedComponent(), nullptr);
+}

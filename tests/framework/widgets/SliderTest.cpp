@@ -9,6 +9,7 @@
 #include "framework/widgets/Label.h"
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/TextButton.h"
+#include "framework/widgets/TextEditor.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
 using namespace morvel;
@@ -411,4 +412,16 @@ TEST(Slider, DoubleClickResetsAndThePopupShowsTheValue) {
     EXPECT_EQ(w.slider.getCurrentPopup(), nullptr);
     w.slider.mouseDoubleClick(eventAt(w.slider, 150.0f, 10.0f));
     EXPECT_EQ(w.slider.getValue(), 2.5);
+}
+
+TEST(Slider, DestroyedWhileItsTextBoxIsBeingEdited) {
+    Host host(200, 40);
+    auto slider = std::make_unique<Slider>();
+    slider->setBounds(0, 0, 200, 40);
+    host.addAndMakeVisible(*slider);
+    slider->showTextBox();
+    ASSERT_NE(slider->getTextBox()->getCurrentTextEditor(), nullptr);
+    slider->getTextBox()->getCurrentTextEditor()->setText("7", false);
+    slider.reset();  // the editor's end must not commit into the slider being destroyed
+    SUCCEED();
 }
