@@ -14,6 +14,7 @@
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/TabbedButtonBar.h"
 #include "tests/framework/gui/gl/ImageCompare.h"
+#include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace morvel;
@@ -165,4 +166,19 @@ TEST(SliderTabDrawing, TheSheetMatchesItsGoldenPictures) {
         ASSERT_EQ(theirs.getWidth(), ours.getWidth());
         EXPECT_GE(gltest::psnr(ours, theirs, name), 40.0) << name;
     }
+}
+
+TEST(SliderTabDrawing, ABarsValuePartIsFullUnderTheMouse) {
+    widgettest::Host host(200, 20);
+    Slider bar(Slider::linearBar, Slider::noTextBox);
+    bar.setBounds(0, 0, 200, 20);
+    bar.setValue(5.0, noNotification);
+    host.addAndMakeVisible(bar);
+    const Colour track = theme(ColourId::sliderTrack), value = theme(ColourId::sliderValueTrack);
+    ASSERT_TRUE(track.isOpaque() && value.isOpaque());
+    EXPECT_NE(render(bar, 1.0f).getPixelAt(50, 10).getARGB(), value.getARGB());  // at 0.85 over the track
+    host.move(150.0f, 10.0f);
+    ASSERT_TRUE(bar.isMouseOver());
+    EXPECT_EQ(render(bar, 1.0f).getPixelAt(50, 10).getARGB(), value.getARGB());
+    EXPECT_EQ(render(bar, 1.0f).getPixelAt(150, 10).getARGB(), track.getARGB());
 }
