@@ -1,7 +1,8 @@
 // The default drawing of sliders and tab bars: the thumb radius by the track's extent, the tab
 // lengths, pixel probes where the drawing is axis-aligned or solid, and one sheet of every
 // slider style and all four tab orientations at scales 1 and 2 against the committed pictures
-// (tests/data/widgets/; ARDEL_WRITE_GOLDEN=1 writes them anew, for a commit that says why).
+// (tests/data/widgets/; ARDEL_WRITE_GOLDEN=1 writes them anew, for a commit that says why); a
+// rotary knob against cairo drawing the same arcs, disc and pointer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "framework/widgets/LookAndFeel.h"
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/TabbedButtonBar.h"
+#include "tests/framework/gui/gl/CairoReference.h"
 #include "tests/framework/gui/gl/ImageCompare.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -181,4 +183,41 @@ TEST(SliderTabDrawing, ABarsValuePartIsFullUnderTheMouse) {
     ASSERT_TRUE(bar.isMouseOver());
     EXPECT_EQ(render(bar, 1.0f).getPixelAt(50, 10).getARGB(), value.getARGB());
     EXPECT_EQ(render(bar, 1.0f).getPixelAt(150, 10).getARGB(), track.getARGB());
+}
+
+TEST(SliderTabDrawing, ARotaryKnobAsCairoDrawsIt) {
+    if (!ardel::test::haveProgram("compare"))
+        GTEST_SKIP() << "ImageMagick's compare is not installed";
+    Slider knob(Slider::rotary, Slider::noTextBox);
+    knob.setBounds(0, 0, 100, 100);
+    knob.setValue(6.0, noNotification);
+    const Image ours = render(knob, 1.0f);
+
+    // The design's numbers: R 46, line 6.44, arc radius 42.78, knob radius 35.05, pointer 0.8 of it.
+    const float start = knob.getRotaryStartAngle(), end = knob.getRotaryEndAngle();
+    const float value = start + 0.6f * (end - start);
+    const double r = 46.0, lw = std::max(0.14 * r, 2.5), ar = r - lw / 2.0, kr = ar - 1.2 * lw, pl = 0.8 * kr;
+    const Image theirs = gltest::drawWithCairo(100, 100, [&](cairo_t* cr) {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, lw);
+        const auto arc = [&](double to, int id) {  // 0 is up here, +x in cairo
+            cairo_new_path(cr);
+            cairo_arc(cr, 50.0, 50.0, ar, start - M_PI / 2.0, to - M_PI / 2.0);
+            gltest::setCairoColour(cr, theme(id));
+            cairo_stroke(cr);
+        };
+        arc(end, ColourId::sliderArcTrack);
+        arc(value, ColourId::sliderArcFill);
+        cairo_new_path(cr);
+        cairo_arc(cr, 50.0, 50.0, kr, 0.0, 2.0 * M_PI);
+        gltest::setCairoColour(cr, theme(ColourId::sliderTrack).brighter(0.08f));
+        cairo_fill(cr);
+        cairo_set_line_width(cr, std::max(0.6 * lw, 2.0));
+        cairo_move_to(cr, 50.0 + std::sin(value) * 0.35 * pl, 50.0 - std::cos(value) * 0.35 * pl);
+        cairo_line_to(cr, 50.0 + std::sin(value) * pl, 50.0 - std::cos(value) * pl);
+        gltest::setCairoColour(cr, theme(ColourId::sliderThumb));
+        cairo_stroke(cr);
+    });
+    EXPECT_GE(gltest::psnr(ours, theirs, "rotary"), 35.0);
 }
