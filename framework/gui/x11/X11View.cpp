@@ -649,6 +649,22 @@ void X11View::setWindowType() {
                     reinterpret_cast<const unsigned char*>(&atom), 1);
 }
 
+void X11View::setShape(const std::vector<Rectangle<int>>& pixels) {
+    if (window_ == 0)
+        return;
+    if (pixels.empty()) {
+        XShapeCombineMask(d_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> rectangles;
+        rectangles.reserve(pixels.size());
+        for (const Rectangle<int>& r : pixels)
+            rectangles.push_back({short(r.x), short(r.y), (unsigned short)(r.width), (unsigned short)(r.height)});
+        XShapeCombineRectangles(d_, window_, ShapeBounding, 0, 0, rectangles.data(), int(rectangles.size()), ShapeSet,
+                                YXBanded);
+    }
+    XFlush(d_);
+}
+
 void X11View::setTransparent(bool transparent) {
     if (transparent == transparent_)
         return;
