@@ -6,7 +6,7 @@
 // process-wide default, which is the built-in dark theme unless another one is registered.
 //
 // The metric operations are here, the default drawing of each widget group in its own
-// DefaultDrawing*.cpp; sliders and tab bars draw nothing yet.
+// DefaultDrawing*.cpp, that of sliders and tab bars in LookAndFeelSliders.cpp.
 #include <map>
 
 #include "framework/graphics/colour/Colour.h"
@@ -63,10 +63,10 @@ public:
     virtual void drawTickBox(Graphics& g, Component& component, Rectangle<float> area, bool ticked, bool enabled,
                              bool highlighted, bool down);
     virtual void drawDrawableButton(Graphics& g, DrawableButton& button, bool highlighted, bool down);
-    virtual void drawLinearSlider(Graphics&, Rectangle<int> /*area*/, float /*sliderPos*/, float /*minSliderPos*/,
-                                  float /*maxSliderPos*/, Slider&) {}
-    virtual void drawRotarySlider(Graphics&, Rectangle<int> /*area*/, float /*proportion*/, float /*startAngle*/,
-                                  float /*endAngle*/, Slider&) {}
+    virtual void drawLinearSlider(Graphics& g, Rectangle<int> area, float sliderPos, float minSliderPos,
+                                  float maxSliderPos, Slider& slider);
+    virtual void drawRotarySlider(Graphics& g, Rectangle<int> area, float proportion, float startAngle, float endAngle,
+                                  Slider& slider);
     virtual int getSliderThumbRadius(Slider& slider);
     virtual Font getSliderTextBoxFont(Slider& slider);
     virtual void drawLabel(Graphics& g, Label& label);
@@ -92,9 +92,9 @@ public:
                                        int width, int height, bool highlighted, bool dragging, int sortDirection);
     virtual void drawTreeviewPlusMinusBox(Graphics& g, Rectangle<float> area, Colour background, bool isOpen,
                                           bool highlighted);
-    virtual void drawTabButton(Graphics&, TabBarButton&, bool /*highlighted*/, bool /*down*/) {}
+    virtual void drawTabButton(Graphics& g, TabBarButton& button, bool highlighted, bool down);
     virtual int getTabButtonBestWidth(TabBarButton& button, int tabDepth);
-    virtual void drawTabbedButtonBarBackground(Graphics&, TabbedButtonBar&) {}
+    virtual void drawTabbedButtonBarBackground(Graphics& g, TabbedButtonBar& bar);
     virtual void drawGroupComponentOutline(Graphics& g, int width, int height, const String& text,
                                            Justification justification, GroupComponent& group);
     virtual void drawProgressBar(Graphics& g, ProgressBar& bar, int width, int height, double progress,
