@@ -87,14 +87,39 @@ struct Sampling {
     }
     double count() const { return double(columns) * double(rows); }
 
-    // fn(sampled column index, sample) for every sample.
+    // The scope column of each sampled column when `scopeColumns` share them out.
+    std::vector<int> columnMap(int scopeColumns) const {
+        std::vector<int> map(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            map[std::size_t(i)] = std::min(int(std::int64_t(i) * scopeColumns / columns), scopeColumns - 1);
+        return map;
+    }
+
+    // fn(sampled column index, pixel) for every sampled pixel.
     template <typename Fn>
-    void forEach(const Image& frame, Fn&& fn) const {
+    void forEachPixel(const Image& frame, Fn&& fn) const {
         const auto bd = frame.getBitmapDataForReading();
         for (int y = 0; y < bd.height; y += k) {
             const auto* row = reinterpret_cast<const PixelARGB*>(bd.getLinePointer(y));
             for (int x = 0, i = 0; x < bd.width; x += k, ++i)
-                fn(i, sampleOf(row[x]));
+                fn(i, row[x]);
+        }
+    }
+
+    // fn(sampled column index, sample) for every sample.
+    template <typename Fn>
+    void forEach(const Image& frame, Fn&& fn) const {
+        forEachPixel(frame, [&fn](int i, PixelARGB p) { fn(i, sampleOf(p)); });
+    }
+
+    // The same over the sampled columns [from, to) only.
+    template <typename Fn>
+    void forEachInColumns(const Image& frame, int from, int to, Fn&& fn) const {
+        const auto bd = frame.getBitmapDataForReading();
+        for (int y = 0; y < bd.height; y += k) {
+            const auto* row = reinterpret_cast<const PixelARGB*>(bd.getLinePointer(y));
+            for (int i = from; i < to; ++i)
+                fn(i, sampleOf(row[i * k]));
         }
     }
 };
@@ -128,7 +153,8 @@ struct ColourAccum {
 // Light added over the background, per pixel and component.
 class Canvas {
 public:
-    Canvas(int w, int h) : width(w), height(h), light(std::size_t(w) * std::size_t(h) * 3, 0.0f) {}
+    // One float spare at the end, read (and ignored) by the glow's four-lane pixels.
+    Canvas(int w, int h) : width(w), height(h), light(std::size_t(w) * std::size_t(h) * 3 + 1, 0.0f) {}
 
     float* at(int x, int y) { return light.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3; }
 
@@ -138,11 +164,9 @@ public:
             return;
         std::vector<float> across(light.size()), sums;
         const std::size_t rowLength = std::size_t(width) * 3;
-        for (int y = 0; y < height; ++y) {
-            float* out = across.data() + std::size_t(y) * rowLength;
-            boxLine(light.data() + std::size_t(y) * rowLength, width, 3, 3, radius, sums,
-                    [out](std::size_t at, float value) { out[at] = value; });
-        }
+        for (int y = 0; y < height; ++y)
+            boxPixels(light.data() + std::size_t(y) * rowLength, across.data() + std::size_t(y) * rowLength, width,
+                      radius);
         float* out = light.data();
         boxLine(across.data(), height, rowLength, rowLength, radius, sums,
                 [out, strength](std::size_t at, float value) { out[at] += strength * value; });
@@ -187,6 +211,21 @@ private:
     // The running (2r + 1)-box of n elements `stride` apart, each of `lanes` floats side by
     // side, handed to emit(offset, value); the lanes run together so that a row of them
     // vectorises.
+    // The same along a row of n pixels of three floats, a pixel in the lanes of one SSE2
+    // register: the fourth lane reads the next float and is dropped, and each pixel's store
+    // runs one float over, into the next pixel (written after it) or the spare.
+    static void boxPixels(const float* in, float* out, int n, int radius) {
+        const auto pixel = [in](int i) { return _mm_loadu_ps(in + std::size_t(i) * 3); };
+        __m128 sum = _mm_setzero_ps();
+        for (int j = -radius; j <= radius; ++j)
+            sum = _mm_add_ps(sum, pixel(std::clamp(j, 0, n - 1)));
+        const __m128 span = _mm_set1_ps(float(2 * radius + 1));
+        for (int i = 0; i < n; ++i) {
+            _mm_storeu_ps(out + std::size_t(i) * 3, _mm_div_ps(sum, span));
+            sum = _mm_add_ps(sum, _mm_sub_ps(pixel(std::min(i + radius + 1, n - 1)), pixel(std::max(i - radius, 0))));
+        }
+    }
+
     template <typename Emit>
     static void boxLine(const float* in, int n, std::size_t lanes, std::size_t stride, int radius,
                         std::vector<float>& sums, Emit&& emit) {
@@ -238,9 +277,10 @@ RowSplit rowOf(float value) {
 
 Image waveform(const Image& frame, const Sampling& s, int w, int h) {
     const int cols = std::min(w, s.columns);
+    const std::vector<int> columnOf = s.columnMap(cols);
     ColourAccum acc(cols, kLevels);
-    s.forEach(frame, [&](int i, const Sample& sample) {
-        const int column = std::min(int(std::int64_t(i) * cols / s.columns), cols - 1);
+    const auto add = [&](int i, const Sample& sample) {
+        const int column = columnOf[std::size_t(i)];
         if (!sample.visible) {
             acc.add(kLevels - 1, column, 1);
             return;
@@ -249,7 +289,18 @@ Image waveform(const Image& frame, const Sampling& s, int w, int h) {
         acc.addColour(row.r0, column, 1 - row.f, sample);
         if (row.f > 0)
             acc.addColour(std::min(row.r0 + 1, kLevels - 1), column, row.f, sample);
-    });
+    };
+    // In strips of whole scope columns whose cells stay in the cache; each cell still takes
+    // its samples in the frame's order.
+    constexpr int kStripColumns = 32;
+    for (int from = 0; from < s.columns;) {
+        const int end = std::min(columnOf[std::size_t(from)] + kStripColumns, cols);
+        int to = from;
+        while (to < s.columns && columnOf[std::size_t(to)] < end)
+            ++to;
+        s.forEachInColumns(frame, from, to, add);
+        from = to;
+    }
     const float gain = float(std::max(s.count() / cols / kLevels * 1.6, 0.5));
     constexpr float base[3] = {0.74f, 0.86f, 0.80f};
     Canvas canvas(cols, kLevels);
@@ -279,10 +330,11 @@ Image parade(const Image& frame, const Sampling& s, int requestedWidth, int w, i
     const float gain = float(std::max(s.count() / iw / kLevels * 1.6, 0.5));
     constexpr float bases[3][3] = {{1.0f, 0.27f, 0.25f}, {0.30f, 0.95f, 0.36f}, {0.32f, 0.52f, 1.0f}};
     Canvas canvas(3 * pw, kLevels);
+    const std::vector<int> columnOf = s.columnMap(iw);
     for (int c = 0; c < 3; ++c) {
         Accum acc(iw, kLevels);
         s.forEach(frame, [&](int i, const Sample& sample) {
-            const int column = std::min(int(std::int64_t(i) * iw / s.columns), iw - 1);
+            const int column = columnOf[std::size_t(i)];
             if (!sample.visible) {
                 acc.add(kLevels - 1, column, 1);
                 return;
@@ -374,10 +426,32 @@ void count(Bins& bins, const Sample& s) {
     bins[3][std::size_t(binOf(s.b))] += 1;
 }
 
+// The bin of each byte of an opaque pixel.
+const std::array<std::uint8_t, 256> kUnitBin = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t i = 0; i < 256; ++i)
+        t[i] = std::uint8_t(binOf(kUnit[i]));
+    return t;
+}();
+
+// The same for a pixel, its components' bins looked up when it is opaque.
+template <typename Bins>
+void count(Bins& bins, PixelARGB p) {
+    if (morvel::pixelAlpha(p) != 255) {
+        count(bins, sampleOf(p));
+        return;
+    }
+    const std::uint32_t r = morvel::pixelRed(p), g = morvel::pixelGreen(p), b = morvel::pixelBlue(p);
+    bins[0][std::size_t(binOf(luma(kUnit[r], kUnit[g], kUnit[b])))] += 1;
+    bins[1][kUnitBin[r]] += 1;
+    bins[2][kUnitBin[g]] += 1;
+    bins[3][kUnitBin[b]] += 1;
+}
+
 Image histogram(const Image& frame, const Sampling& s, int w, int h) {
     // Counted in integers (exact in a float below 2^24 samples), then as floats.
     std::array<std::array<std::int32_t, 256>, 4> counts{};
-    s.forEach(frame, [&](int, const Sample& sample) { count(counts, sample); });
+    s.forEachPixel(frame, [&](int, PixelARGB p) { count(counts, p); });
     std::array<std::array<float, 256>, 4> bins{};
     for (std::size_t k = 0; k < 4; ++k)
         for (std::size_t i = 0; i < 256; ++i)
@@ -475,7 +549,7 @@ ScopeHistograms histogramCounts(const Image& image) {
     for (int y = 0; y < bd.height; ++y) {
         const auto* row = reinterpret_cast<const PixelARGB*>(bd.getLinePointer(y));
         for (int x = 0; x < bd.width; ++x)
-            count(counts, sampleOf(row[x]));
+            count(counts, row[x]);
     }
     return counts;
 }
