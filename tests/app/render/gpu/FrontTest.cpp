@@ -94,7 +94,7 @@ TEST_F(Front, NotPreferringTheGpuAlwaysGivesTheCpu) {
 TEST_F(Front, PreferringTheGpuOnLlvmpipeGivesTheGpu) {
     REQUIRE_GPU();
     EXPECT_TRUE(GpuCompositor::isAvailable());
-    EXPECT_EQ(GpuCompositor::apiName().toStdString(), "Metal");
+    EXPECT_EQ(GpuCompositor::apiName().toStdString(), "OpenGL");
     EXPECT_NE(GpuCompositor::deviceName().toStdString().find("llvmpipe"), std::string::npos)
         << GpuCompositor::deviceName().toStdString();
     test::FakeMedia media;
@@ -171,7 +171,7 @@ TEST(FrontProbe, ReportsTheChoice) {
 }
 
 // Without a GPU, EGL finds Mesa's software rasteriser, slower than the CPU compositor.
-TEST(Front, ASoftwareDeviceCountsAsNoGpuUnlessTheSwitchSaysSo) {
+TEST_F(Front, ASoftwareDeviceCountsAsNoGpuUnlessTheSwitchSaysSo) {
     REQUIRE_GPU();
     if (!morvel::metal::Device::getShared()->isSoftware())
         GTEST_SKIP() << "the device is graphics hardware: " << GpuCompositor::deviceName().toStdString();
