@@ -406,7 +406,7 @@ struct JSONStream::State {
     std::unique_ptr<Output> out = std::make_unique<Output>();
     std::vector<Open> open;
     bool afterKey = false;
-    const JSON::FormatOptions options;
+    const JSON::FormatOptions options{};
 
     Writer writer() { return Writer(*out, options); }
 

@@ -10,7 +10,6 @@
 #include "app/mcp/McpService.h"
 #include "app/mcp/internal/ServiceShared.h"
 #include "app/mcp/protocol/CallCancel.h"
-#include "app/mcp/transports/PeerOwner.h"
 #include "framework/core/JSON.h"
 #include "framework/system/HttpRequestParser.h"
 
@@ -53,13 +52,6 @@ bool isSupportedVersion(std::string_view version) {
 }
 
 }  // namespace
-
-HttpServerResponse McpService::serveConnection(const HttpServerRequest& request) {
-    const auto owner = mcp::tcpClientOwner(request.remoteAddress, request.remotePort, "127.0.0.1", request.localPort);
-    if (!owner || *owner != ::geteuid())
-        return plain(403, "Forbidden: only the user running Ardel may connect");
-    return handleHttp(request);
-}
 
 HttpServerResponse McpService::handleHttp(const HttpServerRequest& request) {
     if (request.path != "/mcp")

@@ -2,7 +2,8 @@
 """What a client sees on the wire from the MCP endpoint, through raw sockets.
 
 Usage: http_wire.py PORT [--expect-forbidden]. With --expect-forbidden (run as another user)
-every request must get 403. Prints "ok" or the failures, one a line.
+every connection must be closed without a byte of answer. Prints "ok" or the failures, one a
+line.
 """
 import json
 import socket
@@ -46,8 +47,23 @@ def check(what, got, expected):
 
 
 ping = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "ping"}).encode()
+def unanswered(raw):
+    """The bytes that come back on a new connection for the request: none when it is refused."""
+    with socket.create_connection(("127.0.0.1", PORT), timeout=30) as s:
+        data = b""
+        try:
+            s.sendall(raw)
+            while chunk := s.recv(65536):
+                data += chunk
+        except (ConnectionResetError, BrokenPipeError):
+            pass
+        return data
+
+
 if "--expect-forbidden" in sys.argv:
-    check("another user's request", request("POST", ping)[0], 403)
+    check("another user's request", unanswered(
+        f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+        f"Content-Length: {len(ping)}\r\n\r\n".encode() + ping), b"")
 else:
     initialize = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {
         "protocolVersion": "2025-06-18", "capabilities": {}, "clientInfo": {"name": "wire", "version": "1"}}}).encode()
