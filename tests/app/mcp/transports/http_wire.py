@@ -94,6 +94,15 @@ else:
                   f"Content-Length: {64 * 1024 * 1024 + 1}\r\n\r\n".encode())
         check("over 64 MiB", s.recv(100).split(b" ")[1], b"413")
 
+    # RFC 9112's request line and chunk extensions, or 400 before anything is served.
+    field_lines = f"Host: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+    for what, raw in [
+            ("a space inside the target", f"POST /mcp x HTTP/1.1\r\n{field_lines}Content-Length: 0\r\n\r\n"),
+            ("a control byte in the method", f"PO\x01ST /mcp HTTP/1.1\r\n{field_lines}Content-Length: 0\r\n\r\n"),
+            ("an unclosed quoted chunk extension",
+             f"POST /mcp HTTP/1.1\r\n{field_lines}Transfer-Encoding: chunked\r\n\r\n2;a=\"\r\n{{}}\r\n0\r\n\r\n")]:
+        check(what, exchange(raw.encode())[0], 400)
+
     listening = subprocess.run(["ss", "-ltnH", f"sport = :{PORT}"], capture_output=True, text=True).stdout.split()
     addresses = [field for field in listening if field.endswith(f":{PORT}")]
     check("listening addresses", addresses, [f"127.0.0.1:{PORT}"])
