@@ -122,6 +122,16 @@ bool isValidUTF8(std::string_view text) noexcept {
     return true;
 }
 
+std::string toValidUTF8(std::string_view text) {
+    if (isValidUTF8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::size_t offset = 0; offset < text.size();)
+        appendUTF8(out, decodeUTF8(text, offset));
+    return out;
+}
+
 std::string_view truncateUTF8(std::string_view text, std::size_t maxBytes) noexcept {
     if (text.size() <= maxBytes)
         return text;

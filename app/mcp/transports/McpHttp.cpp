@@ -92,10 +92,11 @@ HttpServerResponse McpService::handlePost(const HttpServerRequest& request) {
     // which this endpoint never grants.
     if (!isJsonContentType(request.getHeader("Content-Type")))
         return plain(415, "Content-Type must be application/json");
-    const auto parsed = morvel::JSON::parse(request.bodyAsString().toStringView());
+    Var refusal;
+    const auto parsed = mcp::Server::parseMessage(request.bodyAsString().toStringView(), refusal);
     if (!parsed)
-        return mcp::rpcErrorResponse(400, mcp::kParseError, "Parse error");
-    const Var& message = parsed.getValue();
+        return mcp::jsonResponse(400, mcp::Server::replyText(refusal));
+    const Var& message = *parsed;
 
     std::shared_ptr<mcp::Session> session;
     const bool initialize = mcp::Server::isInitialize(message);
@@ -128,7 +129,7 @@ HttpServerResponse McpService::handlePost(const HttpServerRequest& request) {
         if (busy)
             return mcp::rpcErrorResponse(503, mcp::kInternalError, kBusy);
     }
-    HttpServerResponse response = mcp::jsonResponse(200, reply.isNull() ? String() : morvel::JSON::toString(reply));
+    HttpServerResponse response = mcp::jsonResponse(200, mcp::Server::answerText(std::move(reply), message));
     if (initialize)
         response.setHeader("Mcp-Session-Id", session->id);
     return response;
@@ -182,7 +183,7 @@ HttpServerResponse rpcErrorResponse(int status, std::int32_t code, std::string_v
     body.setProperty("jsonrpc", "2.0");
     body.setProperty("id", Var());
     body.setProperty("error", std::move(error));
-    return jsonResponse(status, morvel::JSON::toString(body));
+    return jsonResponse(status, Server::replyText(body));
 }
 
 HttpServerResponse jsonResponse(int status, String body) {

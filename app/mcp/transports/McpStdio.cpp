@@ -1,5 +1,7 @@
 // McpService's standard input/output transport: one JSON-RPC message per line, each answered
 // through the message thread before the next line is taken.
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,26 +37,35 @@ void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* s
             return;
         framer.append(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
         for (auto item = framer.next(line); item != mcp::LineFramer::Item::none; item = framer.next(line)) {
-            std::string answer;
-            if (item == mcp::LineFramer::Item::overlong) {
-                answer = mcp::detail::parseErrorLine();
-            } else {
-                bool busy = false;
-                const Var reply = mcp::detail::runOnMessageThread(
-                    shared,
-                    [server, session, text = line] {
-                        String replyText = server->handle(text, *session);
-                        return replyText.isEmpty() ? Var() : Var(std::move(replyText));
-                    },
-                    timeoutMs, busy, nullptr);
-                if (!shared->alive.load(std::memory_order_acquire))
-                    return;
-                if (busy)
-                    answer = mcp::detail::busyLines(line);
-                else if (reply.isString())
-                    answer = reply.toString().toStdString() + "\n";
+            bool written = true;
+            // Memory may run out anywhere here, on this thread too (a reply can be as large as
+            // the project): the client then gets a line that needs none.
+            try {
+                if (item == mcp::LineFramer::Item::overlong) {
+                    written = mcp::detail::writeAll(output, mcp::detail::parseErrorLine());
+                } else {
+                    // Shared with the job, not copied: a line may be 64 MiB.
+                    auto text = std::make_shared<const std::string>(std::move(line));
+                    bool busy = false;
+                    const Var reply = mcp::detail::runOnMessageThread(
+                        shared,
+                        [server, session, text] {
+                            String replyText = server->handle(*text, *session);
+                            return replyText.isEmpty() ? Var() : Var(std::move(replyText));
+                        },
+                        timeoutMs, busy, nullptr);
+                    if (!shared->alive.load(std::memory_order_acquire))
+                        return;
+                    if (busy)
+                        written = mcp::detail::writeAll(output, mcp::detail::busyLines(*text));
+                    else if (const String* replyText = reply.getStringPointer())
+                        written = mcp::detail::writeAll(output, replyText->toStringView()) &&
+                                  mcp::detail::writeAll(output, "\n");
+                }
+            } catch (const std::bad_alloc&) {
+                written = mcp::detail::writeAll(output, mcp::detail::kOutOfMemoryLine);
             }
-            if (!answer.empty() && !mcp::detail::writeAll(output, answer)) {
+            if (!written) {
                 outputGone = true;
                 break;
             }
@@ -77,15 +88,16 @@ void McpService::startStdio(int input, int output, std::function<void()> onInput
 namespace mcp::detail {
 
 std::string parseErrorLine() {
-    return morvel::JSON::toString(rpcError(Var(), kParseError, "Parse error")).toStdString() + "\n";
+    return Server::replyText(rpcError(Var(), kParseError, "Parse error")).toStdString() + "\n";
 }
 
 std::string busyLines(std::string_view line) {
     const auto busyReply = [](const Var& id) { return rpcError(id, kInternalError, "Ardel is busy"); };
-    const auto parsed = morvel::JSON::parse(line);
+    Var refusal;
+    const auto parsed = Server::parseMessage(line, refusal);
     if (!parsed)
-        return morvel::JSON::toString(busyReply(Var())).toStdString() + "\n";
-    const Var& message = parsed.getValue();
+        return Server::replyText(busyReply(Var())).toStdString() + "\n";
+    const Var& message = *parsed;
     Var replies;
     if (const Var::Array* batch = message.getArray()) {
         replies = Var::array();
@@ -99,7 +111,7 @@ std::string busyLines(std::string_view line) {
     } else {
         return {};  // notifications get no answer, not even this one
     }
-    return morvel::JSON::toString(replies).toStdString() + "\n";
+    return Server::replyText(replies).toStdString() + "\n";
 }
 
 }  // namespace mcp::detail

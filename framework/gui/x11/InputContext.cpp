@@ -3,6 +3,7 @@
 #include <clocale>
 #include <vector>
 
+#include "framework/core/Unicode.h"
 #include "framework/gui/x11/internal/SelectionText.h"
 
 namespace morvel::x11 {
@@ -81,7 +82,7 @@ std::string InputContext::lookup(XKeyEvent& event, KeySym& keysym) {
     if (status != XLookupChars && status != XLookupBoth)
         return {};
     // The method's bytes are another client's: only valid UTF-8 goes on.
-    return toValidUtf8(std::string_view(buffer.data(), std::size_t(n > 0 ? n : 0)));
+    return unicode::toValidUTF8(std::string_view(buffer.data(), std::size_t(n > 0 ? n : 0)));
 }
 
 }  // namespace morvel::x11

@@ -44,17 +44,7 @@ bool IncomingText::append(ReplyType type, int format, std::span<const std::uint8
 std::string IncomingText::text() const {
     if (state_ != State::done)
         return {};
-    return encoding_ == ReplyType::latin1 ? latin1ToUtf8(bytes_) : toValidUtf8(bytes_);
-}
-
-std::string toValidUtf8(std::string_view bytes) {
-    if (unicode::isValidUTF8(bytes))
-        return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    for (std::size_t offset = 0; offset < bytes.size();)
-        unicode::appendUTF8(out, unicode::decodeUTF8(bytes, offset));
-    return out;
+    return encoding_ == ReplyType::latin1 ? latin1ToUtf8(bytes_) : unicode::toValidUTF8(bytes_);
 }
 
 std::string latin1ToUtf8(std::string_view bytes) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/core/Unicode.h"
 #include "framework/gui/x11/Platform.h"
 #include "framework/gui/x11/internal/InputContext.h"
 #include "framework/gui/x11/internal/SelectionText.h"
@@ -307,7 +308,7 @@ void X11View::setTitle(const std::string& title) {
     if (window_ == 0 || isChild_)
         return;
     Display& x = Display::get();
-    const std::string utf8 = toValidUtf8(title);
+    const std::string utf8 = unicode::toValidUTF8(title);
     XChangeProperty(d_, window_, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
     // The ICCCM name for older window managers: Latin-1.

@@ -42,8 +42,6 @@ private:
     std::string bytes_;
 };
 
-// U+FFFD for each malformed byte.
-std::string toValidUtf8(std::string_view bytes);
 std::string latin1ToUtf8(std::string_view bytes);
 // '?' for each character beyond Latin-1.
 std::string utf8ToLatin1(std::string_view text);

@@ -94,6 +94,25 @@ else:
                   f"Content-Length: {64 * 1024 * 1024 + 1}\r\n\r\n".encode())
         check("over 64 MiB", s.recv(100).split(b" ")[1], b"413")
 
+    # Bytes that are not UTF-8, echoed from a header or a message, come back as U+FFFD in a
+    # reply that is UTF-8 throughout.
+    for what, raw, expected in [
+            ("a bad protocol version header",
+             f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+             f"MCP-Protocol-Version: x\xff\r\nContent-Length: {len(ping)}\r\n\r\n".encode("latin-1") + ping,
+             "Unsupported MCP-Protocol-Version: x\ufffd"),
+            ("a method that is not UTF-8",
+             None, "Method not found: \ufffd(")]:
+        if raw is None:
+            body = b'{"jsonrpc":"2.0","id":1,"method":"\xc3\x28"}'
+            raw = (f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+                   f"Content-Length: {len(body)}\r\n\r\n").encode() + body
+        status, headers, body = exchange(raw)
+        try:
+            check(what, json.loads(body.decode("utf-8"))["error"]["message"], expected)
+        except UnicodeDecodeError as e:
+            failures.append(f"{what}: the reply is not UTF-8 ({e})")
+
     # RFC 9112's request line and chunk extensions, or 400 before anything is served.
     field_lines = f"Host: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
     for what, raw in [
