@@ -154,7 +154,9 @@ std::optional<Var> Server::parseMessage(std::string_view text, Var& errorReply) 
     auto parsed = morvel::JSON::parse(text, options);
     if (parsed)
         return parsed.takeValue();
-    if (parsed.getError().toStringView().starts_with(morvel::JSON::kTooManyValues))
+    if (parsed.getError().toStringView() == "out of memory")
+        errorReply = outOfMemoryReply(Var());
+    else if (parsed.getError().toStringView().starts_with(morvel::JSON::kTooManyValues))
         errorReply = rpcError(Var(), kInvalidRequest,
                               fmt::format("Invalid Request: more than {} values in one message", kMaxMessageValues));
     else

@@ -68,7 +68,8 @@ public:
     // nothing is to be sent.
     morvel::String handle(std::string_view text, Session& session) const;
     // The message of a text; or nothing, with `errorReply` set to the answer: -32700 "Parse
-    // error" for text that is not JSON, -32600 for one past kMaxMessageValues.
+    // error" for text that is not JSON, -32600 for one past kMaxMessageValues, -32603 when
+    // memory ran out (null when not even that could be made).
     static std::optional<morvel::Var> parseMessage(std::string_view text, morvel::Var& errorReply);
     // The compact JSON of a reply with every malformed UTF-8 byte of the texts it echoes
     // (methods, ids, names, paths) written as U+FFFD, so that the reply is UTF-8 as JSON must

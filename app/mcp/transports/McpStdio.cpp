@@ -12,6 +12,7 @@
 #include "app/mcp/transports/internal/StdioReplies.h"
 #include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
+#include "framework/system/Thread.h"
 
 namespace ardel {
 
@@ -20,10 +21,11 @@ using morvel::Var;
 
 namespace {
 
-// The reader's whole life; it holds no pointer into the service that it dereferences itself
-// (the server is used only by jobs that run while `alive` holds, on the message thread).
-void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* server, int timeoutMs, int input,
-                int output, std::function<void()> onInputEnd) {
+// Answers lines until the input ends or the output cannot be written (false when the service
+// went first); it holds no pointer into the service that it dereferences itself (the server is
+// used only by jobs that run while `alive` holds, on the message thread).
+bool answerLines(const std::shared_ptr<McpService::Shared>& shared, const mcp::Server* server, int timeoutMs, int input,
+                 int output) {
     auto session = std::make_shared<mcp::Session>();
     mcp::LineFramer framer;
     std::vector<char> chunk(mcp::detail::kReadChunkBytes);
@@ -34,8 +36,14 @@ void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* s
         if (got <= 0)
             break;
         if (!shared->alive.load(std::memory_order_acquire))
-            return;
-        framer.append(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+            return false;
+        try {
+            framer.append(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        } catch (const std::bad_alloc&) {
+            framer.discardLine();
+            if (!mcp::detail::writeAll(output, mcp::detail::kOutOfMemoryLine))
+                break;
+        }
         for (auto item = framer.next(line); item != mcp::LineFramer::Item::none; item = framer.next(line)) {
             bool written = true;
             // Memory may run out anywhere here, on this thread too (a reply can be as large as
@@ -55,7 +63,7 @@ void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* s
                         },
                         timeoutMs, busy, nullptr);
                     if (!shared->alive.load(std::memory_order_acquire))
-                        return;
+                        return false;
                     if (busy)
                         written = mcp::detail::writeAll(output, mcp::detail::busyLines(*text));
                     else if (const String* replyText = reply.getStringPointer())
@@ -71,9 +79,26 @@ void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* s
             }
         }
     }
+    return true;
+}
+
+// The reader's whole life.
+void serveLines(std::shared_ptr<McpService::Shared> shared, const mcp::Server* server, int timeoutMs, int input,
+                int output, std::function<void()> onInputEnd) {
+    morvel::Thread::setCurrentThreadName("mcp stdio");
+    bool ended = true;
+    try {
+        ended = answerLines(shared, server, timeoutMs, input, output);
+    } catch (const std::bad_alloc&) {
+        // Without memory to read lines with, the input is as good as ended.
+    }
     // A client that stopped reading has gone as surely as one that closed our input.
-    if (shared->alive.load(std::memory_order_acquire) && onInputEnd)
-        morvel::MessageLoop::getInstance().callAsync(std::move(onInputEnd));
+    if (ended && shared->alive.load(std::memory_order_acquire) && onInputEnd) {
+        try {
+            morvel::MessageLoop::getInstance().callAsync(std::move(onInputEnd));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 }  // namespace
