@@ -9,12 +9,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict> $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>
                       $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
 endif()
+# A test tree links over a hundred executables with full debug information: compressed, the
+# sections take a fraction of the disk, and debuggers and symbolizers read them as before.
+add_link_options(-Wl,--compress-debug-sections=zlib)
 if(ARDEL_WERROR)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror>)
 endif()
 if(ARDEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  # Position-dependent executables: the sanitizers' instrumented globals then need no dynamic
+  # relocations, which otherwise take a quarter of each test executable.
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all -no-pie)
 endif()
 if(ARDEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

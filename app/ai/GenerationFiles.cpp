@@ -8,6 +8,7 @@
 #include "app/base/Language.h"
 #include "framework/core/JSON.h"
 #include "framework/core/Unicode.h"
+#include "framework/system/WriteAll.h"
 
 namespace ardel::gen {
 
@@ -38,19 +39,6 @@ String localTimeNow() {
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return String(std::string_view(text, length));
-}
-
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return ::fsync(fd) == 0;
 }
 
 }  // namespace
@@ -96,7 +84,7 @@ morvel::Result<morvel::File> saveGenerated(const morvel::File& folder, std::stri
     }
     if (fd < 0)
         return Out::fail(trf("Could not write {}", candidate.getFileName().toStringView()));
-    const bool written = writeAll(fd, bytes);
+    const bool written = morvel::writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written) {
         candidate.deleteFile();
         return Out::fail(trf("Could not write {}", candidate.getFileName().toStringView()));

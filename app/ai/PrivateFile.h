@@ -8,8 +8,9 @@
 
 namespace ardel {
 
-// Replaces the file's content (its folder is made first, owner-only when new). False, with
-// the old file untouched, when any step fails. A symbolic link at the path is replaced by
+// Replaces the file's content through morvel::PendingFile (its folder is made first,
+// owner-only when new). False, with the old file untouched, when any step fails or when
+// something other than a regular file is at the path; a symbolic link to a file is replaced by
 // the file itself.
 bool writePrivateFile(const morvel::File& file, std::string_view text);
 

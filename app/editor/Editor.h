@@ -666,8 +666,6 @@ public:
         State state = State::Waiting;
         double progress = 0.0;
         morvel::String message;
-        // While it runs: the earlier file at its output under a second, hidden name.
-        morvel::File kept;
     };
 
     // Appends an item (labelled "{sequence} -> {file name}" when the label is empty) and starts
@@ -1020,8 +1018,6 @@ private:
     // --- export queue ---
     void queueProgress(int index, double fraction, const morvel::String& text);
     void queueDone(int index, const morvel::String& outcome);
-    // The running item's earlier file back in place: an export stopped by destruction.
-    void restoreRunningExportTarget();
     // --- sound and recordings ---
     // The timer's part: ends a voice-over whose playback stopped, follows a screen recording.
     void pollRecordings();

@@ -45,7 +45,6 @@ Editor::~Editor() {
     engine.stop();
     mediaPool.removeListener(this);
     discardAutosave();
-    restoreRunningExportTarget();
 }
 
 void Editor::notify(Notification callback) {

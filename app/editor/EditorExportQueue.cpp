@@ -1,14 +1,9 @@
 // The export queue: frozen requests run one after another on queueJob.
 //
-// The job writes a movie or picture beside its target and renames it into place on success,
-// but a cancelled WAV keeps the sound mixed so far in place. So the queue keeps the earlier
-// file under a second, hidden name (a hard link: nothing is copied, and the file stays where
-// it is while the item runs), puts it back when the item fails or is cancelled, and lets it
-// go when the item is done. A later item with the same path replaces an earlier item's file
-// only when it succeeds.
+// The job writes every output beside its target and renames it into place only on success,
+// so an item that fails or is cancelled leaves the earlier file as it was, and a later item
+// with the same path replaces an earlier item's file only when it succeeds.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -19,42 +14,6 @@
 namespace ardel {
 
 using QueueState = Editor::QueueItem::State;
-
-namespace {
-
-// The regular file at the path under a new hidden name beside it; an empty File when there is
-// none, or when the file system cannot give it a second name.
-morvel::File keepEarlierFile(const morvel::String& path) {
-    const morvel::File target(path);
-    if (!target.existsAsFile() || target.isSymbolicLink())
-        return {};
-    const morvel::File kept = target.getParentDirectory().getNonexistentChildFile(
-        morvel::String(fmt::format(".{}.kept", target.getFileName().toStringView())), "", false);
-    std::error_code error;
-    std::filesystem::create_hard_link(target.getPath(), kept.getPath(), error);
-    return error || kept.getFullPathName().isEmpty() ? morvel::File() : kept;
-}
-
-// Puts the kept file back unless the path still names it; the second name goes either way.
-void restoreEarlierFile(const morvel::File& kept, const morvel::String& path) {
-    std::error_code error;
-    if (!std::filesystem::equivalent(kept.getPath(), morvel::File(path).getPath(), error) &&
-        kept.moveFileTo(morvel::File(path)))
-        return;
-    (void)kept.deleteFile();
-}
-
-void settleEarlierFile(Editor::QueueItem& item, bool replaced) {
-    if (item.kept.getFullPathName().isEmpty())
-        return;
-    if (replaced)
-        (void)item.kept.deleteFile();
-    else
-        restoreEarlierFile(item.kept, item.settings.path);
-    item.kept = morvel::File();
-}
-
-}  // namespace
 
 void Editor::addToQueue(const ExportSettings& settings, const morvel::String& label) {
     QueueItem item;
@@ -78,7 +37,6 @@ void Editor::startNextExport() {
     if (waiting == exportQueue.end())
         return;
     waiting->state = QueueState::Running;
-    waiting->kept = keepEarlierFile(waiting->settings.path);
     const int index = static_cast<int>(waiting - exportQueue.begin());
     const std::shared_ptr<bool> alive = queueAlive;
     queueJob.start(
@@ -112,8 +70,6 @@ void Editor::queueDone(int index, const morvel::String& outcome) {
         if (outcome.isEmpty())
             item.progress = 1.0;
         item.message = outcome.isNotEmpty() ? outcome : morvel::String(tr("Completed"));
-        // A cancel that came too late leaves a finished file: what the job said decides.
-        settleEarlierFile(item, outcome.isEmpty());
     }
     notify(&Listener::exportQueueChanged);
     // Never from inside the completion: the job is still unwinding its own call.
@@ -141,11 +97,6 @@ void Editor::clearFinishedExports() {
         return;
     std::erase_if(exportQueue, [](const QueueItem& item) { return item.state != QueueState::Waiting; });
     notify(&Listener::exportQueueChanged);
-}
-
-void Editor::restoreRunningExportTarget() {
-    for (QueueItem& item : exportQueue)
-        settleEarlierFile(item, false);
 }
 
 }  // namespace ardel

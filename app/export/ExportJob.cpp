@@ -22,11 +22,10 @@ void ExportRun::report(double fraction, const morvel::String& text) const {
 void ExportRun::finish(morvel::String text) {
     // The main output first: a sidecar follows it only once it is in place.
     for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
-        Output& output = *it;
         if (text.isNotEmpty()) {
-            output.file.discard();
-        } else if (const auto committed = output.file.commit(output.target); committed.failed()) {
-            text = trf("Could not save '{}': {}", output.target.getFullPathName().toStringView(),
+            it->discard();
+        } else if (const auto committed = it->commit(); committed.failed()) {
+            text = trf("Could not save '{}': {}", it->target().getFullPathName().toStringView(),
                        committed.getError().toStringView());
         }
     }
@@ -63,14 +62,14 @@ void writeSidecar(ExportRun& run, const Sequence& sequence, const ExportSettings
     if (sequence.captions.empty())
         return;
     const morvel::File target = morvel::File(settings.path).withFileExtension(".srt");
-    auto pending = PendingFile::beside(target);
+    auto pending = morvel::PendingFile::beside(target);
     if (pending.failed())
         return;
     const morvel::String text = captionsToSrt(sequence.captions, sequence.fps, -settings.in);
     const auto stream = pending.getValue().takeStream();
     if (!stream || !stream->write(text.data(), std::int64_t(text.sizeInBytes())))
         return;
-    run.outputs.push_back({pending.takeValue(), target});
+    run.outputs.push_back(pending.takeValue());
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include "app/audio/MixSnapshot.h"
 #include "app/base/Language.h"
 #include "app/export/ExportJob.h"
-#include "app/export/internal/OutputFiles.h"
 #include "framework/audioformats/AudioFormatManager.h"
 #include "framework/audioformats/AudioFormatWriter.h"
 #include "framework/core/Saturating.h"
+#include "framework/system/PendingFile.h"
 
 namespace ardel {
 
@@ -113,7 +113,7 @@ morvel::String ExportJob::mixdownToWav(const Sequence& sequence, MediaPool& pool
     const morvel::File target(path);
     if (!(range.rate > 0))
         return trf("Could not write WAV: {}", std::string_view("the sample rate is not positive"));
-    auto pending = exporting::PendingFile::beside(target);
+    auto pending = morvel::PendingFile::beside(target);
     if (pending.failed())
         return trf("Could not write WAV: {}", pending.getError().toStringView());
     morvel::AudioFormatManager manager;
@@ -143,13 +143,15 @@ morvel::String ExportJob::mixdownToWav(const Sequence& sequence, MediaPool& pool
     });
     if (writeFailed)
         return tr("WAV write error");
-    // A cancelled file keeps the sound so far, finished like a complete one.
+    // A cancelled mix never reaches the target: the file there stays as it was.
+    if (!complete)
+        return "cancelled";
     if (!writer.getValue()->finish())
         return tr("Could not close WAV");
     writer.getValue().reset();
-    if (const auto committed = pending.getValue().commit(target); committed.failed())
+    if (const auto committed = pending.getValue().commit(); committed.failed())
         return trf("Could not write WAV: {}", committed.getError().toStringView());
-    return complete ? morvel::String() : morvel::String("cancelled");
+    return {};
 }
 
 }  // namespace ardel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "app/base/Language.h"
 #include "app/export/internal/FrameRenderer.h"
 #include "app/export/internal/Workers.h"
@@ -72,10 +74,10 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     const ExportSettings& s = input.settings;
     const std::int64_t tick = std::chrono::steady_clock::now().time_since_epoch().count();
 
-    auto mix = std::make_shared<PendingFile>();
+    auto mix = std::make_shared<morvel::PendingFile>();
     if (s.audio) {
         run->report(0, tr("Mixing audio..."));
-        auto created = PendingFile::temporary("ardel-mix-", tick, ".wav");
+        auto created = morvel::PendingFile::temporary(fmt::format("ardel-mix-{}-", tick), ".wav");
         if (created.failed()) {
             run->finish(trf("Could not write WAV: {}", created.getError().toStringView()));
             return;
@@ -92,14 +94,14 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     }
 
     const morvel::File target(s.path);
-    auto output = PendingFile::beside(target);
+    auto output = morvel::PendingFile::beside(target);
     if (output.failed()) {
         mix->discard();
         run->finish(trf("Could not create the movie: {}", output.getError().toStringView()));
         return;
     }
     const morvel::String outputPath = output.getValue().file().getFullPathName();
-    run->outputs.push_back({output.takeValue(), target});
+    run->outputs.push_back(output.takeValue());
 
     morvel::RenderedMovieOptions options = movieOptions(s, *input.sequence);
     const std::int64_t frameCount = std::max<std::int64_t>(1, morvel::subtractSaturated(s.out, s.in));

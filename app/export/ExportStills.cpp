@@ -1,6 +1,7 @@
 // The outputs the job writes itself: WAV, animated GIF and PNG sequences.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "framework/core/Saturating.h"
 #include "framework/imageformats/GifWriter.h"
 #include "framework/imageformats/ImageFileFormat.h"
+#include "framework/system/PendingFile.h"
 
 namespace ardel::exporting {
 
@@ -36,6 +38,15 @@ void writeWav(const WorkerInput& input, MediaPool& pool) {
     run.finish(ExportRun::fromMixdown(text));
 }
 
+// The frame replaces a file of its name only once it is written whole.
+bool writePng(const morvel::Image& picture, const morvel::File& file) {
+    const morvel::ImageFileFormat* png = morvel::ImageFileFormat::findFormatForFileExtension("png");
+    const std::vector<std::uint8_t> bytes = png != nullptr ? png->encode(picture) : std::vector<std::uint8_t>();
+    if (bytes.empty())
+        return false;
+    return morvel::replaceFileContent(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}).succeeded();
+}
+
 void writePngSequence(const WorkerInput& input, FrameRenderer& renderer) {
     ExportRun& run = *input.run;
     const ExportSettings& s = input.settings;
@@ -55,7 +66,7 @@ void writePngSequence(const WorkerInput& input, FrameRenderer& renderer) {
         }
         const morvel::File file = folder.getChildFile(fmt::format("{}_{:05}.png", stem, i));
         const morvel::Image picture = renderer.render(*input.sequence, s.in + i - 1, width, height);
-        if (!morvel::ImageFileFormat::saveTo(picture, file)) {
+        if (!writePng(picture, file)) {
             run.finish(trf("Could not write PNG: {}", file.getFullPathName().toStringView()));
             return;
         }
@@ -73,7 +84,7 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
     ExportRun& run = *input.run;
     const ExportSettings& s = input.settings;
     const morvel::File target(s.path);
-    auto pending = PendingFile::beside(target);
+    auto pending = morvel::PendingFile::beside(target);
     if (pending.failed()) {
         run.finish(trf("Could not open GIF: {}", pending.getError().toStringView()));
         return;
@@ -87,7 +98,7 @@ void writeGif(const WorkerInput& input, FrameRenderer& renderer) {
         return;
     }
     // From here the finish commits the file, or removes it on a cancel or failure.
-    run.outputs.push_back({pending.takeValue(), target});
+    run.outputs.push_back(pending.takeValue());
     const double fps = std::clamp(std::isnan(s.gifFps) ? ExportJob::kMinGifFps : s.gifFps, ExportJob::kMinGifFps,
                                   ExportJob::kMaxGifFps);
     const double rate = sequenceRate(*input.sequence);

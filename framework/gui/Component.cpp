@@ -560,6 +560,10 @@ void Component::addToDesktop(int styleFlags, void* nativeParent) {
     repaint();
 }
 
+WindowKind Component::getDesktopWindowKind() const {
+    return WindowKind::normal;
+}
+
 void Component::removeFromDesktop() {
     if (peer_ == nullptr)
         return;

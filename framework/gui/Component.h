@@ -36,6 +36,7 @@ class Graphics;
 class KeyListener;
 class KeyPress;
 class LookAndFeelBase;
+enum class WindowKind : std::int32_t;  // NativeView.h
 
 // The owner's own key/value texts.
 using ComponentProperties = std::map<String, String>;
@@ -101,6 +102,8 @@ public:
     // Gives the component a native window with the style flags (see ComponentPeer), inside a
     // native parent view when one is given; a second call re-creates the window.
     virtual void addToDesktop(int styleFlags, void* nativeParent = nullptr);
+    // What the native window made for this component is to the window manager (normal).
+    virtual WindowKind getDesktopWindowKind() const;
     virtual bool canModalEventBeSentToComponent(const Component*) { return false; }
     virtual void inputAttemptWhenModal();
     // A new handler with role 23 for this component; the caller owns it.

@@ -6,6 +6,7 @@
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/graphics/raster/SoftwareRenderer.h"
 #include "framework/gui/LookAndFeelBase.h"
+#include "framework/gui/ModalComponentManager.h"
 #include "framework/gui/MouseInputState.h"
 #include "framework/system/MessageLoop.h"
 
@@ -44,6 +45,8 @@ ComponentPeer::ComponentPeer(Component& owner, int styleFlags, void* nativeParen
             options.titleBar = has(styleFlags, windowHasTitleBar);
             options.transparent = has(styleFlags, windowIsSemiTransparent) && !popup;
             options.ignoresMouse = has(styleFlags, windowIgnoresMouseClicks);
+            options.kind = owner.getDesktopWindowKind();
+            options.modal = ModalComponentManager::getInstance().isModal(&owner);
             if (!options.transparent) {
                 const auto windowColour = owner.getLookAndFeel().getWindowBackgroundColour(owner);
                 options.background = windowColour ? (windowColour->getARGB() | 0xFF000000u) : kOpaqueBackground;
@@ -163,6 +166,11 @@ void ComponentPeer::setOwnerWindow(Component* window) {
         if (ComponentPeer* peer = window->getPeer(); peer != nullptr && peer != this)
             nativeOwner = peer->view_.get();
     view_->setOwner(nativeOwner);
+}
+
+void ComponentPeer::setModal(bool modal) {
+    if (view_ != nullptr && !isChild_)
+        view_->setModal(modal);
 }
 
 void ComponentPeer::setTransparent(bool transparent) {

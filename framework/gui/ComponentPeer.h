@@ -111,6 +111,8 @@ public:
     WindowLevel getWindowLevel() const;
     void setOwnerWindow(Component* window);
     Component* getOwnerWindow() const { return ownerWindow_.getComponent(); }
+    // Told by the modal manager while the owner is a modal window.
+    void setModal(bool modal);
     void setTransparent(bool transparent);
     void setWindowAlpha(float alpha);
     float getWindowAlpha() const;

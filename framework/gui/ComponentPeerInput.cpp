@@ -153,7 +153,8 @@ void ComponentPeer::deliverMouse(Component* c, MouseKind kind, Point<float> loca
 }
 
 void ComponentPeer::updateUnderMouse(Point<float> p, ModifierKeys modifiers) {
-    Component* now = findTarget(p, false);
+    // Outside the window (a drag released there) nothing of it is under the mouse.
+    Component* now = owner_.getLocalBounds().toFloat().contains(p) ? findTarget(p, false) : nullptr;
     MouseInputState& state = MouseInputState::get();
     Component* old = state.componentUnderMouse;
     if (now == old)

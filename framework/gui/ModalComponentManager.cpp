@@ -28,6 +28,13 @@ bool ownerChainReaches(const Component* c, const Component* closing) {
     return false;
 }
 
+// A window component's own native window shows whether it is modal.
+void markWindowModal(const Component* c, bool modal) {
+    if (c != nullptr && c->getParentComponent() == nullptr)
+        if (ComponentPeer* peer = c->getPeer())
+            peer->setModal(modal);
+}
+
 }  // namespace
 
 ModalComponentManager& ModalComponentManager::getInstance() {
@@ -44,6 +51,7 @@ EntryPtr ModalComponentManager::findEntry(const Component* identity) const {
 
 void ModalComponentManager::remove(const EntryPtr& entry) {
     std::erase(entries_, entry);
+    markWindowModal(entry->component.getComponent(), false);
 }
 
 void ModalComponentManager::startModal(Component* component, std::function<void(int)> callback,
@@ -56,6 +64,7 @@ void ModalComponentManager::startModal(Component* component, std::function<void(
     entry->callback = std::move(callback);
     entry->deleteWhenDismissed = deleteWhenDismissed;
     entries_.push_back(std::move(entry));
+    markWindowModal(component, true);
 }
 
 void ModalComponentManager::endModal(const Component* component, int returnValue) {

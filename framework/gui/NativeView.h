@@ -22,6 +22,10 @@ enum class NativeSurface : std::int32_t { software = 0, openGL = 1 };
 
 enum class WindowLevel : std::int32_t { normal = 0, onTopWhileActive = 1, onTop = 2 };
 
+// What a window is to the window manager. A normal window that has an owner or is modal is
+// shown as a dialog; pop-ups are menus whatever their kind.
+enum class WindowKind : std::int32_t { normal = 0, dialog = 1, splash = 2, tooltip = 3 };
+
 // The native cursor kinds a view can show.
 enum class Cursor : std::int32_t {
     arrow = 0,
@@ -48,6 +52,8 @@ struct WindowOptions {
     bool titleBar = false;
     bool transparent = false;
     bool ignoresMouse = false;
+    WindowKind kind = WindowKind::normal;
+    bool modal = false;            // made while its component is modal
     std::uint32_t background = 0;  // ARGB; 0 is the system's window background
     NativeSurface surface = NativeSurface::software;
     void* parentView = nullptr;        // raise the window at least to this view's level
@@ -112,6 +118,8 @@ public:
     virtual void setLevel(WindowLevel level) = 0;
     virtual WindowLevel level() const = 0;
     virtual void setOwner(NativeView* owner) = 0;
+    // While modal the window manager keeps the window above its owner and marks it so.
+    virtual void setModal(bool /*modal*/) {}
     virtual void setTransparent(bool transparent) = 0;
     virtual bool isTransparent() const = 0;
     virtual void setAlpha(float alpha) = 0;

@@ -15,7 +15,8 @@
 #include "framework/system/File.h"
 #include "framework/system/FileInputStream.h"
 #include "framework/system/FileOutputStream.h"
-#include "framework/system/TemporaryFile.h"
+#include "framework/system/PendingFile.h"
+#include "framework/system/WriteAll.h"
 #include "framework/system/linux/NativeFiles.h"
 
 namespace morvel {
@@ -58,34 +59,6 @@ std::optional<fs::path> followLinks(const fs::path& path) {
     }
     errno = ELOOP;
     return std::nullopt;
-}
-
-// fsync of a folder, so that an entry renamed into it lasts; file systems that cannot sync a
-// folder count as synced.
-bool syncFolder(const File& folder) {
-    const String path = folder.getFullPathName().isEmpty() ? String(".") : folder.getFullPathName();
-    const int fd = ::open(path.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
-}
-
-bool writeAll(int fd, const void* bytes, size_t size) {
-    auto* data = static_cast<const uint8_t*>(bytes);
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
 }
 
 // The entry is renamed onto the target. Where rename cannot replace the target by itself (a
@@ -400,26 +373,11 @@ File::Outcome File::replaceWithData(const void* bytes, size_t size) const {
         if (::faccessat(AT_FDCWD, target.path_.data(), W_OK, AT_EACCESS) != 0)
             return systemFailure(EACCES);
     }
-    TemporaryFile temporary(target);
-    // The sibling was made already; asking to create it again brings the system's reason when
-    // that failed.
-    int fd = ::open(temporary.getFile().path_.data(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return systemFailure(EIO);
-    errno = 0;
-    const bool written = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        errno = written ? errno : writeError;
-        return systemFailure(ENOSPC);
-    }
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return systemFailure(EIO);
-    // The rename is on the disk only once its folder is.
-    if (!syncFolder(target.getParentDirectory()))
-        return systemFailure(EIO);
-    return Outcome::ok();
+    PendingFile::Options options;
+    options.sync = true;
+    const Result<void> replaced =
+        replaceFileContent(target, std::string_view(static_cast<const char*>(bytes), size), options);
+    return replaced ? Outcome::ok() : Outcome::fail(replaced.getError());
 }
 
 File::Outcome File::replaceWithText(std::string_view text) const {

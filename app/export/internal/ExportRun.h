@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/export/ExportJob.h"
-#include "app/export/internal/OutputFiles.h"
+#include "framework/system/PendingFile.h"
 
 namespace ardel::exporting {
 
@@ -21,12 +21,8 @@ struct ExportRun {
     std::shared_ptr<std::atomic<bool>> running;
     std::chrono::steady_clock::time_point started;
 
-    // Files renamed over their targets on success and removed otherwise, in this order.
-    struct Output {
-        PendingFile file;
-        morvel::File target;
-    };
-    std::vector<Output> outputs;
+    // Files committed over their targets on success and removed otherwise, in this order.
+    std::vector<morvel::PendingFile> outputs;
 
     bool cancelled() const { return cancel->load(); }
     // Posts the report to the message thread.

@@ -12,6 +12,7 @@
 #include "app/mcp/transports/internal/StdioReplies.h"
 #include "framework/core/JSON.h"
 #include "framework/system/HttpClient.h"
+#include "framework/system/WriteAll.h"
 
 namespace ardel {
 
@@ -117,7 +118,7 @@ int runMcpStdioBridge(const String& endpoint, int input, int output) {
         for (auto item = framer.next(line); item != mcp::LineFramer::Item::none; item = framer.next(line)) {
             const std::string out =
                 item == mcp::LineFramer::Item::overlong ? mcp::detail::parseErrorLine() : bridge.relay(line);
-            if (!out.empty() && !mcp::detail::writeAll(output, out))
+            if (!out.empty() && !morvel::writeAll(output, out))
                 return 1;
         }
     }

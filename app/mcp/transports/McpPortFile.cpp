@@ -1,19 +1,16 @@
 // The port file: where a running editor's endpoint can be found by a later `ardel --mcp`.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include <fmt/format.h>
+
 #include "app/base/AppFolders.h"
 #include "app/base/ProcessHelpers.h"
-
 #include "app/mcp/McpService.h"
 #include "app/mcp/transports/PeerOwner.h"
-#include "app/mcp/transports/internal/Descriptors.h"
 #include "framework/core/JSON.h"
+#include "framework/system/PendingFile.h"
 #include "framework/system/TcpSocket.h"
 
 namespace ardel {
@@ -42,19 +39,11 @@ File McpService::portFile() {
 void McpService::writePortFile() const {
     const File target = portFile();
     target.getParentDirectory().createDirectory();
-    const std::string text = mcp::portFileText({endpointUrl(), httpPort(), std::int64_t(::getpid())}).toStdString();
-    // A fresh file of ours, never one someone placed (or linked) there first, renamed over the
-    // old one so that a reader sees either file whole.
-    const File sibling = target.getSiblingFile(
-        fmt::format(".{}.{}.tmp", target.getFileName().toStdString(), mcp::newSessionId().toStdString().substr(0, 12)));
-    const std::string siblingPath = sibling.getFullPathName().toStdString();
-    const int fd = ::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    const bool written = mcp::detail::writeAll(fd, text);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(siblingPath.c_str(), target.getFullPathName().toStdString().c_str()) != 0)
-        ::unlink(siblingPath.c_str());
+    const String text = mcp::portFileText({endpointUrl(), httpPort(), std::int64_t(::getpid())});
+    // Whole or not at all, owner-only, never through a file someone placed (or linked) there.
+    morvel::PendingFile::Options options;
+    options.ownerOnly = true;
+    (void)morvel::replaceFileContent(target, text.toStringView(), options);
 }
 
 void McpService::removePortFile() const {

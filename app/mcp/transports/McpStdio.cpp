@@ -13,6 +13,7 @@
 #include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/system/Thread.h"
+#include "framework/system/WriteAll.h"
 
 namespace ardel {
 
@@ -41,7 +42,7 @@ bool answerLines(const std::shared_ptr<McpService::Shared>& shared, const mcp::S
             framer.append(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
         } catch (const std::bad_alloc&) {
             framer.discardLine();
-            if (!mcp::detail::writeAll(output, mcp::detail::kOutOfMemoryLine))
+            if (!morvel::writeAll(output, mcp::detail::kOutOfMemoryLine))
                 break;
         }
         for (auto item = framer.next(line); item != mcp::LineFramer::Item::none; item = framer.next(line)) {
@@ -50,7 +51,7 @@ bool answerLines(const std::shared_ptr<McpService::Shared>& shared, const mcp::S
             // the project): the client then gets a line that needs none.
             try {
                 if (item == mcp::LineFramer::Item::overlong) {
-                    written = mcp::detail::writeAll(output, mcp::detail::parseErrorLine());
+                    written = morvel::writeAll(output, mcp::detail::parseErrorLine());
                 } else {
                     // Shared with the job, not copied: a line may be 64 MiB.
                     auto text = std::make_shared<const std::string>(std::move(line));
@@ -65,13 +66,13 @@ bool answerLines(const std::shared_ptr<McpService::Shared>& shared, const mcp::S
                     if (!shared->alive.load(std::memory_order_acquire))
                         return false;
                     if (busy)
-                        written = mcp::detail::writeAll(output, mcp::detail::busyLines(*text));
+                        written = morvel::writeAll(output, mcp::detail::busyLines(*text));
                     else if (const String* replyText = reply.getStringPointer())
-                        written = mcp::detail::writeAll(output, replyText->toStringView()) &&
-                                  mcp::detail::writeAll(output, "\n");
+                        written = morvel::writeAll(output, replyText->toStringView()) &&
+                                  morvel::writeAll(output, "\n");
                 }
             } catch (const std::bad_alloc&) {
-                written = mcp::detail::writeAll(output, mcp::detail::kOutOfMemoryLine);
+                written = morvel::writeAll(output, mcp::detail::kOutOfMemoryLine);
             }
             if (!written) {
                 outputGone = true;

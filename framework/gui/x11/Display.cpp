@@ -194,6 +194,23 @@ void Display::dispatchPending() {
     }
 }
 
+void Display::dispatchPendingNow(const std::function<Fate(const XEvent&)>& sort) {
+    using Sorter = std::function<Fate(const XEvent&)>;
+    struct Predicate {
+        static Bool test(::Display*, XEvent* event, XPointer arg) {
+            return (*reinterpret_cast<const Sorter*>(arg))(*event) == Fate::hold ? False : True;
+        }
+    };
+    const auto arg = reinterpret_cast<XPointer>(const_cast<void*>(static_cast<const void*>(&sort)));
+    XEvent event;
+    while (display_ != nullptr && !lost_ && XCheckIfEvent(display_, &event, &Predicate::test, arg)) {
+        if (sort(event) == Fate::now)
+            dispatch(event);
+        else if (event.type == GenericEvent && XGetEventData(display_, &event.xcookie))
+            XFreeEventData(display_, &event.xcookie);
+    }
+}
+
 bool Display::waitForEvent(const std::function<bool(const XEvent&)>& wanted, XEvent& out, int timeoutMs) {
     ::Display* d = handle();
     if (d == nullptr)
@@ -231,16 +248,29 @@ int Display::onError(::Display*, XErrorEvent* error) {
     return 0;
 }
 
-int Display::onIoError(::Display*) {
+void Display::markLost() {
+    if (lost_)
+        return;
+    lost_ = true;
+    // A dead socket reads as ready for ever: watched, it would spin the loop.
+    if (watch_ != 0)
+        platform::LinuxNativeLoop::getInstance().removeWatch(watch_);
+    watch_ = 0;
+}
+
+int Display::onIoError(::Display* display) {
+    // The handler is the process's: another connection's loss is not ours.
     Display& self = get();
-    self.lost_ = true;
+    if (display != self.display_)
+        return 0;
+    self.markLost();
     Logger::writeToLog("X11: the connection to the display was lost");
     return 0;
 }
 
 void Display::onIoErrorExit(::Display*, void* self) {
     // Xlib would exit here; the application carries on without windows instead.
-    static_cast<Display*>(self)->lost_ = true;
+    static_cast<Display*>(self)->markLost();
 }
 
 }  // namespace morvel::x11

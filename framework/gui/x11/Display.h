@@ -2,7 +2,8 @@
 // The process's one X connection, opened on first need on the message thread. It is watched
 // on the message loop, and before every wait the loop flushes it and drains what Xlib has
 // already read (poll never sees events queued inside Xlib). Protocol errors are recorded,
-// never fatal; a lost connection makes the display read as closed. With the background flag
+// never fatal; a lost connection makes the display read as closed and leaves the loop's
+// watch list (its socket would read as ready for ever). With the background flag
 // set nothing opens X, so a helper process runs without DISPLAY.
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,14 @@ public:
 
     // Reads what the server sent and dispatches every queued event.
     void dispatchPending();
+
+    // What a nested modal wait does with an event: dispatch it now, keep it queued for the
+    // loop once the wait is over, or drop it.
+    enum class Fate { now, hold, drop };
+    // Reads what the server sent and dispatches the queued events sorted as now, dropping
+    // those sorted as drop; the held ones stay queued, in order, for dispatchPending. The
+    // sorter runs inside Xlib and must not call it.
+    void dispatchPendingNow(const std::function<Fate(const XEvent&)>& sort);
     // Waits at most timeoutMs for an event the predicate takes, removing it from the queue
     // and leaving the others in order; false at the time-out or when the connection is lost.
     bool waitForEvent(const std::function<bool(const XEvent&)>& wanted, XEvent& out, int timeoutMs);
@@ -75,6 +84,7 @@ private:
     Display() = default;
     bool open();
     void dispatch(XEvent& event);
+    void markLost();
     static int onError(::Display* display, XErrorEvent* error);
     static int onIoError(::Display* display);
     static void onIoErrorExit(::Display* display, void* self);

@@ -1,8 +1,15 @@
 // Open and save panels through zenity, run as an argument list (never through a shell). While
-// the panel is up the message thread is modal: of the X events only exposures, geometry and
-// the clipboard's requests are handled (windows repaint from their stored frames); input to
-// the application's windows is dropped, as behind a native modal panel.
+// the panel is up the message thread is modal. What keeps the windows alive is handled at
+// once: exposures, geometry, mapping, the presenter's completions, the clipboard's requests
+// and the window manager's pings (windows repaint from their stored frames, and read as busy,
+// not hung). Presses and motion are dropped, as behind a native modal panel. The rest (focus
+// changes, releases, crossings, client messages) stays queued, in order, and reaches the
+// windows once the call that opened the panel has returned: the key or button that opened it
+// is then released after its press, and a close request or a drop is not lost.
+#include <X11/extensions/XInput2.h>
+
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -21,20 +28,42 @@ enum class PanelKind { openFile, openItems, save };
 
 constexpr int kModalPollMs = 20;
 
-bool isModalSafe(const XEvent& event) {
-    switch (event.type) {
-        case Expose:
-        case GraphicsExpose:
-        case ConfigureNotify:
-        case SelectionRequest:
-        case SelectionClear:
-        case PropertyNotify:
-        case SelectionNotify:
-            return true;
-        default:
-            return false;
+using Fate = x11::Display::Fate;
+
+// The atoms and opcode the sorter needs, read before it runs inside Xlib.
+struct ModalSorter {
+    explicit ModalSorter(x11::Display& x)
+        : protocols(x.atom("WM_PROTOCOLS")), ping(x.atom("_NET_WM_PING")), xinput2(x.xinput2Opcode()) {}
+
+    Fate operator()(const XEvent& event) const {
+        switch (event.type) {
+            case x11::kKeyPressEvent:
+            case ButtonPress:
+            case MotionNotify:
+                return Fate::drop;
+            case x11::kKeyReleaseEvent:
+            case ButtonRelease:
+            case EnterNotify:
+            case LeaveNotify:
+            case FocusIn:
+            case FocusOut:
+                return Fate::hold;
+            case ClientMessage:
+                return event.xclient.message_type == protocols && Atom(event.xclient.data.l[0]) == ping ? Fate::now
+                                                                                                        : Fate::hold;
+            case GenericEvent:
+                if (xinput2 == 0 || event.xcookie.extension != xinput2)
+                    return Fate::now;
+                return event.xcookie.evtype == XI_ButtonRelease ? Fate::hold : Fate::drop;
+            default:
+                // Exposures, geometry, mapping, properties, selections, extension events.
+                return Fate::now;
+        }
     }
-}
+
+    Atom protocols, ping;
+    int xinput2;
+};
 
 // An extension a filter pattern can hold: no spaces, separators or glob characters.
 bool isPlainExtension(const std::string& e) {
@@ -99,6 +128,7 @@ std::vector<std::filesystem::path> runPanel(const StringArray& args) {
         done.store(true, std::memory_order_release);
     });
     x11::Display& x = x11::Display::get();
+    std::optional<ModalSorter> sort;
     while (!done.load(std::memory_order_acquire)) {
         // A panel never opens the display itself.
         ::Display* d = x.isOpen() ? x.handle() : nullptr;
@@ -106,18 +136,14 @@ std::vector<std::filesystem::path> runPanel(const StringArray& args) {
             poll(nullptr, 0, kModalPollMs);
             continue;
         }
+        if (!sort)
+            sort.emplace(x);
+        // Held events stay in Xlib's queue, so the socket, not the queue, says when to look again.
+        x.dispatchPendingNow(*sort);
         XFlush(d);
-        if (XPending(d) == 0) {
-            pollfd fd{ConnectionNumber(d), POLLIN, 0};
-            poll(&fd, 1, kModalPollMs);
-        }
-        while (XPending(d) > 0) {
-            XEvent event;
-            XNextEvent(d, &event);
-            if (isModalSafe(event))
-                if (x11::EventTarget* target = x.getOwner(event.xany.window))
-                    target->handleEvent(event);
-        }
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        if (poll(&fd, 1, kModalPollMs) > 0 && x.handle() != nullptr)
+            XEventsQueued(d, QueuedAfterReading);
     }
     reader.join();
     if (child.getExitCode() != 0)

@@ -5,6 +5,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <array>
 
 #include "framework/gui/x11/Display.h"
@@ -256,6 +257,22 @@ double refreshRateAt(Point<int> rootPoint) {
 std::optional<std::int32_t> xsettingInteger(const char* name) {
     ::Display* d = Display::get().handle();
     return d != nullptr ? xsettingIntegerOf(d, name) : std::nullopt;
+}
+
+bool windowManagerSupports(const char* atomName) {
+    ::Display* d = Display::get().handle();
+    if (d == nullptr)
+        return false;
+    Display& x = Display::get();
+    // A window manager that has gone leaves its root properties behind, not its check window.
+    const Atom check = x.atom("_NET_SUPPORTING_WM_CHECK");
+    const std::vector<long> wm = readCardinals(d, x.root(), check, 1);
+    if (wm.empty() || readCardinals(d, ::Window(wm.front()), check, 1) != wm)
+        return false;
+    constexpr long kMaxSupported = 4096;
+    const std::vector<long> supported = readCardinals(d, x.root(), x.atom("_NET_SUPPORTED"), kMaxSupported);
+    const long wanted = long(x.atom(atomName));
+    return std::find(supported.begin(), supported.end(), wanted) != supported.end();
 }
 
 std::unique_ptr<NativeView> Platform::createWindow(const WindowOptions& options, NativeViewListener* listener) {

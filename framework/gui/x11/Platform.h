@@ -31,6 +31,9 @@ Point<int> desktopOrigin();
 Rectangle<int> monitorAt(Point<int> rootPoint);
 // The refresh rate of the XRandR mode shown at a root point; 0 when unknown.
 double refreshRateAt(Point<int> rootPoint);
+// Whether a running window manager (its _NET_SUPPORTING_WM_CHECK window still there) lists the
+// atom in _NET_SUPPORTED.
+bool windowManagerSupports(const char* atomName);
 // An integer the XSETTINGS manager holds by that name.
 std::optional<std::int32_t> xsettingInteger(const char* name);
 

@@ -36,6 +36,22 @@ constexpr unsigned long kMotifHintsDecorations = 2;
 
 bool gAppActive = false;
 
+const char* windowTypeName(bool popup, WindowKind kind, bool ownedOrModal) {
+    if (popup)
+        return "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    switch (kind) {
+        case WindowKind::dialog:
+            return "_NET_WM_WINDOW_TYPE_DIALOG";
+        case WindowKind::splash:
+            return "_NET_WM_WINDOW_TYPE_SPLASH";
+        case WindowKind::tooltip:
+            return "_NET_WM_WINDOW_TYPE_TOOLTIP";
+        case WindowKind::normal:
+            break;
+    }
+    return ownedOrModal ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL";
+}
+
 int toPixels(float points, float scale) {
     const double pixels = std::ceil(double(points) * double(scale));
     return int(std::clamp(pixels, 1.0, 32767.0));
@@ -58,6 +74,8 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
     const bool titleLess = !options.popup && !options.titleBar;
     borderless_ = !isChild_ && (titleLess || options.popup);
     resizable_ = options.resizable;
+    kind_ = options.kind;
+    modal_ = !isChild_ && !isPopup_ && options.modal;
     transparent_ = options.transparent;
     background_ = options.background;
     minWidth_ = options.minWidth;
@@ -146,8 +164,9 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
                     reinterpret_cast<const unsigned char*>(&version), 1);
 
     if (!isChild_) {
-        Atom protocols[] = {x.atom("WM_DELETE_WINDOW")};
-        XSetWMProtocols(d_, window_, protocols, 1);
+        // With the ping, a window manager tells a hung application from a busy one.
+        Atom protocols[] = {x.atom("WM_DELETE_WINDOW"), x.atom("_NET_WM_PING")};
+        XSetWMProtocols(d_, window_, protocols, 2);
         const long pid = getpid();
         XChangeProperty(d_, window_, x.atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -165,9 +184,9 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
         hint.res_name = instance.data();
         hint.res_class = className.data();
         XSetClassHint(d_, window_, &hint);
-        const Atom type = x.atom(isPopup_ ? "_NET_WM_WINDOW_TYPE_POPUP_MENU" : "_NET_WM_WINDOW_TYPE_NORMAL");
-        XChangeProperty(d_, window_, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&type), 1);
+        setWindowType();
+        if (modal_)
+            setWmStateProperty();
         setTitle(options.title);
         setNormalHints();
         if (borderless_)
@@ -479,6 +498,8 @@ void X11View::setWmStateProperty() {
         states.push_back(x.atom("_NET_WM_STATE_ABOVE"));
     if (netFullScreen_)
         states.push_back(x.atom("_NET_WM_STATE_FULLSCREEN"));
+    if (modal_)
+        states.push_back(x.atom("_NET_WM_STATE_MODAL"));
     XChangeProperty(d_, window_, x.atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
 }
@@ -522,6 +543,7 @@ void X11View::setAppActive(bool active) {
 
 void X11View::setOwner(NativeView* owner) {
     ownerHandle_ = owner != nullptr ? owner->nativeHandle() : nullptr;
+    const ::Window previous = ownerWindow_;
     ownerWindow_ = ::Window(reinterpret_cast<std::uintptr_t>(ownerHandle_));
     if (window_ == 0 || isChild_)
         return;
@@ -529,7 +551,25 @@ void X11View::setOwner(NativeView* owner) {
         XSetTransientForHint(d_, window_, ownerWindow_);
     else
         XDeleteProperty(d_, window_, XA_WM_TRANSIENT_FOR);
+    if ((previous != 0) != (ownerWindow_ != 0))
+        setWindowType();
     XFlush(d_);
+}
+
+void X11View::setModal(bool modal) {
+    if (window_ == 0 || isChild_ || isPopup_ || modal == modal_)
+        return;
+    modal_ = modal;
+    setWindowType();
+    sendWmState(modal, Display::get().atom("_NET_WM_STATE_MODAL"));
+    XFlush(d_);
+}
+
+void X11View::setWindowType() {
+    Display& x = Display::get();
+    const Atom atom = x.atom(windowTypeName(isPopup_, kind_, ownerWindow_ != 0 || modal_));
+    XChangeProperty(d_, window_, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&atom), 1);
 }
 
 void X11View::setTransparent(bool transparent) {
@@ -581,7 +621,7 @@ void X11View::setCursor(Cursor cursor) {
     if (cursor == cursor_)
         return;
     cursor_ = cursor;
-    if (cursorInside_ && window_ != 0) {
+    if (cursorInside_ && window_ != 0 && hoverEdges_ == 0) {
         XDefineCursor(d_, window_, nativeCursor(cursor_));
         XFlush(d_);
     }

@@ -5,10 +5,12 @@
 // listener's terms, and carries out window operations through the window manager's
 // protocols. Everything runs on the message thread.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/NativeView.h"
 #include "framework/gui/x11/Display.h"
 #include "framework/gui/x11/FramePacer.h"
@@ -63,6 +65,7 @@ public:
     void setLevel(WindowLevel level) override;
     WindowLevel level() const override { return level_; }
     void setOwner(NativeView* owner) override;
+    void setModal(bool modal) override;
     void setTransparent(bool transparent) override;
     bool isTransparent() const override { return transparent_; }
     void setAlpha(float alpha) override;
@@ -98,6 +101,7 @@ private:
     void sendWmState(bool add, Atom first, Atom second = None);
     void sendToWindowManager(Atom type, long d0, long d1 = 0, long d2 = 0, long d3 = 0, long d4 = 0);
     void setWmStateProperty();
+    void setWindowType();
     void applyLevel();
     void applyTransparency();
     void updateMonitor();
@@ -119,9 +123,19 @@ private:
     void learnDevice(int device);
     void onKey(XKeyEvent& event, bool press);
     void onFocusChange(const XFocusChangeEvent& event, bool in);
+    void noteModifiers(unsigned state);
+    void noteQueriedModifiers();
     void onClientMessage(const XClientMessageEvent& event);
     void onProperty(const XPropertyEvent& event);
     void enterCursor();
+
+    // Edge resizing of a borderless resizable window (X11ViewEdges.cpp): true when the event
+    // was an edge's.
+    int edgesAt(int x, int y) const;
+    void showEdgeCursor(int edges);
+    // device: the XInput 2 device of the press, 0 for a core event.
+    bool edgeButton(unsigned button, int x, int y, int rootX, int rootY, Time time, bool press, int device);
+    bool edgeMotion(int x, int y, int rootX, int rootY, unsigned state);
 
     // File drops.
     void onXdndMessage(XdndKind kind, const XClientMessageEvent& event);
@@ -142,6 +156,8 @@ private:
     bool titled_ = false;
     bool borderless_ = false;
     bool resizable_ = false;
+    WindowKind kind_ = WindowKind::normal;
+    bool modal_ = false;
     bool transparent_ = false;
     std::uint32_t background_ = 0;
     float alpha_ = 1.0f;
@@ -178,10 +194,14 @@ private:
 
     Cursor cursor_ = Cursor::arrow;
     bool cursorInside_ = false;
+    int hoverEdges_ = 0;     // the edges whose cursor shows
+    int resizingEdges_ = 0;  // resized here while the button is held
+    Rectangle<int> resizeFrom_;
+    Point<int> resizeFromPointer_;
     ClickCounter clicks_;
     SmoothScroll scroll_;
     std::set<unsigned> keysDown_;
-    unsigned modifierState_ = 0;
+    std::int32_t announcedModifiers_ = 0;  // the Modifiers flags the listener was told last
     std::unique_ptr<InputContext> input_;
 
     XdndTarget xdnd_;

@@ -57,26 +57,33 @@ void X11View::handleEvent(XEvent& event) {
     const std::weak_ptr<int> alive = alive_;
     switch (event.type) {
         case MotionNotify:
-            onPointerMotion(event.xmotion.x, event.xmotion.y, event.xmotion.state);
+            if (!edgeMotion(event.xmotion.x, event.xmotion.y, event.xmotion.x_root, event.xmotion.y_root,
+                            event.xmotion.state))
+                onPointerMotion(event.xmotion.x, event.xmotion.y, event.xmotion.state);
             break;
         case EnterNotify:
-            if (event.xcrossing.mode != NotifyNormal)
+            noteModifiers(event.xcrossing.state);
+            if (alive.expired() || event.xcrossing.mode != NotifyNormal)
                 break;
             scroll_.reset();
             onPointerMotion(event.xcrossing.x, event.xcrossing.y, event.xcrossing.state);
             break;
         case LeaveNotify:
-            if (event.xcrossing.mode != NotifyNormal)
+            noteModifiers(event.xcrossing.state);
+            if (alive.expired() || event.xcrossing.mode != NotifyNormal)
                 break;
             cursorInside_ = false;
+            hoverEdges_ = 0;
             scroll_.reset();
             if (listener_ != nullptr)
                 listener_->onMouseExit();
             break;
         case ButtonPress:
         case ButtonRelease:
-            onPointerButton(event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.state,
-                            event.xbutton.time, event.type == ButtonPress);
+            if (!edgeButton(event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.x_root,
+                            event.xbutton.y_root, event.xbutton.time, event.type == ButtonPress, 0))
+                onPointerButton(event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.state,
+                                event.xbutton.time, event.type == ButtonPress);
             break;
         case GenericEvent:
             onXInput(event.xcookie);
@@ -88,7 +95,11 @@ void X11View::handleEvent(XEvent& event) {
             onKey(event.xkey, false);
             break;
         case FocusIn:
-            onFocusChange(event.xfocus, true);
+            // The modifiers may have changed while another client held the keyboard (a window
+            // manager's Alt+Tab takes the release of Alt): the server knows them now.
+            noteQueriedModifiers();
+            if (!alive.expired())
+                onFocusChange(event.xfocus, true);
             break;
         case FocusOut:
             onFocusChange(event.xfocus, false);
@@ -158,7 +169,27 @@ void X11View::onConfigure(const XConfigureEvent& event) {
     handleResize();
 }
 
+void X11View::noteModifiers(unsigned state) {
+    const Modifiers modifiers = modifiersFromState(state);
+    if (listener_ == nullptr || modifiers.toFlags() == announcedModifiers_)
+        return;
+    announcedModifiers_ = modifiers.toFlags();
+    listener_->onModifiersChanged(modifiers);
+}
+
+void X11View::noteQueriedModifiers() {
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(d_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        noteModifiers(mask);
+}
+
 void X11View::onPointerMotion(int x, int y, unsigned state) {
+    const std::weak_ptr<int> alive = alive_;
+    noteModifiers(state);
+    if (alive.expired())
+        return;
     if (!cursorInside_)
         enterCursor();
     if (listener_ != nullptr)
@@ -166,6 +197,10 @@ void X11View::onPointerMotion(int x, int y, unsigned state) {
 }
 
 void X11View::onPointerButton(unsigned button, int x, int y, unsigned state, Time time, bool press) {
+    const std::weak_ptr<int> alive = alive_;
+    noteModifiers(state);
+    if (alive.expired())
+        return;
     const ButtonMeaning meaning = meaningOfButton(button);
     const Modifiers modifiers = modifiersFromState(state);
     const float px = float(x) / scale(), py = float(y) / scale();
@@ -215,6 +250,11 @@ void X11View::onXInput(const XGenericEventCookie& cookie) {
         if (b < e->buttons.mask_len * 8 && XIMaskIsSet(e->buttons.mask, b))
             state |= Button1Mask << (b - 1);
     const int x = int(std::floor(e->event_x)), y = int(std::floor(e->event_y));
+    const int rootX = int(std::floor(e->root_x)), rootY = int(std::floor(e->root_y));
+    const std::weak_ptr<int> alive = alive_;
+    noteModifiers(state);
+    if (alive.expired())
+        return;
     learnDevice(e->sourceid);
     switch (cookie.evtype) {
         case XI_ButtonPress:
@@ -222,15 +262,19 @@ void X11View::onXInput(const XGenericEventCookie& cookie) {
             // The wheel buttons a smooth-scrolling device also sends: its valuators told it.
             if ((e->flags & XIPointerEmulated) != 0 && scroll_.scrolls(e->sourceid))
                 return;
+            if (edgeButton(unsigned(e->detail), x, y, rootX, rootY, e->time, cookie.evtype == XI_ButtonPress,
+                           e->deviceid))
+                return;
             onPointerButton(unsigned(e->detail), x, y, state, e->time, cookie.evtype == XI_ButtonPress);
             break;
         case XI_Motion: {
+            if (edgeMotion(x, y, rootX, rootY, state))
+                return;
             std::vector<std::pair<int, double>> values;
             const double* value = e->valuators.values;
             for (int v = 0; v < e->valuators.mask_len * 8; ++v)
                 if (XIMaskIsSet(e->valuators.mask, v))
                     values.emplace_back(v, *value++);
-            const std::weak_ptr<int> alive = alive_;
             if (const auto delta = scroll_.motion(e->sourceid, values); delta && listener_ != nullptr) {
                 listener_->onWheelAt(float(x) / scale(), float(y) / scale(), delta->first, delta->second, true,
                                      modifiersFromState(state));
@@ -253,16 +297,16 @@ void X11View::onKey(XKeyEvent& event, bool press) {
         text = input_->lookup(event, keysym);
     else
         keysym = XkbKeycodeToKeysym(d_, KeyCode(event.keycode), 0, 0);
-    // X has no event for modifier changes: a modifier key's press or release is one.
-    const KeySym plain = XkbKeycodeToKeysym(d_, KeyCode(event.keycode), 0, 0);
-    if (isModifierKeysym(plain)) {
+    // X has no event for modifier changes: a modifier key's press or release is one, and
+    // every key tells the modifiers held.
+    unsigned state = event.state;
+    if (isModifierKeysym(XkbKeycodeToKeysym(d_, KeyCode(event.keycode), 0, 0))) {
         const unsigned bit = modifierBitOfKeycode(d_, event.keycode);
-        const unsigned state = press ? (event.state | bit) : (event.state & ~bit);
-        if (listener_ != nullptr && modifiersFromState(state).toFlags() != modifiersFromState(event.state).toFlags())
-            listener_->onModifiersChanged(modifiersFromState(state));
-        if (alive.expired())
-            return;
+        state = press ? (state | bit) : (state & ~bit);
     }
+    noteModifiers(state);
+    if (alive.expired())
+        return;
     const Modifiers modifiers = modifiersFromState(event.state);
     const Key key = keyFromKeycode(d_, event.keycode);
     // Detectable auto-repeat makes a held key a run of presses and one release.
@@ -313,6 +357,14 @@ void X11View::onFocusChange(const XFocusChangeEvent& event, bool in) {
 
 void X11View::onClientMessage(const XClientMessageEvent& event) {
     Display& x = Display::get();
+    if (event.message_type == x.atom("WM_PROTOCOLS") && Atom(event.data.l[0]) == x.atom("_NET_WM_PING")) {
+        // Answered from the loop: the window manager sees the application alive.
+        XEvent reply{};
+        reply.xclient = event;
+        reply.xclient.window = x.root();
+        XSendEvent(d_, x.root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+        return;
+    }
     if (event.message_type == x.atom("WM_PROTOCOLS") && Atom(event.data.l[0]) == x.atom("WM_DELETE_WINDOW")) {
         // The listener decides; the window manager never closes the window itself.
         if (listener_ != nullptr && listener_->onCloseRequest())

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "framework/system/WriteAll.h"
 #include "framework/system/linux/NativeFiles.h"
 
 namespace morvel::platform {
@@ -61,18 +62,6 @@ std::string deletionDate() {
     char text[32];
     size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return std::string(text, length);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
 }
 
 // "name", then "stem.2.ext", "stem.3.ext", ...; the stem is shortened (at a character

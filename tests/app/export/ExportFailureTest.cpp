@@ -65,6 +65,7 @@ TEST(ExportFailures, NothingIsLeftButThePreviousFile) {
         {"cancel in the mix",        ExportSettings::h264Mp4,     true,  0, 1500, Stop::atMixing,      0, false, "Cancelled"},
         {"cancel mid-movie",         ExportSettings::h264Mp4,     false, 0, 50,   Stop::atFirstReport, 0, false, "Cancelled"},
         {"cancel mid-GIF",           ExportSettings::animatedGif, false, 0, 50,   Stop::atFirstReport, 0, false, "Cancelled"},
+        {"cancel mid-WAV",           ExportSettings::audioWav,    true,  0, 1500, Stop::atFirstReport, 0, false, "Cancelled"},
         {"writer refuses",           ExportSettings::proRes422,   false, 9, 9,    Stop::none,          0, false, "Nothing to write"},
         {"missing folder, movie",    ExportSettings::hevcMp4,     true,  0, 10,   Stop::none,          0, true,  "Could not create the movie: *"},
         {"missing folder, GIF",      ExportSettings::animatedGif, false, 0, 10,   Stop::none,          0, true,  "Could not open GIF: *"},
@@ -164,7 +165,7 @@ TEST(ExportFailures, TheTemporaryMixIsPrivateWhileItLives) {
     });
     EXPECT_EQ(outcome.text, "");
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(std::regex_match(seen[0].filename().string(), std::regex("ardel-mix-[0-9]+-[0-9a-f]{8}\\.wav")))
+    EXPECT_TRUE(std::regex_match(seen[0].filename().string(), std::regex("ardel-mix-[0-9]+-[0-9a-f]{16}\\.wav")))
         << seen[0];
     EXPECT_EQ(mode, 0600u);
     EXPECT_TRUE(test::filesIn(temporary.dir().path()).empty());
@@ -211,6 +212,50 @@ TEST(ExportFailures, DestroyingTheJobMidMovieWaitsForTheWriter) {
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return dones == 1; }));
     EXPECT_EQ(text, tr("Cancelled"));
     EXPECT_TRUE(test::filesIn(f.out.path()).empty());
+}
+
+// A client that leaves mid-export takes the job with it: the earlier file stays whole.
+TEST(ExportFailures, DestroyingTheJobMidWavKeepsTheEarlierFile) {
+    Fixture f;
+    const auto target = f.out / "mix.wav";
+    test::writeFile(target, "earlier mix");
+    auto job = std::make_unique<ExportJob>(f.pool);
+    ExportSettings settings;
+    settings.path = morvel::String(target.string());
+    settings.format = ExportSettings::audioWav;
+    settings.in = 0;
+    settings.out = 1500;
+    int reports = 0;
+    job->start(
+        sequenceWith(64, 36, 25, f.tone, 0, 1500), {}, settings, [&](double, const morvel::String&) { ++reports; },
+        [](const morvel::String&) {});
+    ASSERT_TRUE(test::exporting::pumpUntil([&] { return reports > 1; }));
+    job.reset();
+    EXPECT_EQ(test::readFile(target), "earlier mix");
+    EXPECT_EQ(test::filesIn(f.out.path()).size(), 1u);
+}
+
+// Each frame of a PNG sequence replaces the earlier one only once it is written whole.
+TEST(ExportFailures, APngFrameThatCannotBeWrittenLeavesTheEarlierFrame) {
+    Fixture f;
+    ExportJob job(f.pool);
+    const auto first = f.out / "clip_00001.png";
+    const std::string earlier(4000, 'e');
+    test::writeFile(first, earlier);
+    ExportSettings settings;
+    settings.path = morvel::String((f.out / "clip.png").string());
+    settings.format = ExportSettings::pngSequence;
+    settings.in = 0;
+    settings.out = 3;
+    settings.width = 640;
+    settings.height = 360;
+    settings.useGpu = false;
+    std::optional<test::exporting::FileSizeLimit> limit(std::in_place, 64);
+    const auto outcome = exportAndWait(job, sequenceWith(64, 36, 25, 0, f.movie, 3), settings);
+    limit.reset();
+    EXPECT_TRUE(outcome.text.starts_with("Could not write PNG: ")) << outcome.text;
+    EXPECT_EQ(test::readFile(first), earlier);
+    EXPECT_EQ(test::filesIn(f.out.path()).size(), 1u);
 }
 
 }  // namespace

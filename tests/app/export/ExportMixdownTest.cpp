@@ -194,7 +194,7 @@ TEST(ExportMixdown, RangesBlocksAndRates) {
     EXPECT_EQ(test::filesIn(f.dir.path()).size(), 3u);  // tone, blocks, empty: nothing else left
 }
 
-TEST(ExportMixdown, CancelKeepsTheSoundSoFarAndFailureKeepsThePreviousFile) {
+TEST(ExportMixdown, CancelAndFailureKeepThePreviousFile) {
     Fixture f;
     const std::int32_t tone = importMedia(f.pool, makeTone(f.dir, "tone.wav", 4.0, 0.25));
     const Sequence s = sequenceWith(64, 36, 25, tone, 0, 100);
@@ -202,15 +202,16 @@ TEST(ExportMixdown, CancelKeepsTheSoundSoFarAndFailureKeepsThePreviousFile) {
     test::writeFile(out, "previous");
     ::chmod(out.c_str(), 0640);
 
-    // Stopped after the first block: that block, in a finished file with the old one's mode.
+    // Stopped after the first block: the previous file as it was, with its mode, and no sibling.
     std::atomic<bool> cancel{false};
     auto text = ExportJob::mixdownToWav(
         s, f.pool, 0, 100, morvel::String(out), nullptr, &cancel, [&](double) { cancel = true; }, 0, -1);
     EXPECT_EQ(text, morvel::String("cancelled"));
-    EXPECT_EQ(probe(out, "stream=duration_ts", "a:0"), "duration_ts=4096\n");
+    EXPECT_EQ(test::readFile(out), "previous");
     struct stat status {};
     ASSERT_EQ(::stat(out.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(test::filesIn(f.dir.path()).size(), 2u);
     // Stopped while measuring: nothing written.
     test::writeFile(out, "previous");
     text = ExportJob::mixdownToWav(s, f.pool, 0, 100, morvel::String(out), nullptr, &cancel, {}, -14, -1);

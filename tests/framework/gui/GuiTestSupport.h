@@ -89,6 +89,7 @@ public:
         owner = o;
         log(o == nullptr ? "setOwner null" : "setOwner view");
     }
+    void setModal(bool m) override { log(std::string("setModal ") + (m ? "1" : "0")); }
     void setTransparent(bool t) override { log(std::string("setTransparent ") + (t ? "1" : "0")); }
     bool isTransparent() const override { return options.transparent; }
     void setAlpha(float a) override {

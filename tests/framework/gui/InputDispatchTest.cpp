@@ -219,6 +219,16 @@ TEST_F(InputDispatchTest, MouseCases) {
          },
          {"A.enter 10,10 n1 m0 d0", "A.move 10,10 n1 m0 d0", "A.down 10,10 n1 m32 d0", "A.drag 150,10 n1 m32 d1",
           "A.up 150,10 n1 m64 d1", "A.exit 150,10 n1 m0 d1", "B.enter 50,10 n1 m0 d1"}},
+        {"a drag released outside the window leaves nothing under the mouse",
+         [](Scene& s) {
+             s.peer().onMouseMove(10, 10, kNone);
+             s.peer().onMouseDown(MouseButton::left, 10, 10, kNone, 1);
+             s.peer().onMouseMove(240, 130, kNone);
+             s.peer().onMouseUp(MouseButton::left, 240, 130, kNone);
+             s.peer().onMouseMove(150, 10, kNone);
+         },
+         {"A.enter 10,10 n1 m0 d0", "A.move 10,10 n1 m0 d0", "A.down 10,10 n1 m32 d0", "A.drag 240,130 n1 m32 d1",
+          "A.up 240,130 n1 m32 d1", "A.exit 240,130 n1 m0 d1", "B.enter 50,10 n1 m0 d1", "B.move 50,10 n1 m0 d1"}},
         {"the drag threshold is more than 2.0 points",
          [](Scene& s) {
              s.peer().onMouseDown(MouseButton::left, 10, 10, kNone, 1);

@@ -173,3 +173,40 @@ TEST_F(ModalTest, OwnerChainsStopAfterFifteenSteps) {
     EXPECT_EQ(ModalComponentManager::getModalScopeOf(chain[15].get()), chain[0].get());
     EXPECT_EQ(ModalComponentManager::getModalScopeOf(chain[16].get()), nullptr);
 }
+
+TEST_F(ModalTest, AModalWindowTellsItsNativeWindow) {
+    struct Dialog : Component {
+        Dialog() {
+            setBounds(0, 0, 100, 100);
+            setVisible(true);
+            addToDesktop(0);
+        }
+        WindowKind getDesktopWindowKind() const override { return WindowKind::dialog; }
+    };
+    Dialog dialog;
+    RecordingView* view = RecordingPlatform::viewOf(dialog);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->options.kind, WindowKind::dialog);
+    EXPECT_FALSE(view->options.modal);
+    Component inside;
+    dialog.addAndMakeVisible(inside);
+    inside.enterModalState(false);  // not a window of its own
+    dialog.enterModalState(false);
+    dialog.exitModalState(0);
+    inside.exitModalState(0);
+    std::vector<std::string> marks;
+    for (const auto& call : view->calls)
+        if (call.rfind("setModal", 0) == 0)
+            marks.push_back(call);
+    EXPECT_EQ(marks, (std::vector<std::string>{"setModal 1", "setModal 0"}));
+
+    // A window made while its component is modal is made modal.
+    Component late;
+    late.setBounds(0, 0, 50, 50);
+    late.enterModalState(false);
+    late.addToDesktop(0);
+    EXPECT_TRUE(RecordingPlatform::viewOf(late)->options.modal);
+    EXPECT_EQ(RecordingPlatform::viewOf(late)->options.kind, WindowKind::normal);
+    late.exitModalState(0);
+    drainMessages();
+}

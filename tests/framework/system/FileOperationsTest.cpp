@@ -7,9 +7,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "framework/system/File.h"
 #include "framework/system/TemporaryFile.h"
@@ -21,15 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using ardel::test::fileAt;
+using ardel::test::modeOf;
 using ardel::test::putFile;
 using ardel::test::readFile;
 using ardel::test::TempDir;
-
-mode_t modeOf(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
 
 // Entries of a folder whose names begin with "." (hidden siblings left by a replacement).
 int hiddenEntries(const fs::path& folder) {
@@ -331,9 +329,9 @@ TEST(FileOperations, TemporaryFiles) {
     {
         TemporaryFile sibling(target);
         const std::string name = sibling.getFile().getFileName().toStdString();
-        ASSERT_EQ(name.size(), std::string(".project.ardel.").size() + 8 + 4);
-        EXPECT_EQ(name.substr(0, 15), ".project.ardel.");
-        EXPECT_EQ(name.substr(23), ".tmp");
+        EXPECT_TRUE(
+            std::regex_match(name, std::regex(fmt::format("\\.project\\.{}-[0-9a-f]{{8}}\\.ardel", ::getpid()))))
+            << name;
         EXPECT_EQ(sibling.getFile().getParentDirectory(), target.getParentDirectory());
         EXPECT_TRUE(sibling.getFile().appendText("saved"));
         EXPECT_TRUE(sibling.overwriteTargetFileWithTemporary());

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the file, process and trash tests: environment variables set for one test, files
 // written with their folders, and Files for paths of the standard library.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -16,6 +19,13 @@ namespace ardel::test {
 // The File of a standard-library path.
 inline morvel::File fileAt(const std::filesystem::path& path) {
     return morvel::File(morvel::String(path.string()));
+}
+
+// The permission bits of what the path names (a link is followed).
+inline mode_t modeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
 }
 
 // writeFile, making the missing folders above the file first.

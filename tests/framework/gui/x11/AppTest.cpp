@@ -1,14 +1,20 @@
 // runApp in a child process of its own: SIGTERM and SIGINT reach the quit-request handler on
 // the message thread, or stop the loop without one; with the background flag nothing opens
-// the display, whether DISPLAY is set or not.
+// the display, whether DISPLAY is set or not; a server that goes away leaves the loop idle.
 #include "tests/framework/gui/x11/XTestSupport.h"
 
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "framework/gui/Application.h"
+#include "framework/gui/Component.h"
+#include "framework/gui/ComponentPeer.h"
 #include "framework/gui/NativePlatform.h"
+#include "framework/system/Logger.h"
 
 using namespace morvel;
 
@@ -19,9 +25,12 @@ void say(int fd, const std::string& line) {
     [[maybe_unused]] const ssize_t n = write(fd, text.data(), text.size());
 }
 
-// Runs body in a forked child writing lines to a pipe; sends the signal once "started" has
-// been read (0: none), then returns everything the child wrote, and its exit status.
-std::pair<std::string, int> inChild(const std::function<void(int)>& body, int signal) {
+using LineHandler = std::function<void(const std::string& line, pid_t child)>;
+
+// Runs body in a forked child writing lines to a pipe; each whole line read goes to onLine.
+// Returns everything the child wrote, and its exit status (minus the signal that ended it). A
+// child silent for a minute is killed.
+std::pair<std::string, int> inChild(const std::function<void(int)>& body, const LineHandler& onLine) {
     int fds[2];
     if (pipe(fds) != 0)
         return {};
@@ -32,20 +41,49 @@ std::pair<std::string, int> inChild(const std::function<void(int)>& body, int si
         _exit(0);
     }
     close(fds[1]);
-    std::string out;
+    std::string out, line;
     char c = 0;
-    bool signalled = signal == 0;
-    while (read(fds[0], &c, 1) == 1) {
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (read(fds[0], &c, 1) != 1)
+            break;
         out += c;
-        if (!signalled && out.find("started\n") != std::string::npos) {
-            kill(pid, signal);
-            signalled = true;
+        if (c != '\n') {
+            line += c;
+        } else if (onLine) {
+            onLine(std::exchange(line, {}), pid);
         }
     }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)};
+}
+
+LineHandler signalOnStart(int signal) {
+    return [signal](const std::string& line, pid_t child) {
+        if (line == "started")
+            kill(child, signal);
+    };
+}
+
+// The CPU seconds a process has used so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The fields after the command name, which is in parentheses and may hold anything; the
+    // first of them is field 3, the user and system times are 14 and 15.
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 std::string runAppLine(int rc) {
@@ -75,7 +113,7 @@ TEST_F(AppTest, SigtermRunsTheQuitHandlerOnceOnTheMessageThread) {
             });
             say(fd, runAppLine(rc));
         },
-        SIGTERM);
+        signalOnStart(SIGTERM));
     EXPECT_EQ(out, "display open\nstarted\nhandler on message thread\nreturned 0\n");
     EXPECT_EQ(status, 0);
 }
@@ -87,7 +125,7 @@ TEST_F(AppTest, WithoutAHandlerASignalStopsTheLoop) {
                 const int rc = runApp([fd] { say(fd, "started"); });
                 say(fd, runAppLine(rc));
             },
-            signal);
+            signalOnStart(signal));
         EXPECT_EQ(out, "started\nreturned 0\n") << signal;
         EXPECT_EQ(status, 0);
     }
@@ -109,9 +147,56 @@ TEST_F(AppTest, BackgroundNeverOpensTheDisplay) {
                 });
                 say(fd, runAppLine(rc));
             },
-            0);
+            {});
         EXPECT_EQ(out, "clipboard [] screens 0 display closed\nreturned 0\n") << withDisplay;
         EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(AppLostServer, TheLoopIdlesAndSignalsStillQuit) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        auto server = std::make_unique<x11test::XServer>();
+        ASSERT_TRUE(server->ok());
+        double used = -1;
+        const auto [out, status] = inChild(
+            [](int fd) {
+                // As the program's entry does: a write to the dead socket must not end us.
+                std::signal(SIGPIPE, SIG_IGN);
+                struct Lost : Logger {
+                    void logMessage(const String& message) override {
+                        if (message.contains("connection to the display was lost"))
+                            say(fd, "lost");
+                    }
+                    int fd = -1;
+                } log;
+                log.fd = fd;
+                Logger::setCurrentLogger(&log);
+                Component window;
+                const int rc = runApp([fd, &window] {
+                    window.setSize(360, 260);
+                    window.addToDesktop(ComponentPeer::windowHasTitleBar);
+                    window.setVisible(true);
+                    say(fd, "started");
+                });
+                window.removeFromDesktop();
+                Logger::setCurrentLogger(nullptr);
+                say(fd, runAppLine(rc));
+            },
+            [&](const std::string& line, pid_t child) {
+                if (line == "started")
+                    server.reset();
+                if (line != "lost")
+                    return;
+                // A loop still watching the dead socket would spin through the whole second.
+                const double before = cpuSeconds(child);
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                used = cpuSeconds(child) - before;
+                kill(child, signal);
+            });
+        EXPECT_EQ(out, "started\nlost\nreturned 0\n") << signal;
+        EXPECT_EQ(status, 0);
+        EXPECT_GE(used, 0.0);
+        EXPECT_LT(used, 0.25) << "CPU seconds of the wall second after the loss";
     }
 }
 

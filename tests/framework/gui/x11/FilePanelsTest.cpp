@@ -1,12 +1,21 @@
 // The file panels through a fake zenity first on PATH: the argument list it receives (no
 // shell between), the paths it prints (spaces, UTF-8, several), cancelling, no zenity, and
-// the modal wait: exposures are handled, input to the windows is dropped.
-#include "tests/framework/gui/x11/XTestSupport.h"
+// the modal wait: what keeps a window presenting is handled at once, presses are dropped, and
+// the rest (releases, focus, client messages) arrives after the panel, in order.
+#include "tests/framework/gui/x11/ViewTestSupport.h"
 
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "framework/gui/Application.h"
+#include "framework/gui/Component.h"
+#include "framework/gui/ComponentPeer.h"
+#include "framework/gui/KeyPress.h"
 #include "framework/system/Logger.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,6 +43,7 @@ protected:
         unsetenv("FAKE_ZENITY_OUT");
         unsetenv("FAKE_ZENITY_EXIT");
         unsetenv("FAKE_ZENITY_SLEEP");
+        unsetenv("FAKE_ZENITY_GATE");
         Base::TearDown();
     }
     void answer(const std::string& out, int exitCode) {
@@ -118,38 +128,163 @@ TEST_F(FilePanelsTest, CancelledOrMissingGivesNoValue) {
     EXPECT_NE(log.lines[0].find("zenity"), std::string::npos);
 }
 
-TEST_F(ModalPanelTest, OnlyExposuresAreHandledWhileThePanelIsUp) {
+TEST_F(ModalPanelTest, WhatThePanelHoldsBackArrivesAfterIt) {
+    // What another client sends while the panel is up, in this order; an Expose comes last.
+    const std::vector<int> sent = {x11::kKeyPressEvent, ButtonPress,   MotionNotify,    x11::kKeyReleaseEvent,
+                                   ButtonRelease,       FocusOut,      FocusIn,         EnterNotify,
+                                   LeaveNotify,         ClientMessage, ConfigureNotify, Expose};
     struct Recorder : x11::EventTarget {
-        void handleEvent(XEvent& e) override { types.push_back(e.type); }
-        std::vector<int> types;
+        void handleEvent(XEvent& e) override {
+            (inPanel ? during : after).push_back(e.type);
+            if (e.type == Expose)  // the last one sent: all before it have been read
+                ardel::test::writeFile(gate, "");
+        }
+        bool inPanel = false;
+        fs::path gate;
+        std::vector<int> during, after;
     } recorder;
+    recorder.gate = dir_ / "gate";
+    setenv("FAKE_ZENITY_GATE", recorder.gate.c_str(), 1);
     x11::Display& x = x11::Display::get();
     ::Display* d = x.handle();
     const ::Window w = XCreateSimpleWindow(d, x.root(), 0, 0, 50, 50, 0, 0, 0);
     x.setOwner(w, &recorder);
     XSync(d, False);
-    setenv("FAKE_ZENITY_SLEEP", "0.5", 1);
     answer("/chosen\n", 0);
-    // Another client sends an exposure and a key press while the panel is up.
-    std::thread sender([w] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::thread sender([&] {
+        // Once the panel is up.
+        for (int i = 0; i < 3000 && !fs::exists(dir_ / "argv"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::Display* other = XOpenDisplay(nullptr);
+        for (const int type : sent) {
+            XEvent e{};
+            e.type = type;
+            e.xany.window = w;
+            if (type == ClientMessage) {
+                e.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = long(XInternAtom(other, "WM_DELETE_WINDOW", False));
+            }
+            XSendEvent(other, w, False, NoEventMask, &e);
+        }
+        XSync(other, False);
+        XCloseDisplay(other);
+    });
+    recorder.inPanel = true;
+    EXPECT_EQ(openFileDialog("Open", {}, {}), std::filesystem::path("/chosen"));
+    recorder.inPanel = false;
+    sender.join();
+    x.dispatchPending();
+    // Presses and motion are gone; what keeps the window alive came at once; the rest after,
+    // in order.
+    EXPECT_EQ(recorder.during, (std::vector<int>{ConfigureNotify, Expose}));
+    EXPECT_EQ(recorder.after, (std::vector<int>{x11::kKeyReleaseEvent, ButtonRelease, FocusOut, FocusIn, EnterNotify,
+                                                LeaveNotify, ClientMessage}));
+    x.setOwner(w, nullptr);
+}
+
+namespace {
+
+// Opens a file panel from the key press it gets, as a shortcut does.
+class PanelOpener : public Component {
+public:
+    bool keyPressed(const KeyPress& key) override {
+        code = key.getKeyCode();
+        inPanel = true;
+        openFileDialog("Open", {}, {});
+        inPanel = false;
+        ++panels;
+        return true;
+    }
+    bool keyStateChanged(bool down) override {
+        releases += down ? 0 : 1;
+        return false;
+    }
+    int code = 0, panels = 0, releases = 0;
+    bool inPanel = false;
+};
+
+// Stands in the owner slot of a view's window: notes what reaches the view during the panel.
+struct Spy : x11::EventTarget {
+    void handleEvent(XEvent& e) override {
+        if (e.type == completion && opener->inPanel)
+            completedInPanel = true;
+        view->handleEvent(e);
+    }
+    x11::EventTarget* view = nullptr;
+    const PanelOpener* opener = nullptr;
+    int completion = 0;
+    std::atomic<bool> completedInPanel{false};
+};
+
+using WindowPanelTest = WithFakeZenity<x11test::PlatformXTest>;
+
+}  // namespace
+
+TEST_F(WindowPanelTest, APanelKeepsTheWindowPresentingAndReleasesItsKey) {
+    PanelOpener c;
+    c.setSize(200, 150);
+    c.setWantsKeyboardFocus(true);
+    c.addToDesktop(ComponentPeer::windowHasTitleBar);
+    c.setVisible(true);
+    auto* view = dynamic_cast<x11::X11View*>(c.getPeer()->getView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_STREQ(view->framePresenter()->name(), "XShm");
+    ASSERT_TRUE(x11test::pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }, 30000));
+    c.grabKeyboardFocus();
+    view->focus();
+    ASSERT_TRUE(x11test::pumpFor([] { return x11::X11View::isAppActive(); }, 30000));
+
+    x11::Display& x = x11::Display::get();
+    ::Display* d = x.handle();
+    Spy spy;
+    spy.view = x.getOwner(view->window());
+    spy.opener = &c;
+    spy.completion = XShmGetEventBase(d) + ShmCompletion;
+    x.setOwner(view->window(), &spy);
+    const fs::path gate = dir_ / "gate";
+    setenv("FAKE_ZENITY_GATE", gate.c_str(), 1);
+
+    std::atomic<bool> pong{false};
+    std::thread user([&, w = view->window()] {
+        ::Display* other = XOpenDisplay(nullptr);
+        XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
+        const KeyCode o = XKeysymToKeycode(other, XK_o);
+        XTestFakeKeyEvent(other, o, True, CurrentTime);
+        XSync(other, False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto waitFor = [&](const std::function<bool()>& done) {
+            while (!done() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        // The panel is up: the key is let go, the window exposed, the window manager pings.
+        waitFor([&] { return fs::exists(dir_ / "argv"); });
+        XTestFakeKeyEvent(other, o, False, CurrentTime);
+        XSync(other, False);
+        waitFor([&] {
+            char keys[32];
+            XQueryKeymap(other, keys);
+            return (keys[o / 8] & (1 << (o % 8))) == 0;
+        });
         XEvent e{};
         e.xexpose.type = Expose;
         e.xexpose.window = w;
         e.xexpose.width = e.xexpose.height = 10;
         XSendEvent(other, w, False, NoEventMask, &e);
-        XEvent k{};
-        k.xkey.type = x11::kKeyPressEvent;
-        k.xkey.window = w;
-        k.xkey.keycode = 38;
-        XSendEvent(other, w, False, NoEventMask, &k);
-        XSync(other, False);
+        x11test::sendPing(other, w, 77);
+        waitFor([&] { return (pong = pong || x11test::takePong(other, w, 77)) && spy.completedInPanel; });
         XCloseDisplay(other);
+        ardel::test::writeFile(gate, "");
     });
-    EXPECT_EQ(openFileDialog("Open", {}, {}), std::filesystem::path("/chosen"));
-    sender.join();
-    x.dispatchPending();
-    EXPECT_EQ(recorder.types, std::vector<int>{Expose});
-    x.setOwner(w, nullptr);
+    EXPECT_TRUE(x11test::pumpFor([&] { return c.panels == 1; }, 60000));
+    user.join();
+    // While the panel was up the window answered the ping and its frame's put completed; the
+    // key's release came after the press that opened the panel had been handled.
+    EXPECT_TRUE(pong);
+    EXPECT_TRUE(spy.completedInPanel);
+    EXPECT_TRUE(x11test::pumpFor([&] { return c.releases == 1; }, 30000));
+    EXPECT_NE(c.code, 0);
+    EXPECT_FALSE(KeyPress::isHeld(c.code));
+    x.setOwner(view->window(), spy.view);
+    c.removeFromDesktop();
 }

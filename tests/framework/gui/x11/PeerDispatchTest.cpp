@@ -1,10 +1,12 @@
 // Input from the server through the whole stack: xdotool's clicks, wheel and keys reach a
-// component by the window peer's dispatch, with the view's click counts and wheel notches.
+// component by the window peer's dispatch, with the view's click counts and wheel notches; a
+// drag released outside the window leaves nothing under the mouse.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
 #include "framework/gui/Component.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/KeyPress.h"
+#include "framework/gui/MouseInputState.h"
 #include "framework/gui/NativePlatform.h"
 #include "framework/gui/x11/KeyMapping.h"
 #include "framework/gui/x11/Platform.h"
@@ -68,5 +70,41 @@ TEST_F(PeerDispatchTest, ClicksWheelAndKeysReachTheComponent) {
     EXPECT_EQ(
         c.keys.back().getKeyCode(),
         KeyPress::fromNative(Key(int(Key::letterA) + ('s' - 'a')), x11::modifiersFromState(ControlMask)).getKeyCode());
+    c.removeFromDesktop();
+}
+
+namespace {
+
+class Hover : public Component {
+public:
+    void mouseEnter(const MouseEvent&) override { log.push_back("enter"); }
+    void mouseExit(const MouseEvent&) override { log.push_back("exit"); }
+    void mouseUp(const MouseEvent& e) override {
+        log.push_back("up " + std::to_string(e.x) + "," + std::to_string(e.y));
+    }
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(PeerDispatchTest, ADragReleasedOutsideLeavesNothingUnderTheMouse) {
+    Hover c;
+    c.setSize(360, 260);
+    c.addToDesktop(ComponentPeer::windowHasTitleBar);
+    c.setVisible(true);
+    auto* view = dynamic_cast<x11::X11View*>(c.getPeer()->getView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }, 30000));
+    const std::string window = hexId(view->window());
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", window, "40", "30"}).exitCode, 0);
+    ASSERT_TRUE(pumpFor([&] { return !c.log.empty(); }, 30000));
+    EXPECT_EQ(c.log, std::vector<std::string>{"enter"});
+    // Pressed inside, moved and released outside: the pointer's grab reports both to us.
+    ASSERT_EQ(
+        run({"xdotool", "mousedown", "1", "mousemove", "--window", window, "400", "300", "mouseup", "1"}).exitCode, 0);
+    ASSERT_TRUE(pumpFor([&] { return c.log.size() >= 3; }, 30000));
+    x11test::pumpMs(100);
+    EXPECT_EQ(c.log, (std::vector<std::string>{"enter", "up 400,300", "exit"}));
+    EXPECT_EQ(MouseInputState::get().componentUnderMouse, nullptr);
     c.removeFromDesktop();
 }

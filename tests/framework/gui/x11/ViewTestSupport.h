@@ -131,6 +131,28 @@ inline void pumpMs(int ms) {
         morvel::MessageLoop::getInstance().runFor(5);
 }
 
+// An xdotool drag from (x, y) by (dx, dy): a press, moves halfway (a pixel to and fro, until
+// `followed` holds: a window manager's drag starts only once it has the request), then all the
+// way, and the release once `done` holds. False when either never did.
+inline bool xdotoolDrag(int x, int y, int dx, int dy, const std::function<bool()>& followed,
+                        const std::function<bool()>& done) {
+    const auto xdotool = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return ardel::test::run(args).exitCode == 0;
+    };
+    if (!xdotool({"mousemove", std::to_string(x), std::to_string(y)}) || !xdotool({"mousedown", "1"}))
+        return false;
+    for (int attempt = 0; attempt < 300 && !followed(); ++attempt) {
+        xdotool({"mousemove", std::to_string(x + dx / 2 + attempt % 2), std::to_string(y + dy / 2)});
+        pumpFor(followed, 100);
+    }
+    const bool started = followed();
+    xdotool({"mousemove", std::to_string(x + dx), std::to_string(y + dy)});
+    const bool finished = pumpFor(done, 30000);
+    xdotool({"mouseup", "1"});
+    return started && finished;
+}
+
 inline std::string hexId(::Window w) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(w));
@@ -156,6 +178,32 @@ inline std::vector<std::uint32_t> readPixels(::Window w, int width, int height) 
     }
     XCloseDisplay(other);
     return out;
+}
+
+// A window manager's _NET_WM_PING to a window, from another client that has selected
+// SubstructureNotifyMask on the root (where the answer goes).
+inline void sendPing(::Display* other, ::Window w, long stamp) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(other, "_NET_WM_PING", False));
+    e.xclient.data.l[1] = stamp;
+    e.xclient.data.l[2] = long(w);
+    XSendEvent(other, w, False, NoEventMask, &e);
+    XFlush(other);
+}
+
+// Whether that client has the answer to the ping now (the answer is taken from its queue).
+inline bool takePong(::Display* other, ::Window w, long stamp) {
+    XEvent e;
+    const ::Window root = DefaultRootWindow(other);
+    while (XCheckTypedWindowEvent(other, root, ClientMessage, &e))
+        if (Atom(e.xclient.data.l[0]) == XInternAtom(other, "_NET_WM_PING", False) && e.xclient.data.l[1] == stamp &&
+            ::Window(e.xclient.data.l[2]) == w)
+            return true;
+    return false;
 }
 
 // A view made and shown, its first frame painted with the given image.

@@ -1,6 +1,6 @@
 // What a window tells the window manager, read back by xprop and xwininfo: size hints, Motif
-// decorations, override-redirect, the owner, the UTF-8 title, the process, and a position
-// that is the content's top-left.
+// decorations, override-redirect, the owner, the UTF-8 title, the process, the protocols (a
+// ping answered from the loop), and a position that is the content's top-left.
 #include <unistd.h>
 
 #include <cmath>
@@ -117,7 +117,8 @@ TEST_F(WindowHintsTest, TitleProcessClassAndOwner) {
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_NAME"), "\"Ardel — Çalışma 日本\""));
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_PID"), "= " + std::to_string(getpid())));
     EXPECT_TRUE(contains(xprop(view->window(), "WM_CLASS"), "\""));
-    EXPECT_TRUE(contains(xprop(view->window(), "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
+    EXPECT_TRUE(contains(xprop(view->window(), "WM_PROTOCOLS"), "WM_DELETE_WINDOW, _NET_WM_PING"))
+        << xprop(view->window(), "WM_PROTOCOLS");
     // The version as an atom: xprop names atom 5, BITMAP.
     EXPECT_TRUE(contains(xprop(view->window(), "XdndAware"), "XdndAware(ATOM) = BITMAP"))
         << xprop(view->window(), "XdndAware");
@@ -134,6 +135,64 @@ TEST_F(WindowHintsTest, TitleProcessClassAndOwner) {
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_OPACITY"), "= 2147483648"));
     view->setAlpha(1.0f);
     EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_OPACITY"), "not found"));
+}
+
+TEST_F(WindowHintsTest, APingIsAnsweredOnTheRoot) {
+    auto view = makeView(titled(false));
+    ::Display* wm = XOpenDisplay(nullptr);
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
+    x11test::sendPing(wm, view->window(), 4242);
+    EXPECT_TRUE(x11test::pumpFor([&] { return x11test::takePong(wm, view->window(), 4242); }, 30000));
+    XCloseDisplay(wm);
+}
+
+TEST_F(WindowHintsTest, WindowTypeFollowsKindOwnerAndModalState) {
+    struct Case {
+        const char* name;
+        bool popup;
+        WindowKind kind;
+        bool owned, modal;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"normal", false, WindowKind::normal, false, false, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"owned", false, WindowKind::normal, true, false, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"modal", false, WindowKind::normal, false, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"dialog", false, WindowKind::dialog, false, false, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"splash", false, WindowKind::splash, true, false, "_NET_WM_WINDOW_TYPE_SPLASH"},
+        {"tooltip", false, WindowKind::tooltip, false, false, "_NET_WM_WINDOW_TYPE_TOOLTIP"},
+        {"pop-up", true, WindowKind::dialog, true, true, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+    };
+    auto owner = makeView(titled(true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowOptions o = titled(true);
+        o.popup = c.popup;
+        o.kind = c.kind;
+        o.x = o.y = 10;
+        auto view = makeView(o);
+        if (c.owned)
+            view->setOwner(owner.get());
+        view->setModal(c.modal);
+        const std::string type = xprop(view->window(), "_NET_WM_WINDOW_TYPE");
+        EXPECT_TRUE(contains(type, std::string("= ") + c.type + "\n")) << type;
+        const bool modalState = contains(xprop(view->window(), "_NET_WM_STATE"), "_NET_WM_STATE_MODAL");
+        EXPECT_EQ(modalState, c.modal && !c.popup);
+        // Letting go of the owner and of the modal state: a normal window is normal again.
+        view->setOwner(nullptr);
+        view->setModal(false);
+        EXPECT_FALSE(contains(xprop(view->window(), "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+        if (c.kind == WindowKind::normal) {
+            EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL"));
+        }
+    }
+    // Made modal.
+    WindowOptions o = titled(false);
+    o.modal = true;
+    auto view = makeView(o);
+    EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+    EXPECT_TRUE(contains(xprop(view->window(), "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
 }
 
 TEST_F(WindowHintsTest, PositionIsTheContentsTopLeft) {

@@ -1,8 +1,10 @@
 // Window state under a real window manager (openbox): levels following the application's
 // activation, full screen and back, iconify and restore, a close request from another client,
-// the position of the content. Without one, the client messages still go to the root.
+// the position of the content, the modifiers after the manager's own key grab. Without one,
+// the client messages still go to the root.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
+#include <algorithm>
 #include <future>
 
 #include "framework/gui/x11/Platform.h"
@@ -119,6 +121,15 @@ TEST_F(WindowManagerTest, BorderlessFullScreenCoversTheMonitor) {
     EXPECT_TRUE(pumpFor([&] { return view_->position() == Point<float>{100, 50}; }));
 }
 
+TEST_F(WindowManagerTest, ModalStateOfAMappedWindow) {
+    showManaged(titled());
+    view_->setModal(true);
+    EXPECT_TRUE(pumpFor([&] { return stateHas("_NET_WM_STATE_MODAL"); }));
+    EXPECT_TRUE(contains(xprop(view_->window(), "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"));
+    view_->setModal(false);
+    EXPECT_TRUE(pumpFor([&] { return !stateHas("_NET_WM_STATE_MODAL"); }));
+}
+
 TEST_F(WindowManagerTest, CloseRequestLeavesTheWindowOpen) {
     showManaged(titled());
     auto future = std::async(std::launch::async, [w = view_->window()] {
@@ -138,6 +149,27 @@ d.sync()
     EXPECT_TRUE(pumpFor([&] { return listener_.closeRequests == 1; }));
     x11test::pumpMs(100);
     EXPECT_TRUE(isViewable(view_->window()));
+}
+
+TEST_F(WindowManagerTest, ModifiersAreAnnouncedAgainAfterTheManagersGrab) {
+    showManaged(titled());
+    const std::string window = hexId(view_->window());
+    const auto movedTo = [&](float x, float y) {
+        const auto moves = listener_.of("move");
+        return !moves.empty() && moves.back().x == x && moves.back().y == y;
+    };
+    ASSERT_EQ(ardel::test::run({"xdotool", "mousemove", "--window", window, "50", "50"}).exitCode, 0);
+    ASSERT_TRUE(pumpFor([&] { return movedTo(50, 50); }, 30000));
+    // The manager takes Alt+Tab, so Alt's release goes to it: we see Alt go down only.
+    ASSERT_EQ(ardel::test::run({"xdotool", "keydown", "alt", "key", "Tab", "keyup", "alt"}).exitCode, 0);
+    ASSERT_EQ(ardel::test::run({"xdotool", "mousemove", "--window", window, "60", "60"}).exitCode, 0);
+    ASSERT_TRUE(pumpFor([&] { return movedTo(60, 60); }, 30000));
+    const auto announced = listener_.of("modifiers");
+    ASSERT_FALSE(announced.empty());
+    const Modifiers alt{true, false, false, false, false};
+    EXPECT_TRUE(
+        std::any_of(announced.begin(), announced.end(), [&](const auto& c) { return c.modifiers == alt.toFlags(); }));
+    EXPECT_EQ(announced.back().modifiers, 0);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Stands in for zenity: writes its arguments, NUL-separated, to $FAKE_ZENITY_LOG, prints
-# $FAKE_ZENITY_OUT and exits with $FAKE_ZENITY_EXIT, after $FAKE_ZENITY_SLEEP seconds if set.
+# $FAKE_ZENITY_OUT and exits with $FAKE_ZENITY_EXIT, after $FAKE_ZENITY_SLEEP seconds if set,
+# and once the file $FAKE_ZENITY_GATE exists if that is set (a minute at most).
 import os
 import sys
 import time
@@ -8,5 +9,9 @@ import time
 with open(os.environ["FAKE_ZENITY_LOG"], "wb") as log:
     log.write(b"\0".join(os.fsencode(a) for a in sys.argv[1:]))
 time.sleep(float(os.environ.get("FAKE_ZENITY_SLEEP", "0")))
+gate = os.environ.get("FAKE_ZENITY_GATE")
+deadline = time.monotonic() + 60
+while gate and not os.path.exists(gate) and time.monotonic() < deadline:
+    time.sleep(0.01)
 sys.stdout.buffer.write(os.fsencode(os.environ.get("FAKE_ZENITY_OUT", "")))
 sys.exit(int(os.environ.get("FAKE_ZENITY_EXIT", "0")))

@@ -1,0 +1,50 @@
+#include "framework/widgets/ProgressBar.h"
+
+#include <cmath>
+
+#include "framework/widgets/LookAndFeel.h"
+
+namespace morvel {
+
+ProgressBar::ProgressBar(const double* progress) : source_(progress) {
+    useWidgetsLookAndFeel();
+    setInterceptsMouseClicks(false, false);
+}
+
+ProgressBar::~ProgressBar() {
+    stopTimer();
+}
+
+void ProgressBar::visibilityChanged() {
+    if (isVisible())
+        startTimer(kPollIntervalMs);
+    else
+        stopTimer();
+}
+
+void ProgressBar::timerCallback() {
+    const double v = getProgress();
+    if (isIndeterminate(v)) {
+        animationPhase_ = animationPhase_ + kPhaseStep;
+        animationPhase_ -= std::floor(animationPhase_);
+        repaint();
+        return;
+    }
+    if (v != lastProgress_) {
+        lastProgress_ = v;
+        repaint();
+    }
+}
+
+String ProgressBar::getDisplayedText() const {
+    const double v = getProgress();
+    if (!displayText_.isEmpty() || !displayPercentage_ || isIndeterminate(v))
+        return displayText_;
+    return String(std::to_string(std::lround(v * 100.0)) + "%");
+}
+
+void ProgressBar::paint(Graphics& g) {
+    lookAndFeelOf(*this).drawProgressBar(g, *this, getWidth(), getHeight(), getProgress(), getDisplayedText());
+}
+
+}  // namespace morvel
