@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "app/base/Language.h"
 #include "app/base/Log.h"
 #include "app/media/MediaLimits.h"
@@ -37,6 +39,13 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
     if (statusError || !std::filesystem::exists(status)) {
         error = trf("File not found: {}", path.toStringView());
         log::info("Import FAILED: file not found '{}'", path.toStringView());
+        return 0;
+    }
+    // The readers open what they are given and wait: a named pipe would hold them at their open
+    // for ever, a device would never end.
+    if (!std::filesystem::is_regular_file(status)) {
+        error = trf("Could not open the file: {}", fmt::format("{} (not a regular file)", path.toStringView()));
+        log::info("Import FAILED: not a regular file '{}'", path.toStringView());
         return 0;
     }
 

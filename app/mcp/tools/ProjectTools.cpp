@@ -8,6 +8,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/internal/EditingHelpers.h"
+#include "app/mcp/tools/internal/FileTargets.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
 #include "app/mcp/tools/internal/Views.h"
@@ -19,6 +20,7 @@ namespace {
 using morvel::String;
 using morvel::Var;
 
+// Exactly, so "cut.ARDEL" becomes "cut.ARDEL.ardel".
 constexpr std::string_view kProjectExtension = ".ardel";
 
 ToolResult importMedia(Editor& editor, const Var& args) {
@@ -53,22 +55,12 @@ ToolResult removeMedia(Editor& editor, const Var& args) {
     return ToolResult::text(fmt::format("Removed media {}", id));
 }
 
-// The extension is the text from the last dot of the last path element; anything but exactly
-// ".ardel" gets it appended, so "cut.json" becomes "cut.json.ardel".
-String withProjectExtension(const String& target) {
-    const std::string_view path = target.toStringView();
-    const std::string_view leaf = path.substr(path.find_last_of('/') + 1);
-    const size_t dot = leaf.find_last_of('.');
-    if (dot != std::string_view::npos && leaf.substr(dot) == kProjectExtension)
-        return target;
-    return fmt::format("{}{}", path, kProjectExtension);
-}
-
 ToolResult saveProject(Editor& editor, const Var& args) {
     String target = hasArg(args, "path") ? str(args["path"]) : String(editor.projectPath.getFullPathName());
     if (target.isEmpty())
         throw ToolError("The project has no file yet: give a path");
-    target = withProjectExtension(target);
+    target = withExtension(target, kProjectExtension, true);
+    refuseOtherKind(target, FileKind::project);
     if (const String error = editor.saveProject(target); !error.isEmpty())
         throw ToolError(error);
     return ToolResult::text("Saved " + target);
