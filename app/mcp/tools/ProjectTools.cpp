@@ -71,7 +71,35 @@ void refuseUnsavedChanges(const Editor& editor, const Var& args) {
         throw ToolError("The current project has unsaved changes (save it or pass discard_unsaved: true)");
 }
 
+// An autosave that get_project lists under "recoveries": restored as the project it was made
+// for, with its unsaved changes, or deleted.
+ToolResult openRecovery(Editor& editor, const Var& args) {
+    const morvel::File file(argStr(args, "path", {}));
+    const auto found = std::find_if(editor.offeredRecoveries.begin(), editor.offeredRecoveries.end(),
+                                    [&](const Editor::Recovery& offered) { return offered.file == file; });
+    if (found == editor.offeredRecoveries.end())
+        throw ToolError("No recovery at " + file.getFullPathName() + " (get_project lists them)");
+    const Editor::Recovery recovery = *found;  // both calls take the entry out
+    if (argStr(args, "recovery", {}) == "discard") {
+        editor.discardRecovery(recovery);
+        ToolResult result = ToolResult::json(projectVar(editor));
+        result.addText("Deleted the autosave " + file.getFullPathName());
+        return result;
+    }
+    refuseUnsavedChanges(editor, args);
+    const std::uint64_t generation = editor.projectGeneration;
+    const String text = editor.recover(recovery);
+    if (editor.projectGeneration == generation)
+        throw ToolError(text.isEmpty() ? String("Could not open the autosave") : text);
+    ToolResult result = ToolResult::json(projectVar(editor));
+    if (!text.isEmpty())
+        result.addText(text);
+    return result;
+}
+
 ToolResult openProject(Editor& editor, const Var& args) {
+    if (hasArg(args, "recovery"))
+        return openRecovery(editor, args);
     refuseUnsavedChanges(editor, args);
     // A successful open may also answer with a notice of missing media: only an open that did
     // not happen is a failure, and the notice goes to the agent beside the project.
