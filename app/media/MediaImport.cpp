@@ -74,6 +74,11 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
             return 0;
         }
         const auto reader = opened.takeValue();
+        if (reader->lengthInSamples > media::kMaxFrames) {
+            error = trf("Could not read audio file: {}", "its length is past the longest a file may have");
+            log::info("Import FAILED '{}': {} frames claimed", path.toStringView(), reader->lengthInSamples);
+            return 0;
+        }
         const double rate = reader->sampleRate;
         // A rate that is not positive gives no length rather than an infinite one.
         const double seconds = rate > 0 ? double(reader->lengthInSamples) / rate : 0.0;
