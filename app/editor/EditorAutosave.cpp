@@ -126,8 +126,8 @@ void Editor::discardAutosave() {
 void Editor::keepLeftAutosave(const morvel::File& target) {
     if (!target.existsAsFile() || writtenByThisProcess(target) || ownedByAnotherRunningProcess(target))
         return;
-    const morvel::File kept = autosaveDir.getNonexistentChildFile(target.getFileNameWithoutExtension() + " left",
-                                                                  ".ardel", false);
+    const morvel::File kept =
+        autosaveDir.getNonexistentChildFile(target.getFileNameWithoutExtension() + " left", ".ardel", false);
     if (!target.moveFileTo(kept))
         return;
     (void)companionOf(target).moveFileTo(companionOf(kept));

@@ -248,8 +248,8 @@ HttpRequestParser::Step HttpRequestParser::next() {
                 const std::string_view line = pending().substr(0, end);
                 const size_t digits = std::min(line.find_first_of(" \t;"), line.size());
                 std::uint64_t size = 0;
-                const bool readable = parseDigits(line.substr(0, digits), 16, size) &&
-                                      detail::isChunkExtensionList(line.substr(digits));
+                const bool readable =
+                    parseDigits(line.substr(0, digits), 16, size) && detail::isChunkExtensionList(line.substr(digits));
                 consume(end + 2);
                 if (!readable)
                     return failWith(400, "bad chunk size");

@@ -57,7 +57,8 @@ bool isProjectHead(std::string_view text) {
 
 bool isWebVttHead(std::string_view text) {
     text = textStart(text);
-    return text.starts_with("WEBVTT") && (text.size() == 6 || std::string_view(" \t\r\n").find(text[6]) != std::string_view::npos);
+    return text.starts_with("WEBVTT") &&
+           (text.size() == 6 || std::string_view(" \t\r\n").find(text[6]) != std::string_view::npos);
 }
 
 const char* kindName(FileKind kind) {

@@ -130,8 +130,7 @@ void refuseOtherOutputs(const ExportSettings& settings) {
     const std::string stem = output.getFileNameWithoutExtension().toStdString() + "_";
     if (!output.getParentDirectory().isDirectory())
         return;
-    for (const morvel::File& frame :
-         output.getParentDirectory().findChildFiles(morvel::File::files, false, "*.png"))
+    for (const morvel::File& frame : output.getParentDirectory().findChildFiles(morvel::File::files, false, "*.png"))
         if (const std::string name = frame.getFileName().toStdString();
             name.starts_with(stem) && name.find_first_not_of("0123456789", stem.size()) == name.size() - 4)
             refuseOtherKind(frame.getFullPathName(), FileKind::png);

@@ -68,8 +68,7 @@ bool answerLines(const std::shared_ptr<McpService::Shared>& shared, const mcp::S
                     if (busy)
                         written = morvel::writeAll(output, mcp::detail::busyLines(*text));
                     else if (const String* replyText = reply.getStringPointer())
-                        written = morvel::writeAll(output, replyText->toStringView()) &&
-                                  morvel::writeAll(output, "\n");
+                        written = morvel::writeAll(output, replyText->toStringView()) && morvel::writeAll(output, "\n");
                 }
             } catch (const std::bad_alloc&) {
                 written = morvel::writeAll(output, mcp::detail::kOutOfMemoryLine);

@@ -46,7 +46,8 @@ public:
     }
 
     void add(const Caption& c) {
-        for (std::size_t slot = std::size_t(std::lower_bound(starts_.begin(), starts_.end(), c.start) - starts_.begin()) + 1;
+        for (std::size_t slot =
+                 std::size_t(std::lower_bound(starts_.begin(), starts_.end(), c.start) - starts_.begin()) + 1;
              slot <= latestEnds_.size(); slot += slot & (0 - slot))
             latestEnds_[slot - 1] = std::max(latestEnds_[slot - 1], c.end);
     }

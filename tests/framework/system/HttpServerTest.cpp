@@ -527,7 +527,8 @@ TEST(HttpServerLimits, RefusedConnectionsAreClosedUnreadAndTakeNoSlot) {
     }
     EXPECT_EQ(asked.load(), 3);
     refusing = false;
-    const auto out = run({"curl", "-s", "-w", "%{http_code}", "http://127.0.0.1:" + std::to_string(server.getPort()) + "/echo"});
+    const auto out =
+        run({"curl", "-s", "-w", "%{http_code}", "http://127.0.0.1:" + std::to_string(server.getPort()) + "/echo"});
     EXPECT_EQ(out.output, "200");
 }
 

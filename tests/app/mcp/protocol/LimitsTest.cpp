@@ -79,12 +79,11 @@ TEST(MessageLimits, ABatchStopsRunningRequestsOnceItsReplyIsFull) {
     Server server("t", "T", "1");
     std::atomic<int> calls{0};
     constexpr std::size_t kReplyBytes = 100'000;
-    server.addTool({.name = "big",
-                    .inputSchema = morvel::JSON::fromString(R"({"type":"object"})"),
-                    .handler = [&](const Var&) {
-                        ++calls;
-                        return ToolResult::text(morvel::String(std::string(kReplyBytes, 'x')));
-                    }});
+    server.addTool(
+        {.name = "big", .inputSchema = morvel::JSON::fromString(R"({"type":"object"})"), .handler = [&](const Var&) {
+             ++calls;
+             return ToolResult::text(morvel::String(std::string(kReplyBytes, 'x')));
+         }});
     std::string batch = "[";
     for (int i = 0; i < 1000; ++i)
         batch += (i == 0 ? "" : ",") + std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(i) +
@@ -123,10 +122,10 @@ TEST(MessageLimits, InvalidUtf8IsEchoedAsReplacementCharacters) {
               std::string::npos);
     EXPECT_NE(ask(R"({"jsonrpc":"2.0","id":")" + bad + R"(","method":"ping"})").find(R"("id":")" + replaced + '"'),
               std::string::npos);
-    EXPECT_NE(ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + std::string("\xff") +
-                  R"("}})")
-                  .find("Unknown tool: \xef\xbf\xbd\""),
-              std::string::npos);
+    EXPECT_NE(
+        ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + std::string("\xff") + R"("}})")
+            .find("Unknown tool: \xef\xbf\xbd\""),
+        std::string::npos);
     EXPECT_NE(ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo","arguments":{"text":")" +
                   bad + R"("}}})")
                   .find(replaced),

@@ -18,9 +18,9 @@
 namespace ardel::mcp::test {
 namespace {
 
-using morvel::Var;
 using ardel::test::readFile;
 using ardel::test::writeFile;
+using morvel::Var;
 
 struct Outcome {
     bool isError = false;
@@ -85,15 +85,16 @@ TEST(FileTargets, ProjectsAndExportsReplaceOnlyTheirOwnKind) {
     writeFile(dir / "frames_00002.png", kNotes);
 
     const Outcome project = call(bench, "save_project", pathArgument(dir / "notes.ardel"));
-    EXPECT_EQ(project.text, fmt::format("Will not replace {}: it is not an Ardel project", (dir / "notes.ardel").string()));
+    EXPECT_EQ(project.text,
+              fmt::format("Will not replace {}: it is not an Ardel project", (dir / "notes.ardel").string()));
     EXPECT_EQ(readFile(dir / "notes.ardel"), kNotes);
     // A project of ours is replaced, as every save does.
     ASSERT_FALSE(call(bench, "save_project", pathArgument(dir / "cut.ardel")).isError);
     EXPECT_FALSE(call(bench, "save_project", pathArgument(dir / "cut.ardel")).isError);
 
     const std::pair<std::string, std::string> refused[] = {
-        {pathArgument(dir / "notes.mp4"), fmt::format("Will not replace {}: it is not an MP4 or QuickTime movie",
-                                                      (dir / "notes.mp4").string())},
+        {pathArgument(dir / "notes.mp4"),
+         fmt::format("Will not replace {}: it is not an MP4 or QuickTime movie", (dir / "notes.mp4").string())},
         {pathArgument(dir / "notes.wav", R"(,"format":"wav")"),
          fmt::format("Will not replace {}: it is not a WAV file", (dir / "notes.wav").string())},
         {pathArgument(dir / "clip.mov", R"(,"format":"h264_mov","captions":"sidecar")"),
@@ -128,8 +129,8 @@ TEST(FileTargets, APipeNamedLikeMediaIsRefusedAtOnce) {
         ASSERT_EQ(::mkfifo(pipes.back().c_str(), 0600), 0);
         paths += (paths.empty() ? "" : ",") + morvel::JSON::toString(Var(pipes.back().string())).toStdString();
     }
-    auto called =
-        std::async(std::launch::async, [&] { return callTool(*bench.server, "import_media", "{\"paths\":[" + paths + "]}"); });
+    auto called = std::async(std::launch::async,
+                             [&] { return callTool(*bench.server, "import_media", "{\"paths\":[" + paths + "]}"); });
     // A failure guard only: a reader stuck in an open is let go by a writer, pipe after pipe,
     // and the test fails.
     if (called.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {

@@ -16,11 +16,11 @@ TEST(FuzzTargetHome, SavingAProjectLeavesTheCallersHomeAsItWas) {
     // A built tools/call (odd first byte) of tool 8, save_project, with a "path" in the target's
     // scratch folder whose name ends in ".ardel", and no stray key.
     ardel::test::writeFile(inputs / "save", std::string("\x01\x08\x01\x00\x01\x00", 6));
-    const auto result = ardel::test::run({"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_STATE_HOME", "-u",
-                                          "XDG_CACHE_HOME", "-u", "XDG_DATA_HOME", "-u", "ARDEL_RECENT_FILE", "-u",
-                                          "ARDEL_LOG_FILE", "HOME=" + home.path().string(), ARDEL_FUZZ_MCP_TOOLS,
-                                          (inputs / "save").string()},
-                                         {}, true);
+    const auto result =
+        ardel::test::run({"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_STATE_HOME", "-u", "XDG_CACHE_HOME", "-u",
+                          "XDG_DATA_HOME", "-u", "ARDEL_RECENT_FILE", "-u", "ARDEL_LOG_FILE",
+                          "HOME=" + home.path().string(), ARDEL_FUZZ_MCP_TOOLS, (inputs / "save").string()},
+                         {}, true);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("replayed 1 inputs"), std::string::npos) << result.output;
     std::vector<std::string> left;

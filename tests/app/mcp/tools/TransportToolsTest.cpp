@@ -226,7 +226,12 @@ print(len(files), width, height)
 
 TEST_F(TransportTools, CancellingARunningExportKeepsTheEarlierFile) {
     // A QuickTime file's first box and then anything: a movie the export may replace.
-    const std::string earlier = std::string("\0\0\0\x14" "ftypqt  \0\0\0\0" "qt  ", 20) + "the user's earlier file";
+    const std::string earlier = std::string(
+                                    "\0\0\0\x14"
+                                    "ftypqt  \0\0\0\0"
+                                    "qt  ",
+                                    20) +
+                                "the user's earlier file";
     ardel::test::writeFile(scratch() / "kept.mov", earlier);
     call("export_video", exportTo("kept.mov", R"(,"format":"prores_4444")"));
     ASSERT_TRUE(pumpUntil([&] { return editor->exportQueue[0].progress > 0.0; }, 60.0));

@@ -52,8 +52,9 @@ TEST(McpWire, AnotherUserHoldsNeitherTheBodyBudgetNorTheConnectionSlots) {
         LiveService live;
         ASSERT_FALSE(live.start().empty());
         const std::string port = std::to_string(live.service().httpPort());
-        const auto result =
-            whilePumping([&] { return ardel::test::runPythonScript("app/mcp/transports/other_user.py", {port, mode}); });
+        const auto result = whilePumping([&] {
+            return ardel::test::runPythonScript("app/mcp/transports/other_user.py", {port, mode});
+        });
         EXPECT_EQ(result.exitCode, 0) << result.output;
         const std::string held = mode == "budget" ? "4" : "64";
         EXPECT_EQ(result.output, "other continued 0 closed " + held + "\nowner 200\n") << mode;
