@@ -71,6 +71,21 @@ void refuseUnsavedChanges(const Editor& editor, const Var& args) {
         throw ToolError("The current project has unsaved changes (save it or pass discard_unsaved: true)");
 }
 
+// The project view after the open: a successful open may also answer with a notice of missing
+// media, so only an open that did not happen is a failure; the notice goes to the agent beside
+// the project.
+template <typename Open>
+ToolResult opened(Editor& editor, Open&& open, const char* failure) {
+    const std::uint64_t generation = editor.projectGeneration;
+    const String text = open();
+    if (editor.projectGeneration == generation)
+        throw ToolError(text.isEmpty() ? String(failure) : text);
+    ToolResult result = ToolResult::json(projectVar(editor));
+    if (!text.isEmpty())
+        result.addText(text);
+    return result;
+}
+
 // An autosave that get_project lists under "recoveries": restored as the project it was made
 // for, with its unsaved changes, or deleted.
 ToolResult openRecovery(Editor& editor, const Var& args) {
@@ -87,30 +102,16 @@ ToolResult openRecovery(Editor& editor, const Var& args) {
         return result;
     }
     refuseUnsavedChanges(editor, args);
-    const std::uint64_t generation = editor.projectGeneration;
-    const String text = editor.recover(recovery);
-    if (editor.projectGeneration == generation)
-        throw ToolError(text.isEmpty() ? String("Could not open the autosave") : text);
-    ToolResult result = ToolResult::json(projectVar(editor));
-    if (!text.isEmpty())
-        result.addText(text);
-    return result;
+    return opened(
+        editor, [&] { return editor.recover(recovery); }, "Could not open the autosave");
 }
 
 ToolResult openProject(Editor& editor, const Var& args) {
     if (hasArg(args, "recovery"))
         return openRecovery(editor, args);
     refuseUnsavedChanges(editor, args);
-    // A successful open may also answer with a notice of missing media: only an open that did
-    // not happen is a failure, and the notice goes to the agent beside the project.
-    const std::uint64_t generation = editor.projectGeneration;
-    const String text = editor.openProject(argStr(args, "path", {}));
-    if (editor.projectGeneration == generation)
-        throw ToolError(text.isEmpty() ? String("Could not open the project") : text);
-    ToolResult result = ToolResult::json(projectVar(editor));
-    if (!text.isEmpty())
-        result.addText(text);
-    return result;
+    return opened(
+        editor, [&] { return editor.openProject(argStr(args, "path", {})); }, "Could not open the project");
 }
 
 ToolResult newProject(Editor& editor, const Var& args) {

@@ -119,26 +119,35 @@ const char* const kMessages[] = {
     "not json",
 };
 
+// Server::handle of the message with the 0th, 1st, ... allocation failing (from it on, or it
+// alone), until a call makes no allocation fail; every reply sent must be a JSON-RPC reply, and
+// `check` sees each one parsed.
+template <typename Check>
+void sweepMessage(const Server& server, std::string_view message, bool once, Check&& check) {
+    bool failed = true;
+    for (long n = 0; failed; ++n) {
+        Session session;
+        morvel::String reply;
+        failOnce = once;
+        failures = 0;
+        allocationsLeft = n;
+        EXPECT_NO_THROW(reply = server.handle(message, session)) << message;
+        allocationsLeft = -1;
+        failed = failures > 0;
+        if (reply.isEmpty())
+            continue;
+        const auto parsed = morvel::JSON::parse(reply.toStringView());
+        EXPECT_TRUE(parsed && isReply(parsed.getValue()))
+            << message << " failing at " << n << ": " << reply.toStdString();
+        if (parsed)
+            check(parsed.getValue(), n);
+    }
+}
+
 void sweep(bool once) {
     const auto server = makeFixtureServer();
-    for (const char* message : kMessages) {
-        bool failed = true;
-        for (long n = 0; failed; ++n) {
-            Session session;
-            morvel::String reply;
-            failOnce = once;
-            failures = 0;
-            allocationsLeft = n;
-            EXPECT_NO_THROW(reply = server->handle(message, session)) << message;
-            allocationsLeft = -1;
-            failed = failures > 0;
-            if (reply.isNotEmpty()) {
-                const auto parsed = morvel::JSON::parse(reply.toStringView());
-                EXPECT_TRUE(parsed && isReply(parsed.getValue()))
-                    << message << " failing at " << n << ": " << reply.toStdString();
-            }
-        }
-    }
+    for (const char* message : kMessages)
+        sweepMessage(*server, message, once, [](const Var&, long) {});
 }
 
 TEST(OutOfMemory, FromTheNthAllocationOn) {
@@ -174,25 +183,11 @@ TEST(OutOfMemory, ArdelToolsAnswerWithAnErrorResult) {
     for (const char* tool : {"get_timeline", "get_project", "list_media", "get_clip"}) {
         const std::string message = std::string(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")") +
                                     tool + R"(","arguments":{"include_effects":true,"clip_id":1}}})";
-        for (const bool once : {true, false}) {
-            bool failed = true;
-            for (long n = 0; failed; ++n) {
-                Session session;
-                morvel::String reply;
-                failOnce = once;
-                failures = 0;
-                allocationsLeft = n;
-                EXPECT_NO_THROW(reply = bench.server->handle(message, session)) << tool;
-                allocationsLeft = -1;
-                failed = failures > 0;
-                if (reply.isEmpty())
-                    continue;
-                const Var parsed = morvel::JSON::fromString(reply.toStringView());
-                EXPECT_TRUE(isReply(parsed)) << tool << " failing at " << n << ": " << reply.toStdString();
+        for (const bool once : {true, false})
+            sweepMessage(*bench.server, message, once, [&](const Var& reply, long n) {
                 // Null only while the message itself could not be read.
-                EXPECT_TRUE(parsed["id"].toInt64() == 7 || parsed["id"].isNull()) << tool << " failing at " << n;
-            }
-        }
+                EXPECT_TRUE(reply["id"].toInt64() == 7 || reply["id"].isNull()) << tool << " failing at " << n;
+            });
     }
 }
 
