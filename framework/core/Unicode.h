@@ -22,14 +22,13 @@ char32_t decodeUTF8(std::string_view text, std::size_t& offset) noexcept;
 void appendUTF8(std::string& out, char32_t codePoint);
 // True when every sequence is well formed; the empty text is valid.
 bool isValidUTF8(std::string_view text) noexcept;
-// The text with each malformed byte replaced by U+FFFD, as decodeUTF8 reads it; a valid text
-// comes back as it is.
-std::string toValidUTF8(std::string_view text);
 // Number of bytes that are not continuation bytes (80-BF); does not decode.
 std::size_t countCodepoints(std::string_view text) noexcept;
 // The longest prefix of at most maxBytes bytes that ends between two characters as decodeUTF8
 // reads them (a malformed byte is a character of its own), so no character is split.
 std::string_view truncateUTF8(std::string_view text, std::size_t maxBytes) noexcept;
+// The text with U+FFFD for each malformed byte (as decodeUTF8 reads it); valid text unchanged.
+std::string toValidUTF8(std::string_view text);
 
 // Each decoded value (U+FFFD per malformed byte); above U+FFFF as a surrogate pair.
 std::u16string utf8ToUTF16(std::string_view text);

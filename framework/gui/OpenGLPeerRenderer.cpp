@@ -10,6 +10,7 @@ OpenGLPeerRenderer::OpenGLPeerRenderer() : functions_(std::make_unique<gl::GLFun
 
 OpenGLPeerRenderer::~OpenGLPeerRenderer() {
     glRenderer_.reset();
+    software_.reset();
 }
 
 bool OpenGLPeerRenderer::ensureRenderer(ComponentPeer& peer) {
@@ -28,6 +29,10 @@ bool OpenGLPeerRenderer::ensureRenderer(ComponentPeer& peer) {
 }
 
 void OpenGLPeerRenderer::paint(ComponentPeer& peer, const RectangleList& region) {
+    if (software_ != nullptr) {
+        software_->paint(peer, region);
+        return;
+    }
     if (!ensureRenderer(peer))
         return;
     const float scale = peer.getScale();
@@ -35,6 +40,13 @@ void OpenGLPeerRenderer::paint(ComponentPeer& peer, const RectangleList& region)
     bool fresh = false;
     if (!glRenderer_->beginFrame(pixels.width, pixels.height, scale, peer.getView()->glFrameBuffer(), &fresh))
         return;
+    // The multisampled buffer could not be made: the renderer fell back to one sample.
+    if (glRenderer_->getSamples() < kSamples) {
+        glRenderer_.reset();
+        software_ = std::make_unique<SoftwarePeerRenderer>();
+        software_->paint(peer, RectangleList(peer.getComponent().getLocalBounds()));
+        return;
+    }
     const bool full = fresh || scale != lastScale_ || region.isEmpty();
     lastScale_ = scale;
     const std::weak_ptr<int> alive = peer.getLivenessToken();
@@ -48,6 +60,10 @@ void OpenGLPeerRenderer::paint(ComponentPeer& peer, const RectangleList& region)
 }
 
 void OpenGLPeerRenderer::present(ComponentPeer& peer) {
+    if (software_ != nullptr) {
+        software_->present(peer);
+        return;
+    }
     NativeView* view = peer.getView();
     if (glRenderer_ != nullptr && view != nullptr && glRenderer_->presentLastFrame(view->glFrameBuffer()))
         return;

@@ -109,7 +109,7 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
     } else if (blitter_->ensureReady(lookUpThrough(*view))) {
         for (const Rectangle<int>& r : pixelRects_)
             blitter_->upload(image_, r);
-        blitter_->draw(pixels.width, pixels.height, peer.isTransparent(), 0);
+        blitter_->draw(pixels.width, pixels.height, peer.isTransparent(), view->glFrameBuffer());
     }
     presentSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -121,7 +121,8 @@ void SoftwarePeerRenderer::present(ComponentPeer& peer) {
     if (NativeFramePresenter* presenter = view != nullptr ? view->framePresenter() : nullptr)
         presenter->presentAgain();
     else
-        blitter_->draw(image_.getWidth(), image_.getHeight(), peer.isTransparent(), 0);
+        blitter_->draw(image_.getWidth(), image_.getHeight(), peer.isTransparent(),
+                       view != nullptr ? view->glFrameBuffer() : 0);
 }
 
 }  // namespace morvel

@@ -67,7 +67,9 @@ private:
 };
 
 // Paints through gl::OpenGLRenderer (4 samples) into the view's OpenGL frame buffer; the
-// off-screen buffer keeps the last frame, so a tick with nothing dirty presents it again.
+// off-screen buffer keeps the last frame, so a tick with nothing dirty presents it again. Where
+// the driver gives no multisampled buffer, edges drawn with one sample would alias: the window
+// keeps the software engine then, its image drawn through OpenGL.
 class OpenGLPeerRenderer final : public PeerRenderer {
 public:
     static constexpr int kSamples = 4;
@@ -82,8 +84,10 @@ public:
     void paint(ComponentPeer& peer, const RectangleList& region) override;
     void present(ComponentPeer& peer) override;
 
-    // Null until ensureRenderer made it.
+    // Null until ensureRenderer made it, and once the window paints in software.
     gl::OpenGLRenderer* getRenderer() const { return glRenderer_.get(); }
+    // Whether the window went over to the software engine (no multisampling).
+    bool paintsInSoftware() const { return software_ != nullptr; }
 
 private:
     std::unique_ptr<gl::GLFunctions> functions_;
@@ -91,6 +95,7 @@ private:
     bool functionsLoaded_ = false;
     float lastScale_ = 0.0f;
     std::unique_ptr<gl::OpenGLRenderer> glRenderer_;
+    std::unique_ptr<SoftwarePeerRenderer> software_;
 };
 
 }  // namespace morvel

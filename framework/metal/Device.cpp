@@ -1,5 +1,8 @@
 #include "framework/metal/Device.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "framework/metal/internal/GpuAccess.h"
 #include "framework/metal/linux/GpuCommands.h"
 #include "framework/metal/linux/GpuDevice.h"
@@ -18,6 +21,14 @@ bool isAvailable() {
     return Device::getShared() != nullptr;
 }
 
+bool hasUsableGpu() {
+    const Device* device = Device::getShared();
+    if (device == nullptr)
+        return false;
+    const char* software = std::getenv(kSoftwareGpuVariable);
+    return !device->isSoftware() || (software != nullptr && *software != '\0' && std::strcmp(software, "0") != 0);
+}
+
 ObjectRef Device::newCommandQueue() const {
     return toObjectRef(platform::CommandQueue::create());
 }
@@ -28,6 +39,10 @@ String Device::getName() const {
 
 bool Device::supportsTextureSampleCount(int count) const {
     return gpu_.supportsSampleCount(count);
+}
+
+bool Device::isSoftware() const {
+    return gpu_.isSoftware();
 }
 
 }  // namespace morvel::metal

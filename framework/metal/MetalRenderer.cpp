@@ -421,10 +421,10 @@ int MetalRenderer::getSampleCount() const {
     return impl_->sampleCount;
 }
 int MetalRenderer::getAtlasResets() const {
-    return impl_->atlasResets;
+    return impl_->atlas.generation();
 }
 int MetalRenderer::getAtlasGlyphCount() const {
-    return int(impl_->atlasGlyphs.size());
+    return int(impl_->atlas.numGlyphs());
 }
 
 float MetalRenderer::getPhysicalPixelScaleFactor() const {

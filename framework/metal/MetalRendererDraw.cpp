@@ -304,19 +304,8 @@ const Texture& MetalRenderer::Impl::textureFor(const std::shared_ptr<const Image
 
 bool MetalRenderer::Impl::atlasLookup(const std::shared_ptr<const CachedGlyph>& glyph, Slot& slot, bool& reset,
                                       const std::function<void()>& beforeReset) {
-    if (const auto found = atlasSlots.find(glyph.get()); found != atlasSlots.end()) {
-        slot = found->second;
-        return true;
-    }
-    const int w = glyph->width, h = glyph->height;
-    if (w < 1 || h < 1 || w > kMaxAtlasGlyph || h > kMaxAtlasGlyph)
-        return false;
-    if (atlasX + w >= kAtlasSize) {
-        atlasX = 1;
-        atlasY += atlasRowHeight + 1;
-        atlasRowHeight = 0;
-    }
-    if (atlasY + h > kAtlasSize - 1) {
+    const int generation = atlas.generation();
+    const auto emptyAtlas = [&] {
         // Draws already recorded still read the old slots: let them finish first.
         beforeReset();
         endEncoder();
@@ -324,21 +313,13 @@ bool MetalRenderer::Impl::atlasLookup(const std::shared_ptr<const CachedGlyph>& 
         commandBuffer->waitUntilCompleted();
         commandBuffer = queue->commandBuffer();
         arenaIndex = arenaOffset = 0;
-        atlasSlots.clear();
-        atlasGlyphs.clear();
-        atlasX = atlasY = 1;
-        atlasRowHeight = 0;
-        ++atlasResets;
-        reset = true;
-    }
-    if (!glyphAtlas->replaceRegion(atlasX, atlasY, w, h, glyph->coverage.data(), w, GpuTexture::Transfer::redBytes))
-        return false;
-    slot = {atlasX, atlasY, w, h};
-    atlasSlots.emplace(glyph.get(), slot);
-    atlasGlyphs.push_back(glyph);
-    atlasX += w + 1;
-    atlasRowHeight = std::max(atlasRowHeight, h);
-    return true;
+    };
+    const bool found = atlas.lookup(glyph, slot, emptyAtlas, [&](const Slot& at) {
+        return glyphAtlas->replaceRegion(at.x, at.y, at.width, at.height, glyph->coverage.data(), at.width,
+                                         GpuTexture::Transfer::redBytes);
+    });
+    reset = atlas.generation() != generation;
+    return found;
 }
 
 void MetalRenderer::Impl::drawGlyphs(const PositionedGlyph* glyphs, std::size_t count, const AffineTransform& t) {

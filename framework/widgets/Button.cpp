@@ -3,28 +3,15 @@
 #include <algorithm>
 
 #include "framework/gui/AccessibilityHandler.h"
-#include "framework/system/MessageLoop.h"
 #include "framework/widgets/LookAndFeel.h"
+#include "framework/widgets/internal/PopupClick.h"
+#include "framework/widgets/internal/SendChange.h"
 
 namespace morvel {
 
 namespace {
 
 using SafeButton = Component::SafePointer<Button>;
-
-// Calls each listener on a copy of the list, skipping one removed meanwhile; false as soon as
-// a call has deleted the button.
-template <class Call>
-bool callEach(const SafeButton& button, const std::vector<Button::Listener*>& list, Call call) {
-    const std::vector<Button::Listener*> copy = list;
-    for (Button::Listener* listener : copy) {
-        if (button == nullptr)
-            return false;
-        if (std::find(list.begin(), list.end(), listener) != list.end())
-            call(*listener);
-    }
-    return button != nullptr;
-}
 
 }  // namespace
 
@@ -55,7 +42,7 @@ void Button::setState(ButtonState state) {
     buttonStateChanged();
     if (self == nullptr)
         return;
-    if (!callEach(self, listeners_, [this](Listener& l) { l.buttonStateChanged(this); }))
+    if (!listeners_.call(self, [this](Listener& l) { l.buttonStateChanged(this); }))
         return;
     if (onStateChange)
         onStateChange();
@@ -82,21 +69,12 @@ void Button::setToggleState(bool shouldBeOn, NotificationType notification) {
         if (self == nullptr)
             return;
     }
-    if (notification == noNotification)
-        return;
-    if (notification == notifyAsync) {
-        MessageLoop::getInstance().callAsync([self] {
-            if (self != nullptr)
-                self->sendStateMessage();
-        });
-        return;
-    }
-    sendStateMessage();
+    sendChange(notification, *this, &Button::sendStateMessage);
 }
 
 void Button::sendStateMessage() {
     const SafeButton self(this);
-    if (!callEach(self, listeners_, [this](Listener& l) { l.buttonStateChanged(this); }))
+    if (!listeners_.call(self, [this](Listener& l) { l.buttonStateChanged(this); }))
         return;
     if (onStateChange)
         onStateChange();
@@ -166,7 +144,7 @@ void Button::sendClickMessage(const ModifierKeys& modifiers) {
     clicked(modifiers);
     if (self == nullptr)
         return;
-    if (!callEach(self, listeners_, [this](Listener& l) { l.buttonClicked(this); }))
+    if (!listeners_.call(self, [this](Listener& l) { l.buttonClicked(this); }))
         return;
     if (onClick)
         onClick();
@@ -184,17 +162,11 @@ void Button::setRepeatSpeed(int initialDelayMs, int repeatDelayMs) {
 }
 
 void Button::addListener(Listener* listener) {
-    if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+    listeners_.add(listener);
 }
 
 void Button::removeListener(Listener* listener) {
-    std::erase(listeners_, listener);
-}
-
-bool Button::isPopupMenuClick(const ModifierKeys& m) {
-    return (m.flags & ModifierKeys::rightButtonModifier) != 0 ||
-           ((m.flags & ModifierKeys::leftButtonModifier) != 0 && (m.flags & ModifierKeys::ctrlModifier) != 0);
+    listeners_.remove(listener);
 }
 
 // ---- Painting, mouse and keys ----

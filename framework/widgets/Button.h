@@ -16,6 +16,7 @@
 #include "framework/system/Timer.h"
 #include "framework/widgets/NotificationType.h"
 #include "framework/widgets/Value.h"
+#include "framework/widgets/internal/ListenerList.h"
 
 namespace morvel {
 
@@ -90,8 +91,6 @@ public:
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
 
-    static bool isPopupMenuClick(const ModifierKeys& modifiers);
-
     // ---- Added virtual operations ----
     virtual void paintButton(Graphics& g, bool highlighted, bool down) = 0;
     virtual void clicked() {}
@@ -126,7 +125,7 @@ private:
     int radioGroupId_ = 0;
     int connectedEdgeFlags_ = 0;
     std::vector<KeyPress> shortcuts_;
-    std::vector<Listener*> listeners_;
+    ListenerList<Listener> listeners_;
     bool lastToggleState_ = false;
     int autoRepeatDelay_ = 0;
     int autoRepeatSpeed_ = 0;

@@ -6,7 +6,11 @@
 #include "framework/graphics/text/GlyphArrangement.h"
 #include "framework/gui/Component.h"
 #include "framework/gui/ComponentPeer.h"
+#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/ComboBox.h"
 #include "framework/widgets/DefaultTheme.h"
+#include "framework/widgets/Label.h"
+#include "framework/widgets/PopupMenuWindow.h"
 #include "framework/widgets/ResizableWindow.h"
 
 namespace morvel {
@@ -56,6 +60,8 @@ std::optional<Colour> LookAndFeel::lookUpColour(int colourId) const {
 }
 
 std::optional<Colour> LookAndFeel::getWindowBackgroundColour(const Component& window) const {
+    if (dynamic_cast<const PopupMenuWindow*>(&window) != nullptr)
+        return window.findColour(ColourId::popupMenuBackground);
     if (dynamic_cast<const ResizableWindow*>(&window) == nullptr)
         return std::nullopt;
     return window.findColour(ComponentPeer::kWindowBackgroundColourId);
@@ -79,12 +85,15 @@ Font LookAndFeel::getSliderTextBoxFont(Slider&) {
     return getDefaultFont();
 }
 
-Font LookAndFeel::getLabelFont(Label&) {
-    return getDefaultFont();
+Font LookAndFeel::getLabelFont(Label& label) {
+    const float height = float(label.getHeight());
+    if (height < 1.0f)
+        return Font(defaultFontHeight_);
+    return Font(std::min(std::max(height * 0.7f, 9.0f), defaultFontHeight_ + 0.5f));
 }
 
-Font LookAndFeel::getComboBoxFont(ComboBox&) {
-    return getDefaultFont();
+Font LookAndFeel::getComboBoxFont(ComboBox& box) {
+    return Font(std::min(float(box.getHeight()) * 0.62f, defaultFontHeight_ + 0.5f));
 }
 
 Font LookAndFeel::getPopupMenuFont() {

@@ -231,7 +231,7 @@ Var projectVar(Editor& editor) {
     for (const std::int32_t id : editor.selection)
         selected.append(id);
 
-    Var v = objectOf(11 + (sequence.in >= 0) + (sequence.out >= 0) + !editor.offeredRecoveries.empty());
+    Var v = objectOf(12 + (sequence.in >= 0) + (sequence.out >= 0) + !editor.offeredRecoveries.empty());
     v.appendProperty("project_file", editor.projectPath.getFullPathName());
     v.appendProperty("unsaved_changes", editor.modified);
     v.appendProperty("sequences", std::move(sequences));
@@ -243,6 +243,8 @@ Var projectVar(Editor& editor) {
     v.appendProperty("media_count", std::int64_t(editor.mediaPool.all().size()));
     v.appendProperty("can_undo", !editor.undoStack.empty());
     v.appendProperty("can_redo", !editor.redoStack.empty());
+    // Which compositor renders the frames: the GPU one only on a GPU that counts as one.
+    v.appendProperty("compositor", editor.gpuRendering ? "GPU" : "CPU");
     if (sequence.in >= 0)
         v.appendProperty("in_point", sequence.in);
     if (sequence.out >= 0)

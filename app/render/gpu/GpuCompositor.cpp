@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/base/Language.h"
+#include "app/base/Log.h"
 #include "app/render/gpu/internal/GpuCompositorImpl.h"
 #include "app/render/gpu/internal/GpuShaders.h"
 
@@ -65,10 +66,24 @@ GpuCompositor::~GpuCompositor() = default;
 
 bool GpuCompositor::isAvailable() {
     static const bool available = [] {
-        if (!morvel::metal::isAvailable())
+        const morvel::metal::Device* device = morvel::metal::Device::getShared();
+        if (device == nullptr) {
+            log::info("GPU compositing: off, no GPU device; the CPU compositor renders");
             return false;
-        morvel::String scratch;
-        return !compileShaders(&scratch).isNull();
+        }
+        const std::string name = device->getName().toStdString();
+        if (!morvel::metal::hasUsableGpu()) {
+            log::info("GPU compositing: off, {} rasterises in software ({}=1 counts it); the CPU compositor renders",
+                      name, morvel::metal::kSoftwareGpuVariable);
+            return false;
+        }
+        morvel::String error;
+        if (compileShaders(&error).isNull()) {
+            log::info("GPU compositing: off, the shaders do not compile on {}: {}", name, error.toStdString());
+            return false;
+        }
+        log::info("GPU compositing: on {}{}", name, device->isSoftware() ? " (a software rasteriser)" : "");
+        return true;
     }();
     return available;
 }

@@ -42,8 +42,10 @@ public:
     GpuCompositor(const GpuCompositor&) = delete;
     GpuCompositor& operator=(const GpuCompositor&) = delete;
 
-    // Whether the GPU is usable: a device exists and the shader library compiles. Probed once
-    // per process (thread-safe); later calls return the first answer.
+    // Whether the GPU is usable: a device exists that counts as a GPU (a software rasteriser
+    // does not, unless morvel::metal::kSoftwareGpuVariable says so) and the shader library
+    // compiles. Probed once per process (thread-safe), which logs the outcome; later calls
+    // return the first answer.
     static bool isAvailable();
     static morvel::String apiName();
     // The device's renderer name; empty without a device.

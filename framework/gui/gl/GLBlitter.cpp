@@ -1,6 +1,6 @@
 #include "framework/gui/gl/GLBlitter.h"
 
-#include "framework/gui/gl/ShaderProgram.h"
+#include "framework/opengl/ShaderProgram.h"
 
 namespace morvel {
 

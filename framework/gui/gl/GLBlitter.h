@@ -6,7 +6,7 @@
 
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/graphics/image/Image.h"
-#include "framework/gui/gl/GLFunctions.h"
+#include "framework/opengl/GLFunctions.h"
 
 namespace morvel {
 

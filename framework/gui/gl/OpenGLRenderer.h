@@ -22,12 +22,12 @@
 #include <GL/glcorearb.h>
 
 #include "framework/graphics/raster/LowLevelGraphicsContext.h"
-#include "framework/gui/gl/FrameBuffer.h"
-#include "framework/gui/gl/GLFunctions.h"
-#include "framework/gui/gl/GlyphAtlas.h"
-#include "framework/gui/gl/ShaderProgram.h"
-#include "framework/gui/gl/Texture.h"
-#include "framework/gui/gl/TextureCache.h"
+#include "framework/opengl/FrameBuffer.h"
+#include "framework/opengl/GLFunctions.h"
+#include "framework/opengl/GlyphAtlas.h"
+#include "framework/opengl/ShaderProgram.h"
+#include "framework/opengl/Texture.h"
+#include "framework/opengl/TextureCache.h"
 
 namespace morvel::gl {
 

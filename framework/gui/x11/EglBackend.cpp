@@ -2,9 +2,9 @@
 // once per display frame. Nothing is kept while the window is hidden, so an exposure repaints.
 #include <chrono>
 
-#include "framework/gui/linux/EglContext.h"
 #include "framework/gui/x11/Display.h"
 #include "framework/gui/x11/internal/ViewBackend.h"
+#include "framework/opengl/linux/EglContext.h"
 #include "framework/system/Logger.h"
 
 namespace morvel::x11 {

@@ -19,6 +19,7 @@
 #include "framework/gui/x11/internal/InputContext.h"
 #include "framework/gui/x11/internal/SelectionText.h"
 #include "framework/gui/x11/internal/ViewBackend.h"
+#include "framework/system/Logger.h"
 
 namespace morvel::x11 {
 
@@ -218,6 +219,7 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
 X11View::~X11View() {
     if (d_ == nullptr || window_ == 0)
         return;
+    releaseGrab();
     Display& x = Display::get();
     pacer_.reset();
     backend_.reset();
@@ -443,6 +445,8 @@ bool X11View::isFullScreen() const {
 
 void X11View::close() {
     showPending_ = false;
+    focusWanted_ = false;
+    releaseGrab();
     if (window_ != 0) {
         if (isChild_)
             XUnmapWindow(d_, window_);
@@ -455,8 +459,15 @@ void X11View::close() {
 }
 
 void X11View::focus() {
-    if (window_ == 0 || isPopup_ || showPending_)
+    if (window_ == 0 || isPopup_)
         return;
+    // Asked before the map has been drawn or seen (a window shown and brought to the front at
+    // once): taken when it is.
+    if (showPending_ || !mapped_) {
+        focusWanted_ = true;
+        return;
+    }
+    focusWanted_ = false;
     if (!isChild_) {
         XRaiseWindow(d_, window_);
         sendToWindowManager(Display::get().atom("_NET_ACTIVE_WINDOW"), kSourceApplication, CurrentTime);
@@ -557,12 +568,56 @@ void X11View::setOwner(NativeView* owner) {
 }
 
 void X11View::setModal(bool modal) {
-    if (window_ == 0 || isChild_ || isPopup_ || modal == modal_)
+    if (window_ == 0 || isChild_)
+        return;
+    if (isPopup_) {
+        // A modal pop-up holds the pointer and the keyboard (it never takes the focus).
+        grabWanted_ = modal;
+        if (modal && mapped_)
+            grabInput();
+        else if (!modal)
+            releaseGrab();
+        return;
+    }
+    if (modal == modal_)
         return;
     modal_ = modal;
     setWindowType();
     sendWmState(modal, Display::get().atom("_NET_WM_STATE_MODAL"));
     XFlush(d_);
+}
+
+void X11View::grabInput() {
+    if (grabbed_ || window_ == 0 || Display::get().handle() == nullptr)
+        return;
+    constexpr unsigned kPointerEvents =
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    const int pointer =
+        XGrabPointer(d_, window_, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    const int keyboard =
+        pointer == GrabSuccess ? XGrabKeyboard(d_, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) : pointer;
+    if (pointer == GrabSuccess && keyboard == GrabSuccess) {
+        grabbed_ = true;
+    } else {
+        if (pointer == GrabSuccess)
+            XUngrabPointer(d_, CurrentTime);
+        Logger::writeToLog(
+            "X11: the server refused the menu's pointer and keyboard grab (another client holds "
+            "one); the menu stays open without it");
+    }
+    XFlush(d_);
+}
+
+void X11View::releaseGrab() {
+    grabWanted_ = false;
+    if (!grabbed_)
+        return;
+    grabbed_ = false;
+    if (Display::get().handle() != nullptr) {
+        XUngrabKeyboard(d_, CurrentTime);
+        XUngrabPointer(d_, CurrentTime);
+        XFlush(d_);
+    }
 }
 
 void X11View::setWindowType() {
@@ -769,6 +824,8 @@ void X11View::flushSyncFrame() {
             XMapRaised(d_, window_);
         else
             XMapWindow(d_, window_);
+        if (focusWanted_ && mapped_)
+            focus();
         XFlush(d_);
     } else if (isVisibleOnScreen() && (frameRequested_ || continuousFrames_) && backend_ != nullptr) {
         render(true);

@@ -102,6 +102,9 @@ private:
     void sendToWindowManager(Atom type, long d0, long d1 = 0, long d2 = 0, long d3 = 0, long d4 = 0);
     void setWmStateProperty();
     void setWindowType();
+    // A modal pop-up's pointer and keyboard grab (owner events on), taken once it is mapped.
+    void grabInput();
+    void releaseGrab();
     void applyLevel();
     void applyTransparency();
     void updateMonitor();
@@ -158,6 +161,8 @@ private:
     bool resizable_ = false;
     WindowKind kind_ = WindowKind::normal;
     bool modal_ = false;
+    bool grabWanted_ = false;
+    bool grabbed_ = false;
     bool transparent_ = false;
     std::uint32_t background_ = 0;
     float alpha_ = 1.0f;
@@ -184,6 +189,7 @@ private:
     NativeSurface pendingSurface_ = NativeSurface::software;
     std::unique_ptr<FramePacer> pacer_;
     bool showPending_ = false;
+    bool focusWanted_ = false;  // asked for while not yet mapped
     bool syncFrameScheduled_ = false;
     bool continuousFrames_ = false;
     bool frameRequested_ = true;

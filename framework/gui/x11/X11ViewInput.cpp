@@ -113,7 +113,11 @@ void X11View::handleEvent(XEvent& event) {
             break;
         case MapNotify:
             mapped_ = true;
+            if (grabWanted_)
+                grabInput();
             handleExposed();
+            if (!alive.expired() && focusWanted_ && !showPending_)
+                focus();
             break;
         case UnmapNotify:
             mapped_ = false;

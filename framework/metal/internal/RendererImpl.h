@@ -16,6 +16,7 @@
 #include "framework/graphics/text/GlyphCache.h"
 #include "framework/metal/MetalRenderer.h"
 #include "framework/metal/linux/GpuCommands.h"
+#include "framework/opengl/GlyphPacker.h"
 
 namespace morvel::metal {
 
@@ -97,9 +98,7 @@ public:
         Mask mask;
         bool started = false;
     };
-    struct Slot {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+    using Slot = gl::GlyphPacker::Slot;
     struct CachedTexture {
         Texture texture;
         std::uint64_t changeCount = 0;
@@ -203,10 +202,7 @@ public:
 
     std::unordered_map<std::uint64_t, CachedTexture> imageTextures;
 
-    std::unordered_map<const CachedGlyph*, Slot> atlasSlots;
-    std::vector<std::shared_ptr<const CachedGlyph>> atlasGlyphs;
-    int atlasX = 1, atlasY = 1, atlasRowHeight = 0;
-    int atlasResets = 0;
+    gl::GlyphPacker atlas{kAtlasSize};
 
     std::vector<float> vertices;
 };

@@ -1,7 +1,7 @@
 #include "framework/metal/linux/GpuBuffer.h"
 
 #include "framework/metal/linux/GpuDevice.h"
-#include "framework/metal/linux/internal/GlHeaders.h"
+#include "framework/metal/linux/internal/GpuGL.h"
 
 namespace morvel::platform {
 
@@ -15,13 +15,14 @@ GpuRef<GpuBuffer> GpuBuffer::create(std::size_t length) {
         return nullptr;
     auto buffer = GpuRef<GpuBuffer>::adopt(new GpuBuffer(length));
     device->run([&] {
-        while (glGetError() != GL_NO_ERROR) {
+        const auto& gl = gpuGL();
+        while (gl.glGetError() != GL_NO_ERROR) {
         }
-        glCreateBuffers(1, &buffer->name_);
-        glNamedBufferStorage(buffer->name_, GLsizeiptr(length), nullptr, kMapping);
-        if (glGetError() == GL_NO_ERROR)
+        gl.glCreateBuffers(1, &buffer->name_);
+        gl.glNamedBufferStorage(buffer->name_, GLsizeiptr(length), nullptr, kMapping);
+        if (gl.glGetError() == GL_NO_ERROR)
             buffer->contents_ =
-                static_cast<std::byte*>(glMapNamedBufferRange(buffer->name_, 0, GLsizeiptr(length), kMapping));
+                static_cast<std::byte*>(gl.glMapNamedBufferRange(buffer->name_, 0, GLsizeiptr(length), kMapping));
     });
     return buffer->contents_ != nullptr ? buffer : nullptr;
 }
@@ -32,9 +33,10 @@ GpuBuffer::~GpuBuffer() {
     const GLuint name = name_;
     const bool mapped = contents_ != nullptr;
     GpuDevice::shared()->dispose([name, mapped] {
+        const auto& gl = gpuGL();
         if (mapped)
-            glUnmapNamedBuffer(name);
-        glDeleteBuffers(1, &name);
+            gl.glUnmapNamedBuffer(name);
+        gl.glDeleteBuffers(1, &name);
     });
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/metal/linux/GpuDevice.h"
-#include "framework/metal/linux/internal/GlHeaders.h"
+#include "framework/metal/linux/internal/GpuGL.h"
 #include "framework/metal/linux/internal/StreamRing.h"
 
 namespace morvel::platform {
@@ -31,12 +31,13 @@ struct PlaybackPass {
 };
 
 void blit(GpuTexture& source, GpuTexture& destination) {
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const auto& gl = gpuGL();
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLuint from = source.framebuffer(nullptr);
     const GLuint to = destination.framebuffer(nullptr);
-    glBlitNamedFramebuffer(from, to, 0, 0, source.width(), source.height(), 0, 0, destination.width(),
-                           destination.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBlitNamedFramebuffer(from, to, 0, 0, source.width(), source.height(), 0, 0, destination.width(),
+                              destination.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 }  // namespace
@@ -66,8 +67,9 @@ CommandBuffer::~CommandBuffer() {
     // A buffer dropped before playback, or with its fence never waited for.
     void* fence = fence_;
     GpuDevice::shared()->dispose([fence, recording = std::shared_ptr<Recording>(std::move(recording_))] {
+        const auto& gl = gpuGL();
         if (fence != nullptr)
-            glDeleteSync(static_cast<GLsync>(fence));
+            gl.glDeleteSync(static_cast<GLsync>(fence));
     });
 }
 
@@ -76,23 +78,24 @@ RenderEncoder& CommandBuffer::beginRenderPass(const PassDescription& pass) {
     passOpen_ = true;
     encoder_.forget();
     recording_->commands.push_back([pass](PlaybackPass& playing) {
+        const auto& gl = gpuGL();
         playing.colour = pass.colour;
         playing.resolve = pass.resolve;
         playing.width = pass.colour->width();
         playing.height = pass.colour->height();
         playing.framebuffer = pass.colour->framebuffer(pass.stencil.get());
-        glBindFramebuffer(GL_FRAMEBUFFER, playing.framebuffer);
-        glViewport(0, 0, playing.width, playing.height);
-        glDisable(GL_SCISSOR_TEST);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, playing.framebuffer);
+        gl.glViewport(0, 0, playing.width, playing.height);
+        gl.glDisable(GL_SCISSOR_TEST);
         if (pass.clearColour) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             const GLfloat zero[4] = {0, 0, 0, 0};
-            glClearNamedFramebufferfv(playing.framebuffer, GL_COLOR, 0, zero);
+            gl.glClearNamedFramebufferfv(playing.framebuffer, GL_COLOR, 0, zero);
         }
         if (pass.clearStencil && pass.stencil) {
-            glStencilMask(0xFF);
+            gl.glStencilMask(0xFF);
             const GLint value = pass.stencilClearValue;
-            glClearNamedFramebufferiv(playing.framebuffer, GL_STENCIL, 0, &value);
+            gl.glClearNamedFramebufferiv(playing.framebuffer, GL_STENCIL, 0, &value);
         }
     });
     return encoder_;
@@ -105,7 +108,7 @@ void CommandBuffer::endEncoding() {
     recording_->commands.push_back([](PlaybackPass& playing) {
         if (playing.resolve && playing.resolve != playing.colour)
             blit(*playing.colour, *playing.resolve);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gpuGL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
         playing = {};
     });
 }
@@ -144,9 +147,10 @@ void CommandBuffer::commit() {
     endEncoding();
     status_ = Status::committed;
     GpuDevice::shared()->post([self = GpuRef<CommandBuffer>::retain(this)] {
+        const auto& gl = gpuGL();
         self->play();
-        self->fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        glFlush();
+        self->fence_ = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        gl.glFlush();
     });
 }
 
@@ -162,12 +166,13 @@ void CommandBuffer::waitUntilCompleted() {
     if (status_ != Status::committed)
         return;
     GpuDevice::shared()->run([this] {
+        const auto& gl = gpuGL();
         if (fence_ == nullptr)
             return;
         auto sync = static_cast<GLsync>(fence_);
-        while (glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1) << 30) == GL_TIMEOUT_EXPIRED) {
+        while (gl.glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1) << 30) == GL_TIMEOUT_EXPIRED) {
         }
-        glDeleteSync(sync);
+        gl.glDeleteSync(sync);
         fence_ = nullptr;
     });
     status_ = Status::completed;
@@ -186,16 +191,17 @@ void RenderEncoder::setPipeline(const GpuRef<RenderPipeline>& pipeline) {
         return;
     pipeline_ = pipeline->serial();
     owner_.recording_->commands.push_back([pipeline](PlaybackPass&) {
+        const auto& gl = gpuGL();
         const auto& d = pipeline->description();
-        glUseProgram(pipeline->program());
+        gl.glUseProgram(pipeline->program());
         if (d.blending) {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            gl.glEnable(GL_BLEND);
+            gl.glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         } else {
-            glDisable(GL_BLEND);
+            gl.glDisable(GL_BLEND);
         }
         const GLboolean write = d.writeColour ? GL_TRUE : GL_FALSE;
-        glColorMask(write, write, write, write);
+        gl.glColorMask(write, write, write, write);
     });
 }
 
@@ -205,17 +211,18 @@ void RenderEncoder::setStencil(const GpuRef<StencilState>& state, std::uint32_t 
     stencil_ = state->serial();
     reference_ = reference;
     owner_.recording_->commands.push_back([state, reference](PlaybackPass&) {
+        const auto& gl = gpuGL();
         const auto& d = state->description();
         if (!d.enabled) {
-            glDisable(GL_STENCIL_TEST);
+            gl.glDisable(GL_STENCIL_TEST);
             return;
         }
-        glEnable(GL_STENCIL_TEST);
-        glStencilFuncSeparate(GL_FRONT_AND_BACK, glCompare(d.compare), GLint(reference), d.readMask);
-        glStencilMaskSeparate(GL_FRONT_AND_BACK, d.writeMask);
+        gl.glEnable(GL_STENCIL_TEST);
+        gl.glStencilFuncSeparate(GL_FRONT_AND_BACK, glCompare(d.compare), GLint(reference), d.readMask);
+        gl.glStencilMaskSeparate(GL_FRONT_AND_BACK, d.writeMask);
         const GLenum fail = glOperation(d.failure);
-        glStencilOpSeparate(GL_FRONT, fail, fail, glOperation(d.passFront));
-        glStencilOpSeparate(GL_BACK, fail, fail, glOperation(d.passBack));
+        gl.glStencilOpSeparate(GL_FRONT, fail, fail, glOperation(d.passFront));
+        gl.glStencilOpSeparate(GL_BACK, fail, fail, glOperation(d.passBack));
     });
 }
 
@@ -227,8 +234,9 @@ void RenderEncoder::setScissor(int x, int y, int width, int height) {
         return;
     scissor_ = wanted;
     owner_.recording_->commands.push_back([x, y, width, height](PlaybackPass&) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, width, height);
+        const auto& gl = gpuGL();
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(x, y, width, height);
     });
 }
 
@@ -239,7 +247,7 @@ void RenderEncoder::setVertexBytes(const void* bytes, std::size_t length) {
         if (slot.buffer == 0)
             return;
         std::memcpy(slot.data, copy.data(), copy.size());
-        glBindVertexBuffer(0, slot.buffer, GLintptr(slot.offset), 4 * sizeof(float));
+        gpuGL().glBindVertexBuffer(0, slot.buffer, GLintptr(slot.offset), 4 * sizeof(float));
     });
 }
 
@@ -247,7 +255,7 @@ void RenderEncoder::setVertexBuffer(const GpuRef<GpuBuffer>& buffer, std::size_t
     if (!buffer)
         return;
     owner_.recording_->commands.push_back([buffer, offset](PlaybackPass&) {
-        glBindVertexBuffer(0, buffer->name(), GLintptr(offset), 4 * sizeof(float));
+        gpuGL().glBindVertexBuffer(0, buffer->name(), GLintptr(offset), 4 * sizeof(float));
     });
 }
 
@@ -262,8 +270,8 @@ void RenderEncoder::setUniformBytes(int binding, const void* bytes, std::size_t 
             if (slot.buffer == 0)
                 return;
             std::memcpy(slot.data, copy.data(), copy.size());
-            glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(binding), slot.buffer, GLintptr(slot.offset),
-                              GLsizeiptr(copy.size()));
+            gpuGL().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(binding), slot.buffer, GLintptr(slot.offset),
+                                      GLsizeiptr(copy.size()));
         });
 }
 
@@ -273,7 +281,7 @@ void RenderEncoder::setTexture(int unit, const GpuRef<GpuTexture>& texture) {
         return;
     textures_[std::size_t(unit)] = texture->serial();
     owner_.recording_->commands.push_back(
-        [unit, texture](PlaybackPass&) { glBindTextureUnit(GLuint(unit), texture->name()); });
+        [unit, texture](PlaybackPass&) { gpuGL().glBindTextureUnit(GLuint(unit), texture->name()); });
 }
 
 void RenderEncoder::setSampler(int unit, const GpuRef<Sampler>& sampler) {
@@ -281,13 +289,14 @@ void RenderEncoder::setSampler(int unit, const GpuRef<Sampler>& sampler) {
         return;
     samplers_[std::size_t(unit)] = sampler->serial();
     owner_.recording_->commands.push_back(
-        [unit, sampler](PlaybackPass&) { glBindSampler(GLuint(unit), sampler->name()); });
+        [unit, sampler](PlaybackPass&) { gpuGL().glBindSampler(GLuint(unit), sampler->name()); });
 }
 
 void RenderEncoder::drawTriangles(int vertexCount) {
     if (vertexCount < 3)
         return;
-    owner_.recording_->commands.push_back([vertexCount](PlaybackPass&) { glDrawArrays(GL_TRIANGLES, 0, vertexCount); });
+    owner_.recording_->commands.push_back(
+        [vertexCount](PlaybackPass&) { gpuGL().glDrawArrays(GL_TRIANGLES, 0, vertexCount); });
 }
 
 }  // namespace morvel::platform

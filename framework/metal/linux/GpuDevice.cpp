@@ -1,39 +1,26 @@
 #include "framework/metal/linux/GpuDevice.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <cctype>
 #include <exception>
 
-#include "framework/metal/linux/internal/GlHeaders.h"
+#include "framework/metal/linux/internal/GpuGL.h"
 #include "framework/metal/linux/internal/StreamRing.h"
+#include "framework/opengl/GLFunctions.h"
+#include "framework/opengl/linux/EglContext.h"
 
 namespace morvel::platform {
 
 namespace {
 
-bool hasExtension(const char* list, const char* name) {
-    if (list == nullptr)
-        return false;
-    const std::size_t n = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
-            return true;
-    return false;
-}
-
-bool gpuSwitchedOff() {
-    const char* value = std::getenv(GpuDevice::kDisableVariable);
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
-
 // Bit n set when n samples are offered for the render buffer format.
-std::uint32_t sampleCountsOf(GLenum format) {
+std::uint32_t sampleCountsOf(const gl::GLFunctions& gl, GLenum format) {
     GLint count = 0;
-    glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
+    gl.glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
     std::uint32_t bits = 0;
     if (count > 0 && count <= 32) {
         GLint counts[32] = {};
-        glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, count, counts);
+        gl.glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, count, counts);
         for (GLint i = 0; i < count; ++i)
             if (counts[i] > 0 && counts[i] < 32)
                 bits |= 1u << counts[i];
@@ -41,11 +28,20 @@ std::uint32_t sampleCountsOf(GLenum format) {
     return bits;
 }
 
+// Mesa's rasterisers that run on the CPU, by their GL_RENDERER.
+bool namesSoftwareRenderer(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(software) != std::string::npos)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 GpuDevice* GpuDevice::shared() {
     static GpuDevice* const device = []() -> GpuDevice* {
-        if (gpuSwitchedOff())
+        if (EglDisplay::isTurnedOff())
             return nullptr;
         auto* made = new GpuDevice;
         std::promise<bool> started;
@@ -71,77 +67,65 @@ GpuDevice::~GpuDevice() {
 }
 
 bool GpuDevice::startContext(std::string& why) {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
-        display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY)
-        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || eglInitialize(display, &major, &minor) != EGL_TRUE) {
-        why = "no EGL display";
+    // An X server reachable now gives a display that can draw into windows too.
+    if (auto x11 = EglDisplay::withOwnX11Connection(); x11.succeeded() && startOn(x11.getValue(), why))
+        return true;
+    auto surfaceless = EglDisplay::surfaceless();
+    if (surfaceless.failed()) {
+        why = surfaceless.getError().toStdString();
         return false;
     }
-    display_ = display;
-    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-    if (!hasExtension(extensions, "EGL_KHR_surfaceless_context") || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
-        why = "no surfaceless OpenGL";
-        return false;
-    }
-    EGLConfig config = EGL_NO_CONFIG_KHR;
-    if (!hasExtension(extensions, "EGL_KHR_no_config_context")) {
-        const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-        EGLint found = 0;
-        if (eglChooseConfig(display, wanted, &config, 1, &found) != EGL_TRUE || found < 1) {
-            why = "no OpenGL configuration";
-            return false;
-        }
-    }
-    const EGLint attributes[] = {
-        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
-    if (context == EGL_NO_CONTEXT) {
-        why = "no OpenGL 4.5 core context";
-        return false;
-    }
-    context_ = context;
-    if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
-        why = "context cannot be made current";
-        return false;
-    }
+    return startOn(surfaceless.getValue(), why);
+}
 
-    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+bool GpuDevice::startOn(const std::shared_ptr<EglDisplay>& display, std::string& why) {
+    auto made = display->createContext(4, 5);
+    if (made.failed()) {
+        why = made.getError().toStdString();
+        return false;
+    }
+    auto table = std::make_unique<gl::GLFunctions>();
+    std::string missing;
+    if (!table->load(made.getValue()->getLookup(), &missing) || !table->loaded45) {
+        why = "no OpenGL entry point " + missing;
+        return false;
+    }
+    context_ = made.takeValue();
+    table_ = std::move(table);
+    functions_ = table_.get();
+    const gl::GLFunctions& gl = *table_;
+    if (const auto* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)))
         name_ = renderer;
+    software_ = display->isSoftware() || namesSoftwareRenderer(name_);
+    windowSurfaces_ = display->hasWindowSurfaces();
     GLint alignment = 0;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    gl.glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
     while (uniformAlignment_ > 16 && GLint(uniformAlignment_ / 2) >= alignment)
         uniformAlignment_ /= 2;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-    colourSampleCounts_ = sampleCountsOf(GL_RGBA8);
-    stencilSampleCounts_ = sampleCountsOf(GL_STENCIL_INDEX8);
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    colourSampleCounts_ = sampleCountsOf(gl, GL_RGBA8);
+    stencilSampleCounts_ = sampleCountsOf(gl, GL_STENCIL_INDEX8);
 
-    glCreateVertexArrays(1, &vertexArray_);
-    glEnableVertexArrayAttrib(vertexArray_, 0);
-    glVertexArrayAttribFormat(vertexArray_, 0, 4, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribBinding(vertexArray_, 0, 0);
-    glBindVertexArray(vertexArray_);
+    gl.glCreateVertexArrays(1, &vertexArray_);
+    gl.glEnableVertexArrayAttrib(vertexArray_, 0);
+    gl.glVertexArrayAttribFormat(vertexArray_, 0, 4, GL_FLOAT, GL_FALSE, 0);
+    gl.glVertexArrayAttribBinding(vertexArray_, 0, 0);
+    gl.glBindVertexArray(vertexArray_);
     // Rows of every transfer are packed unless a call says otherwise.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     ring_ = std::make_unique<StreamRing>();
-    return glGetError() == GL_NO_ERROR;
+    return gl.glGetError() == GL_NO_ERROR;
 }
 
 void GpuDevice::loop(std::promise<bool>& started) {
     std::string why;
     const bool ok = startContext(why);
     if (!ok) {
-        if (context_ != nullptr)
-            eglDestroyContext(static_cast<EGLDisplay>(display_), static_cast<EGLContext>(context_));
-        if (display_ != nullptr)
-            eglTerminate(static_cast<EGLDisplay>(display_));
-        eglReleaseThread();
+        ring_.reset();
+        context_.reset();
+        functions_ = nullptr;
+        EglDisplay::releaseThread();
     }
     started.set_value(ok);
     if (!ok)
@@ -156,6 +140,20 @@ void GpuDevice::loop(std::promise<bool>& started) {
         }
         job();
     }
+}
+
+Result<std::unique_ptr<EglSurface>> GpuDevice::createWindowSurface(unsigned long window, unsigned long visualId) {
+    auto surface = context_->createWindowSurface(window, visualId);
+    if (surface.succeeded() && context_->makeCurrent(surface.getValue().get())) {
+        // The GPU thread serves every caller: a swap must never wait for the display.
+        surface.getValue()->setSwapInterval(0);
+        context_->makeCurrent(nullptr);
+    }
+    return surface;
+}
+
+bool GpuDevice::makeCurrent(const EglSurface* surface) {
+    return context_->makeCurrent(surface);
 }
 
 bool GpuDevice::isGpuThread() const noexcept {
@@ -200,6 +198,12 @@ void GpuDevice::run(const std::function<void()>& job) {
     doneSignal.wait(lock, [&] { return done; });
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool GpuDevice::reportsNoReset() {
+    GLenum status = GL_NO_ERROR;
+    run([&] { status = gl().glGetGraphicsResetStatus(); });
+    return status == GL_NO_ERROR;
 }
 
 bool GpuDevice::supportsSampleCount(int count) const noexcept {

@@ -1,7 +1,7 @@
 #include "framework/metal/linux/GpuPipeline.h"
 
 #include "framework/metal/linux/GpuDevice.h"
-#include "framework/metal/linux/internal/GlHeaders.h"
+#include "framework/metal/linux/internal/GpuGL.h"
 
 namespace morvel::platform {
 
@@ -30,13 +30,14 @@ GpuRef<Sampler> Sampler::create(Filter filter, Address address) {
         return nullptr;
     auto sampler = GpuRef<Sampler>::adopt(new Sampler);
     device->run([&] {
-        glCreateSamplers(1, &sampler->name_);
+        const auto& gl = gpuGL();
+        gl.glCreateSamplers(1, &sampler->name_);
         const GLint glFilter = filter == Filter::linear ? GL_LINEAR : GL_NEAREST;
         const GLint wrap = address == Address::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glSamplerParameteri(sampler->name_, GL_TEXTURE_MIN_FILTER, glFilter);
-        glSamplerParameteri(sampler->name_, GL_TEXTURE_MAG_FILTER, glFilter);
-        glSamplerParameteri(sampler->name_, GL_TEXTURE_WRAP_S, wrap);
-        glSamplerParameteri(sampler->name_, GL_TEXTURE_WRAP_T, wrap);
+        gl.glSamplerParameteri(sampler->name_, GL_TEXTURE_MIN_FILTER, glFilter);
+        gl.glSamplerParameteri(sampler->name_, GL_TEXTURE_MAG_FILTER, glFilter);
+        gl.glSamplerParameteri(sampler->name_, GL_TEXTURE_WRAP_S, wrap);
+        gl.glSamplerParameteri(sampler->name_, GL_TEXTURE_WRAP_T, wrap);
     });
     return sampler->name_ != 0 ? sampler : nullptr;
 }
@@ -45,7 +46,7 @@ Sampler::~Sampler() {
     if (name_ == 0)
         return;
     const GLuint name = name_;
-    GpuDevice::shared()->dispose([name] { glDeleteSamplers(1, &name); });
+    GpuDevice::shared()->dispose([name] { gpuGL().glDeleteSamplers(1, &name); });
 }
 
 }  // namespace morvel::platform

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "framework/metal/linux/GpuDevice.h"
-#include "framework/metal/linux/internal/GlHeaders.h"
+#include "framework/metal/linux/internal/GpuGL.h"
+#include "framework/opengl/ShaderProgram.h"
 
 namespace morvel::platform {
 
@@ -19,34 +20,19 @@ bool isIdentifier(std::string_view name) {
     return true;
 }
 
-std::string infoLog(GLuint object, bool program) {
-    GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1)
-        return {};
-    std::vector<char> text(std::size_t(length) + 1, '\0');
-    program ? glGetProgramInfoLog(object, length, nullptr, text.data())
-            : glGetShaderInfoLog(object, length, nullptr, text.data());
-    std::string log(text.data());
-    while (!log.empty() && (log.back() == '\n' || log.back() == ' '))
+// A compiler's or linker's log without the line breaks and spaces it ends with.
+std::string trimmed(std::string log) {
+    while (!log.empty() && (log.back() == '\n' || log.back() == ' ' || log.back() == '\0'))
         log.pop_back();
     return log;
 }
 
 // GPU thread: the compiled shader object, or 0 with its log.
 GLuint compileStage(const std::string& text, ShaderStage stage, std::string& log) {
-    const GLuint shader = glCreateShader(stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const char* pointer = text.c_str();
-    const GLint length = GLint(text.size());
-    glShaderSource(shader, 1, &pointer, &length);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return shader;
-    log = infoLog(shader, false);
-    glDeleteShader(shader);
-    return 0;
+    const GLuint shader =
+        gl::compileShader(gpuGL(), stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, text, &log);
+    log = trimmed(std::move(log));
+    return shader;
 }
 
 }  // namespace
@@ -70,26 +56,28 @@ ShaderFunction::~ShaderFunction() {
     for (const auto& [serial, program] : programs_)
         programs.push_back(program);
     GpuDevice::shared()->dispose([shader, programs = std::move(programs)] {
+        const auto& gl = gpuGL();
         for (GLuint program : programs)
-            glDeleteProgram(program);
-        glDeleteShader(shader);
+            gl.glDeleteProgram(program);
+        gl.glDeleteShader(shader);
     });
 }
 
 std::uint32_t ShaderFunction::programWith(const ShaderFunction& vertex, std::string& log) {
     if (const auto found = programs_.find(vertex.serial()); found != programs_.end())
         return found->second;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex.shader_);
-    glAttachShader(program, shader_);
-    glLinkProgram(program);
-    glDetachShader(program, vertex.shader_);
-    glDetachShader(program, shader_);
+    const auto& gl = gpuGL();
+    const GLuint program = gl.glCreateProgram();
+    gl.glAttachShader(program, vertex.shader_);
+    gl.glAttachShader(program, shader_);
+    gl.glLinkProgram(program);
+    gl.glDetachShader(program, vertex.shader_);
+    gl.glDetachShader(program, shader_);
     GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        log = infoLog(program, true);
-        glDeleteProgram(program);
+        log = trimmed(gl::programLog(gl, program));
+        gl.glDeleteProgram(program);
         return 0;
     }
     programs_.emplace(vertex.serial(), program);
@@ -109,7 +97,7 @@ GpuRef<GpuLibrary> GpuLibrary::compile(std::string_view source, std::string& log
                 ok = false;
                 return;
             }
-            glDeleteShader(shader);
+            gpuGL().glDeleteShader(shader);
         }
     });
     if (!ok)

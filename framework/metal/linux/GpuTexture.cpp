@@ -1,7 +1,7 @@
 #include "framework/metal/linux/GpuTexture.h"
 
 #include "framework/metal/linux/GpuDevice.h"
-#include "framework/metal/linux/internal/GlHeaders.h"
+#include "framework/metal/linux/internal/GpuGL.h"
 
 namespace morvel::platform {
 
@@ -54,22 +54,23 @@ GpuRef<GpuTexture> GpuTexture::create(const Description& description) {
     auto texture = GpuRef<GpuTexture>::adopt(new GpuTexture(description));
     bool made = false;
     device->run([&] {
-        while (glGetError() != GL_NO_ERROR) {
+        const auto& gl = gpuGL();
+        while (gl.glGetError() != GL_NO_ERROR) {
         }
         GLuint name = 0;
         const GLenum format = internalFormat(description.format);
         if (texture->isRenderBuffer()) {
-            glCreateRenderbuffers(1, &name);
-            glNamedRenderbufferStorageMultisample(name, description.sampleCount > 1 ? description.sampleCount : 0,
-                                                  format, description.width, description.height);
+            gl.glCreateRenderbuffers(1, &name);
+            gl.glNamedRenderbufferStorageMultisample(name, description.sampleCount > 1 ? description.sampleCount : 0,
+                                                     format, description.width, description.height);
         } else {
-            glCreateTextures(GL_TEXTURE_2D, 1, &name);
-            glTextureStorage2D(name, 1, format, description.width, description.height);
-            glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl.glCreateTextures(GL_TEXTURE_2D, 1, &name);
+            gl.glTextureStorage2D(name, 1, format, description.width, description.height);
+            gl.glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl.glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         }
         texture->name_ = name;
-        made = name != 0 && glGetError() == GL_NO_ERROR;
+        made = name != 0 && gl.glGetError() == GL_NO_ERROR;
     });
     return made ? texture : nullptr;
 }
@@ -80,12 +81,13 @@ GpuTexture::~GpuTexture() {
     const GLuint name = name_, framebuffer = framebuffer_;
     const bool renderBuffer = isRenderBuffer();
     GpuDevice::shared()->dispose([name, framebuffer, renderBuffer] {
+        const auto& gl = gpuGL();
         if (framebuffer != 0)
-            glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteFramebuffers(1, &framebuffer);
         if (renderBuffer)
-            glDeleteRenderbuffers(1, &name);
+            gl.glDeleteRenderbuffers(1, &name);
         else
-            glDeleteTextures(1, &name);
+            gl.glDeleteTextures(1, &name);
     });
 }
 
@@ -101,29 +103,31 @@ bool GpuTexture::replaceRegion(int x, int y, int w, int h, const void* bytes, st
 
 void GpuTexture::write(int x, int y, int w, int h, const void* bytes, std::ptrdiff_t bytesPerRow,
                        Transfer transfer) const {
+    const auto& gl = gpuGL();
     const TransferLayout layout = layoutOf(transfer);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(bytesPerRow / bytesPerPixel(transfer)));
-    glTextureSubImage2D(name_, 0, x, y, w, h, layout.format, layout.type, bytes);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(bytesPerRow / bytesPerPixel(transfer)));
+    gl.glTextureSubImage2D(name_, 0, x, y, w, h, layout.format, layout.type, bytes);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void GpuTexture::read(Transfer transfer, void* out, std::size_t size) const {
     const TransferLayout layout = layoutOf(transfer);
-    glGetTextureImage(name_, 0, layout.format, layout.type, GLsizei(size), out);
+    gpuGL().glGetTextureImage(name_, 0, layout.format, layout.type, GLsizei(size), out);
 }
 
 std::uint32_t GpuTexture::framebuffer(const GpuTexture* stencil) {
+    const auto& gl = gpuGL();
     if (framebuffer_ == 0) {
-        glCreateFramebuffers(1, &framebuffer_);
+        gl.glCreateFramebuffers(1, &framebuffer_);
         if (isRenderBuffer())
-            glNamedFramebufferRenderbuffer(framebuffer_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, name_);
+            gl.glNamedFramebufferRenderbuffer(framebuffer_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, name_);
         else
-            glNamedFramebufferTexture(framebuffer_, GL_COLOR_ATTACHMENT0, name_, 0);
+            gl.glNamedFramebufferTexture(framebuffer_, GL_COLOR_ATTACHMENT0, name_, 0);
     }
     const std::uint64_t wanted = stencil != nullptr ? stencil->serial() : 0;
     if (wanted != attachedStencil_) {
-        glNamedFramebufferRenderbuffer(framebuffer_, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                       stencil != nullptr ? stencil->name() : 0);
+        gl.glNamedFramebufferRenderbuffer(framebuffer_, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          stencil != nullptr ? stencil->name() : 0);
         attachedStencil_ = wanted;
     }
     return framebuffer_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/metal/linux/internal/GlHeaders.h"
+#include "framework/metal/linux/internal/GpuGL.h"
 
 namespace morvel::platform {
 
@@ -17,12 +17,13 @@ StreamRing::~StreamRing() {
 }
 
 bool StreamRing::makeChunk(std::size_t size, Chunk& out) {
+    const auto& gl = gpuGL();
     GLuint buffer = 0;
-    glCreateBuffers(1, &buffer);
-    glNamedBufferStorage(buffer, GLsizeiptr(size), nullptr, kMapping);
-    void* data = glMapNamedBufferRange(buffer, 0, GLsizeiptr(size), kMapping);
+    gl.glCreateBuffers(1, &buffer);
+    gl.glNamedBufferStorage(buffer, GLsizeiptr(size), nullptr, kMapping);
+    void* data = gl.glMapNamedBufferRange(buffer, 0, GLsizeiptr(size), kMapping);
     if (data == nullptr) {
-        glDeleteBuffers(1, &buffer);
+        gl.glDeleteBuffers(1, &buffer);
         return false;
     }
     out = {buffer, static_cast<std::byte*>(data), size, 0, nullptr};
@@ -30,11 +31,12 @@ bool StreamRing::makeChunk(std::size_t size, Chunk& out) {
 }
 
 void StreamRing::destroy(Chunk& chunk) {
+    const auto& gl = gpuGL();
     if (chunk.fence != nullptr)
-        glDeleteSync(static_cast<GLsync>(chunk.fence));
+        gl.glDeleteSync(static_cast<GLsync>(chunk.fence));
     if (chunk.buffer != 0) {
-        glUnmapNamedBuffer(chunk.buffer);
-        glDeleteBuffers(1, &chunk.buffer);
+        gl.glUnmapNamedBuffer(chunk.buffer);
+        gl.glDeleteBuffers(1, &chunk.buffer);
     }
     chunk = {};
 }
@@ -43,7 +45,7 @@ bool StreamRing::passed(void* fence, bool wait) {
     if (fence == nullptr)
         return true;
     const GLuint64 timeout = wait ? GL_TIMEOUT_IGNORED : 0;
-    const GLenum status = glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
+    const GLenum status = gpuGL().glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
     return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
 }
 
@@ -52,7 +54,7 @@ bool StreamRing::passed(void* fence, bool wait) {
 void StreamRing::retireCurrent() {
     if (current_.buffer == 0)
         return;
-    current_.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    current_.fence = gpuGL().glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     retired_.push_back(current_);
     current_ = {};
 }
@@ -76,7 +78,7 @@ StreamRing::Allocation StreamRing::allocate(std::size_t size, std::size_t alignm
         if (reusable != retired_.end()) {
             current_ = *reusable;
             retired_.erase(reusable);
-            glDeleteSync(static_cast<GLsync>(current_.fence));
+            gpuGL().glDeleteSync(static_cast<GLsync>(current_.fence));
             current_.fence = nullptr;
             current_.used = 0;
         } else if (!makeChunk(need, current_)) {

@@ -33,7 +33,7 @@ void paintPattern(Image& image, std::uint32_t seed) {
 
 TEST(GLBlitter, ReadBackEqualsTheWindowImage) {
     constexpr int kWidth = 37, kHeight = 23;
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     const gltest::TargetBuffer target(kWidth, kHeight);
     GLBlitter blitter;
     ASSERT_TRUE(blitter.ensureReady(gltest::environment().lookup()));

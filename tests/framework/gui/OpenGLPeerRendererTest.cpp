@@ -3,6 +3,7 @@
 // software renderer's picture of the same component tree.
 #include <gtest/gtest.h>
 
+#include "framework/graphics/paths/PathStroke.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/gui/gl/GLTestSupport.h"
@@ -18,6 +19,10 @@ public:
     void paint(Graphics& g) override {
         ++paints;
         lastClip = g.getClipBounds();
+        if (drawing) {
+            drawing(g);
+            return;
+        }
         g.fillAll(background);
         g.setColour(Colour(0xFF3080C0u));
         g.fillRect(Rectangle<int>{10, 10, 30, 20});
@@ -25,6 +30,7 @@ public:
         g.fillEllipse(Rectangle<float>{50.0f, 8.0f, 40.0f, 34.0f});
     }
     Colour background{0xFF202020u};
+    std::function<void(Graphics&)> drawing;  // instead of the picture above, when set
     int paints = 0;
     Rectangle<int> lastClip;
 };
@@ -39,7 +45,9 @@ struct GLWindow {
     RecordingView* view = nullptr;
     std::unique_ptr<gltest::TargetBuffer> target;
 
-    GLWindow(int width, int height, float scale, bool withEntryPoints = true) {
+    GLWindow(int width, int height, float scale, bool withEntryPoints = true,
+             std::function<void(Graphics&)> drawing = {}, gl::ProcLookup lookup = {}) {
+        owner.drawing = std::move(drawing);
         owner.setBounds(0, 0, width, height);
         owner.setVisible(true);
         owner.addToDesktop(0);
@@ -47,7 +55,7 @@ struct GLWindow {
         view->scale_ = scale;
         if (withEntryPoints) {
             useTarget(int(std::ceil(float(width) * scale)), int(std::ceil(float(height) * scale)));
-            view->glLookup = gltest::environment().lookup();
+            view->glLookup = lookup ? std::move(lookup) : gltest::environment().lookup();
         }
         peer().setRenderingEngine(PeerRenderer::Engine::openGL);
         peer().onFrame();
@@ -68,7 +76,7 @@ TEST(OpenGLPeerRenderer, TheOpenGLEngineGivesIt) {
 }
 
 TEST(OpenGLPeerRenderer, PaintsWhatTheSoftwareRendererPaints) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     for (const float scale : {1.0f, 2.0f, 1.5f}) {
         GLWindow w(100, 50, scale);
         ASSERT_NE(w.renderer(), nullptr);
@@ -83,7 +91,7 @@ TEST(OpenGLPeerRenderer, PaintsWhatTheSoftwareRendererPaints) {
 }
 
 TEST(OpenGLPeerRenderer, LaterFramesPaintOnlyTheDirtyRegion) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     GLWindow w(100, 50, 2.0f);
     w.owner.background = Colour(0xFF00A000u);
     w.owner.repaint(60, 40, 10, 5);
@@ -111,7 +119,7 @@ TEST(OpenGLPeerRenderer, LaterFramesPaintOnlyTheDirtyRegion) {
 }
 
 TEST(OpenGLPeerRenderer, AnEmptyWindowStillHasAPixel) {
-    ASSERT_TRUE(gltest::environment().ready()) << gltest::environment().failure;
+    REQUIRE_GL();
     GLWindow w(0, 0, 1.0f);
     ASSERT_NE(w.renderer()->getRenderer(), nullptr);
     EXPECT_EQ(w.renderer()->getRenderer()->getStats().framesStarted, 1);
@@ -128,4 +136,69 @@ TEST(OpenGLPeerRenderer, WithoutEntryPointsNothingIsDrawn) {
     w.owner.repaint(0, 0, 5, 5);
     w.peer().onFrame();
     EXPECT_EQ(w.owner.paints, 0);
+}
+
+// Black on white at fractional positions: paths, strokes and edges that one sample would alias.
+TEST(OpenGLPeerRenderer, WithoutMultisamplingTheWindowKeepsTheSoftwareEngine) {
+    REQUIRE_GL();
+    struct Scene {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+    };
+    const Colour black(0xFF000000u), white(0xFFFFFFFFu);
+    const Scene scenes[] = {
+        {"paths",
+         [&](Graphics& g) {
+             g.fillAll(white);
+             g.setColour(black);
+             g.fillEllipse(Rectangle<float>{10.3f, 7.6f, 41.2f, 29.9f});
+             Path star;
+             star.addStar({85.4f, 30.7f}, 5, 8.3f, 21.6f, 0.3f);
+             g.fillPath(star);
+         }},
+        {"strokes",
+         [&](Graphics& g) {
+             g.fillAll(white);
+             g.setColour(black);
+             for (int i = 0; i < 6; ++i)
+                 g.drawLine(Line<float>{4.3f + 3.7f * float(i), 5.2f, 112.6f, 8.9f + 7.3f * float(i)},
+                            1.0f + 0.4f * float(i));
+             Path curve;
+             curve.startNewSubPath(8.5f, 52.3f);
+             curve.cubicTo(30.2f, 10.7f, 70.9f, 70.1f, 114.4f, 20.6f);
+             g.strokePath(curve, PathStroke(1.7f));
+         }},
+        {"fractional edges",
+         [&](Graphics& g) {
+             g.fillAll(white);
+             g.setColour(black);
+             g.fillRect(Rectangle<float>{5.25f, 4.5f, 30.4f, 20.7f});
+             g.fillRect(Rectangle<float>{44.6f, 10.1f, 0.6f, 40.0f});
+             g.fillRect(Rectangle<float>{60.5f, 33.3f, 50.2f, 0.4f});
+             Path turned;
+             turned.addRectangle(70.2f, 5.4f, 30.3f, 18.9f);
+             g.fillPath(turned, AffineTransform::rotation(0.3f, 85.0f, 15.0f));
+         }},
+    };
+    for (const Scene& scene : scenes)
+        for (const float scale : {1.0f, 1.5f}) {
+            // A driver without multisampling.
+            GLWindow w(120, 64, scale, true, scene.draw, gltest::BrokenMultisampling::lookup());
+            ASSERT_NE(w.renderer(), nullptr);
+            EXPECT_TRUE(w.renderer()->paintsInSoftware()) << scene.name;
+            const Image software = w.peer().renderToImage(scale), ours = w.target->readBack();
+            const double psnr = gltest::psnr(ours, software, std::string("one-sample-") + scene.name);
+            std::printf("%-18s scale %.1f: %6.2f dB against the software renderer\n", scene.name, scale, psnr);
+            EXPECT_TRUE(gltest::samePixels(ours, software)) << scene.name << " at " << scale << ": " << psnr << " dB";
+
+            // Later frames, dirty and idle, go on through the software engine.
+            w.owner.repaint(20, 10, 30, 20);
+            w.peer().onFrame();
+            w.target->clear(0);
+            w.peer().onFrame();
+            EXPECT_TRUE(gltest::samePixels(w.target->readBack(), software)) << scene.name;
+
+            GLWindow multisampled(120, 64, scale, true, scene.draw);
+            EXPECT_FALSE(multisampled.renderer()->paintsInSoftware());
+        }
 }

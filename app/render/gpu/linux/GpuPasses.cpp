@@ -6,11 +6,6 @@
 
 #include "framework/metal/linux/GpuDevice.h"
 
-#ifndef GL_GLEXT_PROTOTYPES
-#define GL_GLEXT_PROTOTYPES 1
-#endif
-#include <GL/glcorearb.h>
-
 namespace ardel::gpu {
 
 namespace {
@@ -124,9 +119,7 @@ bool frameSucceeded() {
     auto* device = morvel::platform::GpuDevice::shared();
     if (device == nullptr)
         return false;
-    GLenum status = GL_NO_ERROR;
-    device->run([&] { status = glGetGraphicsResetStatus(); });
-    return status == GL_NO_ERROR;
+    return device->reportsNoReset();
 }
 
 bool commitAndWait(const CommandBuffer& cmd) {

@@ -34,6 +34,7 @@ extern "C" {  // after <cstdint>, which libavutil needs in C++
 #include "app/render/worker/FrameFingerprint.h"
 #include "bench/support/SharedFixtures.h"
 #include "framework/imageformats/ImageFileFormat.h"
+#include "framework/metal/Device.h"
 
 namespace {
 
@@ -246,8 +247,9 @@ void gpuCase(benchmark::State& state) {
         state.SkipWithError("ffmpeg could not make the media");
         return;
     }
-    if (onGpu && !GpuCompositor::isAvailable()) {
-        state.SkipWithError("no usable GPU");
+    // Measured on any device, llvmpipe included, which the application itself counts as no GPU.
+    if (onGpu && !morvel::metal::isAvailable()) {
+        state.SkipWithError("no GPU device");
         return;
     }
     const int layers = int(state.range(0)), width = int(state.range(1));

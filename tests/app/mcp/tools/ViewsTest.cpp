@@ -133,7 +133,7 @@ TEST(ToolViews, ProjectViewOfANewProject) {
               R"("multicam":false,"duration":0,"width":1920,"height":1080,"fps":30.0}],"active_sequence":{"id":1,)"
               R"("name":"Sequence 01","width":1920,"height":1080,"fps":30.0,"duration":0,"video_tracks":3,)"
               R"("audio_tracks":3},"playhead":0,"playhead_timecode":"00:00:00:00","playing":false,)"
-              R"("selected_clip_ids":[],"media_count":0,"can_undo":false,"can_redo":false})");
+              R"("selected_clip_ids":[],"media_count":0,"can_undo":false,"can_redo":false,"compositor":"CPU"})");
     const Var timeline = test::callTool(*bench.server, "get_timeline")["structuredContent"];
     EXPECT_EQ(compact(timeline["sequence"]),
               R"({"id":1,"name":"Sequence 01","width":1920,"height":1080,"fps":30.0,"duration":0,)"
@@ -161,6 +161,9 @@ TEST(ToolViews, ProjectViewFollowsTheEditor) {
     EXPECT_EQ(project["sequences"].size(), 2u);
     EXPECT_EQ(project["sequences"][0]["active"], Var(true));
     EXPECT_EQ(project["sequences"][1]["name"].toString().toStdString(), "Nested");
+    EXPECT_EQ(project["compositor"].toString().toStdString(), "CPU");
+    editor.gpuRendering = true;
+    EXPECT_EQ(projectVar(editor)["compositor"].toString().toStdString(), "GPU");
 }
 
 TEST(ToolViews, MediaViewKeysFollowTheRecord) {

@@ -1,16 +1,22 @@
 // The compositor front's choice of engine, and the GPU compositor's probe and construction:
-// llvmpipe in CI, broken and partial shader sources through the test seam, the probe raced
-// from two threads. Each test runs in a process of its own (CTest), so each probes afresh.
+// llvmpipe in CI (which counts as a GPU here only through the switch, SoftwareGpu.cpp), broken
+// and partial shader sources through the test seam, the probe raced from two threads. Each test
+// runs in a process of its own (CTest), so each probes afresh.
 #include "app/render/AnyCompositor.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
+#include "app/base/Log.h"
 #include "app/render/gpu/internal/GpuCompositorImpl.h"
 #include "app/render/gpu/internal/GpuShaders.h"
 #include "tests/app/render/cpu/CompositorTestSupport.h"
 #include "tests/framework/metal/MetalTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace ardel {
 namespace {
@@ -138,6 +144,46 @@ TEST(Front, TwoThreadsProbingAtOnceCompileOnce) {
     EXPECT_EQ(shaderCompileCount() - before, 1);
     EXPECT_TRUE(GpuCompositor::isAvailable());
     EXPECT_EQ(shaderCompileCount() - before, 1);
+}
+
+// The probe as a child process sees it, with the switch the parent gave: what the front chose,
+// and (in the parent) what the log says.
+TEST(FrontProbe, ReportsTheChoice) {
+    const char* logFile = std::getenv("ARDEL_FRONT_PROBE_LOG");
+    if (logFile == nullptr)
+        GTEST_SKIP() << "run by Front.ASoftwareDeviceCountsAsNoGpuUnlessTheSwitchSaysSo";
+    log::start(morvel::File(logFile));
+    test::FakeMedia media;
+    AnyCompositor front(media, true);
+    std::printf("probe %d %d\n", int(GpuCompositor::isAvailable()), int(front.gpu() != nullptr));
+    log::stop();
+}
+
+// Without a GPU, EGL finds Mesa's software rasteriser, slower than the CPU compositor.
+TEST(Front, ASoftwareDeviceCountsAsNoGpuUnlessTheSwitchSaysSo) {
+    REQUIRE_GPU();
+    if (!morvel::metal::Device::getShared()->isSoftware())
+        GTEST_SKIP() << "the device is graphics hardware: " << GpuCompositor::deviceName().toStdString();
+    struct Case {
+        const char* value;
+        const char* chose;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"0", "probe 0 0", "rasterises in software (MORVEL_SOFTWARE_GPU=1 counts it); the CPU compositor renders"},
+        {"1", "probe 1 1", "GPU compositing: on llvmpipe"},
+    };
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const Case& c : cases) {
+        ardel::test::TempDir dir;
+        const std::string logFile = (dir / "probe.log").string();
+        const auto child =
+            ardel::test::run({"/usr/bin/env", std::string("MORVEL_SOFTWARE_GPU=") + c.value,
+                              "ARDEL_FRONT_PROBE_LOG=" + logFile, self, "--gtest_filter=FrontProbe.ReportsTheChoice"});
+        EXPECT_NE(child.output.find(c.chose), std::string::npos) << c.value << ": " << child.output;
+        const std::string logged = ardel::test::readFile(logFile);
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << c.value << ": " << logged;
+    }
 }
 
 }  // namespace

@@ -1,62 +1,18 @@
 #pragma once
-// Headless OpenGL for the tests and benchmarks of the OpenGL back end: one surfaceless EGL
-// context for the process (Mesa's llvmpipe in CI) with its loaded entry points, frame buffer
-// objects as render targets read back into images, lookups that count or replace entry points,
-// and the same drawing through the OpenGL renderer and the software renderer.
+// The tests and benchmarks of the OpenGL back end, over the process's headless context
+// (tests/framework/opengl/GLTestEnvironment.h): frame buffer objects as render targets read
+// back into images, lookups that count entry points, and the same drawing through the OpenGL
+// renderer and the software renderer.
 #include <cstring>
 #include <functional>
-#include <map>
-#include <memory>
-#include <string>
 
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/graphics/raster/SoftwareRenderer.h"
-#include "framework/gui/gl/FrameBuffer.h"
-#include "framework/gui/gl/GLFunctions.h"
 #include "framework/gui/gl/OpenGLRenderer.h"
-#include "framework/gui/linux/EglContext.h"
+#include "framework/opengl/FrameBuffer.h"
+#include "tests/framework/opengl/GLTestEnvironment.h"
 
 namespace gltest {
-
-using namespace morvel;
-
-// The process's context, current on the first caller's thread, and its entry points. It is
-// never destroyed: the driver stays loaded for the life of the process.
-struct GLEnvironment {
-    std::unique_ptr<platform::EglContext> context;
-    gl::GLFunctions functions;
-    std::string failure;  // why there is no context; empty when there is one
-
-    bool ready() const { return context != nullptr && functions.loaded; }
-    gl::ProcLookup lookup() const { return context->getLookup(); }
-};
-
-inline GLEnvironment& environment() {
-    static GLEnvironment* const shared = [] {
-        auto* e = new GLEnvironment;
-        auto made = platform::EglContext::createSurfaceless();
-        if (made.failed()) {
-            e->failure = made.getError().toStdString();
-            return e;
-        }
-        e->context = made.takeValue();
-        if (!e->functions.load(e->context->getLookup(), &e->failure))
-            e->failure = "missing entry point " + e->failure;
-        return e;
-    }();
-    return *shared;
-}
-
-// A lookup that answers the given names with the given functions and every other name
-// through the context.
-inline gl::ProcLookup lookupWith(std::map<std::string, void*> replaced) {
-    const gl::ProcLookup real = environment().lookup();
-    return [real, replaced = std::move(replaced)](const char* name) -> void* {
-        if (const auto found = replaced.find(name); found != replaced.end())
-            return found->second;
-        return real(name);
-    };
-}
 
 // Counts glDrawArrays and stencil clears made through the entry points of table().
 struct CallCounter {
@@ -87,6 +43,23 @@ struct CallCounter {
             return f;
         }();
         return *functions;
+    }
+};
+
+// Multisampled storage that is never made (so the buffer is incomplete), and counts its calls:
+// a driver without multisampling.
+struct BrokenMultisampling {
+    static inline int calls = 0;
+    static inline bool breakSingleSample = false;
+    static void APIENTRY multisample(GLenum, GLsizei, GLenum, GLsizei, GLsizei) { ++calls; }
+    static void APIENTRY storage(GLenum target, GLenum format, GLsizei w, GLsizei h) {
+        if (!breakSingleSample)
+            environment().functions.glRenderbufferStorage(target, format, w, h);
+    }
+    // The context's entry points with these two in place.
+    static gl::ProcLookup lookup() {
+        return lookupWith({{"glRenderbufferStorageMultisample", reinterpret_cast<void*>(&multisample)},
+                           {"glRenderbufferStorage", reinterpret_cast<void*>(&storage)}});
     }
 };
 

@@ -213,7 +213,7 @@ std::uint32_t runSeed() {
 }  // namespace
 
 TEST(OpenGLRendererRandomScenes, AgreeWithTheSoftwareRenderer) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     const std::uint32_t seed = runSeed();
     std::printf("random scenes: seed %u (ARDEL_GL_SEED=%u replays it)\n", seed, seed);
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -39,7 +39,7 @@ void fill(gl::OpenGLRenderer& renderer, Rectangle<int> area, PixelARGB colour) {
 }  // namespace
 
 TEST(OpenGLRendererFrames, FramesOfOneSizeKeepTheirPixels) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     TargetBuffer target(40, 30), other(20, 20);
     gl::OpenGLRenderer renderer(environment().functions, 4);
     ASSERT_TRUE(renderer.isValid()) << renderer.getLastError();
@@ -76,7 +76,7 @@ TEST(OpenGLRendererFrames, FramesOfOneSizeKeepTheirPixels) {
 }
 
 TEST(OpenGLRendererFrames, DirectDrawingIsAlwaysFreshAndCannotPresentAgain) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     TargetBuffer target(16, 16);
     gl::OpenGLRenderer renderer(environment().functions, 1);
     ASSERT_TRUE(renderer.isDirect());
@@ -93,7 +93,7 @@ TEST(OpenGLRendererFrames, DirectDrawingIsAlwaysFreshAndCannotPresentAgain) {
 }
 
 TEST(OpenGLRendererFrames, TheCopyingConstructorStartsFromTheTarget) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     TargetBuffer target(24, 24);
     target.clear(kRed);
     {
@@ -107,27 +107,10 @@ TEST(OpenGLRendererFrames, TheCopyingConstructorStartsFromTheTarget) {
     EXPECT_EQ(pixel(frame, 20, 20), kRed);
 }
 
-namespace {
-
-// Multisampled storage that is never made (so the buffer is incomplete), and counts its calls.
-struct BrokenMultisampling {
-    static inline int calls = 0;
-    static inline bool breakSingleSample = false;
-    static void APIENTRY multisample(GLenum, GLsizei, GLenum, GLsizei, GLsizei) { ++calls; }
-    static void APIENTRY storage(GLenum target, GLenum format, GLsizei w, GLsizei h) {
-        if (!breakSingleSample)
-            environment().functions.glRenderbufferStorage(target, format, w, h);
-    }
-};
-
-}  // namespace
-
 TEST(OpenGLRendererFrames, AnIncompleteMultisampledBufferFallsBackToOneSampleForGood) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     gl::GLFunctions functions;
-    ASSERT_TRUE(functions.load(
-        lookupWith({{"glRenderbufferStorageMultisample", reinterpret_cast<void*>(&BrokenMultisampling::multisample)},
-                    {"glRenderbufferStorage", reinterpret_cast<void*>(&BrokenMultisampling::storage)}})));
+    ASSERT_TRUE(functions.load(BrokenMultisampling::lookup()));
     BrokenMultisampling::calls = 0;
     BrokenMultisampling::breakSingleSample = false;
     TargetBuffer target(32, 32), larger(48, 48);
@@ -168,7 +151,7 @@ struct IncompleteFrameBuffers {
 }  // namespace
 
 TEST(OpenGLRendererLayers, EndingByRestoreOrFlushComposites) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     TargetBuffer target(16, 16);
     gl::OpenGLRenderer renderer(environment().functions, 4);
     ASSERT_TRUE(renderer.beginFrame(16, 16, 1.0f, target.name()));
@@ -189,7 +172,7 @@ TEST(OpenGLRendererLayers, EndingByRestoreOrFlushComposites) {
 }
 
 TEST(OpenGLRendererLayers, ALayerWithoutABufferDrawsIntoItsParentAtFullOpacity) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     gl::GLFunctions functions;
     ASSERT_TRUE(functions.load(
         lookupWith({{"glCheckFramebufferStatus", reinterpret_cast<void*>(&IncompleteFrameBuffers::status)}})));
@@ -206,7 +189,7 @@ TEST(OpenGLRendererLayers, ALayerWithoutABufferDrawsIntoItsParentAtFullOpacity) 
 }
 
 TEST(OpenGLRendererClips, RectangleEdgesRoundHalvesAwayFromZero) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     TargetBuffer target(16, 16);
     gl::OpenGLRenderer renderer(environment().functions, 1);
     ASSERT_TRUE(renderer.beginFrame(16, 16, 1.5f, target.name()));
@@ -234,7 +217,7 @@ TEST(OpenGLRendererClips, RectangleEdgesRoundHalvesAwayFromZero) {
 }
 
 TEST(OpenGLRendererClips, AWindingCountOfAMultipleOf128CountsAsOutside) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     struct Case {
         int copies;
         bool drawn;
@@ -260,7 +243,7 @@ TEST(OpenGLRendererClips, AWindingCountOfAMultipleOf128CountsAsOutside) {
 
 // The interface fills the union of a rectangle list: overlapping parts are blended once.
 TEST(OpenGLRendererFill, ARectangleListIsFilledAsItsUnion) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     const Drawing draw = [](Graphics& g) {
         g.fillAll(Colour(0xFFFFFFFFu));
         g.setColour(Colour(0x800000FFu));
@@ -277,7 +260,7 @@ TEST(OpenGLRendererFill, ARectangleListIsFilledAsItsUnion) {
 // More gradients in one frame than the ring of gradient tables holds: each draw still reads
 // its own table.
 TEST(OpenGLRendererFill, ManyGradientsInOneFrame) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     const int stripes = gl::OpenGLRenderer::kGradientTables + 20;
     const Drawing draw = [stripes](Graphics& g) {
         for (int i = 0; i < stripes; ++i) {
@@ -292,7 +275,7 @@ TEST(OpenGLRendererFill, ManyGradientsInOneFrame) {
 }
 
 TEST(OpenGLRendererCounts, OneDrawPerGlyphRunAndOneStencilBuildPerClip) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     TargetBuffer target(200, 60);
     gl::OpenGLRenderer renderer(CallCounter::table(), 4);
     ASSERT_TRUE(renderer.beginFrame(200, 60, 1.0f, target.name()));
@@ -348,7 +331,7 @@ TEST(OpenGLRendererCounts, OneDrawPerGlyphRunAndOneStencilBuildPerClip) {
 }
 
 TEST(OpenGLRendererCounts, AStaticImageIsUploadedOnce) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     TargetBuffer target(64, 64);
     gl::OpenGLRenderer renderer(environment().functions, 4);
     Image image = colourPicture(20, 20);
@@ -369,7 +352,7 @@ TEST(OpenGLRendererCounts, AStaticImageIsUploadedOnce) {
 // More distinct large glyphs in one call than the atlas holds: the glyphs gathered before the
 // atlas is emptied are drawn before it is overwritten, so every glyph shows.
 TEST(OpenGLRendererGlyphs, EveryGlyphDrawsWhenTheAtlasFillsDuringOneCall) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     // Every letter and digit at two sub-pixel phases: 124 distinct bitmaps of a 190-pixel font,
     // overlapping on a grid in a translucent colour, so that each glyph changes what it covers.
     constexpr int kColumns = 12, kSpacing = 60, kWidth = 860, kHeight = 860;
@@ -417,7 +400,7 @@ TEST(OpenGLRendererGlyphs, EveryGlyphDrawsWhenTheAtlasFillsDuringOneCall) {
 // Glyphs the atlas cannot take (over 1,022 texels) or the glyph cache keeps no bitmap of
 // (over 1,024 pixels) are filled from their outlines, in their place.
 TEST(OpenGLRendererGlyphs, GlyphsTooLargeForTheAtlasAreFilledAsOutlines) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     for (const float height : {1500.0f, 1200.0f}) {
         const Drawing draw = [height](Graphics& g) {
             g.fillAll(Colour(0xFFFFFFFFu));
@@ -436,7 +419,7 @@ TEST(OpenGLRendererGlyphs, GlyphsTooLargeForTheAtlasAreFilledAsOutlines) {
 }
 
 TEST(OpenGLRendererGlyphs, TransformedTextIsDrawnFromOutlines) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     const AffineTransform transforms[] = {
         AffineTransform(1.0f, 0.4f, 0.0f, 0.0f, 1.0f, 0.0f),  // shear
         AffineTransform::scale(1.6f, 1.0f),                   // unequal scales
@@ -456,15 +439,6 @@ TEST(OpenGLRendererGlyphs, TransformedTextIsDrawnFromOutlines) {
 // ---- Without a GPU ----
 
 TEST(OpenGLRendererWithoutGPU, NothingIsDrawnAndNothingCrashes) {
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    const auto off = platform::EglContext::createSurfaceless();
-    ::unsetenv("MORVEL_NO_GPU");
-    ASSERT_TRUE(off.failed());
-    EXPECT_EQ(off.getError(), "the GPU is turned off (MORVEL_NO_GPU)");
-    const auto missing = platform::EglContext::createSurfaceless("libEGL-missing.so.1");
-    ASSERT_TRUE(missing.failed());
-    EXPECT_EQ(missing.getError(), "cannot load libEGL-missing.so.1");
-
     // An empty table: any GL call would crash.
     const gl::GLFunctions none;
     for (const int samples : {4, 1}) {

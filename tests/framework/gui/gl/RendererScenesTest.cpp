@@ -418,7 +418,7 @@ std::string fileName(std::string text) {
 }  // namespace
 
 TEST(OpenGLRendererScenes, MatchTheSoftwareRendererAndCairo) {
-    ASSERT_TRUE(environment().ready()) << environment().failure;
+    REQUIRE_GL();
     for (const Scene& scene : scenes()) {
         const Image software = drawWithSoftware(kWidth, kHeight, scene.ours);
         const Image cairo = drawWithCairo(kWidth, kHeight, scene.cairo);

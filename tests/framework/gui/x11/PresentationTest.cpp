@@ -14,8 +14,8 @@
 #include "framework/gui/Component.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/NativePlatform.h"
-#include "framework/gui/gl/GLFunctions.h"
 #include "framework/gui/x11/Platform.h"
+#include "framework/opengl/GLFunctions.h"
 
 using namespace morvel;
 using x11test::hexId;

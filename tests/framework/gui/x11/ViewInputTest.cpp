@@ -214,3 +214,28 @@ TEST(ViewTextInputTest, DeadKeyThenLetterUnderUtf8) {
     }
     std::setlocale(LC_CTYPE, previous.c_str());
 }
+
+namespace {
+class ViewFocusTest : public x11test::ViewTest {};
+}  // namespace
+
+// A window shown and brought to the front at once (`setVisible(true); toFront(true)`) asks for
+// the focus before its map has been drawn or seen: it gets it once it is mapped.
+TEST_F(ViewFocusTest, FocusAskedBeforeTheMapIsTakenOnceMapped) {
+    WindowOptions o;
+    o.titleBar = true;
+    o.width = 200;
+    o.height = 120;
+    auto view = makeView(o);
+    view->show();
+    view->focus();
+    ::Display* d = x11::Display::get().handle();
+    EXPECT_TRUE(x11test::pumpFor(
+        [&] {
+            ::Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focused, &revert);
+            return focused == view->window();
+        },
+        30000));
+}

@@ -138,6 +138,8 @@ public:
 
     bool ok() const { return !display_.empty(); }
     const std::string& display() const { return display_; }
+    // Ends the server at once, as a crash would (it is reaped at destruction).
+    bool kill() const { return pid_ > 0 && ::kill(pid_, SIGKILL) == 0; }
 
 private:
     pid_t pid_ = -1;

@@ -19,11 +19,13 @@
 #include "framework/widgets/ProgressBar.h"
 #include "framework/widgets/TextButton.h"
 #include "framework/widgets/ToggleButton.h"
-#include "tests/framework/gui/x11/ViewTestSupport.h"
-#include "tests/framework/widgets/ImageFiles.h"
+#include "tests/framework/widgets/x11/WidgetXTestSupport.h"
 
 using namespace morvel;
 using ardel::test::run;
+using widgetxtest::viewable;
+using widgetxtest::windowOf;
+using widgetxtest::xdotool;
 using x11test::hexId;
 using x11test::pumpFor;
 using x11test::xprop;
@@ -32,17 +34,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-::Window windowOf(const Component& c) {
-    const ComponentPeer* peer = c.getPeer();
-    const auto* view = peer != nullptr ? dynamic_cast<const x11::X11View*>(peer->getView()) : nullptr;
-    return view != nullptr ? view->window() : 0;
-}
-
-bool viewable(::Window w) {
-    XWindowAttributes a{};
-    return w != 0 && XGetWindowAttributes(x11::Display::get().handle(), w, &a) && a.map_state == IsViewable;
 }
 
 // xwininfo's absolute top-left and size of a window's content.
@@ -64,12 +55,7 @@ protected:
         wm_.reset();
         PlatformXTest::TearDown();
     }
-    void startWindowManager() {
-        wm_ = std::make_unique<x11test::Spawned>(std::vector<std::string>{"openbox", "--sm-disable"});
-        ASSERT_TRUE(wm_->started());
-        ASSERT_TRUE(pumpFor([] { return x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }, 30000));
-        x11test::pumpMs(100);
-    }
+    void startWindowManager() { wm_ = widgetxtest::startOpenbox(); }
     // Shown at (x, y) and on the screen.
     static void show(TopLevelWindow& w, float x, float y) {
         w.addToDesktop();
@@ -78,11 +64,6 @@ protected:
         ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(w)) && w.getPeer()->getFrameCount() > 0; }, 30000));
         XSync(x11::Display::get().handle(), False);
         x11test::pumpMs(100);
-    }
-    static void xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> all = {"xdotool"};
-        all.insert(all.end(), args.begin(), args.end());
-        ASSERT_EQ(run(all).exitCode, 0);
     }
     // The window follows a drag from (x, y) by (dx, dy) until `done`.
     static void drag(const TopLevelWindow& w, int x, int y, int dx, int dy, const std::function<bool()>& done) {
@@ -261,14 +242,6 @@ TEST_F(WindowsXTest, TheServersPictureIsThePeersFrame) {
     XSync(x11::Display::get().handle(), False);
     x11test::pumpMs(100);
 
-    ardel::test::TempDir dir;
-    const int frames = peer.getFrameCount();
-    const auto shot = run({"import", "-window", hexId(windowOf(w)), "-depth", "8", (dir / "server.ppm").string()});
-    ASSERT_EQ(shot.exitCode, 0);
-    ASSERT_EQ(peer.getFrameCount(), frames) << "a frame came in between";
-    widgettest::writePpm(peer.getLastSoftwareFrame(), dir / "peer.ppm");
-    const auto compared = run(
-        {"compare", "-metric", "AE", (dir / "server.ppm").string(), (dir / "peer.ppm").string(), "null:"}, {}, true);
-    EXPECT_EQ(compared.output, "0") << compared.output;
+    EXPECT_EQ(widgetxtest::pixelsDifferingFromServer(peer, windowOf(w)), "0");
     w.setLookAndFeel(nullptr);
 }
