@@ -1,6 +1,4 @@
 // The HTTP side of McpService: the checks of one request, its session, and where it runs.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <random>
