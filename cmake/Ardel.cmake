@@ -118,6 +118,10 @@ function(ardel_add_mirrored_folders default)
   endforeach()
 endfunction()
 
+# How long CTest lets one test run: a guard against a hang, not a measure. Heavy cases (random
+# runs, encoders) take minutes under the sanitizers on a loaded machine.
+set(ARDEL_TEST_TIMEOUT 1800)
+
 # ardel_tests(<library> [NAME <executable>] [LIBS <extra libs>...] [FOLDER <tests folder>]
 #             [SUBDIRS <subfolder>...])
 # One GoogleTest executable (<library>_tests unless named) from the test folder's *.cpp and
@@ -137,7 +141,7 @@ function(ardel_tests library)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${library} ${A_LIBS} ardel_test_support GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 600 LABELS ${library} ENVIRONMENT "ARDEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    PROPERTIES TIMEOUT ${ARDEL_TEST_TIMEOUT} LABELS ${library} ENVIRONMENT "ARDEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
 # ardel_bench(<library> [NAME <executable>] [LIBS <peer libs>...] [FOLDER <bench folder>]
@@ -174,7 +178,7 @@ function(ardel_fuzzer name source)
     target_link_libraries(${exe} PRIVATE ardel_fuzz_replay)
     if(ARDEL_TESTS)
       add_test(NAME fuzz_replay.${name} COMMAND ${exe} ${PROJECT_SOURCE_DIR}/tests/data/fuzz/${name})
-      set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 600)
+      set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT ${ARDEL_TEST_TIMEOUT})
     endif()
   endif()
 endfunction()

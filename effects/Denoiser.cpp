@@ -121,7 +121,7 @@ void DenoiserDevice::updateHumFilters() noexcept {
         const double f = k * f0;
         if (f > 0.45 * rate)
             break;
-        humFilters_[humFilterCount_++] = Equalizer::Biquad::design(Equalizer::notch, f, 0.0, f / 3.0, rate);
+        humFilters_[humFilterCount_++] = Equalizer::section(Equalizer::notch, f, 0.0, f / 3.0, rate);
     }
 }
 

@@ -86,8 +86,8 @@ void DynamicEqDevice::prepareToPlay(double sampleRate, int) {
     // A rate of 0 or less would make the hold length 0/0.
     storeRate(sampleRate);
     for (Band& band : bands_) {
-        band.detector.clearMemories();
-        band.eq.clearMemories();
+        band.detector.reset();
+        band.eq.reset();
         band.envelopeDb = -120.0f;
         band.peak = 0.0f;
         band.holdCount = 0;
@@ -116,7 +116,7 @@ void DynamicEqDevice::processBand(Band& band, const StereoChannels& io, float at
     const float f = std::min(plain(band.freq), float(0.45 * r));
     const float Q = plain(band.q);
     if (f != band.designedFreq || Q != band.designedQ) {
-        band.detector.copyCoefficients(Equalizer::Biquad::bandPass(f, Q, r));
+        band.detector.copyCoefficients(Equalizer::section(Equalizer::bandPass, f, 0.0, Q, r));
         band.designedFreq = f;
         band.designedQ = Q;
         band.appliedGainDb = 1000.0f;
@@ -138,7 +138,7 @@ void DynamicEqDevice::processBand(Band& band, const StereoChannels& io, float at
         band.gainDb = dynamicGainDb(band.envelopeDb - threshold, range);
         if (std::abs(band.gainDb - band.appliedGainDb) > 0.05f) {
             // The memories stay, so that the filter's state runs on through a gain change.
-            band.eq.copyCoefficients(Equalizer::Biquad::design(Equalizer::bell, f, band.gainDb, Q, r));
+            band.eq.copyCoefficients(Equalizer::section(Equalizer::bell, f, band.gainDb, Q, r));
             band.appliedGainDb = band.gainDb;
         }
         for (int i = start; i < end; ++i)
@@ -168,8 +168,8 @@ void DeEsserDevice::prepareToPlay(double sampleRate, int) {
     // A rate of 0 or less would make the hold length 0/0.
     storeRate(sampleRate);
     for (int s = 0; s < 2; ++s) {
-        lowPass_[s].clearMemories();
-        highPass_[s].clearMemories();
+        lowPass_[s].reset();
+        highPass_[s].reset();
     }
     holdCount_ = 0;
     designedFreq_ = -1.0f;
@@ -186,8 +186,8 @@ void DeEsserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
     const double r = getCurrentRate();
     const float f = std::min(plain(frequency_), float(0.45 * r));
     if (f != designedFreq_) {
-        const auto low = Equalizer::Biquad::design(Equalizer::highCut, f, 0.0, 0.7071, r);
-        const auto high = Equalizer::Biquad::design(Equalizer::lowCut, f, 0.0, 0.7071, r);
+        const auto low = Equalizer::section(Equalizer::highCut, f, 0.0, 0.7071, r);
+        const auto high = Equalizer::section(Equalizer::lowCut, f, 0.0, 0.7071, r);
         for (int s = 0; s < 2; ++s) {
             lowPass_[s].copyCoefficients(low);
             highPass_[s].copyCoefficients(high);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdlib>
 #include <numbers>
 
@@ -33,30 +32,6 @@ double clampQ(double q) noexcept {
     return std::clamp(q, 0.05, 30.0);
 }
 
-Equalizer::Biquad normalised(double b0, double b1, double b2, double a0, double a1, double a2) noexcept {
-    Equalizer::Biquad s;
-    s.b0 = b0 / a0;
-    s.b1 = b1 / a0;
-    s.b2 = b2 / a0;
-    s.a1 = a1 / a0;
-    s.a2 = a2 / a0;
-    return s;
-}
-
-Equalizer::Biquad shelf(bool high, double A, double alpha, double c) noexcept {
-    const double r = 2.0 * std::sqrt(A) * alpha;
-    if (high)
-        return normalised(A * ((A + 1) + (A - 1) * c + r), -2 * A * ((A - 1) + (A + 1) * c),
-                          A * ((A + 1) + (A - 1) * c - r), (A + 1) - (A - 1) * c + r, 2 * ((A - 1) - (A + 1) * c),
-                          (A + 1) - (A - 1) * c - r);
-    return normalised(A * ((A + 1) - (A - 1) * c + r), 2 * A * ((A - 1) - (A + 1) * c), A * ((A + 1) - (A - 1) * c - r),
-                      (A + 1) + (A - 1) * c + r, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - r);
-}
-
-bool finite(const Equalizer::Biquad& s, bool withB2) noexcept {
-    return std::isfinite(s.b0 + s.b1 + (withB2 ? s.b2 : 0.0) + s.a1 + s.a2);
-}
-
 // Keeps the slot's value for a NaN, else clamps.
 float clampOrKeep(float value, float lo, float hi, float kept) noexcept {
     return std::isnan(value) ? kept : std::clamp(value, lo, hi);
@@ -64,129 +39,48 @@ float clampOrKeep(float value, float lo, float hi, float kept) noexcept {
 
 }  // namespace
 
-// ---- Biquad ----
+// ---- Sections ----
 
-Equalizer::Biquad Equalizer::Biquad::design(BandType type, double frequency, double gainDb, double q,
-                                            double sampleRate) noexcept {
+Equalizer::Biquad Equalizer::section(BandType type, double frequency, double gainDb, double q,
+                                     double sampleRate) noexcept {
     const double w0 = omega(frequency, sampleRate);
     const double A = std::pow(10.0, gainDb / 40.0);
     const double alpha = std::sin(w0) / (2.0 * clampQ(q));
-    const double c = std::cos(w0);
     switch (type) {
         case lowCut:
-            return normalised((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+            return Biquad::cookbook(Biquad::highPass, w0, A, alpha);
         case lowShelf:
-            return shelf(false, A, alpha, c);
+            return Biquad::cookbook(Biquad::lowShelf, w0, A, alpha);
         case bell:
-            return normalised(1 + alpha * A, -2 * c, 1 - alpha * A, 1 + alpha / A, -2 * c, 1 - alpha / A);
+            return Biquad::cookbook(Biquad::peak, w0, A, alpha);
         case notch:
-            return normalised(1, -2 * c, 1, 1 + alpha, -2 * c, 1 - alpha);
+            return Biquad::cookbook(Biquad::notch, w0, A, alpha);
         case highShelf:
-            return shelf(true, A, alpha, c);
+            return Biquad::cookbook(Biquad::highShelf, w0, A, alpha);
         case highCut:
-            return normalised((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+            return Biquad::cookbook(Biquad::lowPass, w0, A, alpha);
         case Equalizer::bandPass:
-            return normalised(alpha, 0, -alpha, 1 + alpha, -2 * c, 1 - alpha);
+            return Biquad::cookbook(Biquad::bandPass, w0, A, alpha);
         case tiltShelf:
-            return shelf(true, std::pow(10.0, gainDb / 80.0), std::sin(w0), c);
+            return Biquad::cookbook(Biquad::highShelf, w0, std::pow(10.0, gainDb / 80.0), std::sin(w0));
     }
     return Biquad();
 }
 
-Equalizer::Biquad Equalizer::Biquad::bandPass(double frequency, double q, double sampleRate) noexcept {
-    return design(Equalizer::bandPass, frequency, 0.0, q, sampleRate);
+Equalizer::Biquad Equalizer::firstOrderSection(bool highPass, double frequency, double sampleRate) noexcept {
+    return Biquad::firstOrder(highPass, omega(frequency, sampleRate));
 }
 
-Equalizer::Biquad Equalizer::Biquad::firstOrder(bool highPass, double frequency, double sampleRate) noexcept {
-    const double K = std::tan(kPi * designFrequency(frequency, sampleRate) / sampleRate);
-    Biquad s;
-    s.a1 = (K - 1) / (K + 1);
-    if (highPass) {
-        s.b0 = 1 / (K + 1);
-        s.b1 = -s.b0;
-    } else {
-        s.b0 = K / (K + 1);
-        s.b1 = s.b0;
-    }
-    return s;
+Equalizer::Biquad Equalizer::matchedFirstOrderLowPass(double frequency, double sampleRate) noexcept {
+    return Biquad::matchedFirstOrderLowPass(omega(frequency, sampleRate));
 }
 
-Equalizer::Biquad Equalizer::Biquad::matchedFirstOrderLowPass(double frequency, double sampleRate) noexcept {
-    const double w0 = omega(frequency, sampleRate);
-    const double p = std::exp(-w0);
-    const double k = 1 / std::sqrt(1 + (kPi / w0) * (kPi / w0));
-    Biquad s;
-    s.b0 = ((1 - p) + k * (1 + p)) / 2;
-    s.b1 = ((1 - p) - k * (1 + p)) / 2;
-    s.a1 = -p;
-    return s;
+Equalizer::Biquad Equalizer::matchedLowPass(double frequency, double q, double sampleRate) noexcept {
+    return Biquad::matchedLowPass(omega(frequency, sampleRate), clampQ(q));
 }
 
-Equalizer::Biquad Equalizer::Biquad::matchedLowPass(double frequency, double q, double sampleRate) noexcept {
-    const double w0 = omega(frequency, sampleRate);
-    const double Q = clampQ(q);
-    const double zeta = 1 / (2 * Q);
-    const double r = std::exp(-zeta * w0);
-    Biquad s;
-    s.a1 = zeta <= 1 ? -2 * r * std::cos(std::sqrt(1 - zeta * zeta) * w0)
-                     : -2 * r * std::cosh(std::sqrt(zeta * zeta - 1) * w0);
-    s.a2 = r * r;
-    const double sinHalf = std::sin(w0 / 2);
-    const double phi1 = sinHalf * sinHalf;
-    const double phi0 = 1 - phi1;
-    const double phi2 = 4 * phi0 * phi1;
-    const double A0 = (1 + s.a1 + s.a2) * (1 + s.a1 + s.a2);
-    const double A1 = (1 - s.a1 + s.a2) * (1 - s.a1 + s.a2);
-    const double A2 = -4 * s.a2;
-    const double R1 = Q * Q * (A0 * phi0 + A1 * phi1 + A2 * phi2);
-    const double B1 = std::max((R1 - A0 * phi0) / phi1, 0.0);
-    s.b0 = (std::sqrt(A0) + std::sqrt(B1)) / 2;
-    s.b1 = std::sqrt(A0) - s.b0;
-    if (!finite(s, false))
-        return design(highCut, frequency, 0.0, q, sampleRate);
-    return s;
-}
-
-Equalizer::Biquad Equalizer::Biquad::matchedBell(double frequency, double gainDb, double q,
-                                                 double sampleRate) noexcept {
-    if (std::abs(gainDb) < 0.0001)
-        return Biquad();
-    const double w0 = omega(frequency, sampleRate);
-    const double G = std::pow(10.0, gainDb / 20.0);
-    const double Q = clampQ(q);
-    const double dw = std::min(w0 / Q, 3.078760800517997);
-    const double pi2 = kPi * kPi;
-    const double d = (w0 * w0 - pi2) * (w0 * w0 - pi2);
-    const double G1 = std::sqrt((d + G * pi2 * dw * dw) / (d + pi2 * dw * dw / G));
-    const double GG = G * G;
-    const double G11 = G1 * G1;
-    if (std::abs(GG - 1) < 1e-12 || std::abs(GG - G) < 1e-12 || std::abs(G - G11) < 1e-12)
-        return design(bell, frequency, gainDb, q, sampleRate);
-    const double tanHalf = std::tan(w0 / 2);
-    const double W2 = tanHalf * tanHalf * std::sqrt(std::abs(GG - G11) / std::abs(GG - 1));
-    const double dW = (1 + std::sqrt(std::abs(G - 1) / std::abs(G - G11)) * W2) * std::tan(dw / 2);
-    const double C =
-        dW * dW * std::abs(G - G11) - 2 * W2 * (std::abs(G - G1) - std::sqrt(std::abs(G - 1) * std::abs(G - G11)));
-    const double D = 2 * W2 * (std::abs(GG - G1) - std::sqrt(std::abs(GG - 1) * std::abs(GG - G11)));
-    const double A = std::sqrt(std::max((C + D) / std::abs(GG - G), 0.0));
-    const double B = std::sqrt(std::max((GG * C + G * D) / std::abs(GG - G), 0.0));
-    const double N = 1 + W2 + A;
-    Biquad s;
-    s.b0 = (G1 + W2 + B) / N;
-    s.b1 = -2 * (G1 - W2) / N;
-    s.b2 = (G1 + W2 - B) / N;
-    s.a1 = -2 * (1 - W2) / N;
-    s.a2 = (1 + W2 - A) / N;
-    if (!finite(s, true))
-        return design(bell, frequency, gainDb, q, sampleRate);
-    return s;
-}
-
-double Equalizer::Biquad::magnitude(double frequency, double sampleRate) const noexcept {
-    const double w = 2.0 * kPi * frequency / sampleRate;
-    const std::complex<double> z1 = std::polar(1.0, -w);
-    const std::complex<double> z2 = z1 * z1;
-    return std::abs(b0 + b1 * z1 + b2 * z2) / std::abs(1.0 + a1 * z1 + a2 * z2);
+Equalizer::Biquad Equalizer::matchedBell(double frequency, double gainDb, double q, double sampleRate) noexcept {
+    return Biquad::matchedBell(omega(frequency, sampleRate), gainDb, clampQ(q));
 }
 
 // ---- Designs of a band ----
@@ -204,18 +98,18 @@ int Equalizer::design(const BandSettings& settings, double gainDb, double fs, Bi
     const double q = settings.q;
     switch (settings.type) {
         case bell:
-            out[0] = Biquad::matchedBell(f, gainDb, q, fs);
+            out[0] = matchedBell(f, gainDb, q, fs);
             return 1;
         case lowShelf:
         case notch:
         case highShelf:
         case bandPass:
-            out[0] = Biquad::design(settings.type, f, gainDb, q, fs);
+            out[0] = section(settings.type, f, gainDb, q, fs);
             return 1;
         case tiltShelf: {
             const double w0 = omega(f, fs);
-            out[0] = shelf(false, std::pow(10.0, -gainDb / 80.0), std::sin(w0), std::cos(w0));
-            out[1] = shelf(true, std::pow(10.0, gainDb / 80.0), std::sin(w0), std::cos(w0));
+            out[0] = Biquad::cookbook(Biquad::lowShelf, w0, std::pow(10.0, -gainDb / 80.0), std::sin(w0));
+            out[1] = Biquad::cookbook(Biquad::highShelf, w0, std::pow(10.0, gainDb / 80.0), std::sin(w0));
             return 2;
         }
         case lowCut:
@@ -229,18 +123,18 @@ int Equalizer::design(const BandSettings& settings, double gainDb, double fs, Bi
     const int order = snapSlope(settings.slope) / 6;
     int count = 0;
     if (order % 2 == 1) {
-        out[count++] = low ? Biquad::firstOrder(true, f, fs) : Biquad::matchedFirstOrderLowPass(f, fs);
+        out[count++] = low ? firstOrderSection(true, f, fs) : matchedFirstOrderLowPass(f, fs);
         if (order == 1)
             return count;
     }
     if (order == 2) {
-        out[count++] = low ? Biquad::design(lowCut, f, 0.0, q, fs) : Biquad::matchedLowPass(f, q, fs);
+        out[count++] = low ? section(lowCut, f, 0.0, q, fs) : matchedLowPass(f, q, fs);
         return count;
     }
     for (int k = 1; k <= order / 2; ++k) {
         const double qk = order % 2 == 1 ? 1.0 / (2.0 * std::cos(k * kPi / order))
                                          : 1.0 / (2.0 * std::cos((2 * k - 1) * kPi / (2.0 * order)));
-        out[count++] = low ? Biquad::design(lowCut, f, 0.0, qk, fs) : Biquad::matchedLowPass(f, qk, fs);
+        out[count++] = low ? section(lowCut, f, 0.0, qk, fs) : matchedLowPass(f, qk, fs);
     }
     return count;
 }
@@ -383,8 +277,8 @@ float Equalizer::getResponseDb(float frequency, double sampleRate, int band, boo
 
 void Equalizer::clearBandState(BandState& state) noexcept {
     for (Biquad& section : state.sections)
-        section.clearMemories();
-    state.detector.clearMemories();
+        section.reset();
+    state.detector.reset();
     state.envelope = 0.0;
     state.designed = false;
 }
@@ -464,7 +358,7 @@ void Equalizer::processBand(int index, BandState& state, float* left, float* rig
     if (dynamic) {
         if (changed)
             state.detector.copyCoefficients(
-                Biquad::bandPass(state.frequency, std::min(std::max(state.q, 0.3), 30.0), currentRate_));
+                section(bandPass, state.frequency, 0.0, std::min(std::max(state.q, 0.3), 30.0), currentRate_));
         double e = state.envelope;
         for (int i = 0; i < count; ++i) {
             float x;

@@ -1,5 +1,5 @@
 #pragma once
-// The 24-band parametric equaliser and the library's second-order filter section.
+// The 24-band parametric equaliser and the designs of its bands' second-order sections.
 //
 // Bands live in lock-free slots that any thread sets; the audio thread reads them every 32
 // samples, glides frequency, gain and Q towards them (30 ms) and redesigns a band's sections
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/audio/dsp/Biquad.h"
 #include "framework/audio/processors/AudioProcessor.h"
 
 namespace ravelo {
@@ -56,41 +57,19 @@ public:
         bool used = true;
     };
 
-    // One second-order section in transposed direct form II, double precision, with memories
-    // for two channels. Designs take the frequency as 10 Hz at least and 0.49 of the rate at
-    // most, and return zeroed memories.
-    struct Biquad {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        double z1[2] = {0.0, 0.0};
-        double z2[2] = {0.0, 0.0};
+    // The framework's second-order section; the bands' designs below take frequencies in Hz, as
+    // 10 Hz at least and 0.49 of the rate at most, and Q values as 0.05 to 30.
+    using Biquad = morvel::dsp::Biquad;
 
-        // The Audio EQ Cookbook forms (the tilt: the high-shelf form at half the gain, with
-        // α = sin ω0); any other type is the identity.
-        static Biquad design(BandType type, double frequency, double gainDb, double q, double sampleRate) noexcept;
-        // 0 dB at the centre.
-        static Biquad bandPass(double frequency, double q, double sampleRate) noexcept;
-        // Bilinear first-order high- or low-pass.
-        static Biquad firstOrder(bool highPass, double frequency, double sampleRate) noexcept;
-        // Vicanek's matched second-order low-pass, without the bilinear cramping near Nyquist.
-        static Biquad matchedLowPass(double frequency, double q, double sampleRate) noexcept;
-        static Biquad matchedFirstOrderLowPass(double frequency, double sampleRate) noexcept;
-        // Orfanidis's peaking filter with the analogue gain at Nyquist.
-        static Biquad matchedBell(double frequency, double gainDb, double q, double sampleRate) noexcept;
-
-        // |H(e^jω)|, ω = 2π frequency / sampleRate.
-        double magnitude(double frequency, double sampleRate) const noexcept;
-        // The next output of one channel.
-        double process(double x, int channel) noexcept {
-            const double y = b0 * x + z1[channel];
-            z1[channel] = b1 * x - a1 * y + z2[channel];
-            z2[channel] = b2 * x - a2 * y;
-            return y;
-        }
-        void copyCoefficients(const Biquad& other) noexcept {
-            b0 = other.b0, b1 = other.b1, b2 = other.b2, a1 = other.a1, a2 = other.a2;
-        }
-        void clearMemories() noexcept { z1[0] = z1[1] = z2[0] = z2[1] = 0.0; }
-    };
+    // The Audio EQ Cookbook form of a type (the tilt: the high-shelf form at half the gain, with
+    // α = sin ω0; the band-pass with 0 dB at the centre); any other type is the identity.
+    static Biquad section(BandType type, double frequency, double gainDb, double q, double sampleRate) noexcept;
+    // Bilinear first-order high- or low-pass.
+    static Biquad firstOrderSection(bool highPass, double frequency, double sampleRate) noexcept;
+    // Vicanek's matched low-passes and Orfanidis's peaking filter (morvel::dsp::Biquad).
+    static Biquad matchedLowPass(double frequency, double q, double sampleRate) noexcept;
+    static Biquad matchedFirstOrderLowPass(double frequency, double sampleRate) noexcept;
+    static Biquad matchedBell(double frequency, double gainDb, double q, double sampleRate) noexcept;
 
     // The band of a fresh slot; a negative or large index gives the last row (a 1 kHz bell).
     static BandSettings getDefaultBand(int index) noexcept;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "effects/internal/StereoChannels.h"
-#include "framework/audio/dsp/Windowing.h"
+#include "framework/audio/dsp/FirDesign.h"
 
 namespace ravelo {
 
@@ -21,6 +20,12 @@ LimiterDevice::LimiterDevice() {
     gain_ = add(makeFloat("gain", "Gain", {0.0f, 24.0f, 0.0f, 1.0f}, 0.0f, params::db));
     ceiling_ = add(makeFloat("ceiling", "Ceiling", {-12.0f, 0.0f, 0.0f, 1.0f}, -0.3f, params::db));
     release_ = add(makeFloat("release", "Release", {1.0f, 1000.0f, 0.0f, 0.29985148f}, 100.0f, params::ms));
+    // The interpolation filters do not depend on the rate: designed once, so that preparing
+    // (on every restart of a chain) allocates nothing.
+    const auto filters = morvel::dsp::FirDesign::interpolationPhases(kPhases + 1, kTaps, 8.0);
+    for (std::size_t p = 0; p < filters.size(); ++p)
+        for (std::size_t i = 0; i < kTaps; ++i)
+            phases_.set(p, i, filters[p][i]);
 }
 
 std::vector<morvel::AudioProcessorParameter*> LimiterDevice::getPanelParameters() {
@@ -47,22 +52,6 @@ void LimiterDevice::prepareToPlay(double sampleRate, int) {
     queueHead_ = 0;
     sampleCounter_ = 0;
 
-    const double i0Beta = morvel::dsp::Windowing::besselI0(8.0);
-    for (int p = 1; p <= kPhases; ++p) {
-        double coefficients[kTaps];
-        double sum = 0.0;
-        for (int i = 0; i < kTaps; ++i) {
-            const double t = p / 8.0 + 15.0 - i;
-            const double sinc = std::abs(t) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
-            const double u = t / 16.0;
-            const double w =
-                std::abs(u) < 1.0 ? morvel::dsp::Windowing::besselI0(8.0 * std::sqrt(1.0 - u * u)) / i0Beta : 0.0;
-            coefficients[i] = sinc * w;
-            sum += coefficients[i];
-        }
-        for (int i = 0; i < kTaps; ++i)
-            phaseTable_[std::size_t(i)][(p - 1) / 4][(p - 1) % 4] = float(coefficients[i] / sum);
-    }
     for (auto& channel : history_)
         std::fill(std::begin(channel), std::end(channel), 0.0f);
     historyPos_ = 0;
@@ -89,22 +78,8 @@ void LimiterDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
             float* h = history_[ch];
             h[historyPos_] = h[historyPos_ + kTaps] = input[ch];
             const float* x = h + historyPos_ + 1;  // x[0] oldest, x[31] just written
-            // Each filter summed as its even and its odd taps, then the two: four independent
-            // chains of additions instead of one long one.
-            Lanes even[2] = {}, odd[2] = {};
-            for (int i = 0; i < kTaps; i += 2) {
-                const auto& a = phaseTable_[std::size_t(i)];
-                const auto& b = phaseTable_[std::size_t(i) + 1];
-                even[0] += a[0] * x[i];
-                even[1] += a[1] * x[i];
-                odd[0] += b[0] * x[i + 1];
-                odd[1] += b[1] * x[i + 1];
-            }
-            const Lanes sums[2] = {even[0] + odd[0], even[1] + odd[1]};
             detected[ch] = x[15];
-            peak = std::max(peak, std::abs(x[15]));
-            for (int p = 0; p < kPhases; ++p)
-                peak = std::max(peak, std::abs(sums[p / 4][p % 4]));
+            peak = std::max({peak, std::abs(x[15]), phases_.largestMagnitude(x)});
         }
         if (++historyPos_ >= kTaps)
             historyPos_ = 0;

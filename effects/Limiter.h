@@ -4,11 +4,11 @@
 // sets the gain that keeps it at the ceiling; that gain is held over the look-ahead plus 10 ms,
 // released exponentially and averaged over the look-ahead so that it has ramped down when the
 // peak is output; a hard clip at the ceiling catches the rest.
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "effects/Effects.h"
+#include "framework/audio/dsp/PhaseBank.h"
 
 namespace ravelo {
 
@@ -30,7 +30,7 @@ public:
 
     // The interpolation filter of phase p (1..7) at tap i, for inspection.
     float getPhaseCoefficient(int phase, int tap) const noexcept {
-        return phaseTable_[std::size_t(tap)][std::size_t(phase - 1) / 4][(phase - 1) % 4];
+        return phases_.coefficient(std::size_t(phase - 1), std::size_t(tap));
     }
     int getLookahead() const noexcept { return lookahead_; }
 
@@ -55,10 +55,8 @@ private:
     std::vector<Required> minQueue_;
     std::size_t queueHead_ = 0;
     std::int64_t sampleCounter_ = 0;
-    // Four filters side by side in one vector of lanes.
-    using Lanes = float __attribute__((vector_size(16)));
-    // Tap-major, two vectors a tap (the eighth lane zero), so the seven filters run together.
-    std::array<std::array<Lanes, 2>, kTaps> phaseTable_{};
+    // The seven filters side by side (the eighth lane zero).
+    morvel::dsp::PhaseBank<kTaps, 2> phases_;
     // Each channel's last 32 input samples, twice over, so 32 in a row never wrap.
     float history_[2][2 * kTaps] = {};
     int historyPos_ = 0;

@@ -7,6 +7,7 @@
 #include "effects/internal/Interpolation.h"
 #include "effects/internal/StereoChannels.h"
 #include "effects/internal/ValueText.h"
+#include "framework/audio/dsp/Biquad.h"
 
 namespace ravelo {
 
@@ -214,12 +215,12 @@ void ReverbDevice::designCharacter(int character) noexcept {
             continue;
         }
         const double w0 = 2.0 * kPi * f / sr;
-        const double alpha = std::sin(w0) / 1.2;
-        const double c = std::cos(w0);
-        filter->b0 = filter->b2 = float((1.0 - c) / 2.0 / (1.0 + alpha));
-        filter->b1 = float((1.0 - c) / (1.0 + alpha));
-        filter->a1 = float(-2.0 * c / (1.0 + alpha));
-        filter->a2 = float((1.0 - alpha) / (1.0 + alpha));
+        const auto design = morvel::dsp::Biquad::cookbook(morvel::dsp::Biquad::lowPass, w0, 1.0, std::sin(w0) / 1.2);
+        filter->b0 = float(design.b0);
+        filter->b1 = float(design.b1);
+        filter->b2 = float(design.b2);
+        filter->a1 = float(design.a1);
+        filter->a2 = float(design.a2);
     }
 }
 

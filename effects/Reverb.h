@@ -63,7 +63,8 @@ public:
     const Line& getLine(int index) const noexcept { return lines_[std::size_t(index)]; }
 
 private:
-    // Output low-pass of the character, transposed direct form II.
+    // Output low-pass of the character (a cookbook design), transposed direct form II in single
+    // precision: at 7 kHz and above its poles sit far from 1.
     struct OutputFilter {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
         float z1 = 0.0f, z2 = 0.0f;

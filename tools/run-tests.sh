@@ -13,7 +13,7 @@ jobs="${ARDEL_JOBS:-$(nproc)}"
 # here so that a change only gcc accepts fails CI; they are not run.
 "$root/tools/build.sh" fuzzcheck -j "$jobs"
 cd "$root/build/test"
-ctest --output-on-failure -j "$jobs" --timeout 900
+ctest --output-on-failure -j "$jobs" --timeout 1800
 
 # The system library (threads, timers, the message loop, sockets, the HTTP server), the
 # renderer's threads (graphics), the log (app/base), the analyses' shared caches
@@ -28,5 +28,5 @@ ctest --output-on-failure -j "$jobs" --timeout 900
   ardel_editor_allocation_tests ardel_mcp_tests ardel_ai_tests morvel_video_tests -j "$jobs"
 cd "$root/build/tsan"
 export TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
-ctest --output-on-failure -j "$jobs" --timeout 900 \
+ctest --output-on-failure -j "$jobs" --timeout 1800 \
   -L '^(morvel_system|morvel_graphics|morvel_video|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_editor|ardel_mcp|ardel_ai)$'

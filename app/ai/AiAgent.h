@@ -57,6 +57,8 @@ public:
     // Stops the running turn, waits for it, and forgets the conversation.
     void reset();
     bool isBusy() const { return busy_.load(); }
+    // Tool calls that wait for the message thread now (a test stops a turn while one waits).
+    int toolCallsWaiting() const;
 
     // The server's JSON-RPC reply to one tools/call; null when none came in time, or the turn
     // was stopped while waiting.
@@ -77,6 +79,7 @@ private:
         std::atomic<bool> alive{true};
         std::mutex mutex;
         std::condition_variable wake;  // a tool answered, or the turn is to stop
+        int waiting = 0;               // tool calls waiting for the message thread, under the mutex
     };
 
     void runApi(const morvel::String& prompt, const AiSettings& settings, const AiEmit& emit);

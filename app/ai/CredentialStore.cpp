@@ -1,5 +1,6 @@
 #include "app/ai/CredentialStore.h"
 
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -7,6 +8,7 @@
 #include "app/ai/AiSettings.h"
 #include "app/ai/PrivateFile.h"
 #include "framework/core/JSON.h"
+#include "framework/system/SystemStats.h"
 
 namespace ardel {
 namespace {
@@ -87,12 +89,26 @@ std::unique_ptr<CredentialStore> CredentialStore::makeFileStore(morvel::File fol
 }
 
 CredentialStore& CredentialStore::forProcess() {
-    static CachedStore store([] {
-        if (auto secrets = makeSecretServiceStore())
-            return secrets;
-        return makeFileStore(AiSettings::file().getParentDirectory().getChildFile("ai-keys"));
-    }());
-    return store;
+    // What the choice was made for. Both stay the same for a program's life; a test process
+    // changes them from test to test, and each test then has a store of its own. The stores
+    // chosen earlier stay, for the callers that still hold them.
+    struct Chosen {
+        std::string bus, folder;
+        std::unique_ptr<CredentialStore> store;
+    };
+    static std::mutex mutex;
+    static std::list<Chosen> chosen;
+    const std::string bus =
+        morvel::SystemStats::getEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").value_or(String()).toStdString();
+    const morvel::File folder = AiSettings::file().getParentDirectory().getChildFile("ai-keys");
+    const std::string folderName = folder.getFullPathName().toStdString();
+    std::lock_guard lock(mutex);
+    for (Chosen& earlier : chosen)
+        if (earlier.bus == bus && earlier.folder == folderName)
+            return *earlier.store;
+    auto made = makeSecretServiceStore();
+    auto store = std::make_unique<CachedStore>(made ? std::move(made) : makeFileStore(folder));
+    return *chosen.emplace_back(bus, folderName, std::move(store)).store;
 }
 
 }  // namespace ardel

@@ -3,11 +3,12 @@
 // "gemini", ...). Keys are never logged; they leave the store only for the request header
 // that carries them.
 //
-// The process's store is chosen once, at first use: the desktop's Secret Service when the
-// session bus offers one, else an owner-only JSON file (0600, in a 0700 folder) beside the
-// settings file, which holds the keys in the clear. Every call to the Secret Service is bounded
+// The process's store is chosen at first use: the desktop's Secret Service when the session
+// bus offers one, else an owner-only JSON file (0600, in a 0700 folder) beside the settings
+// file, which holds the keys in the clear. Every call to the Secret Service is bounded
 // (kCallTimeoutMs); a store that does not answer holds no entry. Keys read once are kept for
-// the life of the process.
+// the life of the process. The choice holds for the session bus and the settings file of that
+// moment: a process whose environment names others (a test) gets a store chosen for them.
 #include <memory>
 #include <string_view>
 
@@ -31,7 +32,7 @@ public:
     // "secret service" or "file".
     virtual const char* kind() const = 0;
 
-    // The process's store (see above); safe from any thread.
+    // The process's store for its session bus and settings file (see above); safe from any thread.
     static CredentialStore& forProcess();
 
     // The owner-only file store rooted at the folder (made 0700 on first write).

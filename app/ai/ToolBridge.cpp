@@ -85,9 +85,16 @@ Var AiAgent::callTool(const String& name, const Var& arguments) {
     // message thread that is the one waiting for them.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kToolWaitMs);
     std::unique_lock lock(shared_->mutex);
+    ++shared_->waiting;
     shared_->wake.wait_until(lock, deadline,
                              [&] { return answer->done || cancelled_.load() || !shared_->alive.load(); });
+    --shared_->waiting;
     return answer->done ? answer->value : Var();
+}
+
+int AiAgent::toolCallsWaiting() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->waiting;
 }
 
 ToolOutput AiAgent::runTool(const String& name, const Var& arguments, const AiEmit& emit) {

@@ -24,6 +24,7 @@ const char* unusable(const Clip& clip, MediaPool& pool, std::shared_ptr<const Au
         clip.speed != 1.0 || clip.reversed || clip.hold >= 0.0 || clip.findEffect(EffectType::timeRemapping) != nullptr;
     if (retimed)
         return "speed is not 100%";
+    pool.waitForAudio(clip.media, nullptr);
     audio = pool.audio(clip.media);
     if (!audio || audio->frames() == 0)
         return "its audio is not loaded";

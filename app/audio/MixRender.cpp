@@ -213,13 +213,15 @@ struct SpanMap {
     bool unitStep;        // each output frame moves one source frame on
 
     double time(int i) const { return x + double(i) * dt; }
+    // Frame i's position in the source, in frames.
+    double source(int i) const { return ((time(i) - c.start) * c.speed + c.in) * rate; }
 
     Position at(int i) const {
         Position p;
         const double t = time(i);
         if (!(t >= from && t < to))
             return p;
-        const double s = ((t - c.start) * c.speed + c.in) * rate;
+        const double s = source(i);
         // s must stay below the last frame; compared as a double, so that no position is too
         // large for an integer.
         if (!(s >= 0.0 && s < double(frames - 1)))
@@ -348,6 +350,98 @@ bool renderFrames(const MixClip& c, Source& source, const SpanMap& map, int m, c
     return audible;
 }
 
+// The source frames [first, first + count) of both channels into `left` and `right`; frames
+// outside the source or in a chunk that is not loaded read as 0.
+template <typename Source>
+void gather(Source& source, std::int64_t frames, std::int64_t first, std::int64_t count, float* left, float* right) {
+    for (std::int64_t k = 0; k < count;) {
+        const std::int64_t v = first + k;
+        std::int64_t n = count - k;
+        const float* sl = nullptr;
+        const float* sr = nullptr;
+        if (v < 0) {
+            n = std::min(n, -v);
+        } else if (v >= frames) {
+        } else {
+            std::int64_t run = 0;
+            const bool loaded = source.run(v, run, sl, sr);
+            n = std::min({n, run, frames - v});
+            if (!loaded)
+                sl = sr = nullptr;
+        }
+        if (sl != nullptr) {
+            std::copy_n(sl, n, left + k);
+            std::copy_n(sr, n, right + k);
+        } else {
+            std::fill_n(left + k, n, 0.0f);
+            std::fill_n(right + k, n, 0.0f);
+        }
+        k += n;
+    }
+}
+
+// One clip span as renderFrames makes it, every frame that sounds interpolated from the source
+// by the windowed-sinc interpolator (an offline mix's rate conversion).
+template <bool add, typename Source>
+bool renderResampled(const MixClip& c, Source& source, const SpanMap& map, int m, const SpanGains& gains,
+                     const morvel::dsp::SincInterpolator& interpolator, std::vector<float>& gathered, float* outL,
+                     float* outR) {
+    double positions[kBlock];
+    bool sounds[kBlock];
+    double lowest = 0.0, highest = -1.0;
+    for (int i = 0; i < m; ++i) {
+        sounds[i] = map.at(i).sounds;
+        positions[i] = map.source(i);
+        if (sounds[i] && (highest < lowest || positions[i] < lowest))
+            lowest = positions[i];
+        if (sounds[i] && positions[i] > highest)
+            highest = positions[i];
+    }
+    if (highest < lowest) {
+        if constexpr (!add) {
+            std::fill(outL, outL + m, 0.0f);
+            std::fill(outR, outR + m, 0.0f);
+        }
+        return false;
+    }
+    const int h = interpolator.halfWidth();
+    const std::int64_t first = std::int64_t(std::floor(lowest)) - h + 1;
+    const std::int64_t count = std::int64_t(std::floor(highest)) + h + 1 - first;
+    if (gathered.size() < std::size_t(2 * count))
+        gathered.resize(std::size_t(2 * count));
+    float* left = gathered.data();
+    float* right = left + count;
+    gather(source, map.frames, first, count, left, right);
+    // The frames that sound, interpolated in one batch, then placed with their gains.
+    int sounding = 0;
+    int index[kBlock];
+    for (int i = 0; i < m; ++i)
+        if (sounds[i]) {
+            index[sounding] = i;
+            positions[sounding++] = positions[i] - double(first);
+        }
+    float interpolatedL[kBlock], interpolatedR[kBlock];
+    interpolator.process(left, right, positions, sounding, interpolatedL, interpolatedR);
+    const bool fades = c.fadeInStart < c.fadeInEnd || c.fadeOutStart < c.fadeOutEnd;
+    for (int k = 0, i = 0; i < m; ++i) {
+        float l = 0.0f, r = 0.0f;
+        if (k < sounding && index[k] == i) {
+            const float ge = fades ? gains.g * fadeAt(c, map.time(i)) : gains.g;
+            l = gains.gl * (interpolatedL[k] * ge);
+            r = gains.gr * (interpolatedR[k] * ge);
+            ++k;
+        }
+        if constexpr (add) {
+            outL[i] += l;
+            outR[i] += r;
+        } else {
+            outL[i] = l;
+            outR[i] = r;
+        }
+    }
+    return true;
+}
+
 // The largest of `start` and every |v[i] × scale|, four at a time (SSE2 is the baseline;
 // compilers keep a maximum of floats sequential).
 float largestLevel(const float* v, int n, float scale, float start) {
@@ -411,12 +505,6 @@ struct Render {
     bool span(const MixClip& c, double x, int m, float* outL, float* outR) const {
         const double xEnd = x + double(m) * dt;
         const AudioData& audio = *c.audio;
-        if (mix.offline && audio.stream) {
-            auto s = [&](double t) { return ((t - c.start) * c.speed + c.in) * audio.sampleRate; };
-            const double lo = std::min(s(x), s(xEnd)), hi = std::max(s(x), s(xEnd));
-            audio.ensureLoaded(morvel::floorToInt64(std::max(lo - 2.0, 0.0)),
-                               morvel::floorToInt64(std::max(hi + 3.0, 0.0)));
-        }
         const SpanGains gains = spanGains(c, (x + xEnd) / 2.0);
         const SpanMap map{c,
                           x,
@@ -426,9 +514,26 @@ struct Render {
                           c.from - mix::kEdgeSeconds,
                           c.to - mix::kEdgeSeconds,
                           c.speed * audio.sampleRate * speed == rate};
+        // An offline mix converts every span that falls between source frames by windowed sinc.
+        const bool wholeFrames =
+            map.unitStep && std::abs(map.source(0) - std::nearbyint(map.source(0))) < mix::kWholeFrameTolerance;
+        const morvel::dsp::SincInterpolator* interpolator =
+            mix.offline && !wholeFrames ? &interpolatorFor(c.speed * audio.sampleRate * dt) : nullptr;
+        if (mix.offline && audio.stream) {
+            // The frames the interpolation reads on either side.
+            const double reach = interpolator != nullptr ? double(interpolator->halfWidth()) : 2.0;
+            const double lo = std::min(map.source(0), map.source(m)), hi = std::max(map.source(0), map.source(m));
+            audio.ensureLoaded(morvel::floorToInt64(std::max(lo - reach, 0.0)),
+                               morvel::floorToInt64(std::max(hi + reach + 1.0, 0.0)));
+        }
+        const auto render = [&](auto& source) {
+            return interpolator != nullptr ? renderResampled<add>(c, source, map, m, gains, *interpolator,
+                                                                  mix.resampling->gathered, outL, outR)
+                                           : renderFrames<add>(c, source, map, m, gains, outL, outR);
+        };
         if (audio.stream) {
             StreamSource source{audio};
-            return renderFrames<add>(c, source, map, m, gains, outL, outR);
+            return render(source);
         }
         if (audio.left.size() != audio.right.size()) {
             if constexpr (!add) {
@@ -438,7 +543,17 @@ struct Render {
             return false;
         }
         MemorySource source{audio.left.data(), audio.right.data(), map.frames};
-        return renderFrames<add>(c, source, map, m, gains, outL, outR);
+        return render(source);
+    }
+
+    // The offline mix's interpolator for a step of source frames per output frame (either sign).
+    const morvel::dsp::SincInterpolator& interpolatorFor(double step) const {
+        const double size = std::abs(step) > 0.0 && std::isfinite(step) ? std::abs(step) : 1.0;
+        auto& made = mix.resampling->interpolators;
+        for (const auto& interpolator : made)
+            if (interpolator->step() == size)
+                return *interpolator;
+        return *made.emplace_back(std::make_unique<morvel::dsp::SincInterpolator>(size));
     }
 
     void raisePeaks(int track, const float* l, const float* r, int n, float scaleL, float scaleR) const {

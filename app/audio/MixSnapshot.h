@@ -20,6 +20,7 @@
 #include "app/media/AudioData.h"
 #include "app/model/values/Param.h"
 #include "app/model/values/Sequence.h"
+#include "framework/audio/dsp/SincInterpolator.h"
 
 namespace ardel {
 
@@ -85,6 +86,13 @@ struct MixBus {
     std::shared_ptr<MixClip::FxClock> clock = std::make_shared<MixClip::FxClock>();
 };
 
+// How an offline mix converts rates: a windowed-sinc interpolator per step (source frames per
+// output frame), made on first use, and the source frames one span gathers for it.
+struct MixResampling {
+    std::vector<std::unique_ptr<morvel::dsp::SincInterpolator>> interpolators;
+    std::vector<float> gathered;  // left, then right
+};
+
 struct MixSnapshot {
     std::vector<MixClip> clips;  // track by track, in track order; nested entries in place of their nest clip
     std::vector<MixTrack> tracks;
@@ -92,8 +100,12 @@ struct MixSnapshot {
     // (tracks + buses) strips of mix::kStripFloats: per track, then per bus, left then right.
     std::shared_ptr<std::vector<float>> scratch;
     float master = 1.0f;
-    double end = 0.0;      // the latest `to`
-    bool offline = false;  // set by export: streamed audio is loaded before it is read
+    double end = 0.0;  // the latest `to`
+    // Set by export: streamed audio is loaded before it is read, and every clip whose source
+    // positions fall between frames is converted by windowed-sinc interpolation (playback
+    // interpolates by Catmull-Rom).
+    bool offline = false;
+    std::shared_ptr<MixResampling> resampling = std::make_shared<MixResampling>();
 };
 
 // The decoded audio of a media id, or null.
@@ -116,7 +128,8 @@ std::vector<MixClip::Fx> mixFx(const std::vector<Effect>& effects);
 // Adds `frames` frames of the mix from t0 seconds on, at `speed` (negative plays backwards),
 // into outL and outR. peaks, when given, holds two floats per track (left, right) that are
 // raised to the largest level each track added. Does nothing for a speed of 0, no frames or a
-// rate that is not positive. Takes no lock and allocates nothing.
+// rate that is not positive. Takes no lock, and allocates nothing but an offline description's
+// interpolators and gathering room, the first time it needs them.
 void renderMix(const MixSnapshot& mix, double t0, double speed, int frames, double sampleRate, float* outL, float* outR,
                float* peaks);
 

@@ -1419,6 +1419,8 @@ constexpr CatalogueRow kRows[] = {
     {"WAV write error", "WAV yazma hatası"},
     {"Could not close WAV", "WAV kapatılamadı"},
     {"Mixing audio...", "Ses karıştırılıyor..."},
+    {"Waiting for the sound of '{}' to be decoded...", "'{}' klibinin sesinin çözülmesi bekleniyor..."},
+    {"Could not read the sound of clip '{}'", "'{}' klibinin sesi okunamadı"},
     {"Could not write PNG: {}", "PNG yazılamadı: {}"},
     {"Frame {} / {}", "Kare {} / {}"},
     {"Could not open GIF: {}", "GIF açılamadı: {}"},

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,7 @@ inline constexpr int kMaxTracksPerKind = 256;
 inline constexpr std::int32_t kLastMediaId = 999999;
 }  // namespace editor
 
+class AnyCompositor;
 class FrameFingerprint;
 class RenderCache;
 
@@ -195,6 +197,10 @@ public:
     static bool gpuAvailable();
     // GPU compositing as wanted, where it is available.
     void setGpuRendering(bool wanted);
+    // The front that renders single frames asked for by number (the MCP frame tool and
+    // resource), kept so that its readers stay open from one call to the next; made anew when
+    // the GPU choice or the project changes. Message thread.
+    AnyCompositor& frameRenderer();
 
     // --- undo history and gestures -----------------------------------------------------------
 
@@ -627,6 +633,11 @@ public:
     morvel::String openProject(const morvel::String& path);
     // The writer's error with nothing changed, else empty.
     morvel::String saveProject(const morvel::String& path);
+    // The same without waiting for the disk: the project as it is now is taken at the call and
+    // written on a worker (saves in the order asked); `done` hears the writer's error (empty on
+    // success) on the message thread, after the project is marked saved. Edits made meanwhile
+    // keep the project modified.
+    void saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done);
     // "Ardel - " and the project's name, with " *" while modified.
     morvel::String title() const;
 
@@ -1016,6 +1027,13 @@ private:
     // --- project files ---
     // The project as a file holds it, with `active` as the active sequence.
     ProjectData projectData(const Sequence& active);
+    // After a save of the project as it was at (change, marks) to `file`.
+    void projectSaved(const morvel::File& file, std::uint64_t change, std::uint64_t marks);
+    // The latest background save: the next one and the destructor wait for it.
+    std::shared_future<void> lastSave_;
+    std::unique_ptr<AnyCompositor> frameRenderer_;
+    bool frameRendererGpu_ = false;
+    std::uint64_t frameRendererGeneration_ = 0;
     // The load error, else the missing-media notice (maybe empty); `remember` puts the path in
     // the recent list.
     morvel::Result<morvel::String> openProjectFile(const morvel::String& path, bool remember);

@@ -10,6 +10,7 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/Timeline.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/render/AnyCompositor.h"
 #include "app/render/gpu/GpuCompositor.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "framework/system/Time.h"
@@ -29,6 +30,9 @@ Editor::Editor(PlaybackEngine::Clock clock) : engine(std::move(clock)), sequence
 }
 
 Editor::~Editor() {
+    // A save under way is finished first: the project must reach its file.
+    if (lastSave_.valid())
+        lastSave_.wait();
     // First the recorders: the back end may still call back, and the audio callback may still
     // feed the voice-over, which goes before the engine.
     *captureAlive = false;
@@ -129,6 +133,17 @@ void Editor::setLoopRange() {
     }
     const auto range = timeline::loopFrames(sequence);
     engine.setLoop(double(range.start) / sequence.fps, double(range.end) / sequence.fps);
+}
+
+AnyCompositor& Editor::frameRenderer() {
+    if (!frameRenderer_ || frameRendererGpu_ != gpuRendering || frameRendererGeneration_ != projectGeneration) {
+        frameRenderer_.reset();  // its readers go before the new ones open
+        frameRenderer_ = std::make_unique<AnyCompositor>(mediaPool, gpuRendering);
+        frameRendererGpu_ = gpuRendering;
+        frameRendererGeneration_ = projectGeneration;
+    }
+    frameRenderer_->setLibrary(library());
+    return *frameRenderer_;
 }
 
 void Editor::rebuildMix() {

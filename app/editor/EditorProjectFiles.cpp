@@ -8,6 +8,7 @@
 #include "app/editor/Editor.h"
 #include "app/model/io/ProjectFile.h"
 #include "app/model/io/RecentProjects.h"
+#include "framework/system/MessageLoop.h"
 
 namespace ardel {
 
@@ -144,22 +145,63 @@ morvel::Result<morvel::String> Editor::openProjectFile(const morvel::String& pat
     return morvel::Result<morvel::String>::ok(morvel::String(tr("Missing media:") + missing));
 }
 
+namespace {
+
+morvel::String written(const morvel::File& file, const ProjectData& data) {
+    const auto saved = ardel::saveProject(file, data);
+    if (saved)
+        return {};
+    log::info("Save project FAILED '{}': {}", file.getFileName().toStringView(), saved.getError().toStringView());
+    return saved.getError();
+}
+
+}  // namespace
+
 morvel::String Editor::saveProject(const morvel::String& path) {
     const morvel::File file(path);
-    const auto saved = ardel::saveProject(file, projectData(sequence));
-    if (!saved) {
-        log::info("Save project FAILED '{}': {}", file.getFileName().toStringView(), saved.getError().toStringView());
-        return saved.getError();
-    }
-    discardAutosave();
+    if (lastSave_.valid())
+        lastSave_.wait();  // an earlier background save must not land over this one
+    morvel::String error = written(file, projectData(sequence));
+    if (error.isEmpty())
+        projectSaved(file, changeCounter, dirtyMarks);
+    return error;
+}
+
+void Editor::saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done) {
+    auto data = std::make_shared<const ProjectData>(projectData(sequence));
+    const morvel::File file(path);
+    const std::uint64_t change = changeCounter, marks = dirtyMarks;
+    const std::weak_ptr<bool> alive = queueAlive;
+    lastSave_ = std::async(std::launch::async, [this, before = lastSave_, data = std::move(data), file, change, marks,
+                                                alive, done = std::move(done)] {
+                    if (before.valid())
+                        before.wait();
+                    const morvel::String error = written(file, *data);
+                    morvel::MessageLoop::getInstance().callAsync([this, alive, file, change, marks, error, done] {
+                        const auto open = alive.lock();
+                        if (!open || !*open)
+                            return;
+                        if (error.isEmpty())
+                            projectSaved(file, change, marks);
+                        if (done)
+                            done(error);
+                    });
+                }).share();
+}
+
+void Editor::projectSaved(const morvel::File& file, std::uint64_t change, std::uint64_t marks) {
+    const bool unchanged = change == changeCounter && marks == dirtyMarks;
+    // The autosave still holds what the file does not, while edits came after the state saved.
+    if (unchanged)
+        discardAutosave();
     projectPath = file;
-    recent::add(path);
-    autosavedChange = changeCounter;
-    autosavedDirtyMarks = dirtyMarks;
-    setDirty(false);
+    recent::add(file.getFullPathName());
+    autosavedChange = change;
+    autosavedDirtyMarks = marks;
+    if (unchanged)
+        setDirty(false);
     if (onTitleChanged)
         onTitleChanged();
-    return {};
 }
 
 morvel::String Editor::title() const {

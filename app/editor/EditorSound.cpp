@@ -51,6 +51,7 @@ void forEachPiece(const AudioData& audio, std::int64_t first, std::int64_t last,
 // The gain (dB) that brings the clip's sound to the target past its Volume level; nothing
 // for a clip whose sound is not decoded yet, is empty or is silent.
 std::optional<double> loudnessGain(const Clip& clip, MediaPool& pool, double fps, double target) {
+    pool.waitForAudio(clip.media, nullptr);
     const auto audio = pool.audio(clip.media);
     if (!audio || audio->frames() == 0)
         return std::nullopt;
@@ -208,6 +209,7 @@ void Editor::setDeHum(int hertz) {
 std::vector<sound::Region> Editor::clipActiveRegions(const Clip& clip, double sensitivity) {
     if (clip.kind != ClipKind::audio || !clip.enabled || clip.dur <= 0)
         return {};
+    mediaPool.waitForAudio(clip.media, nullptr);
     const auto audio = mediaPool.audio(clip.media);
     if (!audio || audio->frames() == 0)
         return {};

@@ -14,9 +14,10 @@ namespace ardel {
 namespace exporting {
 
 void ExportRun::report(double fraction, const morvel::String& text) const {
-    if (!progress)
-        return;
-    morvel::MessageLoop::getInstance().callAsync([relay = progress, fraction, text] { relay(fraction, text); });
+    if (progress)
+        morvel::MessageLoop::getInstance().callAsync([relay = progress, fraction, text] { relay(fraction, text); });
+    if (afterReport)
+        afterReport();
 }
 
 void ExportRun::finish(morvel::String text) {
@@ -80,6 +81,10 @@ ExportJob::ExportJob(MediaPool& mediaPool) : pool(mediaPool) {}
 
 ExportJob::~ExportJob() {
     cancel->store(true);
+    waitUntilFinished();
+}
+
+void ExportJob::waitUntilFinished() {
     if (worker_.joinable())
         worker_.join();
     // The movie writer's thread renders through the pool: wait for its last frame.
@@ -100,6 +105,7 @@ void ExportJob::start(const Sequence& sequence, std::shared_ptr<const SequenceMa
     auto run = std::make_shared<exporting::ExportRun>();
     run->progress = std::move(progress);
     run->done = std::move(done);
+    run->afterReport = afterReportForTests;
     run->cancel = cancel;
     run->running = running;
     if (settings.captions == 1)

@@ -31,6 +31,8 @@ public:
     using Progress = std::function<void(double fraction, const morvel::String& text)>;
     using Done = std::function<void(const morvel::String& outcome)>;
     using MixProgress = std::function<void(double fraction)>;
+    // Told the name of a clip whose sound is still being decoded, before the mix waits for it.
+    using SoundWait = std::function<void(const morvel::String& clip)>;
 
     // Samples mixed at a time, for the file and for the measurement.
     static constexpr int kMixBlock = 4096;
@@ -51,25 +53,33 @@ public:
     // message thread right before done is called. Either callback may be empty.
     void start(const Sequence& sequence, std::shared_ptr<const SequenceMap> library, ExportSettings settings,
                Progress progress, Done done);
+    // Message thread. Waits until the latest export has ended on all its threads (without a
+    // cancel, until it is done); what it posts is then all in the message queue.
+    void waitUntilFinished();
 
     // The sound of frames in … out of the sequence as a 24-bit stereo WAV file at the
     // sequence's rate, normalised to targetLufs (0: as mixed) with its true peak held to
-    // ceiling dBTP. Empty on success, "cancelled" when the flag stopped it (the file then
-    // holds the sound so far), else an error text.
+    // ceiling dBTP, once every sound it uses has been decoded. Empty on success, "cancelled"
+    // when the flag stopped it (the file then holds the sound so far), a text naming the clip
+    // when a clip's sound cannot be had (no file is written then), else an error text.
     static morvel::String mixdownToWav(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
                                        const morvel::String& path, const SequenceMap* library,
                                        const std::atomic<bool>* cancel, const MixProgress& progress, double targetLufs,
-                                       double ceiling);
-    // The loudness of that range (of what was mixed before a cancel); silence for a sequence
-    // whose audio rate is not positive.
+                                       double ceiling, const SoundWait& waiting = {});
+    // The loudness of that range (of what was mixed before a cancel), once every sound it uses
+    // has been decoded; silence for a sequence whose audio rate is not positive.
     static dsp::Loudness measureMix(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
-                                    const SequenceMap* library, const std::atomic<bool>* cancel);
+                                    const SequenceMap* library, const std::atomic<bool>* cancel,
+                                    const SoundWait& waiting = {});
 
     MediaPool& pool;
     // Set by the owner to stop the export; every thread of it holds its own reference.
     const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     // True from an accepted start until the outcome reaches the message thread.
     const std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
+    // Tests only: called on the export's thread after each progress report is posted, before
+    // the export goes on, so that a test can hold an export in its middle. Set before start.
+    std::function<void()> afterReportForTests;
 
 private:
     std::thread worker_;

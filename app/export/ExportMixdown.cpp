@@ -1,5 +1,6 @@
-// The sound of an export: the mix description rendered block by block on the calling
-// thread, measured after BS.1770 and written as 24-bit stereo.
+// The sound of an export: the mix description, built once every sound it uses has been
+// decoded, rendered block by block on the calling thread, measured after BS.1770 and written
+// as 24-bit stereo.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -37,15 +38,57 @@ MixRange mixRange(const Sequence& sequence, std::int64_t in, std::int64_t out) {
     return range;
 }
 
+// The name of the first sound clip of that media item, in the sequence or a nested one.
+morvel::String clipNameOf(const Sequence& sequence, const SequenceMap* library, std::int32_t media) {
+    const auto find = [media](const Sequence& s) -> const Clip* {
+        for (const Track& track : s.audio)
+            for (const Clip& clip : track.clips)
+                if (clip.kind == ClipKind::audio && clip.media == media)
+                    return &clip;
+        return nullptr;
+    };
+    if (const Clip* clip = find(sequence))
+        return clip->name;
+    if (library != nullptr)
+        for (const auto& [id, nested] : *library)
+            if (const Clip* clip = find(nested))
+                return clip->name;
+    return {};
+}
+
 // Renders the range into two block buffers and hands each block over; stops early when the
 // flag is set or the consumer answers false. True when every block was handed over.
 class BlockMixer {
 public:
-    BlockMixer(const Sequence& sequence, MediaPool& pool, const SequenceMap* library, MixRange range)
+    // Waits for each sound the mix uses that is still being decoded, telling `waiting` the
+    // clip's name first; failure() then names a clip whose sound cannot be had, or says that
+    // the wait was cancelled.
+    BlockMixer(const Sequence& sequence, MediaPool& pool, const SequenceMap* library, MixRange range,
+               const std::atomic<bool>* cancel, const ExportJob::SoundWait& waiting)
         : range_(range), left_(ExportJob::kMixBlock), right_(ExportJob::kMixBlock) {
-        mix_ = buildMix(sequence, pool, library, 0);
+        const auto decoded = [&](std::int32_t id) -> std::shared_ptr<const AudioData> {
+            if (failure_.isNotEmpty())
+                return nullptr;
+            if (pool.audioPending(id)) {
+                if (waiting)
+                    waiting(clipNameOf(sequence, library, id));
+                if (!pool.waitForAudio(id, cancel)) {
+                    failure_ = "cancelled";
+                    return nullptr;
+                }
+            }
+            auto audio = pool.audio(id);
+            if (!audio && pool.audioMissing(id))
+                failure_ =
+                    trf("Could not read the sound of clip '{}'", clipNameOf(sequence, library, id).toStringView());
+            return audio;
+        };
+        mix_ = buildMix(sequence, decoded, library, 0);
         mix_->offline = true;
     }
+
+    // Empty, "cancelled", or the clip whose sound is missing.
+    const morvel::String& failure() const { return failure_; }
 
     template <typename Consume>
     bool run(const std::atomic<bool>* cancel, Consume consume) {
@@ -65,6 +108,7 @@ public:
 
 private:
     MixRange range_;
+    morvel::String failure_;
     std::shared_ptr<MixSnapshot> mix_;
     std::vector<float> left_, right_;
 };
@@ -84,12 +128,13 @@ void applyGain(float* samples, int n, float gain) {
 }  // namespace
 
 dsp::Loudness ExportJob::measureMix(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
-                                    const SequenceMap* library, const std::atomic<bool>* cancel) {
+                                    const SequenceMap* library, const std::atomic<bool>* cancel,
+                                    const SoundWait& waiting) {
     const MixRange range = mixRange(sequence, in, out);
     if (!(range.rate > 0))
         return {};
     dsp::LoudnessMeter meter(range.rate);
-    BlockMixer mixer(sequence, pool, library, range);
+    BlockMixer mixer(sequence, pool, library, range, cancel, waiting);
     mixer.run(cancel, [&](std::int64_t, int n, const float* left, const float* right) {
         meter.feed(left, right, n);
         return true;
@@ -100,16 +145,20 @@ dsp::Loudness ExportJob::measureMix(const Sequence& sequence, MediaPool& pool, s
 morvel::String ExportJob::mixdownToWav(const Sequence& sequence, MediaPool& pool, std::int64_t in, std::int64_t out,
                                        const morvel::String& path, const SequenceMap* library,
                                        const std::atomic<bool>* cancel, const MixProgress& progress, double targetLufs,
-                                       double ceiling) {
+                                       double ceiling, const SoundWait& waiting) {
+    const MixRange range = mixRange(sequence, in, out);
+    // The sound is waited for before anything is written, so that a missing one leaves no file.
+    BlockMixer mixer(sequence, pool, library, range, cancel, waiting);
+    if (mixer.failure().isNotEmpty())
+        return mixer.failure();
     float gain = 1.0f;
     if (targetLufs != 0.0) {
-        const dsp::Loudness measured = measureMix(sequence, pool, in, out, library, cancel);
+        const dsp::Loudness measured = measureMix(sequence, pool, in, out, library, cancel, {});
         if (isSet(cancel))
             return "cancelled";
         gain = normalisingGain(measured, targetLufs, ceiling);
     }
 
-    const MixRange range = mixRange(sequence, in, out);
     const morvel::File target(path);
     if (!(range.rate > 0))
         return trf("Could not write WAV: {}", std::string_view("the sample rate is not positive"));
@@ -127,7 +176,6 @@ morvel::String ExportJob::mixdownToWav(const Sequence& sequence, MediaPool& pool
     if (writer.failed())
         return trf("Could not write WAV: {}", writer.getError().toStringView());
 
-    BlockMixer mixer(sequence, pool, library, range);
     bool writeFailed = false;
     const bool complete = mixer.run(cancel, [&](std::int64_t off, int n, float* left, float* right) {
         applyGain(left, n, gain);

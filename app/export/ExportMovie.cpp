@@ -85,7 +85,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
         *mix = created.takeValue();
         const morvel::String text =
             ExportJob::mixdownToWav(*input.sequence, pool, s.in, s.out, mix->file().getFullPathName(),
-                                    input.library.get(), run->cancel.get(), {}, s.lufs, s.ceiling);
+                                    input.library.get(), run->cancel.get(), {}, s.lufs, s.ceiling, run->soundWait());
         if (text.isNotEmpty()) {
             mix->discard();
             run->finish(ExportRun::fromMixdown(text));

@@ -34,7 +34,7 @@ void writeWav(const WorkerInput& input, MediaPool& pool) {
     const morvel::String audioText = tr("Audio");
     const morvel::String text = ExportJob::mixdownToWav(
         *input.sequence, pool, s.in, s.out, s.path, input.library.get(), run.cancel.get(),
-        [&](double fraction) { run.report(fraction, audioText); }, s.lufs, s.ceiling);
+        [&](double fraction) { run.report(fraction, audioText); }, s.lufs, s.ceiling, run.soundWait());
     run.finish(ExportRun::fromMixdown(text));
 }
 

@@ -90,6 +90,11 @@ int McpService::httpPort() const {
     return http_.isRunning() ? http_.getPort() : -1;
 }
 
+int McpService::callsWaitingForMessageThread() const {
+    std::lock_guard lock(shared_->lock);
+    return shared_->waiting;
+}
+
 int McpService::activeSessions() const {
     std::lock_guard lock(sessionsLock_);
     return static_cast<int>(sessions_.size());
@@ -135,10 +140,12 @@ Var runOnMessageThread(const std::shared_ptr<McpService::Shared>& shared, std::f
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(shared->lock);
+    ++shared->waiting;
     shared->wake.wait_until(lock, deadline, [&] {
         return pending->done || !shared->alive.load(std::memory_order_acquire) ||
                (abandon != nullptr && abandon->load(std::memory_order_acquire));
     });
+    --shared->waiting;
     if (!pending->done) {
         busy = true;
         return Var();

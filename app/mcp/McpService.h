@@ -69,6 +69,8 @@ public:
     morvel::String endpointUrl() const;
     int httpPort() const;  // -1 when not listening
     int activeSessions() const;
+    // Calls that wait for the message thread now (a test parks one there before it acts).
+    int callsWaitingForMessageThread() const;
 
     // One message as text through the server, on the caller's thread.
     morvel::String handle(std::string_view text, mcp::Session& session) const;

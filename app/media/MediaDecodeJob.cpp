@@ -9,6 +9,8 @@ namespace ardel {
 void MediaPool::decodeAudio(std::int32_t id, const morvel::String& path, std::uint64_t generation) {
     if (!entryMatches(id, path, generation))
         return;  // cleared, removed, relinked or imported again while queued
+    if (beforeDecode)
+        beforeDecode(id);
     const std::shared_ptr<AudioData> data = AudioData::decodeFile(path, streamThreshold.load(), *alive_);
     if (!alive_->load())
         return;
@@ -28,12 +30,14 @@ void MediaPool::decodeAudio(std::int32_t id, const morvel::String& path, std::ui
             return;  // the item changed while its sound was read: this result is not its sound
         Entry& entry = found->second;
         entry.audioPending = false;
+        entry.audioFailed = !data;
         entry.audio = data;
         if (!data)
             entry.info.hasAudio = entry.info.kind == MediaKind::audio;
         else if (entry.info.kind == MediaKind::audio)
             entry.info.duration = seconds;
     }
+    audioSettled_.notify_all();
     notify(id, false);
 }
 

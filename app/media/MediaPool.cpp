@@ -1,6 +1,7 @@
 #include "app/media/MediaPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -30,7 +31,11 @@ MediaPool::MediaPool()
       thumbQueue_(media::kThumbnailWorkers) {}
 
 MediaPool::~MediaPool() {
-    alive_->store(false);
+    {
+        std::lock_guard lock(mutex_);
+        alive_->store(false);
+    }
+    audioSettled_.notify_all();
     decodeQueue_.clear();
     thumbQueue_.clear();
     // The queues, declared last, go first (thumbnails, then sound), each waiting for its running
@@ -134,6 +139,7 @@ void MediaPool::remove(std::int32_t id) {
             entries_.erase(found);
         }
     }
+    audioSettled_.notify_all();
     notify(id, false);
 }
 
@@ -147,6 +153,7 @@ void MediaPool::clear() {
         erased.swap(entries_);
         nextId_ = 1;
     }
+    audioSettled_.notify_all();
     {
         std::lock_guard lock(thumbMutex_);
         thumbs_.clear();
@@ -176,6 +183,30 @@ bool MediaPool::audioPending(std::int32_t id) {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(id);
     return found != entries_.end() && found->second.audioPending;
+}
+
+bool MediaPool::waitForAudio(std::int32_t id, const std::atomic<bool>* cancel) {
+    // A cancel has no way to wake the wait, so it is looked at a few times a second.
+    constexpr auto kCancelCheck = std::chrono::milliseconds(50);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (cancel != nullptr && cancel->load())
+            return false;
+        const auto found = entries_.find(id);
+        if (found == entries_.end() || !found->second.audioPending || !alive_->load())
+            return true;
+        audioSettled_.wait_for(lock, kCancelCheck);
+    }
+}
+
+bool MediaPool::audioMissing(std::int32_t id) {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(id);
+    if (found == entries_.end())
+        return false;
+    const Entry& entry = found->second;
+    return !entry.info.offline && !entry.audioPending && entry.audio == nullptr &&
+           (entry.info.hasAudio || entry.audioFailed);
 }
 
 std::shared_ptr<const morvel::Image> MediaPool::image(std::int32_t id) {

@@ -9,7 +9,9 @@
 // held, is taken first. Jobs carry the generation of the entry they were queued for, and a
 // result is dropped when the entry has been cleared, removed, relinked or re-imported since.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,7 +90,17 @@ public:
 
     std::shared_ptr<const AudioData> audio(std::int32_t id);
     bool audioPending(std::int32_t id);
+    // Blocks until the item's sound is no longer being decoded (or the item is gone, or the pool
+    // is being destroyed); false when `cancel` (may be null) was set first.
+    bool waitForAudio(std::int32_t id, const std::atomic<bool>* cancel);
+    // The item should have sound, none is being decoded, and there is none to have: its decode
+    // failed or found nothing. Offline and missing items do not count.
+    bool audioMissing(std::int32_t id);
     std::shared_ptr<const morvel::Image> image(std::int32_t id);
+    // Tests: runs on the decode worker before each item's sound is decoded, so that a test can
+    // hold a decode back. Set before the first import.
+    std::function<void(std::int32_t id)> beforeDecode;
+
     // Message thread: the cached thumbnail for the time, a nearby cached one while it is being
     // made, or nothing. Pictures are made twice as high as asked.
     std::shared_ptr<const morvel::Image> thumbnail(std::int32_t id, double seconds, int height);
@@ -98,6 +110,7 @@ private:
         MediaInfo info;
         std::shared_ptr<const AudioData> audio;
         bool audioPending = false;
+        bool audioFailed = false;  // the decode gave nothing
         std::shared_ptr<const morvel::Image> image;
         std::uint64_t generation = 0;  // new with every store, never reused
     };
@@ -131,7 +144,8 @@ private:
     // Posts one callback to the message thread, dropped once the pool is gone.
     void notify(std::int32_t id, bool thumbnail);
 
-    std::mutex mutex_;  // guards entries_, nextId_, nextGeneration_
+    std::mutex mutex_;                      // guards entries_, nextId_, nextGeneration_
+    std::condition_variable audioSettled_;  // a decode ended, or entries went away
     std::map<std::int32_t, Entry> entries_;
     std::int32_t nextId_ = 1;
     std::uint64_t nextGeneration_ = 1;

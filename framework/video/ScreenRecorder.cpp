@@ -1,6 +1,11 @@
 // Recording the screen: a capture thread grabs the source every 1/n s, and a serial queue of
 // its own ("morvel.screenrecorder") appends the frames (and the microphone's sound) to an
 // H.264 movie as real-time inputs: what the queue has no room for is dropped, never waited for.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "framework/video/ScreenRecorder.h"
 
 #include <algorithm>
@@ -17,21 +22,16 @@
 #include "framework/system/Logger.h"
 #include "framework/system/Thread.h"
 #include "framework/video/PixelBuffer.h"
+#include "framework/video/internal/Microphone.h"
 #include "framework/video/internal/RecordingSettings.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
-#include "framework/video/linux/internal/Microphone.h"
-#include "framework/video/linux/internal/MovieMuxer.h"
-#include "framework/video/linux/internal/SoundEncoder.h"
-#include "framework/video/linux/internal/VideoEncoder.h"
-#include "framework/video/linux/internal/X11Screen.h"
+#include "framework/video/internal/RecordingWriter.h"
+#include "framework/video/internal/ScreenGrabber.h"
 
 namespace morvel {
 
 namespace {
 
-using video_detail::MovieMuxer;
-using video_detail::SoundEncoder;
-using video_detail::VideoEncoder;
+using video_detail::RecordingWriter;
 
 // Frames (and sound blocks) waiting for the writer; more are dropped.
 constexpr std::size_t kQueueDepth = 6;
@@ -159,9 +159,7 @@ struct ScreenRecorder::Impl {
     Image preview;
 
     // Touched by the starter before the capture runs, then only on the queue.
-    std::unique_ptr<MovieMuxer> muxer;
-    std::unique_ptr<VideoEncoder> video;
-    std::unique_ptr<SoundEncoder> microphoneSound;
+    std::unique_ptr<RecordingWriter> writer;
     double timelineStart = 0;
     std::int64_t lastStamp = -1;
     std::int64_t frameCounter = 0;
@@ -221,36 +219,27 @@ void ScreenRecorder::Impl::begin(const Options& options) {
     const double fps = recording::captureRate(options.fps);
     frameSeconds = 1 / fps;
 
-    auto created = MovieMuxer::create(options.outputFile, recording::isMpeg4Name(options.outputFile));
-    if (!created) {
-        fail("cannot create the file: " + created.error().text);
-        return;
-    }
-    muxer = std::move(created.getValue());
-    VideoEncoder::Settings settings;
-    settings.codec = VideoEncoder::Codec::h264;
+    if (options.captureAudio)
+        logOnce(noSystemSound, "screen recording: the system's sound cannot be captured here; no sound track is made");
+    if (options.source.kind == 0 && options.excludeOwnApp)
+        logOnce(ownWindowsShown, "screen recording: this program's windows cannot be left out of a display here");
+    RecordingWriter::Settings settings;
     settings.width = width;
     settings.height = height;
     settings.fps = options.fps;
     settings.bitRate = options.bitRate >= 1 ? double(options.bitRate) : recording::autoBitRate(width, height);
     settings.keyFrameInterval = recording::keyFrameInterval(options.fps);
-    video = VideoEncoder::create(settings, *muxer);
-    if (!video) {
-        fail("cannot start writing: the H.264 encoder refused the settings");
+    settings.sound = options.captureMicrophone && platform::microphoneOpens();
+    settings.soundRate = kSoundRate;
+    settings.soundChannels = kSoundChannels;
+    settings.soundBitRate = kSoundBitRate;
+    auto created = RecordingWriter::create(options.outputFile, recording::isMpeg4Name(options.outputFile), settings);
+    if (!created) {
+        fail(created.error().text);
         return;
     }
-    if (options.captureAudio)
-        logOnce(noSystemSound, "screen recording: the system's sound cannot be captured here; no sound track is made");
-    if (options.source.kind == 0 && options.excludeOwnApp)
-        logOnce(ownWindowsShown, "screen recording: this program's windows cannot be left out of a display here");
-    const bool withMicrophone = options.captureMicrophone && platform::microphoneOpens();
-    if (withMicrophone)
-        microphoneSound = SoundEncoder::create(kSoundRate, kSoundChannels, kSoundBitRate, *muxer);
-    if (!muxer->start()) {
-        fail("cannot start writing: " + muxer->error());
-        return;
-    }
-    if (microphoneSound) {
+    writer = created.takeValue();
+    if (writer->hasSound()) {
         microphone = platform::Microphone::open(
             kSoundRate, kSoundChannels, [this](const float* samples, int frames, double time) {
                 std::vector<float> block(samples, samples + frames * kSoundChannels);
@@ -259,7 +248,7 @@ void ScreenRecorder::Impl::begin(const Options& options) {
                            kQueueDepth);
             });
         if (!microphone)
-            muxer->finishInput(microphoneSound->streamIndex());
+            writer->endSound();
     }
     capturer = std::thread([this, fps] { capture(fps); });
 }
@@ -293,19 +282,19 @@ void ScreenRecorder::Impl::capture(double fps) {
 void ScreenRecorder::Impl::appendFrame(const std::shared_ptr<PixelBuffer>& frame, double time) {
     if (!recording.load() || failed.load())
         return;
-    if (muxer->status() == MovieMuxer::Status::failed) {
-        fail("writing failed: " + muxer->error());
+    if (writer->failed()) {
+        fail("writing failed: " + writer->error());
         return;
     }
     if (!timelineStarted.load()) {
         timelineStart = time;
         timelineStarted.store(true);
     }
-    const std::int64_t stamp = std::llround((time - timelineStart) * VideoEncoder::kTimeScale);
+    const std::int64_t stamp = std::llround((time - timelineStart) * RecordingWriter::kTimeScale);
     if (stamp <= lastStamp)
         return;
-    if (!video->append(*frame, stamp)) {
-        fail("writing a frame failed: " + muxer->error());
+    if (!writer->appendFrame(*frame, stamp)) {
+        fail("writing a frame failed: " + writer->error());
         return;
     }
     lastStamp = stamp;
@@ -319,38 +308,21 @@ void ScreenRecorder::Impl::appendFrame(const std::shared_ptr<PixelBuffer>& frame
 }
 
 void ScreenRecorder::Impl::appendSound(std::vector<float> interleaved, int frames, double time) {
-    if (!recording.load() || failed.load() || !timelineStarted.load() || time < timelineStart || !microphoneSound)
+    if (!recording.load() || failed.load() || !timelineStarted.load() || time < timelineStart || !writer->hasSound())
         return;
-    video_detail::FramePtr block(av_frame_alloc());
-    if (!block)
-        return;
-    block->format = AV_SAMPLE_FMT_FLTP;
-    block->sample_rate = kSoundRate;
-    block->nb_samples = frames;
-    av_channel_layout_default(&block->ch_layout, kSoundChannels);
-    if (av_frame_get_buffer(block.get(), 0) < 0)
-        return;
-    for (int channel = 0; channel < kSoundChannels; ++channel) {
-        auto* plane = reinterpret_cast<float*>(block->data[channel]);
-        for (int i = 0; i < frames; ++i)
-            plane[i] = interleaved[std::size_t(i) * kSoundChannels + std::size_t(channel)];
-    }
-    if (!microphoneSound->append(*block))
-        fail("writing failed: " + muxer->error());
+    if (!writer->appendSound(interleaved.data(), frames))
+        fail("writing failed: " + writer->error());
 }
 
 String ScreenRecorder::Impl::finish(bool failedBefore) {
     microphone.reset();
-    if (muxer && timelineStarted.load()) {
-        video->finish(lastStamp + std::llround(frameSeconds * VideoEncoder::kTimeScale));
-        if (microphoneSound)
-            microphoneSound->finish();
-        if (muxer->finish())
+    if (writer && timelineStarted.load()) {
+        if (writer->finish(lastStamp + std::llround(frameSeconds * RecordingWriter::kTimeScale)))
             return {};
-        return "finishing the file failed: " + muxer->error();
+        return "finishing the file failed: " + writer->error();
     }
-    if (muxer)
-        muxer->cancel();
+    if (writer)
+        writer->cancel();
     return failedBefore ? "recording failed" : "nothing was recorded (no frames)";
 }
 

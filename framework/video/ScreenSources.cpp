@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "framework/video/ScreenRecorder.h"
-#include "framework/video/linux/internal/Microphone.h"
-#include "framework/video/linux/internal/X11Screen.h"
+#include "framework/video/internal/Microphone.h"
+#include "framework/video/internal/ScreenGrabber.h"
 
 namespace morvel {
 

@@ -55,23 +55,23 @@ Numbers ourMagnitudes(const Design& d, const Numbers& frequencies) {
             break;
         }
         case cookbook:
-            sections[0] = Eq::Biquad::design(d.type, d.frequency, d.gainDb, d.q, d.rate);
+            sections[0] = Eq::section(d.type, d.frequency, d.gainDb, d.q, d.rate);
             break;
         case matchedLowPass:
-            sections[0] = Eq::Biquad::matchedLowPass(d.frequency, d.q, d.rate);
+            sections[0] = Eq::matchedLowPass(d.frequency, d.q, d.rate);
             break;
         case matchedBell:
-            sections[0] = Eq::Biquad::matchedBell(d.frequency, d.gainDb, d.q, d.rate);
+            sections[0] = Eq::matchedBell(d.frequency, d.gainDb, d.q, d.rate);
             break;
         case firstOrderHigh:
         case firstOrderLow:
-            sections[0] = Eq::Biquad::firstOrder(d.kind == firstOrderHigh, d.frequency, d.rate);
+            sections[0] = Eq::firstOrderSection(d.kind == firstOrderHigh, d.frequency, d.rate);
             break;
         case matchedFirstOrder:
-            sections[0] = Eq::Biquad::matchedFirstOrderLowPass(d.frequency, d.rate);
+            sections[0] = Eq::matchedFirstOrderLowPass(d.frequency, d.rate);
             break;
         case bandPass:
-            sections[0] = Eq::Biquad::bandPass(d.frequency, d.q, d.rate);
+            sections[0] = Eq::section(Eq::bandPass, d.frequency, 0.0, d.q, d.rate);
             break;
     }
     Numbers magnitudes;
@@ -153,7 +153,7 @@ TEST(EqualizerDesign, SectionCountsAndSpecialCases) {
     EXPECT_GT(20.0 * std::log10(sections[0].magnitude(1000.0, 48000.0)), 17.0);
     // A 0 dB bell is the identity; a tilt is a low shelf of minus half and a high shelf of
     // half the gain.
-    const auto identity = Eq::Biquad::matchedBell(1000.0, 0.00005, 1.0, 48000.0);
+    const auto identity = Eq::matchedBell(1000.0, 0.00005, 1.0, 48000.0);
     EXPECT_EQ(identity.b0, 1.0);
     EXPECT_EQ(identity.a1, 0.0);
     Eq::BandSettings tilt = Eq::getDefaultBand(-1);
@@ -163,7 +163,7 @@ TEST(EqualizerDesign, SectionCountsAndSpecialCases) {
     EXPECT_NEAR(20.0 * std::log10(sections[0].magnitude(10.0, 48000.0)), -3.0, 0.01);
     EXPECT_NEAR(20.0 * std::log10(sections[1].magnitude(20000.0, 48000.0)), 3.0, 0.05);
     // An unknown type is the identity.
-    const auto unknown = Eq::Biquad::design(Eq::BandType(12), 1000.0, 6.0, 1.0, 48000.0);
+    const auto unknown = Eq::section(Eq::BandType(12), 1000.0, 6.0, 1.0, 48000.0);
     EXPECT_EQ(unknown.b0, 1.0);
     EXPECT_EQ(unknown.b1, 0.0);
 }

@@ -1,11 +1,21 @@
 #pragma once
 // Helpers shared by every test executable: test data, scratch folders, and running the
 // independent tools (Python, xmllint, ffmpeg, ...) that judge our output.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ardel::test {
+
+// How long a test waits for something to happen (a thread, a child process, the X server)
+// before it fails: a guard against a hang, never a measure of speed. Generous, for a loaded
+// machine under the sanitizers.
+inline constexpr std::chrono::seconds kPatience{60};
+
+// Waits (pumping nothing) until the condition holds; false when the patience ran out first.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience);
 
 // tests/data in the source tree.
 std::filesystem::path dataDir();
@@ -56,6 +66,22 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A fresh temporary folder as the process's working folder while the object lives, the one
+// before it afterwards: for a test that hands code relative paths (hostile arguments), which
+// must land there and not in the folder the test was started from.
+class TemporaryWorkingFolder {
+public:
+    TemporaryWorkingFolder();
+    ~TemporaryWorkingFolder();
+    TemporaryWorkingFolder(const TemporaryWorkingFolder&) = delete;
+    TemporaryWorkingFolder& operator=(const TemporaryWorkingFolder&) = delete;
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::filesystem::path previous_;
 };
 
 // The C library in a Turkish locale, whose decimal point is a comma, for the object's life

@@ -1,10 +1,12 @@
 #pragma once
 // Integrated loudness of a stereo signal after ITU-R BS.1770: K-weighting, 400 ms gating blocks
 // stepping by 100 ms, the absolute gate at -70 LUFS and the relative gate 10 LU below the
-// absolutely gated loudness; with the sample peak and a true peak interpolated four times
-// between samples.
+// absolutely gated loudness; with the sample peak and the true peak of its Annex 2.
 #include <cstdint>
 #include <vector>
+
+#include "framework/audio/dsp/Biquad.h"
+#include "framework/audio/dsp/TruePeak.h"
 
 namespace ardel::dsp {
 
@@ -16,11 +18,8 @@ struct Loudness {
 
 class LoudnessMeter {
 public:
-    struct Stage {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        double s1[2] = {0.0, 0.0};  // the recursion runs in double precision
-        double s2[2] = {0.0, 0.0};
-    };
+    // A K-weighting stage: its coefficients are stored as floats.
+    using Stage = morvel::dsp::Biquad;
 
     // Designs the K-weighting filters for the rate. A rate whose 100 ms block is shorter than
     // one frame (below 5 Hz, zero, negative or not a number) makes a meter that measures
@@ -37,7 +36,6 @@ public:
 
 private:
     void filter(const float* left, const float* right, std::int64_t frames);
-    void peaks(const float* left, const float* right, std::int64_t frames);
 
     double sampleRate_;
     Stage shelf_, highPass_;
@@ -46,8 +44,7 @@ private:
     double sum_ = 0.0;              // its sum of squares over both channels
     std::vector<double> blocks_;    // finished 100 ms blocks' mean squares
     double samplePeak_ = 0.0;
-    double truePeak_ = 0.0;
-    float history_[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};  // oldest first
+    morvel::dsp::TruePeakMeter truePeak_{2};
 };
 
 // One fresh meter fed the whole buffer once.

@@ -19,10 +19,24 @@ constexpr double kGainEpsilon = 0.001;
 // A shelf at a fixed corner below 0.45 of the rate, with a slope of 1 (α = sin w / 1.414).
 void designShelf(Biquad& section, int kind, double corner, double gainDb, double rate) noexcept {
     const double w = 2.0 * kPi * std::min(0.45 * rate, corner) / rate;
-    section.setAt(kind, w, std::pow(10.0, gainDb / 40.0), std::sin(w) / 1.414);
+    section.copyCoefficients(
+        Biquad::cookbook(kind, w, std::pow(10.0, gainDb / 40.0), std::sin(w) / 1.414).roundedToFloat());
+}
+
+void design(Biquad& section, int kind, double frequency, double q, double gainDb, double rate) noexcept {
+    section.copyCoefficients(ParametricEq::cookbookSection(kind, frequency, q, gainDb, rate));
 }
 
 }  // namespace
+
+Biquad ParametricEq::cookbookSection(int kind, double frequency, double q, double gainDb, double sampleRate) noexcept {
+    if (kind < Biquad::lowPass || kind > Biquad::peak)
+        return Biquad();
+    const double f = frequency < 10.0 ? 10.0 : std::min(frequency, 0.45 * sampleRate);
+    const double w = 2.0 * kPi * f / sampleRate;
+    return Biquad::cookbook(kind, w, std::pow(10.0, gainDb / 40.0), std::sin(w) / (2.0 * std::max(q, 0.05)))
+        .roundedToFloat();
+}
 
 bool ParametricEq::runs(int section, const EqParams& p) noexcept {
     switch (section) {
@@ -46,15 +60,15 @@ bool ParametricEq::runs(int section, const EqParams& p) noexcept {
 void ParametricEq::update(const EqParams& p) noexcept {
     const double rate = sampleRate;
     if (p.lowCut > 0.0) {
-        sections_[lowCut1].set(Biquad::highPass, p.lowCut, kButterworthQ1, 0.0, rate);
-        sections_[lowCut2].set(Biquad::highPass, p.lowCut, kButterworthQ2, 0.0, rate);
+        design(sections_[lowCut1], Biquad::highPass, p.lowCut, kButterworthQ1, 0.0, rate);
+        design(sections_[lowCut2], Biquad::highPass, p.lowCut, kButterworthQ2, 0.0, rate);
     }
     designShelf(sections_[lowShelf], Biquad::lowShelf, kShelfLow, p.lowGain, rate);
-    sections_[midPeak].set(Biquad::peak, p.midFrequency, p.midQ, p.midGain, rate);
+    design(sections_[midPeak], Biquad::peak, p.midFrequency, p.midQ, p.midGain, rate);
     designShelf(sections_[highShelf], Biquad::highShelf, kShelfHigh, p.highGain, rate);
     if (p.highCut > 0.0) {
-        sections_[highCut1].set(Biquad::lowPass, p.highCut, kButterworthQ1, 0.0, rate);
-        sections_[highCut2].set(Biquad::lowPass, p.highCut, kButterworthQ2, 0.0, rate);
+        design(sections_[highCut1], Biquad::lowPass, p.highCut, kButterworthQ1, 0.0, rate);
+        design(sections_[highCut2], Biquad::lowPass, p.highCut, kButterworthQ2, 0.0, rate);
     }
     designed_ = p;
     needsUpdate = false;

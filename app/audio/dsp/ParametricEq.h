@@ -4,9 +4,11 @@
 // block boundaries, recomputed only when a value changed.
 #include <array>
 
-#include "app/audio/dsp/Biquad.h"
+#include "framework/audio/dsp/Biquad.h"
 
 namespace ardel::dsp {
+
+using morvel::dsp::Biquad;
 
 // In the order of the effect's parameters.
 struct EqParams {
@@ -41,6 +43,10 @@ public:
     double responseDb(double frequency, const EqParams& params) noexcept;
 
     const Biquad& section(int index) const noexcept { return sections_[std::size_t(index)]; }
+    // The cookbook section of a kind (Biquad::lowPass to Biquad::peak; any other number is the
+    // identity), with the frequency taken as 10 Hz at least and 0.45 of the rate at most and the
+    // Q as 0.05 at least, its coefficients stored as floats.
+    static Biquad cookbookSection(int kind, double frequency, double q, double gainDb, double sampleRate) noexcept;
     // Whether the section runs for those parameters.
     static bool runs(int section, const EqParams& params) noexcept;
 

@@ -18,6 +18,7 @@ struct McpService::Shared {
     std::atomic<bool> httpStopping{false};
     std::mutex lock;
     std::condition_variable wake;
+    int waiting = 0;  // calls waiting for the message thread now, under the lock
 
     // Sets the flag and wakes every wait, none of which can miss it.
     void raise(std::atomic<bool>& flag) {

@@ -61,9 +61,7 @@ RenderSize renderSize(int requestedWidth, int sequenceWidth, int sequenceHeight)
 morvel::Image renderFrame(Editor& editor, std::int64_t frame, int requestedWidth) {
     const Sequence& sequence = editor.sequence;
     const RenderSize size = renderSize(requestedWidth, sequence.width, sequence.height);
-    AnyCompositor compositor(editor.mediaPool, editor.gpuRendering);
-    compositor.setLibrary(editor.library());
-    return compositor.render(sequence, frame, size.width, size.height, Compositor::Options(kRenderOptions));
+    return editor.frameRenderer().render(sequence, frame, size.width, size.height, Compositor::Options(kRenderOptions));
 }
 
 bool isJpegFormat(std::string_view format) {

@@ -282,8 +282,13 @@ Var mediaVar(const MediaInfo& media) {
 
 Var mediaListVar(Editor& editor) {
     Var items = Var::array();
-    for (const MediaInfo& media : editor.mediaPool.all())
-        items.append(mediaVar(media));
+    for (const MediaInfo& media : editor.mediaPool.all()) {
+        Var item = mediaVar(media);
+        // Until then its sound is silent in playback and waited for by an export.
+        if (editor.mediaPool.audioPending(media.id))
+            item.appendProperty("audio_decoding", true);
+        items.append(std::move(item));
+    }
     Var v = objectOf(1);
     v.appendProperty("media", std::move(items));
     return v;

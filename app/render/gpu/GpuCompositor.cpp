@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "app/base/Language.h"
 #include "app/base/Log.h"
@@ -64,28 +65,45 @@ GpuCompositor::GpuCompositor(MediaAccess& media, std::int32_t depth, bool transp
 
 GpuCompositor::~GpuCompositor() = default;
 
+namespace {
+
+// The probe's answer, made once (a test may ask for it again).
+std::mutex probeMutex;
+std::optional<bool> probed;
+
+bool probe() {
+    const morvel::metal::Device* device = morvel::metal::Device::getShared();
+    if (device == nullptr) {
+        log::info("GPU compositing: off, no GPU device; the CPU compositor renders");
+        return false;
+    }
+    const std::string name = device->getName().toStdString();
+    if (!morvel::metal::hasUsableGpu()) {
+        log::info("GPU compositing: off, {} rasterises in software ({}=1 counts it); the CPU compositor renders", name,
+                  morvel::metal::kSoftwareGpuVariable);
+        return false;
+    }
+    morvel::String error;
+    if (compileShaders(&error).isNull()) {
+        log::info("GPU compositing: off, the shaders do not compile on {}: {}", name, error.toStdString());
+        return false;
+    }
+    log::info("GPU compositing: on {}{}", name, device->isSoftware() ? " (a software rasteriser)" : "");
+    return true;
+}
+
+}  // namespace
+
 bool GpuCompositor::isAvailable() {
-    static const bool available = [] {
-        const morvel::metal::Device* device = morvel::metal::Device::getShared();
-        if (device == nullptr) {
-            log::info("GPU compositing: off, no GPU device; the CPU compositor renders");
-            return false;
-        }
-        const std::string name = device->getName().toStdString();
-        if (!morvel::metal::hasUsableGpu()) {
-            log::info("GPU compositing: off, {} rasterises in software ({}=1 counts it); the CPU compositor renders",
-                      name, morvel::metal::kSoftwareGpuVariable);
-            return false;
-        }
-        morvel::String error;
-        if (compileShaders(&error).isNull()) {
-            log::info("GPU compositing: off, the shaders do not compile on {}: {}", name, error.toStdString());
-            return false;
-        }
-        log::info("GPU compositing: on {}{}", name, device->isSoftware() ? " (a software rasteriser)" : "");
-        return true;
-    }();
-    return available;
+    std::lock_guard lock(probeMutex);
+    if (!probed)
+        probed = probe();
+    return *probed;
+}
+
+void forgetProbeForTests() {
+    std::lock_guard lock(probeMutex);
+    probed.reset();
 }
 
 morvel::String GpuCompositor::apiName() {

@@ -416,4 +416,9 @@ void replaceShaderSourceForTests(std::string source) {
     overrideSource = &held;
 }
 
+void restoreShaderSourceForTests() {
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    overrideSource = nullptr;
+}
+
 }  // namespace ardel::gpu

@@ -1,11 +1,15 @@
 // Opening and autosaving a large project against the model's own reader and writer of the
 // same file, and the start-up look for recoveries. The project: 10,000 clips on 20 tracks
-// whose 500 media files are all missing, so opening adds every item offline.
+// whose 500 media files are all missing, so opening adds every item offline. Saving a
+// 100,000-clip project: the time the calling thread spends in a background save (the state
+// taken, the write handed to a worker) against the save that waits for the disk.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +116,40 @@ void autosaveModel(benchmark::State& state) {
         benchmark::DoNotOptimize(saveProject(file, files().data).succeeded());
 }
 
+constexpr int kSaveClips = 100000;
+
+std::unique_ptr<Editor> largeProject() {
+    auto e = headless();
+    e->sequence = bench::makeLinkedTracks(kSaveClips);
+    return e;
+}
+
+void saveInBackground(benchmark::State& state) {
+    auto e = largeProject();
+    const morvel::String path((files().dir / "saved-in-background.ardel").string());
+    for (auto _ : state) {
+        bool done = false;
+        const auto start = std::chrono::steady_clock::now();
+        e->saveProjectInBackground(path, [&done](const morvel::String&) { done = true; });
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        while (!done)
+            if (morvel::MessageLoop::getInstance().dispatchPending() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    state.SetLabel("the calling thread's part");
+}
+
+void saveAndWait(benchmark::State& state) {
+    auto e = largeProject();
+    const morvel::String path((files().dir / "saved.ardel").string());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(e->saveProject(path).length());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetLabel("the save that waits for the disk");
+}
+
 void findRecoveries(benchmark::State& state) {
     auto e = headless();
     e->autosaveDir = morvel::File((files().dir / "Recoveries").string());
@@ -125,4 +163,6 @@ BENCHMARK(openArdel)->Name("OpenProject:ardel")->Unit(benchmark::kMillisecond);
 BENCHMARK(openModel)->Name("OpenProject:loadProject")->Unit(benchmark::kMillisecond);
 BENCHMARK(autosaveArdel)->Name("Autosave:ardel")->Unit(benchmark::kMillisecond);
 BENCHMARK(autosaveModel)->Name("Autosave:saveProject")->Unit(benchmark::kMillisecond);
+BENCHMARK(saveInBackground)->Name("SaveProject100k:ardel")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(saveAndWait)->Name("SaveProject100k:waiting")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(findRecoveries)->Name("FindRecoveries:ardel")->Unit(benchmark::kMillisecond);

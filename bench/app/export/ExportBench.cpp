@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "app/export/ExportJob.h"
+#include "bench/app/export/ExportBenchSupport.h"
 #include "bench/support/QuickPass.h"
 #include "bench/support/RunCommand.h"
 #include "framework/system/MessageLoop.h"
@@ -83,22 +84,6 @@ std::string titlePicture() {
     return path;
 }
 
-// One run of the export on this thread's message loop; false on failure.
-bool exportOnce(ardel::ExportJob& job, const ardel::Sequence& sequence, const ardel::ExportSettings& settings) {
-    bool done = false;
-    std::string text;
-    job.start(sequence, {}, settings, {}, [&](const morvel::String& t) {
-        text = t.toStdString();
-        done = true;
-    });
-    while (!done)
-        if (morvel::MessageLoop::getInstance().dispatchPending() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!text.empty())
-        std::fprintf(stderr, "export failed: %s\n", text.c_str());
-    return text.empty();
-}
-
 std::int32_t imported(ardel::MediaPool& pool, const std::string& path) {
     morvel::String error;
     const std::int32_t id = pool.importFile(morvel::String(path), error);
@@ -153,7 +138,7 @@ void movieOurs(benchmark::State& state, int format) {
     settings.out = frames;
     ardel::ExportJob job(pool);
     for (auto _ : state)
-        if (!exportOnce(job, s, settings)) {
+        if (!benchpeer::exportOnce(job, s, settings)) {
             state.SkipWithError("export failed");
             break;
         }

@@ -97,6 +97,28 @@ std::vector<float> FirDesign::halfBand(std::size_t numTaps, double attenuationDb
     return h;
 }
 
+std::vector<std::vector<float>> FirDesign::interpolationPhases(int points, std::size_t numTaps, double beta) {
+    std::vector<std::vector<float>> phases;
+    const double halfWidth = double(numTaps) / 2.0;
+    const double i0Beta = Windowing::besselI0(beta);
+    std::vector<double> h(numTaps);
+    for (int p = 1; p < points; ++p) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < numTaps; ++i) {
+            const double t = double(p) / double(points) + (halfWidth - 1.0) - double(i);
+            const double sinc = std::abs(t) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
+            const double u = t / halfWidth;
+            const double w = std::abs(u) < 1.0 ? Windowing::besselI0(beta * std::sqrt(1.0 - u * u)) / i0Beta : 0.0;
+            h[i] = sinc * w;
+            sum += h[i];
+        }
+        auto& phase = phases.emplace_back(numTaps);
+        for (std::size_t i = 0; i < numTaps; ++i)
+            phase[i] = float(h[i] / sum);
+    }
+    return phases;
+}
+
 double FirDesign::magnitude(const std::vector<float>& coefficients, double frequency, double sampleRate) noexcept {
     double re = 0.0, im = 0.0;
     for (std::size_t n = 0; n < coefficients.size(); ++n) {

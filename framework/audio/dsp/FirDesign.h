@@ -12,7 +12,7 @@ namespace morvel::dsp {
 
 class FirDesign {
 public:
-    // The most taps estimateKaiserTaps gives, whatever the specification asks.
+    // The most taps estimateKaiserTaps gives, whatever the caller asks.
     static constexpr std::size_t kMaxKaiserTaps = 65535;
 
     // max(numTaps, 1) taps.
@@ -35,6 +35,12 @@ public:
     // 4, Kaiser-windowed at a quarter of the rate; the centre tap is exactly 0.5, the other odd
     // taps are 0 and the even ones sum to 0.5.
     static std::vector<float> halfBand(std::size_t numTaps, double attenuationDb);
+
+    // The filters that interpolate a signal at p / points of the way from its sample
+    // numTaps / 2 - 1 to the next, for p = 1 … points - 1 (that many phases, numTaps taps each,
+    // tap 0 on the oldest sample): a sinc under a Kaiser window of half-width numTaps / 2, each
+    // phase scaled to a DC gain of 1.
+    static std::vector<std::vector<float>> interpolationPhases(int points, std::size_t numTaps, double beta);
 
     // |Σ h[n]·exp(-2πi·n·frequency/sampleRate)|, in double precision; 0 for no taps.
     static double magnitude(const std::vector<float>& coefficients, double frequency, double sampleRate) noexcept;

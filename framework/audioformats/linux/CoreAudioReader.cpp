@@ -10,6 +10,11 @@
 #include "framework/audioformats/internal/AsciiCase.h"
 #include "framework/audioformats/linux/FfmpegAudio.h"
 #include "framework/core/Saturating.h"
+#include "framework/ffmpeg/AudioDecoder.h"
+#include "framework/ffmpeg/Errors.h"
+#include "framework/ffmpeg/Logging.h"
+#include "framework/ffmpeg/StreamIo.h"
+#include "framework/ffmpeg/TimeBase.h"
 
 extern "C" {
 #include <libavutil/intreadwrite.h>
@@ -19,9 +24,8 @@ namespace morvel {
 
 namespace {
 
-using namespace formats::ffmpeg;
+using namespace morvel::ffmpeg;
 
-constexpr int kAvioBufferBytes = 65536;
 constexpr int kMaxChannels = 64;
 constexpr std::size_t kHintBytes = 64;
 // Decoded before a reposition's target, so that the decoder's overlap has settled there.
@@ -105,10 +109,12 @@ bool isFloatPcm(AVCodecID id) {
 
 class CoreAudioReader : public AudioFormatReader {
 public:
-    explicit CoreAudioReader(std::unique_ptr<formats::InputStream> stream) : stream_(std::move(stream)) {}
+    explicit CoreAudioReader(std::unique_ptr<formats::InputStream> stream)
+        : stream_(std::move(stream)),
+          io_(stream_->length(),
+              [this](std::uint64_t at, std::uint8_t* buffer, std::size_t size) { return readAt(at, buffer, size); }) {}
     ~CoreAudioReader() override {
-        format_.reset();
-        freeAvio();
+        format_.reset();  // before the I/O context it reads through
         av_channel_layout_uninit(&layout_);
     }
 
@@ -117,19 +123,11 @@ public:
     std::size_t readPlanarFloat(float* const* dest, std::uint64_t startFrame, std::size_t numFrames) override;
 
 private:
-    static int readPacket(void* opaque, std::uint8_t* buffer, int size);
-    static std::int64_t seekPacket(void* opaque, std::int64_t offset, int whence);
-
-    int openContainer(const AVInputFormat* hint);
+    std::int64_t readAt(std::uint64_t position, std::uint8_t* buffer, std::size_t size);
+    int openContainer(const AVInputFormat* hint) { return io_.openInput(format_, hint); }
     // The container and decoder opened afresh, as for the first read: the one way to meet the
     // start exactly as a sequential decode did, whatever the demuxer's seeking makes of it.
     int reopen();
-    void freeAvio() {
-        if (avio_ != nullptr) {
-            av_freep(&avio_->buffer);
-            avio_context_free(&avio_);
-        }
-    }
     void readTags(const AVDictionary* dictionary);
     // The decoded frames the container holds, as the decoder will deliver them.
     int countFrames(std::uint64_t& total);
@@ -140,9 +138,7 @@ private:
     std::size_t unread() const noexcept { return chunk_.frames - chunkHead_; }
 
     std::unique_ptr<formats::InputStream> stream_;
-    std::int64_t streamLength_ = 0;
-    std::uint64_t avioPosition_ = 0;
-    AVIOContext* avio_ = nullptr;
+    StreamIo io_;
     FormatContextPtr format_;
     AudioStreamDecoder decoder_;
     const AVInputFormat* openedAs_ = nullptr;
@@ -159,65 +155,17 @@ private:
     bool readFailed_ = false;
 };
 
-int CoreAudioReader::readPacket(void* opaque, std::uint8_t* buffer, int size) {
-    auto& r = *static_cast<CoreAudioReader*>(opaque);
-    if (r.avioPosition_ >= std::uint64_t(r.streamLength_))
-        return AVERROR_EOF;
-    if (r.stream_->position() != r.avioPosition_ && !r.stream_->seek(r.avioPosition_))
-        return AVERROR(EIO);
+std::int64_t CoreAudioReader::readAt(std::uint64_t position, std::uint8_t* buffer, std::size_t size) {
+    if (stream_->position() != position && !stream_->seek(position))
+        return -1;
     std::size_t total = 0;
-    while (total < std::size_t(size)) {
-        const std::size_t got = r.stream_->read(buffer + total, std::size_t(size) - total);
+    while (total < size) {
+        const std::size_t got = stream_->read(buffer + total, size - total);
         if (got == 0)
             break;
         total += got;
     }
-    r.avioPosition_ += total;
-    return total > 0 ? int(total) : AVERROR_EOF;
-}
-
-std::int64_t CoreAudioReader::seekPacket(void* opaque, std::int64_t offset, int whence) {
-    auto& r = *static_cast<CoreAudioReader*>(opaque);
-    if ((whence & AVSEEK_SIZE) != 0)
-        return r.streamLength_;
-    whence &= ~AVSEEK_FORCE;
-    std::int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = std::int64_t(r.avioPosition_);
-    else if (whence == SEEK_END)
-        base = r.streamLength_;
-    else if (whence != SEEK_SET)
-        return AVERROR(EINVAL);
-    if ((offset < 0 && base < -offset) || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset))
-        return AVERROR(EINVAL);
-    r.avioPosition_ = std::uint64_t(base + offset);
-    return base + offset;
-}
-
-int CoreAudioReader::openContainer(const AVInputFormat* hint) {
-    format_.reset();
-    freeAvio();
-    avioPosition_ = 0;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kAvioBufferBytes));
-    if (buffer == nullptr)
-        return AVERROR(ENOMEM);
-    avio_ = avio_alloc_context(buffer, kAvioBufferBytes, 0, this, &readPacket, nullptr, &seekPacket);
-    if (avio_ == nullptr) {
-        av_free(buffer);
-        return AVERROR(ENOMEM);
-    }
-    AVFormatContext* context = avformat_alloc_context();
-    if (context == nullptr)
-        return AVERROR(ENOMEM);
-    context->pb = avio_;
-    context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // On failure the context is freed by FFmpeg and the pointer cleared.
-    int r = avformat_open_input(&context, nullptr, hint, nullptr);
-    if (r < 0)
-        return r;
-    format_.reset(context);
-    r = avformat_find_stream_info(context, nullptr);
-    return r < 0 ? r : 0;
+    return std::int64_t(total);
 }
 
 void CoreAudioReader::readTags(const AVDictionary* dictionary) {
@@ -298,9 +246,9 @@ int CoreAudioReader::reopen() {
 }
 
 std::string CoreAudioReader::open(formats::ContainerHint hint) {
-    streamLength_ = stream_->length();
-    if (streamLength_ <= 0)
+    if (stream_->length() <= 0)
         return "the stream's length must be known";
+    routeLogging();
 
     const char* hintName = hint == formats::ContainerHint::mpeg4             ? "mov"
                            : hint == formats::ContainerHint::coreAudioFormat ? "caf"
@@ -396,7 +344,7 @@ bool CoreAudioReader::seekTo(std::uint64_t target) {
                 return false;
         } else {
             const std::int64_t from = std::int64_t(target - kPreRollFrames) + originSamples_;
-            if (decoder_.seek(av_rescale_q(from, AVRational{1, rate_}, timeBase_)) < 0)
+            if (decoder_.seek(fromSamples(from, rate_, timeBase_)) < 0)
                 return false;
         }
         chunk_.frames = 0;

@@ -6,14 +6,17 @@
 #include <new>
 
 #include "framework/audioformats/MovieAudioFormat.h"
-#include "framework/audioformats/linux/FfmpegAudio.h"
 #include "framework/core/Saturating.h"
+#include "framework/ffmpeg/AudioDecoder.h"
+#include "framework/ffmpeg/Errors.h"
+#include "framework/ffmpeg/Logging.h"
+#include "framework/ffmpeg/TimeBase.h"
 
 namespace morvel {
 
 namespace {
 
-using namespace formats::ffmpeg;
+using namespace morvel::ffmpeg;
 
 // A restart begins this much before its frame, so that the decoder has settled by then; the
 // frames before it are dropped.
@@ -84,8 +87,9 @@ int MovieAudioReader::attachDecoder() {
 
 std::string MovieAudioReader::open(const std::string& path) {
     path_ = path;
+    routeLogging();
     if (const int r = openContainer(); r < 0)
-        return "Movie: " + describe(r);
+        return "Movie: " + describeError(r);
     AVFormatContext* context = format_.get();
     int rate = 0, channels = 0;
     double seconds = 0;
@@ -135,15 +139,13 @@ bool MovieAudioReader::startAt(std::uint64_t frame) {
     const double seconds = std::max(double(frame) / sampleRate - kPreRollSeconds, 0.0);
     if (seconds == 0 && started_) {
         if (const int r = reopen(); r < 0) {
-            lastError_ = "Movie: " + describe(r);
+            lastError_ = "Movie: " + describeError(r);
             return false;
         }
     } else if (seconds > 0) {
         const AVStream* stream = decoder_.stream();
-        const std::int64_t timestamp =
-            av_rescale_q(roundToInt64(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
-        if (const int r = decoder_.seek(timestamp); r < 0) {
-            lastError_ = "Movie: " + describe(r);
+        if (const int r = decoder_.seek(stampOf(seconds, stream->time_base)); r < 0) {
+            lastError_ = "Movie: " + describeError(r);
             return false;
         }
     }

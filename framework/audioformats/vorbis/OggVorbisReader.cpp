@@ -218,6 +218,26 @@ bool OggVorbisReader::decodeMore() {
     }
 }
 
+std::uint64_t OggVorbisReader::bisect(std::uint64_t target) {
+    std::uint64_t lo = firstAudioPage_, hi = std::uint64_t(stream_->length());
+    while (hi - lo > formats::vorbis::kBisectionStopBytes) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (findGranulePage(mid, hi) && std::uint64_t(page_.granule) <= target)
+            lo = page_.offset;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool OggVorbisReader::findGranulePage(std::uint64_t from, std::uint64_t limit) {
+    for (std::uint64_t at = from; formats::ogg::findNextPage(*stream_, at, limit, page_);
+         at = page_.offset + page_.size)
+        if (page_.serial == serial() && page_.granule >= 0)
+            return true;
+    return false;
+}
+
 void OggVorbisReader::seekTo(std::uint64_t frame) {
     const std::uint64_t margin = 2 * std::uint64_t(setup_->blockSize1);
     const std::int64_t length = stream_->length();
@@ -225,27 +245,26 @@ void OggVorbisReader::seekTo(std::uint64_t frame) {
         restart();
         return;
     }
-    const std::uint64_t target = frame - margin;
-    std::uint64_t lo = firstAudioPage_, hi = std::uint64_t(length);
-    while (hi - lo > formats::vorbis::kBisectionStopBytes) {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        bool found = false;
-        for (std::uint64_t at = mid; formats::ogg::findNextPage(*stream_, at, hi, page_);
-             at = page_.offset + page_.size)
-            if (page_.serial == serial() && page_.granule >= 0) {
-                found = true;
-                break;
-            }
-        if (found && std::uint64_t(page_.granule) <= target)
-            lo = page_.offset;
-        else
-            hi = mid;
-    }
-    if (lo == firstAudioPage_ || !formats::ogg::findNextPage(*stream_, lo, std::uint64_t(length), page_)) {
+    const auto end = std::uint64_t(length);
+    std::uint64_t lo = bisect(frame - margin);
+    if (lo == firstAudioPage_ || !formats::ogg::findNextPage(*stream_, lo, end, page_)) {
         restart();
         return;
     }
-    packets_->seekToPage(page_.offset + page_.size);
+    // The samples decoded after the page at lo are placed by the next granule position. The last
+    // page's says where the stream ends once its last packet is cut short, not where the decoded
+    // samples end: decoding then starts a page earlier, so that an earlier position places them.
+    std::uint64_t after = page_.offset + page_.size;
+    const std::int64_t granule = page_.granule;
+    if (findGranulePage(after, end) && page_.last()) {
+        lo = granule > 0 ? bisect(std::uint64_t(granule) - 1) : firstAudioPage_;
+        if (lo == firstAudioPage_ || !formats::ogg::findNextPage(*stream_, lo, end, page_)) {
+            restart();
+            return;
+        }
+        after = page_.offset + page_.size;
+    }
+    packets_->seekToPage(after);
     decoder_->reset();
     positionKnown_ = atStart_ = endOfStream_ = false;
     bufferOffset_ = bufferCount_ = pending_ = 0;

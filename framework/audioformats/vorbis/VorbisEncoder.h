@@ -1,9 +1,10 @@
 #pragma once
 // The Vorbis I encoder: planar float samples in, the three header packets and a queue of audio
 // packets with their granule positions out. One fixed configuration: blocks of 256 and 2048
-// samples chosen by a transient detector, one floor 1 and one residue 2 per block size, square
-// polar coupling for stereo, thirteen books built at construction. The quality index (0 to 10)
-// picks the masking offsets, the low-pass frequency and the estimated bit rate.
+// samples chosen by a detector of attacks and of falls into quiet, one floor 1 and one residue 2
+// per block size, square polar coupling for stereo, thirteen books built at construction. The
+// quality index (0 to 10) picks the masking offsets, the low-pass frequency and the estimated
+// bit rate.
 #include <cstdint>
 #include <deque>
 #include <string_view>
@@ -111,6 +112,8 @@ private:
     std::int64_t transientBase_ = 0;
     std::vector<float> lastSample_;
     double envelope_ = 0;
+    std::uint8_t sounding_ = 0;  // of the last 8 segments (the newest lowest), those that sounded
+    bool sustained_ = false;     // a sustained sound has not fallen yet
     std::int64_t analysedUpTo_ = 0;
     bool started_ = false;
     std::int64_t centre_ = 0;

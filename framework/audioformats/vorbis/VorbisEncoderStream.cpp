@@ -2,6 +2,7 @@
 // the size of every block chosen from the look-ahead, blocks encoded as soon as their
 // look-ahead has arrived.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
@@ -15,6 +16,15 @@ constexpr float kMaxSample = 8.0f;
 constexpr double kTransientRatio = 8;
 constexpr double kTransientFloor = 6.4e-6;
 constexpr double kEnvelopeDecay = 0.9;
+// The first segment where a sustained sound has fallen kFallRatio below the decaying peak is
+// flagged too: a long block over the fall would spread its coding noise into the quiet after it,
+// where nothing masks it. A sound is sustained once kFallAfter of the last 8 segments sounded
+// (above kFallFloor and within kSoundingRatio of the peak), so that the pulses of a low voice
+// count and a click or an abrupt start does not.
+constexpr double kFallRatio = 0.003;  // -25 dB
+constexpr double kFallFloor = 1e-4;
+constexpr double kSoundingRatio = 0.1;
+constexpr int kFallAfter = 3;
 // Samples kept before the next block's centre; history is dropped in runs of this many or more.
 constexpr std::int64_t kHistoryKeep = 2048;
 constexpr std::int64_t kHistoryTrim = 8192;
@@ -71,7 +81,13 @@ void Encoder::analyseSegments() {
             lastSample_[std::size_t(c)] = float(previous);
             largest = std::max(largest, energy);
         }
-        transients_.push_back(largest > kTransientRatio * envelope_ + kTransientFloor ? 1 : 0);
+        const bool rise = largest > kTransientRatio * envelope_ + kTransientFloor;
+        const bool sounds = largest > kFallFloor && largest >= kSoundingRatio * envelope_;
+        sounding_ = std::uint8_t((sounding_ << 1) | (sounds ? 1 : 0));
+        sustained_ = sustained_ || std::popcount(sounding_) >= kFallAfter;
+        const bool fall = sustained_ && largest < kFallRatio * envelope_;
+        sustained_ = sustained_ && !fall;
+        transients_.push_back(rise || fall ? 1 : 0);
         envelope_ = std::max(largest, kEnvelopeDecay * envelope_);
         analysedUpTo_ += kSegment;
     }

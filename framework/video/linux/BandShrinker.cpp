@@ -38,7 +38,7 @@ struct BandShrinker::Picture {
     const std::uint8_t* planes[3] = {};
     int strides[3] = {};
     int format = -1, width = 0, height = 0, box = 1, rows = 0;
-    FramePtr shrunk;
+    ffmpeg::FramePtr shrunk;
     std::vector<std::uint16_t> sums;
     std::atomic<int> finalRows{0};  // source rows reported final, each band after the last; -1 once not
     std::atomic<int> done{0};       // output rows averaged
@@ -132,7 +132,7 @@ void BandShrinker::wrap(const AVCodecContext& context, AVFrame& frame) {
     if (picture == nullptr)
         return;
     const int outWidth = (context.width + box - 1) / box, outHeight = (context.height + box - 1) / box;
-    FramePtr& shrunk = picture->shrunk;
+    ffmpeg::FramePtr& shrunk = picture->shrunk;
     if (shrunk == nullptr || shrunk->width != outWidth || shrunk->height != outHeight) {
         shrunk.reset(av_frame_alloc());
         if (shrunk != nullptr) {

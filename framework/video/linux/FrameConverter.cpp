@@ -167,7 +167,7 @@ std::optional<ColourTags> FrameConverter::scale(const AVFrame& frame, bool halfF
     return tagsOf(frame, int(matrix));
 }
 
-bool FrameConverter::scratchOfSize(FramePtr& scratch, int width, int height, int format) {
+bool FrameConverter::scratchOfSize(ffmpeg::FramePtr& scratch, int width, int height, int format) {
     if (scratch != nullptr && scratch->width == width && scratch->height == height && scratch->format == format &&
         scratch->data[0] != nullptr)
         return true;

@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "framework/core/Saturating.h"
+#include "framework/ffmpeg/Errors.h"
 #include "framework/system/Thread.h"
 #include "framework/video/internal/NativeVideo.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
@@ -65,7 +66,7 @@ std::optional<String> refusedCodec(const AVStream& source) {
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, "mov", nullptr) < 0 || raw == nullptr)
         return refused;
-    OutputFormatPtr trial(raw);
+    ffmpeg::OutputFormatPtr trial(raw);
     AVStream* stream = avformat_new_stream(trial.get(), nullptr);
     if (stream == nullptr || avcodec_parameters_copy(stream->codecpar, source.codecpar) < 0 ||
         avio_open_dyn_buf(&trial->pb) < 0)
@@ -141,7 +142,7 @@ private:
         if (const int read = file.readPacket(*packet_); read < 0) {
             // Damage is no end: the piece would come out short.
             if (read != AVERROR_EOF)
-                error_ = pieces_[current_].path + ": " + describeError(read);
+                error_ = pieces_[current_].path + ": " + ffmpeg::describeError(read);
             return false;
         }
         AVPacket& packet = *packet_;
@@ -156,7 +157,7 @@ private:
         packet.duration = av_rescale_q(packet.duration, file.stream().time_base, out_.time_base);
         packet.stream_index = out_.index;
         packet.pos = -1;
-        PacketPtr copy(av_packet_alloc());
+        ffmpeg::PacketPtr copy(av_packet_alloc());
         if (copy == nullptr) {
             error_ = "out of memory";
             return false;
@@ -167,7 +168,7 @@ private:
             return true;
         }
         // Frames held so far are references of this one: they go first.
-        for (PacketPtr& reference : held_)
+        for (ffmpeg::PacketPtr& reference : held_)
             ready_.push_back(std::move(reference));
         held_.clear();
         ready_.push_back(std::move(copy));
@@ -176,13 +177,13 @@ private:
 
     std::vector<Placed> pieces_;
     AVStream& out_;
-    PacketPtr packet_{av_packet_alloc()};
+    ffmpeg::PacketPtr packet_{av_packet_alloc()};
     std::size_t current_ = 0;
     bool started_ = false;
     std::int64_t offset_ = 0;
     double end_ = 0;
-    std::deque<PacketPtr> ready_;
-    std::vector<PacketPtr> held_;  // shown after the piece's end; kept once a later frame needs them
+    std::deque<ffmpeg::PacketPtr> ready_;
+    std::vector<ffmpeg::PacketPtr> held_;  // shown after the piece's end; kept once a later frame needs them
     String error_;
 };
 
@@ -208,7 +209,7 @@ public:
         for (;;) {
             if (const int read = file_->readPacket(packet); read < 0) {
                 if (read != AVERROR_EOF)
-                    error_ = "the sound: " + describeError(read);
+                    error_ = "the sound: " + ffmpeg::describeError(read);
                 return false;
             }
             const std::int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
@@ -249,7 +250,7 @@ private:
 
 // A packet waiting to be written, and whether there is one.
 struct Pending {
-    PacketPtr packet{av_packet_alloc()};
+    ffmpeg::PacketPtr packet{av_packet_alloc()};
     bool ready = false;
 };
 
@@ -364,7 +365,7 @@ private:
 
     // The time of the key frame a seek to `seconds` lands on.
     static std::optional<double> keyFrameBefore(MovieFile& file, double seconds) {
-        PacketPtr packet(av_packet_alloc());
+        ffmpeg::PacketPtr packet(av_packet_alloc());
         if (packet == nullptr || !file.seek(seconds) || file.readPacket(*packet) < 0)
             return std::nullopt;
         const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

@@ -76,9 +76,9 @@ private:
         Thread::setCurrentThreadName("morvel.movie.sound");
         const int stream = encoder_.streamIndex();
         while (muxer_.waitForRoom(stream)) {
-            const AVFrame* samples = reader_.next();
-            if (samples == nullptr || !encoder_.append(*samples)) {
-                if (samples == nullptr)
+            const SoundReader::Block samples = reader_.next();
+            if (samples.frames == 0 || !encoder_.append(samples.channels, samples.frames)) {
+                if (samples.frames == 0)
                     encoder_.finish();
                 muxer_.finishInput(stream);
                 finished_ = true;
@@ -153,13 +153,8 @@ private:
         if (!muxer_->start())
             return withReason("Could not start encoding the video: ", muxer_->error());
         std::unique_ptr<SoundPump> pump;
-        if (job_.encodeSound) {
-            if (auto started = sound_->start(); started.failed()) {
-                muxer_->cancel();
-                return withReason("Could not read the audio file: ", started.getError());
-            }
+        if (job_.encodeSound)
             pump = std::make_unique<SoundPump>(*muxer_, *sound_, *soundEncoder_);
-        }
 
         if (auto ended = encodeFrames())
             return ended;
@@ -193,10 +188,8 @@ private:
             channels = sound_->sourceChannels() < 2 ? 1 : 2;
             rate = sound_->sourceRate() == kCdSoundRate ? kCdSoundRate : kSoundRate;
         }
-        if (auto decoder = sound_->createDecoder(); decoder.failed())
-            return withReason("Could not read the audio file: ", decoder.getError());
-        if (sound_->addOutput(rate, channels, job_.duration).failed())
-            return String("Could not read the audio file");
+        if (auto started = sound_->start(rate, channels, job_.duration); started.failed())
+            return withReason("Could not read the audio file: ", started.getError());
         const int bitRate =
             channels == 1 ? std::min(job_.options.audioBitRate, kMonoAudioBitRate) : job_.options.audioBitRate;
         soundEncoder_ = SoundEncoder::create(rate, channels, bitRate, *muxer_);
@@ -225,6 +218,14 @@ private:
                 picture = job_.render(i, t);
             if (!muxer_->waitForRoom(stream))
                 break;
+            const std::int64_t stamp = roundToInt64(t * VideoEncoder::kTimeScale);
+            // A picture laid out as the encoder reads it goes in where it is, without a copy.
+            if (const auto pixels = pixelsOf(picture, format); pixels && i != job_.faults.noBufferAt) {
+                appended = i != job_.faults.refuseAppendAt && video_->append(*pixels, stamp);
+                if (appended)
+                    frameWritten(stream, i, frames, t);
+                continue;
+            }
             auto buffer = i == job_.faults.noBufferAt ? nullptr : pool.take(format, job_.width, job_.height);
             if (buffer == nullptr) {
                 muxer_->cancel();
@@ -238,13 +239,9 @@ private:
             } else {
                 fillPixelBuffer(*buffer, picture);
             }
-            const std::int64_t stamp = roundToInt64(t * VideoEncoder::kTimeScale);
             appended = i != job_.faults.refuseAppendAt && video_->append(*buffer, stamp);
-            if (appended) {
-                muxer_->advance(stream, t);
-                if (options.progress)
-                    options.progress(double(i + 1) / double(frames));
-            }
+            if (appended)
+                frameWritten(stream, i, frames, t);
         }
         // A frame that could not be appended leaves the movie short: it is never finished as if
         // it were whole.
@@ -254,6 +251,23 @@ private:
             return withReason("Encoding the video failed: ", reason);
         }
         return std::nullopt;
+    }
+
+    // A rendered picture of the movie's size in 8-bit BGRA, as the encoder reads it.
+    std::optional<VideoEncoder::BgraPixels> pixelsOf(const Image& picture, PixelBuffer::Format format) const {
+        if (format != PixelBuffer::bgra || picture.isNull() || picture.getWidth() != job_.width ||
+            picture.getHeight() != job_.height)
+            return std::nullopt;
+        const Image::BitmapData pixels = picture.getBitmapDataForReading();
+        if (pixels.pixelStride != 4 || pixels.data == nullptr)
+            return std::nullopt;
+        return VideoEncoder::BgraPixels{pixels.data, pixels.lineStride, pixels.width, pixels.height};
+    }
+
+    void frameWritten(int stream, std::int64_t i, std::int64_t frames, double t) {
+        muxer_->advance(stream, t);
+        if (job_.options.progress)
+            job_.options.progress(double(i + 1) / double(frames));
     }
 
     void joinSound() {

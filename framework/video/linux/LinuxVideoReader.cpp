@@ -25,6 +25,8 @@ constexpr double kTimeSlack = 0.0001;
 constexpr double kReadOnSpan = 2.0;
 // A restart begins this many frames early, so the frame shown at t is among the first read.
 constexpr double kRestartLeadFrames = 2.0;
+// Frames that end this many frame durations before the time asked for are never shown.
+constexpr double kSkipMarginFrames = 1.5;
 // The widest step (in frames) between planned times for which frames are averaged in bands.
 constexpr double kBandedPlanStep = 1.5;
 
@@ -116,7 +118,8 @@ bool LinuxVideoReader::restart(double t) {
         return false;
     ++decoderStarts_;
     seekStart_ = std::max(t - kRestartLeadFrames * frameDuration_, 0.0);
-    return decoder_->seek(seekStart_);
+    // The frame shown at t starts at most a frame before it; a margin of half a frame more.
+    return decoder_->seek(seekStart_, t - kSkipMarginFrames * frameDuration_);
 }
 
 bool LinuxVideoReader::positionAt(double t) {

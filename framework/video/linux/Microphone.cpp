@@ -1,5 +1,5 @@
 // ALSA capture for the microphone track of screen recordings.
-#include "framework/video/linux/internal/Microphone.h"
+#include "framework/video/internal/Microphone.h"
 
 #include <alsa/asoundlib.h>
 

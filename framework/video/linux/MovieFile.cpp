@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "framework/core/Saturating.h"
+#include "framework/ffmpeg/Logging.h"
+#include "framework/ffmpeg/TimeBase.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 
 namespace morvel::video_detail {
@@ -29,7 +31,7 @@ std::int64_t originOf(const AVFormatContext& format, const AVStream& stream) {
 
 }  // namespace
 
-MovieFile::MovieFile(FormatContextPtr format, AVStream* stream)
+MovieFile::MovieFile(ffmpeg::FormatContextPtr format, AVStream* stream)
     : format_(std::move(format)), stream_(stream), origin_(originOf(*format_, *stream)) {}
 
 Result<std::unique_ptr<MovieFile>> MovieFile::open(const String& path, AVMediaType type) {
@@ -37,7 +39,7 @@ Result<std::unique_ptr<MovieFile>> MovieFile::open(const String& path, AVMediaTy
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(path.toStdString()), ec))
         return Opened::fail("File not found");
-    quietenLibraries();
+    ffmpeg::routeLogging();
 
     // Only the file protocol: a playlist or reference file inside the movie cannot make the
     // demuxer fetch from the network, and the "file:" prefix keeps a name such as
@@ -50,7 +52,7 @@ Result<std::unique_ptr<MovieFile>> MovieFile::open(const String& path, AVMediaTy
     av_dict_free(&options);
     if (opened < 0)
         return Opened::fail("Unsupported or unreadable file");
-    FormatContextPtr format(raw);
+    ffmpeg::FormatContextPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         return Opened::fail("Unsupported or unreadable file");
 
@@ -65,14 +67,11 @@ Result<std::unique_ptr<MovieFile>> MovieFile::open(const String& path, AVMediaTy
 }
 
 double MovieFile::secondsOf(std::int64_t stamp) const {
-    return double(subtractSaturated(stamp, origin_)) * av_q2d(stream_->time_base);
+    return ffmpeg::secondsOf(subtractSaturated(stamp, origin_), stream_->time_base);
 }
 
 std::int64_t MovieFile::stampOf(double seconds) const {
-    const double base = av_q2d(stream_->time_base);
-    if (!(base > 0))
-        return origin_;
-    return addSaturated(origin_, roundToInt64(seconds / base));
+    return addSaturated(origin_, ffmpeg::stampOf(seconds, stream_->time_base));
 }
 
 bool MovieFile::seek(double seconds) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "framework/ffmpeg/Errors.h"
+#include "framework/ffmpeg/Logging.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 
 namespace morvel::video_detail {
@@ -15,7 +17,8 @@ std::string fileUrl(const String& path) {
 
 }  // namespace
 
-MovieMuxer::MovieMuxer(OutputFormatPtr format, String path) : format_(std::move(format)), path_(std::move(path)) {}
+MovieMuxer::MovieMuxer(ffmpeg::OutputFormatPtr format, String path)
+    : format_(std::move(format)), path_(std::move(path)) {}
 
 MovieMuxer::~MovieMuxer() {
     cancel();
@@ -23,12 +26,12 @@ MovieMuxer::~MovieMuxer() {
 
 Result<std::unique_ptr<MovieMuxer>> MovieMuxer::create(const String& path, bool mpeg4) {
     using Created = Result<std::unique_ptr<MovieMuxer>>;
-    quietenLibraries();
+    ffmpeg::routeLogging();
     AVFormatContext* raw = nullptr;
     const int made = avformat_alloc_output_context2(&raw, nullptr, mpeg4 ? "mp4" : "mov", fileUrl(path).c_str());
     if (made < 0 || raw == nullptr)
-        return Created::fail(describeError(made < 0 ? made : AVERROR(ENOMEM)));
-    OutputFormatPtr format(raw);
+        return Created::fail(ffmpeg::describeError(made < 0 ? made : AVERROR(ENOMEM)));
+    ffmpeg::OutputFormatPtr format(raw);
     try {
         return Created::ok(std::unique_ptr<MovieMuxer>(new MovieMuxer(std::move(format), path)));
     } catch (const std::bad_alloc&) {
@@ -67,14 +70,14 @@ bool MovieMuxer::start() {
     const int opened = avio_open2(&format_->pb, fileUrl(path_).c_str(), AVIO_FLAG_WRITE, nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        failLocked(describeError(opened));
+        failLocked(ffmpeg::describeError(opened));
         return false;
     }
     fileOpen_ = created_ = true;
     status_ = Status::writing;
     const int header = avformat_write_header(format_.get(), nullptr);
     if (header < 0) {
-        failLocked(describeError(header));
+        failLocked(ffmpeg::describeError(header));
         return false;
     }
     return true;
@@ -141,7 +144,7 @@ bool MovieMuxer::write(AVPacket& packet) {
     }
     const int written = av_interleaved_write_frame(format_.get(), &packet);
     if (written < 0) {
-        failLocked(describeError(written));
+        failLocked(ffmpeg::describeError(written));
         return false;
     }
     return true;
@@ -155,7 +158,7 @@ bool MovieMuxer::finish() {
     const int closed = avio_closep(&format_->pb);
     fileOpen_ = false;
     if (trailer < 0 || closed < 0) {
-        failLocked(describeError(trailer < 0 ? trailer : closed));
+        failLocked(ffmpeg::describeError(trailer < 0 ? trailer : closed));
         return false;
     }
     status_ = Status::completed;

@@ -1,23 +1,29 @@
 #include "framework/video/linux/internal/SoundEncoder.h"
 
+extern "C" {
+#include <libavutil/audio_fifo.h>
+}
+
 #include <algorithm>
 
+#include "framework/ffmpeg/Errors.h"
+#include "framework/ffmpeg/Logging.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/MovieMuxer.h"
 
 namespace morvel::video_detail {
 
-SoundEncoder::SoundEncoder(MovieMuxer& muxer, CodecContextPtr context, AVStream* stream)
+SoundEncoder::SoundEncoder(MovieMuxer& muxer, ffmpeg::CodecContextPtr context, AVStream* stream)
     : muxer_(muxer), context_(std::move(context)), stream_(stream) {}
 
 SoundEncoder::~SoundEncoder() = default;
 
 std::unique_ptr<SoundEncoder> SoundEncoder::create(int sampleRate, int channels, int bitRate, MovieMuxer& muxer) {
-    quietenLibraries();
+    ffmpeg::routeLogging();
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (codec == nullptr)
         return nullptr;
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
     if (context == nullptr)
         return nullptr;
     context->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -39,21 +45,21 @@ std::unique_ptr<SoundEncoder> SoundEncoder::create(int sampleRate, int channels,
 }
 
 bool SoundEncoder::failWith(int code) {
-    muxer_.fail(describeError(code));
+    muxer_.fail(ffmpeg::describeError(code));
     return false;
 }
 
-bool SoundEncoder::append(const AVFrame& samples) {
+bool SoundEncoder::append(const float* const* channels, int frames) {
     if (!muxer_.writing())
         return false;
-    if (samples.format != AV_SAMPLE_FMT_FLTP || samples.ch_layout.nb_channels != context_->ch_layout.nb_channels)
+    if (channels == nullptr || frames < 0)
         return failWith(AVERROR(EINVAL));
     // The FIFO only reads the planes, whatever its signature says.
     const int written =
-        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(samples.extended_data), samples.nb_samples);
-    if (written < samples.nb_samples)
+        av_audio_fifo_write(fifo_.get(), const_cast<void**>(reinterpret_cast<const void* const*>(channels)), frames);
+    if (written < frames)
         return failWith(written < 0 ? written : AVERROR(ENOMEM));
-    samplesIn_ += samples.nb_samples;
+    samplesIn_ += frames;
     muxer_.advance(stream_->index, double(samplesIn_) / context_->sample_rate);
     return encodeGathered(false);
 }

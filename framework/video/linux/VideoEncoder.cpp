@@ -6,9 +6,12 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "framework/ffmpeg/Errors.h"
+#include "framework/ffmpeg/Logging.h"
 #include "framework/video/internal/HalfFloat.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/MovieMuxer.h"
+#include "framework/video/linux/internal/YuvSplitting.h"
 
 namespace morvel::video_detail {
 
@@ -72,18 +75,19 @@ bool setOptions(AVCodecContext& context, const VideoEncoder::Settings& settings)
 
 }  // namespace
 
-VideoEncoder::VideoEncoder(MovieMuxer& muxer, CodecContextPtr context, AVStream* stream, const Settings& settings)
+VideoEncoder::VideoEncoder(MovieMuxer& muxer, ffmpeg::CodecContextPtr context, AVStream* stream,
+                           const Settings& settings)
     : muxer_(muxer), context_(std::move(context)), stream_(stream), input_(settings.input) {}
 
 VideoEncoder::~VideoEncoder() = default;
 
 std::unique_ptr<VideoEncoder> VideoEncoder::create(const Settings& settings, MovieMuxer& muxer) {
-    quietenLibraries();
+    ffmpeg::routeLogging();
     const CodecChoice choice = choiceFor(settings);
     const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
     if (codec == nullptr)
         return nullptr;
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
     if (context == nullptr || !setOptions(*context, settings))
         return nullptr;
     context->width = settings.width;
@@ -123,6 +127,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const Settings& settings, Mov
         return nullptr;
     if (settings.input == PixelBuffer::rgha)
         encoder->band_.resize(std::size_t(settings.width) * 4 * kBandRows);
+    encoder->ownSplit_ =
+        settings.input == PixelBuffer::bgra && choice.format == AV_PIX_FMT_YUV420P && settings.transfer == 0;
     return encoder;
 }
 
@@ -131,7 +137,7 @@ ColourTags VideoEncoder::colour() const {
 }
 
 bool VideoEncoder::failWith(int code) {
-    muxer_.fail(describeError(code));
+    muxer_.fail(ffmpeg::describeError(code));
     return false;
 }
 
@@ -143,12 +149,8 @@ bool VideoEncoder::convert(const PixelBuffer& buffer) {
     const int width = buffer.width(), height = buffer.height();
     if (buffer.format() != input_ || width != frame.width || height != frame.height)
         return failWith(AVERROR(EINVAL));
-    if (input_ == PixelBuffer::bgra) {
-        const std::uint8_t* planes[4] = {buffer.data(), nullptr, nullptr, nullptr};
-        const int strides[4] = {int(buffer.stride()), 0, 0, 0};
-        return sws_scale(scaler_.get(), planes, strides, 0, height, frame.data, frame.linesize) == height ||
-               failWith(AVERROR(EINVAL));
-    }
+    if (input_ == PixelBuffer::bgra)
+        return convert(BgraPixels{buffer.data(), buffer.stride(), width, height});
     const std::size_t samples = std::size_t(width) * 4;
     for (int top = 0; top < height; top += kBandRows) {
         const int rows = std::min(kBandRows, height - top);
@@ -165,11 +167,37 @@ bool VideoEncoder::convert(const PixelBuffer& buffer) {
     return true;
 }
 
+bool VideoEncoder::convert(const BgraPixels& pixels) {
+    AVFrame& frame = *frame_;
+    if (input_ != PixelBuffer::bgra || pixels.width != frame.width || pixels.height != frame.height)
+        return failWith(AVERROR(EINVAL));
+    if (const int writable = av_frame_make_writable(&frame); writable < 0)
+        return failWith(writable);
+    if (ownSplit_) {
+        splitBgraToYuv420(
+            pixels.data, pixels.stride, pixels.width, pixels.height,
+            {{frame.data[0], frame.data[1], frame.data[2]}, {frame.linesize[0], frame.linesize[1], frame.linesize[2]}});
+        return true;
+    }
+    const std::uint8_t* planes[4] = {pixels.data, nullptr, nullptr, nullptr};
+    const int strides[4] = {int(pixels.stride), 0, 0, 0};
+    return sws_scale(scaler_.get(), planes, strides, 0, pixels.height, frame.data, frame.linesize) == pixels.height ||
+           failWith(AVERROR(EINVAL));
+}
+
 bool VideoEncoder::append(const PixelBuffer& buffer, std::int64_t stamp) {
     if (!muxer_.writing())
         return false;
-    if (!convert(buffer))
+    return convert(buffer) && encodeConverted(stamp);
+}
+
+bool VideoEncoder::append(const BgraPixels& pixels, std::int64_t stamp) {
+    if (!muxer_.writing())
         return false;
+    return convert(pixels) && encodeConverted(stamp);
+}
+
+bool VideoEncoder::encodeConverted(std::int64_t stamp) {
     if (lastStamp_ >= 0)
         durations_[lastStamp_] = stamp - lastStamp_;
     durations_[stamp] = -1;
@@ -192,7 +220,7 @@ bool VideoEncoder::finish(std::int64_t end) {
 
 bool VideoEncoder::encode(const AVFrame* frame) {
     const int encoded = encodeFrame(*context_, frame, *packet_, [this](AVPacket& packet) {
-        PacketPtr waiting(av_packet_alloc());
+        ffmpeg::PacketPtr waiting(av_packet_alloc());
         if (waiting == nullptr)
             return false;
         av_packet_move_ref(waiting.get(), &packet);

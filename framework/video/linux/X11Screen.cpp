@@ -1,5 +1,5 @@
 // Screen sources and grabs over Xlib with the XRandR, XShm, XComposite and XFixes extensions.
-#include "framework/video/linux/internal/X11Screen.h"
+#include "framework/video/internal/ScreenGrabber.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

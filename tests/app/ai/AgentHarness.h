@@ -15,6 +15,7 @@
 #include "framework/system/MessageLoop.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/mcp/tools/ToolTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace ardel::test {
 
@@ -37,10 +38,10 @@ struct AgentHarness {
             events.push_back(event);
         });
     }
-    // Runs the message loop until the predicate holds (false after a minute: the test fails
-    // instead of hanging).
+    // Runs the message loop until the predicate holds (false once the patience ran out: the
+    // test fails instead of hanging).
     static bool pumpUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto giveUp = std::chrono::steady_clock::now() + test::kPatience;
         while (!done()) {
             if (std::chrono::steady_clock::now() > giveUp)
                 return false;

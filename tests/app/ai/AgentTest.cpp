@@ -198,12 +198,18 @@ TEST(AgentTurn, ItsEditsAreNamedStepsTheUserCanUndo) {
 }
 
 TEST(AgentTurn, ASendDuringATurnIsIgnored) {
-    FakeProvider fake(Var::array({claudeReply(R"([{"type": "text", "text": "slow"}])", "end_turn", 1.0)}));
+    // The reply waits for the gate, opened once the second send has been made.
+    test::TempDir folder;
+    const std::string gate = (folder / "gate").string();
+    Var held = claudeReply(R"([{"type": "text", "text": "slow"}])");
+    held.setProperty("until", morvel::String(gate));
+    FakeProvider fake(Var::array({held}));
     AgentHarness h;
     h.send("first", apiSettings(Claude, fake.baseUrl()));
     ASSERT_TRUE(h.agent->isBusy());
     bool called = false;
     h.agent->send("second", apiSettings(Claude, fake.baseUrl()), [&](const AiEvent&) { called = true; });
+    test::writeFile(gate, "");
     ASSERT_TRUE(AgentHarness::pumpUntil([&] { return h.finished(); }));
     EXPECT_EQ(h.kinds(), "TF");
     EXPECT_FALSE(called);
@@ -249,9 +255,10 @@ TEST(AgentTurn, AnotherProviderOrModeStartsAFreshConversationAnotherModelDoesNot
 
 // Stopping never waits for what it stops: a provider holding its reply, or a tool queued
 // behind a message thread that is busy (here: the thread that stops the turn). Either would
-// hold a join for 20 s (the fake's hold) or 120 s (the tool wait).
+// hold a join for ten minutes (the fake's hold, past the test's time-out) or 120 s (the tool
+// wait): a stop that takes a minute, the tests' patience, waited for one of them.
 TEST(AgentTeardown, StoppingNeverWaitsForTheReplyOrTheTool) {
-    constexpr double kHoldSeconds = 20;
+    constexpr double kHoldSeconds = 600;
     enum class Stop { cancel, reset, destroy };
     struct Case {
         const char* what;
@@ -272,12 +279,9 @@ TEST(AgentTeardown, StoppingNeverWaitsForTheReplyOrTheTool) {
         AgentHarness h;
         h.send("hi", apiSettings(Claude, fake.baseUrl()));
         // Wait without running the loop: a tool call stays queued behind this busy thread.
-        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (fake.requests().empty() && std::chrono::steady_clock::now() < waitUntil)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return !fake.requests().empty() && (!c.toolFirst || h.agent->toolCallsWaiting() == 1); }));
         ASSERT_EQ(fake.requests().size(), 1u);
-        if (c.toolFirst)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the call is posted by now
 
         const auto started = std::chrono::steady_clock::now();
         if (c.stop == Stop::cancel) {
@@ -288,8 +292,7 @@ TEST(AgentTeardown, StoppingNeverWaitsForTheReplyOrTheTool) {
         } else {
             h.agent.reset();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        EXPECT_LT(seconds, kHoldSeconds / 4);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, test::kPatience);
         if (c.stop == Stop::destroy) {
             AgentHarness::pumpUntil([] { return true; });
             EXPECT_TRUE(h.events.empty()) << "an event reached the panel after the agent went";

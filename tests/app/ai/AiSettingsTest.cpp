@@ -1,7 +1,7 @@
 // The assistant's settings file, read and written beside a "generation" section it must keep;
 // key lookup order; the command search; model lists, fetched from a fake provider; and the
-// argument splitter against Python's shlex. Every test runs in a process of its own (CTest),
-// with no session bus, so the credential store is the owner-only file beside the settings.
+// argument splitter against Python's shlex. Each test has a settings folder of its own and
+// no session bus, so the credential store is the owner-only file beside its settings.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

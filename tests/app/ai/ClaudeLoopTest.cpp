@@ -167,11 +167,10 @@ TEST(ClaudeLoop, ATurnMakesAtMostFortyRequests) {
 
 TEST(ClaudeLoop, CancelStopsARequestInFlightQuietly) {
     FakeProvider fake(answers({Var::object(
-        {{"delay", 10}, {"body", JSON::fromString(R"({"content": [{"type": "text", "text": "late"}]})")}})}));
+        {{"delay", 600}, {"body", JSON::fromString(R"({"content": [{"type": "text", "text": "late"}]})")}})}));
     test::LoopHarness h;
     std::thread canceller([&] {
-        while (fake.requests().empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        test::waitUntil([&] { return !fake.requests().empty(); });
         h.cancelled = true;
     });
     AiSettings settings;
@@ -179,8 +178,9 @@ TEST(ClaudeLoop, CancelStopsARequestInFlightQuietly) {
     settings.providers[Claude].baseUrl = fake.baseUrl();
     const auto began = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(runClaude("hello", settings, h.turn));
-    // Not a speed: the fake holds its reply 10 s, so only the cancel flag can end it sooner.
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    // Not a speed: the fake holds its reply ten minutes, past the test's time-out, so only the
+    // cancel flag can end it sooner; a minute, the tests' patience, is the guard.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, test::kPatience);
     canceller.join();
     EXPECT_EQ(h.kinds(), "");
     EXPECT_EQ(h.conversation.claudeMessages.size(), 1u);  // only the user message

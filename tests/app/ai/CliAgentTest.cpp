@@ -75,12 +75,8 @@ protected:
     // A process is gone once it is reaped or a zombie nobody reaps.
     static bool gone(const Var& pid) {
         const auto stat = "/proc/" + pid.toString().toStdString() + "/stat";
-        for (int i = 0; i < 250; ++i) {
-            if (!std::filesystem::exists(stat) || test::readFile(stat).find(") Z") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return test::waitUntil(
+            [&] { return !std::filesystem::exists(stat) || test::readFile(stat).find(") Z") != std::string::npos; });
     }
 
     test::TempDir dir;
@@ -282,8 +278,8 @@ TEST_F(CliAgentTest, StoppingKillsTheAgentAndItsHelpers) {
         h.events.clear();
         h.send("long", local(Gemini));
         const int n = reset ? 2 : 1;
-        ASSERT_TRUE(AgentHarness::pumpUntil([&] { return !record("gemini", n).isNull(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Stopped once the agent has read what the hanging one printed.
+        ASSERT_TRUE(AgentHarness::pumpUntil([&] { return !record("gemini", n).isNull() && h.kinds() == "S"; }));
         if (reset)
             h.agent->reset();
         else

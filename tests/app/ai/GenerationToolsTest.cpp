@@ -249,7 +249,7 @@ TEST_F(ToolsTest, VoicesFallBackToEveryLanguage) {
 }
 
 TEST_F(ToolsTest, TeardownCancelsARunningGenerationAndRefundsIt) {
-    FakeProvider slow(Var::array({Var::object({{"body", Var::object()}, {"delay", 20}})}));
+    FakeProvider slow(Var::array({Var::object({{"body", Var::object()}, {"delay", 600}})}));  // past the time-out
     writeSettings("", slow.baseUrl(), "", Var::object({{"maxImages", 1}}));
     std::atomic<bool> teardown{false};
     Var result;
@@ -257,8 +257,7 @@ TEST_F(ToolsTest, TeardownCancelsARunningGenerationAndRefundsIt) {
         const mcp::CallCancelScope scope(&teardown);
         result = call("generate_image", Var::object({{"prompt", "p"}, {"aspect", "1:1"}}));
     });
-    while (slow.requests().empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::waitUntil([&] { return !slow.requests().empty(); }));
     teardown = true;
     caller.join();
     EXPECT_TRUE(failed(result));
@@ -277,16 +276,18 @@ TEST(MessageThreadStep, ACallerThatStoppedWaitingTakesNothing) {
     morvel::MessageLoop::getInstance().dispatchPending();
     EXPECT_EQ(ran, 0);
 
-    // Begun but not finished: it finishes on the message thread, its output dropped.
-    std::atomic<bool> started{false};
+    // Begun but not finished: it finishes on the message thread, its output dropped. It
+    // finishes only once the caller has stopped waiting.
+    std::atomic<bool> started{false}, gaveUp{false};
     std::thread second([&] {
         output = detail::runOnMessageThread<int>(
             [&] {
                 started = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ardel::test::waitUntil([&] { return gaveUp.load(); });
                 return ++ran;
             },
             std::chrono::milliseconds(30));
+        gaveUp = true;
     });
     while (!started)
         morvel::MessageLoop::getInstance().dispatchPending();

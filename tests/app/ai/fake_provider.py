@@ -3,12 +3,13 @@
 
 usage: fake_provider.py SCRIPT LOG [VALIDATOR]
 SCRIPT is a JSON list of answers served in order (the last one repeats), each
-{"status": 200, "body": <JSON value or text>, "raw": false, "delay": 0, "truncate": false}.
+{"status": 200, "body": <JSON value or text>, "raw": false, "delay": 0, "until": null, "truncate": false};
+"until" names a file: the answer waits until it exists (a minute at most), as a test's gate.
 Every request is appended to LOG as one JSON line {"method", "path", "headers", "body"}.
 VALIDATOR ("anthropic", "openai", "gemini") answers 400 to a request whose history the real
 API would refuse. The port is printed on the first line of standard output.
 """
-import http.server, json, sys, time
+import http.server, json, os, sys, time
 
 script = json.load(open(sys.argv[1]))
 log_path = sys.argv[2]
@@ -74,6 +75,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if problem:
             entry = {'status': 400, 'body': {'error': {'message': problem}}}
         time.sleep(entry.get('delay', 0))
+        until, deadline = entry.get('until'), time.monotonic() + 60
+        while until and not os.path.exists(until) and time.monotonic() < deadline:
+            time.sleep(0.01)
         payload = entry.get('body', '')
         data = payload.encode() if entry.get('raw') else json.dumps(payload).encode()
         if validator == 'openai' and isinstance(payload, dict) and 'id' in payload and not problem:

@@ -154,9 +154,9 @@ TEST(Equaliser, Clamps) {
         ParametricEq eq;
         eq.sampleRate = rate;
         eq.update({0, 0, 1000, 0, 1, 6, 0});
-        Biquad expected;
         const double w = 2 * M_PI * corner / rate;
-        expected.setAt(Biquad::highShelf, w, std::pow(10.0, 6.0 / 40.0), std::sin(w) / 1.414);
+        const Biquad expected =
+            Biquad::cookbook(Biquad::highShelf, w, std::pow(10.0, 6.0 / 40.0), std::sin(w) / 1.414).roundedToFloat();
         EXPECT_EQ(eq.section(ParametricEq::highShelf).b0, expected.b0) << rate;
         EXPECT_EQ(eq.section(ParametricEq::highShelf).a2, expected.a2) << rate;
     }
@@ -172,17 +172,18 @@ TEST(Equaliser, SectionsThatDoNotRunLeaveTheSignal) {
         EXPECT_EQ(l == input, !runs) << gain;
     }
     // An unknown kind is a pass-through.
-    Biquad b;
-    b.set(17, 1000, 1, 6, 48000);
-    EXPECT_EQ(b.b0, 1.0f);
-    EXPECT_EQ(b.b1 + b.b2 + b.a1 + b.a2, 0.0f);
+    for (const int kind : {-1, 5, 17}) {
+        const Biquad b = ParametricEq::cookbookSection(kind, 1000, 1, 6, 48000);
+        EXPECT_EQ(b.b0, 1.0);
+        EXPECT_EQ(b.b1 + b.b2 + b.a1 + b.a2, 0.0);
+    }
 }
 
 TEST(Equaliser, ParameterChangesRedesignAtTheNextBlock) {
     ParametricEq eq;
     std::vector<float> l(256, 0.25f), r(256, 0.25f);
     eq.process(l.data(), r.data(), 256, {0, 0, 1000, 6, 1, 0, 0});
-    const float before = eq.section(ParametricEq::midPeak).b0;
+    const double before = eq.section(ParametricEq::midPeak).b0;
     eq.process(l.data(), r.data(), 256, {0, 0, 1000, -6, 1, 0, 0});
     EXPECT_NE(eq.section(ParametricEq::midPeak).b0, before);
 }

@@ -128,17 +128,36 @@ TEST(Loudness, AgreesWithLibebur128AndFfmpeg) {
     }
 }
 
+// Signals whose peaks lie between their samples: the true peak is the Recommendation's
+// interpolating filter's, as libebur128's (another filter of the kind) reads it.
+TEST(Loudness, TruePeakReadsAsLibebur128) {
+    if (!test::havePythonModules({"numpy", "scipy"}))
+        GTEST_SKIP() << "needs numpy and scipy";
+    test::TempDir dir;
+    for (const int rate : {44100, 48000}) {
+        for (const char* name : {"quarter45", "noise16k", "clicks", "music", "clipped"}) {
+            const std::string path = (dir / (std::string(name) + ".f32")).string();
+            const auto made =
+                test::runPythonScript("app/audio/loudness_signals.py", {name, std::to_string(rate), path});
+            ASSERT_EQ(made.exitCode, 0) << made.output;
+            const Stereo s = readRaw(path);
+            const Loudness ours = measureLoudness(s.left.data(), s.right.data(), std::int64_t(s.left.size()), rate);
+            EXPECT_NEAR(ours.truePeak, libebur128(s, rate).truePeak, 0.1) << name << " at " << rate;
+        }
+    }
+}
+
 // BS.1770's published coefficients at 48 kHz.
 TEST(Loudness, FiltersAt48kHz) {
     const LoudnessMeter meter(48000);
     const auto& a = meter.preFilter();
     const double shelf[] = {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
-    const float ours[] = {a.b0, a.b1, a.b2, a.a1, a.a2};
+    const double ours[] = {a.b0, a.b1, a.b2, a.a1, a.a2};
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(ours[i], shelf[i], 1e-6) << i;
     const auto& b = meter.highPass();
     const double highPass[] = {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-    const float theirs[] = {b.b0, b.b1, b.b2, b.a1, b.a2};
+    const double theirs[] = {b.b0, b.b1, b.b2, b.a1, b.a2};
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(theirs[i], highPass[i], 1e-6) << i;
     EXPECT_EQ(meter.blockLength(), 4800);

@@ -200,7 +200,8 @@ void writeFloatWav(const std::filesystem::path& path, const AudioData& sound) {
 }
 
 // Streamed sound plays silence until its chunks are in; loaded, as export loads it, it plays
-// exactly as the same sound in memory, across chunk edges, whole and interpolated.
+// exactly as the same sound in memory, across chunk edges, whole and interpolated (the
+// interpolation reaching into the next chunk).
 TEST(MixRender, StreamedAudioPlaysAsInMemory) {
     const std::size_t n = 3 * media::kChunkFrames + 1000;
     const auto memory = tone(n);
@@ -214,7 +215,8 @@ TEST(MixRender, StreamedAudioPlaysAsInMemory) {
     auto fromFile = single(clip, streamed);
     // One block, before any chunk is in: nothing sounds, and the chunk is asked for.
     EXPECT_EQ(render(*fromFile, 0.5, 1.0, 1024).left, Samples(1024, 0.0f));
-    fromFile->offline = true;
+    // Offline both, so that both interpolate alike (by windowed sinc).
+    fromFile->offline = inMemory->offline = true;
     const double edge = double(media::kChunkFrames) / 48000.0;
     for (const double speed : {1.0, 1.5, -1.0}) {
         const double t0 = speed > 0 ? edge - 0.05 : edge + 0.05;

@@ -400,7 +400,7 @@ pcm.!default {{
         engine.play(1.0);
         ASSERT_EQ(engine.openAudioDevice(false), "");
         EXPECT_EQ(engine.deviceDescription(), "Test device @ 48000 Hz");
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + ardel::test::kPatience;
         while (engine.isPlaying() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_FALSE(engine.isPlaying());

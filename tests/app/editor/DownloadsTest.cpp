@@ -36,11 +36,10 @@ protected:
     }
     // Polls as the timer does until the download has been collected.
     void collect() {
-        for (int i = 0; i < 3000 && editor->download; ++i) {
+        ardel::test::waitUntil([&] {
             editor->pollDownload();
-            if (editor->download)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return !editor->download;
+        });
         ASSERT_FALSE(editor->download);
     }
     bool start(const char* address = "https://example.com/watch?v=1") {
@@ -85,10 +84,9 @@ TEST_F(Downloads, AFileThatCannotBeImportedShowsTheImportsFailure) {
 }
 
 TEST_F(Downloads, ACancelOnlyShowsThatItWasCancelled) {
-    tool("echo 'ARDELTITLE Long one'\nsleep 30");
+    tool("echo 'ARDELTITLE Long one'\nsleep 600");
     ASSERT_TRUE(start());
-    for (int i = 0; i < 500 && editor->download->title().isEmpty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ardel::test::waitUntil([&] { return !editor->download->title().isEmpty(); });
     EXPECT_EQ(editor->downloadTitle(), morvel::String("Long one"));
     editor->cancelDownload();
     collect();
@@ -111,7 +109,9 @@ TEST_F(Downloads, StartsAreRefusedWhileOneRunsAndForOtherAddresses) {
         const char* address;
         const char* error;  // empty: started
     };
-    tool("sleep 0.3");
+    // The tool runs until the test makes the gate file (a minute at most).
+    const fs::path gate = dir / "gate";
+    tool("for i in $(seq 6000); do [ -e '" + gate.string() + "' ] && exit 0; sleep 0.01; done");
     const Case cases[] = {
         {"ftp://example.com/video", "This is not a web address (it should start with https://)."},
         {"http://a.b", "This is not a web address (it should start with https://)."},  // 10 characters
@@ -127,8 +127,8 @@ TEST_F(Downloads, StartsAreRefusedWhileOneRunsAndForOtherAddresses) {
     // The address stands for the title until the tool names one.
     EXPECT_EQ(editor->downloadTitle(), morvel::String("HTTPS://EXAMPLE.COM/V"));
     // Done but not yet polled: a new start replaces it.
-    for (int i = 0; i < 3000 && !editor->download->done.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ardel::test::writeFile(gate, "");
+    ardel::test::waitUntil([&] { return editor->download->done.load(); });
     EXPECT_TRUE(start("https://example.com/third"));
     EXPECT_EQ(editor->downloadTitle(), morvel::String("https://example.com/third"));
     editor->cancelDownload();

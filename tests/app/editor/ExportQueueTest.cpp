@@ -6,6 +6,7 @@
 #include "app/base/Language.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/export/ExportTestSupport.h"
+#include "tests/support/Gate.h"
 
 namespace {
 
@@ -108,12 +109,15 @@ TEST(ExportQueue, FailedAndCancelledItemsLeaveTheEarlierFileAsItWas) {
     EXPECT_LT(f.e->exportQueue[0].progress, 1.0);
     EXPECT_EQ(readFile(f.dir / "failed.wav"), earlier);
 
-    // Cancelled at its first progress; the item behind it still runs.
+    // Cancelled while held at its first report; the item behind it still runs.
+    const auto held = std::make_shared<test::Gate>();
+    f.e->queueJob.afterReportForTests = [held] { held->arrive(); };
     f.e->addToQueue(f.settings("cancelled.wav", ExportSettings::audioWav, 0, 100), "");
     f.e->addToQueue(f.settings("after.wav", ExportSettings::audioWav, 0, 10), "");
-    ASSERT_TRUE(pumpUntil([&] { return f.e->exportQueue[1].progress > 0.0; }));
+    ASSERT_TRUE(held->waitForArrivals());
     f.e->removeFromQueue(1);
     EXPECT_EQ(f.e->exportQueue[1].state, State::Cancelled);
+    held->open();
     ASSERT_TRUE(pumpUntil([&] { return f.idle(); }));
     EXPECT_EQ(f.states(), (std::vector<State>{State::Failed, State::Cancelled, State::Done}));
     EXPECT_EQ(f.e->exportQueue[1].message, tr("Cancelled"));
@@ -150,12 +154,18 @@ TEST(ExportQueue, RemovingAndClearing) {
 TEST(ExportQueue, DestroyingTheEditorMidExportIsClean) {
     auto f = std::make_unique<QueueFixture>();
     writeFile(f->dir / "long.mp4", "earlier");
+    // Held at its first report until the editor's end cancels it.
+    const auto reached = std::make_shared<std::atomic<bool>>(false);
+    f->e->queueJob.afterReportForTests = [reached, cancel = f->e->queueJob.cancel] {
+        reached->store(true);
+        test::waitUntil([&] { return cancel->load(); });
+    };
     f->e->addToQueue(f->settings("long.mp4", ExportSettings::h264Mp4, 0, 100), "");
     f->e->addToQueue(f->settings("next.mp4", ExportSettings::h264Mp4, 0, 100), "");
-    ASSERT_TRUE(pumpUntil([&] { return f->e->exportQueue[0].progress > 0.0; }));
+    ASSERT_TRUE(pumpUntil([&] { return reached->load(); }));
     f->e.reset();
     // Deliveries still queued for it find it gone.
-    test::exporting::settle();
+    test::exporting::dispatchPosted();
     EXPECT_FALSE(std::filesystem::exists(f->dir / "next.mp4"));
     EXPECT_EQ(readFile(f->dir / "long.mp4"), "earlier");
     for (const auto& entry : std::filesystem::directory_iterator(f->dir.path()))

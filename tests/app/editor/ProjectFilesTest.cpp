@@ -198,6 +198,41 @@ TEST(ProjectFiles, SavingNamesTheProjectAndMovesItsAutosave) {
     EXPECT_EQ(recent::load().front(), morvel::String(path.string()));
 }
 
+// A background save writes the project as it was at the call; edits made before its answer
+// keep the project modified and still to be autosaved.
+TEST(ProjectFiles, ABackgroundSaveWritesTheStateAtTheCall) {
+    ScratchFolders folders;
+    auto e = headlessEditor();
+    e->edit("Move", [](Sequence& s) { s.in = 5; });
+    const auto path = folders / "Background.ardel";
+    std::vector<std::string> answers;
+    e->saveProjectInBackground(path.string(),
+                               [&](const morvel::String& error) { answers.push_back(error.toStdString()); });
+    e->edit("Move", [](Sequence& s) { s.in = 7; });
+    ASSERT_TRUE(test::exporting::pumpUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{""});
+    const auto saved = loadProject(morvel::File(path.string()));
+    ASSERT_TRUE(saved.succeeded());
+    EXPECT_EQ(saved.getValue().sequence.in, 5);
+    EXPECT_EQ(e->title(), "Ardel - Background *");
+    EXPECT_TRUE(e->autosaveNow());
+
+    // With nothing changed meanwhile, the answer marks the project saved.
+    e->saveProjectInBackground(path.string(),
+                               [&](const morvel::String& error) { answers.push_back(error.toStdString()); });
+    ASSERT_TRUE(test::exporting::pumpUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.back(), "");
+    EXPECT_EQ(e->title(), "Ardel - Background");
+    EXPECT_EQ(loadProject(morvel::File(path.string())).getValue().sequence.in, 7);
+    // A folder that does not exist: the writer's error, and the project stays modified.
+    e->edit("Move", [](Sequence& s) { s.in = 8; });
+    e->saveProjectInBackground((folders / "none" / "x.ardel").string(),
+                               [&](const morvel::String& error) { answers.push_back(error.toStdString()); });
+    ASSERT_TRUE(test::exporting::pumpUntil([&] { return answers.size() == 3; }));
+    EXPECT_NE(answers.back(), "");
+    EXPECT_EQ(e->title(), "Ardel - Background *");
+}
+
 TEST(ProjectFiles, UnderAFileSizeLimitTheOldFilesStayAndTheAutosaveIsRetried) {
     ScratchFolders folders;
     double now = 1000.0;

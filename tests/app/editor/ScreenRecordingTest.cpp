@@ -268,7 +268,7 @@ TEST_F(Capture, LateCallbacksAfterTheEditorWentDoNothing) {
     // The stop's completion and a failure arrive after the Editor went.
     studio_->finish("");
     studio_->fail("late");
-    pumpUntil([] { return false; }, 0.05);
+    ardel::test::dispatchPosted();
     SUCCEED();
 }
 

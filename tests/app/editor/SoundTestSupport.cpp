@@ -16,17 +16,6 @@ bool sox(const std::vector<std::string>& args) {
     return run(command).exitCode == 0;
 }
 
-bool pumpUntil(const std::function<bool()>& condition, double seconds) {
-    auto& loop = morvel::MessageLoop::getInstance();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        loop.runFor(5);
-    }
-    return true;
-}
-
 std::int32_t importDecoded(Editor& editor, const std::filesystem::path& file) {
     morvel::String error;
     const std::int32_t id = editor.mediaPool.importFile(morvel::String(file.string()), error);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/editor/Editor.h"
+#include "tests/framework/system/LoopPump.h"
 
 namespace ardel::test::editor {
 
@@ -15,8 +16,8 @@ namespace ardel::test::editor {
 bool sox(const std::vector<std::string>& args);
 // Imports the file and pumps the message loop until its sound is decoded; 0 on failure.
 std::int32_t importDecoded(Editor& editor, const std::filesystem::path& file);
-// Pumps the message loop until the condition holds or `seconds` pass; the condition's value.
-bool pumpUntil(const std::function<bool()>& condition, double seconds = 20.0);
+// Pumps the message loop until the condition holds (or the patience runs out).
+using ardel::test::pumpUntil;
 // An audio clip (with its Volume) showing the media from its start, `dur` frames long, on an
 // existing audio track, put there without a step; its id.
 std::int32_t placeSound(Editor& editor, int track, std::int32_t media, std::int64_t start, std::int64_t dur,

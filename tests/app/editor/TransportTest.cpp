@@ -11,6 +11,7 @@
 #include "framework/system/MessageLoop.h"
 #include "tests/app/audio/MixTestSupport.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST(TransportLoop, PlaybackRunsOnTheMessageLoop) {
         e.rebuildMix();
         auto& loop = morvel::MessageLoop::getInstance();
         e.togglePlay();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + ardel::test::kPatience;
         while (e.playhead < 3 && std::chrono::steady_clock::now() < until) {
             loop.runFor(20);
             e.setLoopPlayback(!e.loopPlayback);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
 
@@ -198,15 +199,21 @@ TEST(ExportFailures, DestroyingTheJobMidMovieWaitsForTheWriter) {
     settings.width = 1280;
     settings.height = 720;
     settings.useGpu = false;
-    int reports = 0, dones = 0;
+    int dones = 0;
     std::string text;
+    // Held at its second report until the job's end cancels it.
+    const auto reached = std::make_shared<std::atomic<int>>(0);
+    job->afterReportForTests = [reached, cancel = job->cancel] {
+        if (++*reached == 2)
+            test::waitUntil([&] { return cancel->load(); });
+    };
     job->start(
-        s, {}, settings, [&](double, const morvel::String&) { ++reports; },
+        s, {}, settings, [](double, const morvel::String&) {},
         [&](const morvel::String& t) {
             text = t.toStdString();
             ++dones;
         });
-    ASSERT_TRUE(test::exporting::pumpUntil([&] { return reports > 1; }));
+    ASSERT_TRUE(test::exporting::pumpUntil([&] { return reached->load() >= 2; }));
     job.reset();
     pool.reset();  // at shutdown the pool goes right after
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return dones == 1; }));

@@ -68,7 +68,8 @@ TEST(ExportJob, WavThroughTheJobWithProgressBeforeDone) {
         [&](double, const morvel::String&) { secondCalled = true; },
         [&](const morvel::String&) { secondCalled = true; });
     ASSERT_TRUE(test::exporting::pumpUntil([&] { return outcome->doneCalls == 1; }));
-    test::exporting::settle();
+    f.job.waitUntilFinished();
+    test::exporting::dispatchPosted();
     EXPECT_EQ(outcome->doneCalls, 1);
     EXPECT_FALSE(secondCalled);
     EXPECT_FALSE(std::filesystem::exists(f.dir / "second.wav"));

@@ -142,6 +142,94 @@ TEST(ExportMixdown, LoudnessGainFollowsTargetAndCeiling) {
     }
 }
 
+// libebur128's and ffmpeg's true peaks (dBTP) of a file; ffmpeg's from its summary, to the
+// tenth of a dB it prints.
+std::pair<double, double> referencePeaks(const std::string& path) {
+    const Decoded d = decode(path);
+    ebur128_state* st = ebur128_init(2, unsigned(d.rate), EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> interleaved;
+    for (std::size_t i = 0; i < d.left.size(); ++i)
+        interleaved.insert(interleaved.end(), {d.left[i], d.right[i]});
+    ebur128_add_frames_float(st, interleaved.data(), d.left.size());
+    double left = 0, right = 0;
+    ebur128_true_peak(st, 0, &left);
+    ebur128_true_peak(st, 1, &right);
+    ebur128_destroy(&st);
+    const auto out = test::run(
+        {"ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null", "-"}, {}, true);
+    const auto at = out.output.find("Peak:", out.output.rfind("True peak:"));
+    return {20 * std::log10(std::max(left, right)),
+            at == std::string::npos ? NAN : std::stod(out.output.substr(at + 5))};
+}
+
+// Loud material normalised under a -1 dBTP ceiling: the written file's true peak is at the
+// ceiling by the Recommendation's meter, and libebur128's filter and ffmpeg's resampler read it
+// there too, within what they read apart from it on the source.
+TEST(ExportMixdown, TheCeilingHoldsBetweenSamples) {
+    Fixture f;
+    // A target above all of them, so that the ceiling sets every gain.
+    const double target = 3.0, ceiling = -1.0;
+    for (const char* name : {"quarter45", "noise16k", "clicks", "music", "clipped"}) {
+        SCOPED_TRACE(name);
+        const std::string raw = (f.dir / (std::string(name) + ".f32")).string();
+        const std::string source = (f.dir / (std::string(name) + ".wav")).string();
+        ASSERT_EQ(test::runPythonScript("app/audio/loudness_signals.py", {name, "48000", raw}).exitCode, 0);
+        ASSERT_EQ(test::runPython("import sys, numpy as n, soundfile as f; f.write(sys.argv[2], n.fromfile(sys.argv[1],"
+                                  " '<f4').reshape(-1, 2), 48000, subtype='FLOAT')",
+                                  {raw, source})
+                      .exitCode,
+                  0);
+        const Sequence s = sequenceWith(320, 180, 25, importMedia(f.pool, source), 0, 150);
+        const auto measured = ExportJob::measureMix(s, f.pool, 0, 150, nullptr, nullptr);
+        ASSERT_GT(target - measured.integrated, ceiling - measured.truePeak);
+        const std::string out = (f.dir / (std::string(name) + "_mix.wav")).string();
+        ASSERT_TRUE(
+            ExportJob::mixdownToWav(s, f.pool, 0, 150, morvel::String(out), nullptr, nullptr, {}, target, ceiling)
+                .isEmpty());
+        const Decoded d = decode(out);
+        const auto ours = dsp::measureLoudness(d.left.data(), d.right.data(), std::int64_t(d.left.size()), d.rate);
+        const auto [libebur128, ffmpeg] = referencePeaks(out);
+        const auto [libebur128Source, ffmpegSource] = referencePeaks(source);
+        std::printf(
+            "%-9s source %.3f dBTP (libebur128 %.3f, ffmpeg %.1f); written %.3f dBTP (libebur128 %.3f, ffmpeg "
+            "%.1f)\n",
+            name, measured.truePeak, libebur128Source, ffmpegSource, ours.truePeak, libebur128, ffmpeg);
+        EXPECT_LE(ours.truePeak, ceiling + 0.001);
+        EXPECT_NEAR(ours.truePeak, ceiling, 0.01);
+        EXPECT_NEAR(libebur128, ours.truePeak, 0.1);
+        EXPECT_LE(libebur128, ceiling + std::max(0.0, libebur128Source - measured.truePeak) + 0.001);
+        EXPECT_LE(ffmpeg, ceiling + std::max(0.0, ffmpegSource - measured.truePeak) + 0.1);
+    }
+}
+
+// A 44.1 kHz tone in a 48 kHz mix: the written file holds the tone at its level, and no image
+// or alias above -100 dB, as sox's `rate -v` converts it (judged by numpy against the analytic
+// tone).
+TEST(ExportMixdown, RatesConvertWithoutImages) {
+    Fixture f;
+    for (const double frequency : {5000.0, 10000.0, 15000.0, 20000.0}) {
+        SCOPED_TRACE(frequency);
+        const std::string source = makeTone(f.dir, fmt::format("tone{}.wav", frequency), 3.0, 0.5, 44100, frequency);
+        const Sequence s = sequenceWith(320, 180, 25, importMedia(f.pool, source), 0, 75);
+        ASSERT_EQ(s.audioRate, 48000);
+        const std::string out = (f.dir / "converted.wav").string();
+        ASSERT_TRUE(
+            ExportJob::mixdownToWav(s, f.pool, 0, 75, morvel::String(out), nullptr, nullptr, {}, 0, -1).isEmpty());
+        const auto judged = test::runPythonScript("app/export/rate_conversion_check.py",
+                                                  {out, source, fmt::format("{}", frequency), "0.5"});
+        ASSERT_EQ(judged.exitCode, 0) << judged.output;
+        double gain = 0, spur = 0, soxGain = 0, soxSpur = 0;
+        ASSERT_EQ(std::sscanf(judged.output.c_str(), "%lf %lf %lf %lf", &gain, &spur, &soxGain, &soxSpur), 4)
+            << judged.output;
+        std::printf("%5.0f Hz: gain %+.4f dB, largest other component %.1f dB (sox -v: %+.4f dB, %.1f dB)\n", frequency,
+                    gain, spur, soxGain, soxSpur);
+        EXPECT_LE(std::abs(gain), 0.1);
+        EXPECT_LE(spur, -100.0);
+        EXPECT_NEAR(gain, soxGain, 0.1);
+        EXPECT_LE(soxSpur, -100.0);  // the judge's own reference reaches it
+    }
+}
+
 TEST(ExportMixdown, WithoutTargetSamplesAreOnlyClamped) {
     Fixture f;
     const std::int32_t tone = importMedia(f.pool, makeTone(f.dir, "tone.wav", 1.0, 0.6));

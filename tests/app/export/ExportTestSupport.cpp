@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -38,22 +39,6 @@ std::string makeMovie(const TempDir& dir, const std::string& name, double second
                            "-qp", "0", "-pix_fmt", "yuv444p", path});
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return path;
-}
-
-bool pumpUntil(const std::function<bool()>& predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        if (morvel::MessageLoop::getInstance().dispatchPending() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-void settle() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    pumpUntil([&] { return std::chrono::steady_clock::now() > until; });
 }
 
 std::int32_t importMedia(MediaPool& pool, const std::string& path) {
@@ -93,12 +78,21 @@ Sequence sequenceWith(int width, int height, double fps, std::int32_t audioMedia
 Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSettings& settings,
                       std::shared_ptr<const SequenceMap> library, const std::function<void(double)>& onProgress) {
     auto outcome = std::make_shared<Outcome>();
+    // With onProgress, the export waits after each report until onProgress has run for it, so
+    // that what onProgress does (a cancel, a look at the files) meets the export where it was.
+    const auto handled = std::make_shared<std::atomic<int>>(0);
+    if (onProgress)
+        job.afterReportForTests = [handled, posted = std::make_shared<std::atomic<int>>(0)] {
+            const int report = ++*posted;
+            EXPECT_TRUE(waitUntil([&] { return handled->load() >= report; }));
+        };
     job.start(
         sequence, std::move(library), settings,
-        [outcome, onProgress](double fraction, const morvel::String& text) {
+        [outcome, onProgress, handled](double fraction, const morvel::String& text) {
             outcome->progress.emplace_back(fraction, text.toStdString());
             if (onProgress)
                 onProgress(fraction);
+            ++*handled;
         },
         [outcome, running = job.running](const morvel::String& text) {
             outcome->text = text.toStdString();
@@ -106,7 +100,9 @@ Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSett
             ++outcome->doneCalls;
         });
     EXPECT_TRUE(pumpUntil([&] { return outcome->doneCalls > 0; }));
-    settle();
+    job.waitUntilFinished();
+    job.afterReportForTests = nullptr;
+    dispatchPosted();
     return *outcome;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/export/ExportJob.h"
+#include "tests/framework/system/LoopPump.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel::test::exporting {
@@ -33,15 +34,16 @@ struct Outcome {
     bool runningAtDone = true;
     std::vector<std::pair<double, std::string>> progress;
 };
-// Starts the export and runs the message loop until its done call (and a little after, to see
-// that no second one comes). onProgress, when given, runs inside each progress report.
+// Starts the export and runs the message loop until its done call, then until the job has
+// ended and everything it posted is dispatched (to see that no second one comes). onProgress,
+// when given, runs inside each progress report.
 Outcome exportAndWait(ExportJob& job, const Sequence& sequence, const ExportSettings& settings,
                       std::shared_ptr<const SequenceMap> library = {},
                       const std::function<void(double)>& onProgress = {});
-// Runs the message loop until the predicate holds or a minute has passed.
-bool pumpUntil(const std::function<bool()>& predicate);
-// Runs the message loop for a moment, for what may still arrive.
-void settle();
+// Runs the message loop until the predicate holds (or the patience runs out); dispatches what
+// was posted, as after a job has ended.
+using ardel::test::dispatchPosted;
+using ardel::test::pumpUntil;
 
 // ffprobe -show_entries of the first stream of that type, as "key=value" lines.
 std::string probe(const std::string& path, const std::string& entries, const std::string& stream = "v:0");

@@ -183,7 +183,7 @@ TEST(DecodedSound, MonoPlaysOnBothChannelsWithPeaksOfTheOneSignal) {
     spec.seed = 8;
     spec.channels = 1;
     spec.frames = 70000;
-    const auto path = writeSynthetic(scratch() / "mono.wav", spec);
+    const auto path = writeSynthetic(scratch() / "synthetic-mono.wav", spec);  // not the "mono" fixture
     for (double threshold : {120.0, 1.0}) {
         const std::atomic<bool> keepGoing{true};
         const auto data = AudioData::decodeFile(text(path), threshold, keepGoing);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/media/JobQueue.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(JobQueue, TwoWorkersRunTwoJobsAtOnce) {
     // Each job waits for the other to start: only two workers at once let both go on.
     queue.add([&, second] {
         firstStarted.set_value();
-        met.set_value(second.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
+        met.set_value(second.wait_for(ardel::test::kPatience) == std::future_status::ready);
     });
     queue.add([&, first] {
         secondStarted.set_value();

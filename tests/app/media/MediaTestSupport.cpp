@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -72,37 +70,60 @@ std::vector<std::string> words(const std::string& line, const std::filesystem::p
 // --- The synthetic format -------------------------------------------------------------------
 
 constexpr const char* kMagic = "ARDELSYNTH ";
-constexpr int kSeeds = 64;
-std::array<std::atomic<int>, kSeeds> made{}, begun{};
 
-std::mutex latchMutex;
+// Counts and latches belong to the test that wrote the file: each file carries the number of
+// the test it was written in, so a test never sees what an earlier one in the same process
+// (or an earlier repetition of itself) counted or opened, and a reader left over from an
+// earlier test waits on that test's latch, long open.
+int testNumber = 0;
+struct NumberEachTest : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { ++testNumber; }
+};
+const bool kNumbering = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NumberEachTest);
+    return true;
+}();
+
+using Key = std::pair<int, int>;  // (test, seed or latch)
+std::mutex stateMutex;
 std::condition_variable latchChanged;
-std::map<int, int> held;  // reads that began waiting, by latch
-std::map<int, bool> opened;
+std::map<Key, int> made, begun;
+std::map<Key, int> held;  // reads that began waiting, by latch
+std::map<Key, bool> opened;
 
-void waitAtLatch(int latch) {
-    std::unique_lock lock(latchMutex);
-    ++held[latch];
+void count(std::map<Key, int>& counts, int test, int seed) {
+    std::lock_guard lock(stateMutex);
+    ++counts[{test, seed}];
+}
+
+int counted(std::map<Key, int>& counts, int seed) {
+    std::lock_guard lock(stateMutex);
+    return counts[{testNumber, seed}];
+}
+
+void waitAtLatch(int test, int latch) {
+    std::unique_lock lock(stateMutex);
+    ++held[{test, latch}];
     latchChanged.notify_all();
-    latchChanged.wait(lock, [latch] { return opened[latch]; });
+    latchChanged.wait(lock, [&] { return opened[{test, latch}]; });
 }
 
 class SyntheticReader final : public morvel::AudioFormatReader {
 public:
-    explicit SyntheticReader(const Synthetic& spec) : spec_(spec) {
+    SyntheticReader(const Synthetic& spec, int test) : spec_(spec), test_(test) {
         formatName = "Synthetic";
         sampleRate = spec.rate;
         numChannels = spec.channels;
         bitsPerSample = 32;
         usesFloatingPointData = true;
         lengthInSamples = spec.frames;
-        made[std::size_t(spec.seed % kSeeds)]++;
+        count(made, test, spec.seed);
     }
 
     std::size_t readPlanarFloat(float* const* dest, std::uint64_t start, std::size_t n) override {
-        begun[std::size_t(spec_.seed % kSeeds)]++;
+        count(begun, test_, spec_.seed);
         if (spec_.latch != 0)
-            waitAtLatch(spec_.latch);
+            waitAtLatch(test_, spec_.latch);
         for (int c = 0; c < numChannels; ++c)
             if (dest[c] != nullptr)
                 for (std::size_t k = 0; k < n; ++k)
@@ -120,6 +141,7 @@ public:
 
 private:
     Synthetic spec_;
+    int test_;
 };
 
 class SyntheticFormat final : public morvel::AudioFormat {
@@ -135,14 +157,14 @@ public:
         header[n] = 0;
         Synthetic spec;
         unsigned long long frames = 0;
-        int passes = 0, call = 0;
-        if (std::sscanf(header + std::strlen(kMagic), "%lf %llu %d %d %d %d %d", &spec.rate, &frames, &spec.channels,
-                        &spec.seed, &spec.latch, &passes, &call) != 7)
+        int passes = 0, call = 0, test = 0;
+        if (std::sscanf(header + std::strlen(kMagic), "%lf %llu %d %d %d %d %d %d", &spec.rate, &frames, &spec.channels,
+                        &spec.seed, &spec.latch, &passes, &call, &test) != 8)
             return morvel::AudioReaderResult::fail("Synthetic: bad header");
         spec.frames = frames;
         spec.waitForPasses = passes != 0;
         spec.callAfterLastRead = call != 0;
-        return morvel::AudioReaderResult::ok(std::make_unique<SyntheticReader>(spec));
+        return morvel::AudioReaderResult::ok(std::make_unique<SyntheticReader>(spec, test));
     }
 };
 
@@ -279,8 +301,9 @@ double meanDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
 }
 
 std::filesystem::path writeSynthetic(const std::filesystem::path& file, const Synthetic& spec) {
-    writeFile(file, fmt::format("{}{:.17g} {} {} {} {} {} {}\n", kMagic, spec.rate, spec.frames, spec.channels,
-                                spec.seed, spec.latch, spec.waitForPasses ? 1 : 0, spec.callAfterLastRead ? 1 : 0));
+    writeFile(file,
+              fmt::format("{}{:.17g} {} {} {} {} {} {} {}\n", kMagic, spec.rate, spec.frames, spec.channels, spec.seed,
+                          spec.latch, spec.waitForPasses ? 1 : 0, spec.callAfterLastRead ? 1 : 0, testNumber));
     return file;
 }
 
@@ -291,22 +314,22 @@ float syntheticSample(int seed, int channel, std::uint64_t frame) {
 }
 
 int readersMade(int seed) {
-    return made[std::size_t(seed % kSeeds)].load();
+    return counted(made, seed);
 }
 
 int readsBegun(int seed) {
-    return begun[std::size_t(seed % kSeeds)].load();
+    return counted(begun, seed);
 }
 
 void openLatch(int latch) {
-    std::lock_guard lock(latchMutex);
-    opened[latch] = true;
+    std::lock_guard lock(stateMutex);
+    opened[{testNumber, latch}] = true;
     latchChanged.notify_all();
 }
 
 bool waitUntilHeld(int latch, int count) {
-    std::unique_lock lock(latchMutex);
-    return latchChanged.wait_for(lock, kPatience, [&] { return held[latch] >= count; });
+    std::unique_lock lock(stateMutex);
+    return latchChanged.wait_for(lock, kPatience, [&] { return held[{testNumber, latch}] >= count; });
 }
 
 LatchOpener::~LatchOpener() {

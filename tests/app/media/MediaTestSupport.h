@@ -57,10 +57,11 @@ struct Synthetic {
 extern std::function<void()> afterLastRead;
 std::filesystem::path writeSynthetic(const std::filesystem::path& file, const Synthetic& spec);
 float syntheticSample(int seed, int channel, std::uint64_t frame);
-// Readers made, and reads begun, for files of the seed.
+// Readers made, and reads begun, for files of the seed written in this test.
 int readersMade(int seed);
 int readsBegun(int seed);
-// Latches start closed. Waits (pumping nothing) until `count` reads wait on the latch.
+// Latches start closed in each test. Waits (pumping nothing) until `count` reads of files
+// written in this test wait on the latch.
 void openLatch(int latch);
 bool waitUntilHeld(int latch, int count);
 // Opens its latches when it goes; declare it after the pool, so that it goes first.

@@ -18,8 +18,10 @@ namespace ardel::urlimport {
 namespace {
 
 namespace fs = std::filesystem;
+using ardel::test::kPatience;
 using ardel::test::readFile;
 using ardel::test::TempDir;
+using ardel::test::waitUntil;
 using ardel::test::writeFile;
 
 // A script standing in for yt-dlp: it writes its arguments, one a line, to args.txt beside it,
@@ -33,9 +35,7 @@ fs::path fakeTool(const TempDir& dir, const std::string& body) {
 }
 
 void waitUntilDone(const Download& download) {
-    for (int i = 0; i < 3000 && !download.done.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(download.done.load());
+    ASSERT_TRUE(waitUntil([&] { return download.done.load(); }));
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -212,23 +212,24 @@ TEST(UrlImport, CancelEndsTheToolAndWhatItStarted) {
     const fs::path helperPid = dir / "helper.pid";
     // Like yt-dlp running ffmpeg: the helper holds the output pipe.
     const fs::path tool =
-        fakeTool(dir, "sleep 60 & echo $! > '" + helperPid.string() + "'; echo 'ARDELPROGRESS 10%'; wait");
+        fakeTool(dir, "sleep 600 & echo $! > '" + helperPid.string() + "'; echo 'ARDELPROGRESS 10%'; wait");
     auto download =
         std::make_unique<Download>("https://example.com/v", dir / "out", Quality::h264, Tools{tool.string(), ""});
-    for (int i = 0; i < 500 && download->progress.load() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitUntil([&] { return download->progress.load() > 0; });
     ASSERT_GT(download->progress.load(), 0);
     const int helper = std::stoi(readFile(helperPid));
 
     const auto started = std::chrono::steady_clock::now();
     download->cancel.store(true);
     waitUntilDone(*download);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kPatience);  // not the helper's ten minutes
     EXPECT_EQ(download->error(), "Cancelled");
     EXPECT_EQ(download->file(), "");
     download.reset();
-    for (int i = 0; i < 300 && ::kill(helper, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitUntil([&] {
+        const std::string now = readFile("/proc/" + std::to_string(helper) + "/stat");
+        return now.empty() || now.find(") Z") != std::string::npos;
+    });
     const std::string stat = readFile("/proc/" + std::to_string(helper) + "/stat");
     EXPECT_TRUE(stat.empty() || stat.find(") Z") != std::string::npos) << stat;
 }

@@ -12,6 +12,7 @@
 #include "framework/audio/devices/ChangeBroadcaster.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/framework/core/StringPrinting.h"
+#include "tests/support/TestSupport.h"
 
 namespace ardel::test::audio {
 
@@ -69,9 +70,8 @@ struct ChangeCounter : morvel::ChangeListener {
     void changed(morvel::ChangeBroadcaster&) override { ++count; }
 };
 
-// Runs the message loop until the condition holds or a generous time has passed.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+// Runs the message loop until the condition holds or the patience has run out.
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)

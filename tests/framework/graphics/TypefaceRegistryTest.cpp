@@ -10,6 +10,7 @@
 
 #include "framework/graphics/fonts/TypefaceRegistry.h"
 #include "tests/framework/graphics/FontTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -159,9 +160,7 @@ TEST(TypefaceRegistry, PreloadScansInTheBackground) {
     TypefaceRegistry registry(folder.folders());
     registry.preloadSystemFontsAsync();
     registry.preloadSystemFontsAsync();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (registry.getEntries().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ardel::test::waitUntil([&] { return !registry.getEntries().empty(); });
     EXPECT_EQ(registry.getEntries().size(), 1u);
 }
 

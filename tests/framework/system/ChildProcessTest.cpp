@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+constexpr int kPatienceMs = int(std::chrono::milliseconds(ardel::test::kPatience).count());
 
 bool processExists(int pid) {
     return ::kill(pid, 0) == 0;
@@ -143,7 +144,7 @@ TEST(ChildProcesses, ProgramLookupUsesTheChildsPath) {
 
 TEST(ChildProcesses, WaitingAndKilling) {
     ChildProcess process;
-    ASSERT_TRUE(process.start({"sleep", "10"}));
+    ASSERT_TRUE(process.start({"sleep", "600"}));
     EXPECT_TRUE(process.isRunning());
     EXPECT_FALSE(process.waitForProcessToFinish(0));
     EXPECT_FALSE(process.waitForProcessToFinish(30));
@@ -156,7 +157,7 @@ TEST(ChildProcesses, WaitingAndKilling) {
 
     // A kill from another thread ends a blocked read.
     ChildProcess reader;
-    ASSERT_TRUE(reader.start({"/bin/sh", "-c", "echo ready; exec sleep 10"}));
+    ASSERT_TRUE(reader.start({"/bin/sh", "-c", "echo ready; exec sleep 600"}));
     EXPECT_EQ(reader.readAvailableOutput(), "ready\n");
     std::thread killer([&reader] {
         while (!reader.isRunning())
@@ -166,32 +167,32 @@ TEST(ChildProcesses, WaitingAndKilling) {
     });
     EXPECT_EQ(reader.readAvailableOutput(), "");
     killer.join();
-    EXPECT_TRUE(reader.waitForProcessToFinish(5000));
+    EXPECT_TRUE(reader.waitForProcessToFinish(kPatienceMs));
     EXPECT_EQ(reader.getExitCode(), 137);
 }
 
 TEST(ChildProcesses, RunWithATimeOutKills) {
     const auto started = Clock::now();
     int exitCode = 0;
-    String output = ChildProcess::run({"/bin/sh", "-c", "echo before; exec sleep 10"}, &exitCode, 100);
+    String output = ChildProcess::run({"/bin/sh", "-c", "echo before; exec sleep 600"}, &exitCode, 100);
     const auto elapsed = Clock::now() - started;
     EXPECT_EQ(output, "before\n");
     EXPECT_EQ(exitCode, 137);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, ardel::test::kPatience);  // not the child's ten minutes
 
     String all = ChildProcess::run({"/bin/sh", "-c", "seq 1 20000; exit 4"}, &exitCode, -1);
     EXPECT_EQ(exitCode, 4);
     EXPECT_EQ(all.sizeInBytes(), ardel::test::run({"seq", "1", "20000"}).output.size());
-    EXPECT_EQ(ChildProcess::run({"/bin/sh", "-c", "seq 1 20000"}, &exitCode, 10000), all);
+    EXPECT_EQ(ChildProcess::run({"/bin/sh", "-c", "seq 1 20000"}, &exitCode, kPatienceMs), all);
     EXPECT_EQ(exitCode, 0);
 }
 
 TEST(ChildProcesses, RunStopsReadingWhenTheChildEnds) {
     // The background sleep holds the output pipe open; run returns when the shell ends and
     // leaves it running.
-    for (const int timeoutMs : {20000, -1}) {
+    for (const int timeoutMs : {kPatienceMs, -1}) {
         int exitCode = -1;
-        const String started = ChildProcess::run({"/bin/sh", "-c", "sleep 30 & echo $!"}, &exitCode, timeoutMs);
+        const String started = ChildProcess::run({"/bin/sh", "-c", "sleep 600 & echo $!"}, &exitCode, timeoutMs);
         EXPECT_EQ(exitCode, 0);
         const int background = started.getIntValue();
         ASSERT_GT(background, 0) << started.toStdString();
@@ -202,21 +203,19 @@ TEST(ChildProcesses, RunStopsReadingWhenTheChildEnds) {
 
 TEST(ChildProcesses, RunTimeOutEndsTheWholeGroup) {
     int exitCode = 0;
-    const String output = ChildProcess::run({"/bin/sh", "-c", "sleep 30 & echo $!; exec sleep 30"}, &exitCode, 200);
+    const String output = ChildProcess::run({"/bin/sh", "-c", "sleep 600 & echo $!; exec sleep 600"}, &exitCode, 200);
     EXPECT_EQ(exitCode, 137);
     const int background = output.getIntValue();
     ASSERT_GT(background, 0) << output.toStdString();
-    for (int wait = 0; wait < 100 && processRuns(background); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(processRuns(background));
+    EXPECT_TRUE(ardel::test::waitUntil([&] { return !processRuns(background); }));
 
     // A kill reaches the group too, so a read blocked on the output returns.
     ChildProcess process;
-    ASSERT_TRUE(process.start({"/bin/sh", "-c", "sleep 30 & echo ready; wait"}));
+    ASSERT_TRUE(process.start({"/bin/sh", "-c", "sleep 600 & echo ready; wait"}));
     EXPECT_EQ(process.readAvailableOutput(), "ready\n");
     EXPECT_TRUE(process.kill());
     EXPECT_EQ(process.readAvailableOutput(), "");
-    EXPECT_TRUE(process.waitForProcessToFinish(5000));
+    EXPECT_TRUE(process.waitForProcessToFinish(kPatienceMs));
 }
 
 TEST(ChildProcesses, RunKeepsTheFirstAndLastOfLongOutput) {
@@ -239,7 +238,7 @@ TEST(ChildProcesses, DestroyingKillsAndReaps) {
     int pid = 0;
     {
         ChildProcess process;
-        ASSERT_TRUE(process.start({"/bin/sh", "-c", "echo $$; exec sleep 10"}));
+        ASSERT_TRUE(process.start({"/bin/sh", "-c", "echo $$; exec sleep 600"}));
         pid = process.readAvailableOutput().getIntValue();
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(processExists(pid));
@@ -248,11 +247,11 @@ TEST(ChildProcesses, DestroyingKillsAndReaps) {
 
     // closeAll leaves a running child running.
     ChildProcess keeper;
-    ASSERT_TRUE(keeper.start({"sleep", "10"}));
+    ASSERT_TRUE(keeper.start({"sleep", "600"}));
     keeper.closeAll();
     EXPECT_TRUE(keeper.isRunning());
     EXPECT_TRUE(keeper.kill());
-    EXPECT_TRUE(keeper.waitForProcessToFinish(5000));
+    EXPECT_TRUE(keeper.waitForProcessToFinish(kPatienceMs));
 }
 
 TEST(ChildProcesses, ReadingWhileRunningEndsWithTheChild) {
@@ -260,7 +259,7 @@ TEST(ChildProcesses, ReadingWhileRunningEndsWithTheChild) {
     // it ended still comes, in reads of any size, and then the output counts as ended.
     ChildProcess process;
     process.stdinFromDevNull = true;
-    ASSERT_TRUE(process.start({"/bin/sh", "-c", "sleep 30 & echo $!; head -c 10000 /dev/zero | tr '\\0' x"}));
+    ASSERT_TRUE(process.start({"/bin/sh", "-c", "sleep 600 & echo $!; head -c 10000 /dev/zero | tr '\\0' x"}));
     std::string output;
     for (String bytes; !(bytes = process.readOutputWhileRunning()).isEmpty();)
         output += bytes.toStdString();
@@ -278,20 +277,18 @@ TEST(ChildProcesses, KillingTheGroupEndsHelpersThatHoldThePipe) {
     // The shell leaves a helper behind that keeps the pipe open after the shell has ended.
     ChildProcess process;
     process.stdinFromDevNull = true;
-    ASSERT_TRUE(process.start({"/bin/sh", "-c", "sleep 30 & echo $!"}));
+    ASSERT_TRUE(process.start({"/bin/sh", "-c", "sleep 600 & echo $!"}));
     const int helper = process.readAvailableOutput().getIntValue();
     ASSERT_GT(helper, 0);
-    ASSERT_TRUE(process.waitForProcessToFinish(5000));
+    ASSERT_TRUE(process.waitForProcessToFinish(kPatienceMs));
     EXPECT_EQ(process.getExitCode(), 0);
     EXPECT_TRUE(processRuns(helper));
 
     const auto started = Clock::now();
     EXPECT_TRUE(process.kill());
-    EXPECT_EQ(process.readAllProcessOutput(), "");  // the pipe ends once the helper is gone
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
-    for (int i = 0; i < 500 && processRuns(helper); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(processRuns(helper));
+    EXPECT_EQ(process.readAllProcessOutput(), "");              // the pipe ends once the helper is gone
+    EXPECT_LT(Clock::now() - started, ardel::test::kPatience);  // not the helper's ten minutes
+    EXPECT_TRUE(ardel::test::waitUntil([&] { return !processRuns(helper); }));
 }
 
 TEST(ChildProcesses, SignalsBlockedHereAreNotInherited) {
@@ -300,7 +297,7 @@ TEST(ChildProcesses, SignalsBlockedHereAreNotInherited) {
     sigaddset(&block, SIGTERM);
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old), 0);
     int exitCode = 0;
-    ChildProcess::run({"/bin/sh", "-c", "kill -TERM $$; sleep 5"}, &exitCode, 4000);
+    ChildProcess::run({"/bin/sh", "-c", "kill -TERM $$; sleep 600"}, &exitCode, kPatienceMs);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     EXPECT_EQ(exitCode, 143);
 }

@@ -17,6 +17,7 @@ namespace morvel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kPatienceMs = int(std::chrono::milliseconds(ardel::test::kPatience).count());
 
 constexpr const char* kServer = "framework/system/http_test_server.py";
 
@@ -67,7 +68,7 @@ Var echoed(const HttpResponse& response) {
 
 TEST_F(HttpClientTest, StatusesComeBackWithTheirBodies) {
     for (int status : {200, 201, 204, 404, 418, 500, 503}) {
-        const auto response = HttpClient::get(server->url("/status/" + std::to_string(status)), 5000);
+        const auto response = HttpClient::get(server->url("/status/" + std::to_string(status)), kPatienceMs);
         EXPECT_EQ(response.status, status);
         EXPECT_EQ(response.error, "");
         if (status != 204) {
@@ -80,7 +81,7 @@ TEST_F(HttpClientTest, StatusesComeBackWithTheirBodies) {
 }
 
 TEST_F(HttpClientTest, ResponseHeaders) {
-    const auto response = HttpClient::get(server->url("/headers"), 5000);
+    const auto response = HttpClient::get(server->url("/headers"), kPatienceMs);
     EXPECT_EQ(response.status, 200);
     std::vector<String> multi;
     for (const auto& [name, value] : response.headers)
@@ -92,13 +93,13 @@ TEST_F(HttpClientTest, ResponseHeaders) {
     EXPECT_EQ(response.getHeader("X-Missing"), "");
 
     // After a redirect only the final answer's headers remain.
-    const auto redirected = HttpClient::get(server->url("/redirect"), 5000);
+    const auto redirected = HttpClient::get(server->url("/redirect"), kPatienceMs);
     EXPECT_EQ(echoed(redirected)["path"].toString(), "/echo/after");
     EXPECT_EQ(redirected.getHeader("X-Redirect-Only"), "");
     EXPECT_EQ(redirected.getHeader("Content-Type"), "application/json");
 
     // A coded body arrives decoded.
-    const auto coded = HttpClient::get(server->url("/gzip"), 5000);
+    const auto coded = HttpClient::get(server->url("/gzip"), kPatienceMs);
     EXPECT_EQ(coded.status, 200);
     EXPECT_EQ(coded.bodyAsString(), String::repeatedString("decoded text ", 100));
 }
@@ -120,7 +121,7 @@ TEST_F(HttpClientTest, DecodedBodiesKeepToTheRequestsLimit) {
     for (const Case& c : cases) {
         HttpRequest request;
         request.url = server->url(c.path);
-        request.timeoutMs = 60'000;
+        request.timeoutMs = 10 * kPatienceMs;  // the server gzips 256 MiB before it answers
         if (c.limit > 0)
             request.maxResponseBytes = c.limit;
         const auto response = HttpClient::perform(request);
@@ -179,10 +180,10 @@ TEST_F(HttpClientTest, RequestsAsSent) {
     EXPECT_EQ(seen[1], std::int64_t(response.body.getSize()));
 
     // POST with an empty body sends no body; post() sets the one content type.
-    const Var empty = echoed(HttpClient::post(server->url("/echo"), "", "text/plain", 5000));
+    const Var empty = echoed(HttpClient::post(server->url("/echo"), "", "text/plain", kPatienceMs));
     EXPECT_EQ(empty["method"].toString(), "POST");
     EXPECT_EQ(empty["body"].toString(), "");
-    const Var posted = echoed(HttpClient::post(server->url("/echo"), "a=1", "application/x-test", 5000));
+    const Var posted = echoed(HttpClient::post(server->url("/echo"), "a=1", "application/x-test", kPatienceMs));
     EXPECT_EQ(posted["body"].toString(), "a=1");
     EXPECT_NE(JSON::toString(posted["headers"]).indexOf("[\"Content-Type\",\"application/x-test\"]"), -1);
     EXPECT_EQ(echoed(HttpClient::perform(requestFor(server->url("/echo"), "DELETE")))["method"].toString(), "DELETE");
@@ -278,12 +279,12 @@ TEST_F(HttpClientTest, RedirectsChangeTheMethodAsBrowsersDo) {
 }
 
 TEST_F(HttpClientTest, RedirectLimits) {
-    const auto looped = HttpClient::get(server->url("/loop"), 5000);
+    const auto looped = HttpClient::get(server->url("/loop"), kPatienceMs);
     EXPECT_EQ(looped.status, 0);
     EXPECT_EQ(looped.error, "too many redirects");
 
     // A redirect status without a Location is the answer itself.
-    const auto unlocated = HttpClient::get(server->url("/status/302"), 5000);
+    const auto unlocated = HttpClient::get(server->url("/status/302"), kPatienceMs);
     EXPECT_EQ(unlocated.status, 302);
     EXPECT_EQ(unlocated.error, "");
 
@@ -315,7 +316,7 @@ TEST_F(HttpClientTest, FailuresHaveStatusZeroAndAReason) {
     };
     for (const auto& c : cases) {
         HttpRequest request = requestFor(Url(c.url));
-        request.timeoutMs = 5000;
+        request.timeoutMs = kPatienceMs;
         request.progress = counting;
         const auto response = HttpClient::perform(request);
         EXPECT_EQ(response.status, 0) << c.url;
@@ -360,18 +361,19 @@ TEST_F(HttpClientTest, CancelFlagStopsTheTransfer) {
     waiting.timeoutMs = 50'000;
     waiting.cancel = &cancel;
     waiting.progress = [&](std::int64_t, std::int64_t) { return ++calls > 0; };
+    std::atomic<Clock::rep> raisedAt{0};
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raisedAt = Clock::now().time_since_epoch().count();
         cancel = true;
     });
-    const auto began = Clock::now();
     const auto response = HttpClient::perform(waiting);
-    const auto waited = Clock::now() - began;
+    const auto returnedAt = Clock::now();
     canceller.join();
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.error, "cancelled");
-    // Seen within a few checks, not at libcurl's once-a-second progress call.
-    EXPECT_LT(waited, std::chrono::milliseconds(800));
+    // Seen within a few checks of the flag, not at libcurl's once-a-second progress call.
+    EXPECT_LT(returnedAt - Clock::time_point(Clock::duration(raisedAt.load())), std::chrono::milliseconds(800));
 
     HttpRequest early = requestFor(server->url("/echo"));
     early.cancel = &cancel;
@@ -391,7 +393,7 @@ TEST_F(HttpClientTest, ConcurrentCalls) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 5; ++i) {
                 const auto text = std::to_string(t) + ":" + std::to_string(i);
-                const auto response = HttpClient::post(server->url("/echo"), text, "text/plain", 5000);
+                const auto response = HttpClient::post(server->url("/echo"), text, "text/plain", kPatienceMs);
                 if (JSON::fromString(response.bodyAsString())["body"].toString() == text)
                     ++good;
             }
@@ -410,7 +412,7 @@ TEST(HttpClientTls, SelfSignedCertificateIsRefused) {
                          {}, true);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     PythonServer tls({String(cert), String(key)});
-    const auto response = HttpClient::get(tls.url("https", "/echo"), 5000);
+    const auto response = HttpClient::get(tls.url("https", "/echo"), kPatienceMs);
     EXPECT_EQ(response.status, 0);
     EXPECT_TRUE(response.error.containsIgnoreCase("certificate")) << response.error.toStdString();
     EXPECT_TRUE(response.body.isEmpty());

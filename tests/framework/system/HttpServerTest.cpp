@@ -25,6 +25,7 @@ namespace morvel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kPatienceMs = int(std::chrono::milliseconds(ardel::test::kPatience).count());
 using ardel::test::run;
 
 int countEntries(const char* folder) {
@@ -56,7 +57,9 @@ std::string hex(std::string_view bytes) {
 
 // The test's handler: /echo returns the body with the request's facts in headers, /throw and
 // /throw-other throw, /status/N answers N, /framing sets headers the server must rework,
-// /copy puts the request's X-Copy value into a response header, /slow sleeps before answering.
+// /copy puts the request's X-Copy value into a response header, /slow sleeps before answering
+// (and says when it began and ended).
+std::atomic<bool> slowBegan{false}, slowEnded{false};
 HttpServerResponse handle(const HttpServerRequest& request) {
     if (request.path == "/throw")
         throw std::runtime_error("boom");
@@ -77,8 +80,11 @@ HttpServerResponse handle(const HttpServerRequest& request) {
         response.setHeader("X-Copied", request.getHeader("X-Copy"));
         return response;
     }
-    if (request.path == "/slow")
+    if (request.path == "/slow") {
+        slowBegan = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        slowEnded = true;
+    }
     HttpServerResponse response(200, request.bodyAsString(), "application/octet-stream");
     response.setHeader("X-Method", request.method).setHeader("X-Remote", request.remoteAddress);
     return response;
@@ -474,7 +480,7 @@ TEST(HttpServerLimits, AtTheCapTheLongestIdleConnectionMakesRoom) {
     std::vector<std::unique_ptr<TcpSocket>> clients;
     for (int i = 0; i < 3; ++i) {
         auto socket = std::make_unique<TcpSocket>();
-        ASSERT_TRUE(socket->connect("127.0.0.1", server.getPort(), 2000));
+        ASSERT_TRUE(socket->connect("127.0.0.1", server.getPort(), kPatienceMs));
         ASSERT_EQ(socket->write(request.data(), int(request.size())), int(request.size()));
         ASSERT_GT(socket->read(answer, sizeof(answer), false), 0);  // admitted and served
         clients.push_back(std::move(socket));
@@ -483,7 +489,7 @@ TEST(HttpServerLimits, AtTheCapTheLongestIdleConnectionMakesRoom) {
     // A new client is served; the connection idle the longest is closed for it, the others stay.
     auto out = run({"curl", "-s", "-w", "%{http_code}", target});
     EXPECT_EQ(out.output, "200");
-    ASSERT_EQ(clients[0]->waitUntilReady(true, 2000), 1);
+    ASSERT_EQ(clients[0]->waitUntilReady(true, kPatienceMs), 1);
     EXPECT_EQ(clients[0]->read(answer, sizeof(answer), false), 0);
     for (int i = 1; i < 3; ++i) {
         ASSERT_EQ(clients[size_t(i)]->write(request.data(), int(request.size())), int(request.size()));
@@ -492,7 +498,7 @@ TEST(HttpServerLimits, AtTheCapTheLongestIdleConnectionMakesRoom) {
 
     // When every connection is inside a request, a new one is turned away.
     clients[0] = std::make_unique<TcpSocket>();
-    ASSERT_TRUE(clients[0]->connect("127.0.0.1", server.getPort(), 2000));
+    ASSERT_TRUE(clients[0]->connect("127.0.0.1", server.getPort(), kPatienceMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // curl's connection is reaped
     for (auto& client : clients)
         ASSERT_EQ(client->write("GET /echo HT", 12), 12);
@@ -562,7 +568,7 @@ TEST(HttpServerLimits, ManyIdleKeepAliveClientsCannotShutOthersOut) {
 
 TEST(HttpServerLimits, TricklingBodiesMeetTheRequestDeadline) {
     HttpServer server;
-    server.requestDeadlineMs = 1500;
+    server.requestDeadlineMs = 6000;  // well after the new client that comes a second in
     ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
     const auto out = ardel::test::runPythonScript(
         "framework/system/slow_clients.py",
@@ -573,7 +579,8 @@ TEST(HttpServerLimits, TricklingBodiesMeetTheRequestDeadline) {
     const StringArray ended = StringArray::fromTokens(lines[1], " ", "");
     ASSERT_EQ(ended.size(), 3) << out.output;
     EXPECT_EQ(ended[1].getIntValue(), server.maxConnections);
-    EXPECT_LT(ended[2].getDoubleValue(), 4.0);  // 1.5 s and the lingering close, not hours
+    EXPECT_GE(ended[2].getDoubleValue(), 5.9);
+    EXPECT_LT(ended[2].getDoubleValue(), 60.0);  // 6 s and the lingering close, not hours
     EXPECT_EQ(lines[2], "after HTTP/1.1 200 OK");
 }
 
@@ -588,12 +595,13 @@ TEST(HttpServerLimits, BufferedBodiesShareOneBudget) {
 
 TEST(HttpServerStop, PromptWithIdleClientsAndWaitsForARunningHandler) {
     HttpServer server;
+    server.idleTimeoutMs = 600'000;  // a stop that waited for the idle clients would take ten minutes
     ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
     const std::string request = "GET /echo HTTP/1.1\r\nHost: h\r\n\r\n";
     std::vector<std::unique_ptr<TcpSocket>> clients;
     for (int i = 0; i < 8; ++i) {
         auto socket = std::make_unique<TcpSocket>();
-        ASSERT_TRUE(socket->connect("127.0.0.1", server.getPort(), 2000));
+        ASSERT_TRUE(socket->connect("127.0.0.1", server.getPort(), kPatienceMs));
         ASSERT_EQ(socket->write(request.data(), int(request.size())), int(request.size()));
         char answer[512];
         ASSERT_GT(socket->read(answer, sizeof(answer), false), 0);
@@ -601,23 +609,23 @@ TEST(HttpServerStop, PromptWithIdleClientsAndWaitsForARunningHandler) {
     }
     auto began = Clock::now();
     server.stop();
-    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1000));
+    EXPECT_LT(Clock::now() - began, ardel::test::kPatience);
     for (auto& client : clients) {
         char byte;
-        EXPECT_EQ(client->waitUntilReady(true, 1000), 1);
+        EXPECT_EQ(client->waitUntilReady(true, kPatienceMs), 1);
         EXPECT_EQ(client->read(&byte, 1, false), 0);  // closed by the server
     }
 
     // A handler in progress finishes; its answer says the connection closes.
     ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
     TcpSocket slow;
-    ASSERT_TRUE(slow.connect("127.0.0.1", server.getPort(), 2000));
+    ASSERT_TRUE(slow.connect("127.0.0.1", server.getPort(), kPatienceMs));
     const std::string slowRequest = "GET /slow HTTP/1.1\r\nHost: h\r\n\r\n";
+    slowBegan = slowEnded = false;
     ASSERT_EQ(slow.write(slowRequest.data(), int(slowRequest.size())), int(slowRequest.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    began = Clock::now();
+    ASSERT_TRUE(ardel::test::waitUntil([] { return slowBegan.load(); }));
     server.stop();
-    EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(100));
+    EXPECT_TRUE(slowEnded.load());  // the stop waited for the handler
     char answer[512] = {};
     ASSERT_GT(slow.read(answer, sizeof(answer) - 1, false), 0);
     EXPECT_NE(std::string(answer).find("Connection: close\r\n"), std::string::npos) << answer;

@@ -1,4 +1,5 @@
 #include "framework/system/linux/LinuxNativeLoop.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class RunGuard {
 public:
     RunGuard()
         : thread([this] {
-              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+              const auto deadline = std::chrono::steady_clock::now() + ardel::test::kPatience;
               while (!done && std::chrono::steady_clock::now() < deadline)
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
               if (!done)

@@ -5,10 +5,9 @@
 #include <chrono>
 #include <thread>
 
-namespace ardel::test {
+#include "tests/support/TestSupport.h"
 
-// Generous enough for a loaded machine under the sanitizers.
-inline constexpr std::chrono::seconds kPatience{20};
+namespace ardel::test {
 
 // Runs the message loop until the condition holds; false when the patience runs out first.
 template <typename Condition>
@@ -25,6 +24,14 @@ bool pumpUntil(Condition condition, std::chrono::milliseconds patience = kPatien
         }
     }
     return true;
+}
+
+// Dispatches what has been posted to the loop, and what that posts in turn, until nothing is
+// left: after the threads that post have ended, everything they will ever deliver.
+inline void dispatchPosted() {
+    auto& loop = morvel::MessageLoop::getInstance();
+    while (loop.dispatchPending() > 0) {
+    }
 }
 
 // Runs the message loop for about the given time.

@@ -7,11 +7,13 @@
 
 #include "framework/system/TcpSocket.h"
 #include "framework/system/UdpSocket.h"
+#include "tests/support/TestSupport.h"
 
 namespace morvel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kPatienceMs = int(std::chrono::milliseconds(ardel::test::kPatience).count());
 
 struct Pair {
     TcpSocket listener;
@@ -20,7 +22,7 @@ struct Pair {
 
     explicit Pair(std::string_view listenHost = "127.0.0.1", std::string_view connectHost = "127.0.0.1") {
         EXPECT_TRUE(listener.createListener(0, listenHost));
-        EXPECT_TRUE(client->connect(connectHost, listener.getBoundPort(), 2000));
+        EXPECT_TRUE(client->connect(connectHost, listener.getBoundPort(), kPatienceMs));
         server = listener.waitForNextConnection(2000);
         EXPECT_NE(server, nullptr);
     }
@@ -35,8 +37,8 @@ TEST(TcpSockets, ConnectFailuresAreQuickAndKeepTheHost) {
 
     TcpSocket socket;
     const auto began = Clock::now();
-    EXPECT_FALSE(socket.connect("127.0.0.1", port, 5000));
-    EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
+    EXPECT_FALSE(socket.connect("127.0.0.1", port, 600'000));
+    EXPECT_LT(Clock::now() - began, ardel::test::kPatience);  // refused at once, not after the ten minutes
     EXPECT_EQ(socket.getHost(), "127.0.0.1");
     EXPECT_FALSE(socket.isConnected());
 
@@ -64,7 +66,7 @@ TEST(TcpSockets, ListenConnectAndExchange) {
     EXPECT_EQ(p.server->waitUntilReady(true, 0), 0);
     EXPECT_EQ(p.client->write("hello", 5), 5);
     EXPECT_EQ(p.client->write("", 0), 0);
-    EXPECT_EQ(p.server->waitUntilReady(true, 1000), 1);
+    EXPECT_EQ(p.server->waitUntilReady(true, kPatienceMs), 1);
     char buffer[16] = {};
     EXPECT_EQ(p.server->read(buffer, 0, false), 0);
     EXPECT_EQ(p.server->read(buffer, 5, true), 5);
@@ -81,7 +83,7 @@ TEST(TcpSockets, ListenConnectAndExchange) {
     Pair q;
     ASSERT_NE(q.server, nullptr);
     q.client->close();
-    EXPECT_EQ(q.server->waitUntilReady(true, 1000), 1);  // a hang-up counts as ready
+    EXPECT_EQ(q.server->waitUntilReady(true, kPatienceMs), 1);  // a hang-up counts as ready
     EXPECT_EQ(q.server->read(buffer, 10, false), 0);
     EXPECT_FALSE(q.server->isConnected());
     EXPECT_EQ(q.server->read(buffer, 10, false), -1);
@@ -94,7 +96,7 @@ TEST(TcpSockets, WritingToAPeerThatHasGoneRaisesNoSignal) {
     // The first writes may still be taken by the kernel; then the reset arrives.
     const std::string block(65536, 'x');
     int result = 0;
-    for (int i = 0; i < 100 && result >= 0; ++i) {
+    for (const auto deadline = Clock::now() + ardel::test::kPatience; result >= 0 && Clock::now() < deadline;) {
         result = p.server->write(block.data(), int(block.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -122,7 +124,7 @@ TEST(UdpSockets, DatagramsWithTheirSender) {
     ASSERT_TRUE(sender.bindToPort(0, "not an address"));
     EXPECT_EQ(sender.write("127.0.0.1", port, "ping", 4), 4);
     EXPECT_EQ(sender.write("no-such-host.invalid", port, "x", 1), -1);
-    EXPECT_EQ(receiver.waitUntilReady(true, 2000), 1);
+    EXPECT_EQ(receiver.waitUntilReady(true, kPatienceMs), 1);
     String from;
     int fromPort = 0;
     EXPECT_EQ(receiver.read(buffer, sizeof(buffer), true, &from, &fromPort), 4);

@@ -3,6 +3,7 @@
 #include "framework/system/TimeSliceThread.h"
 #include "framework/system/WaitableEvent.h"
 #include "framework/system/linux/ThreadPolicy.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr double kPatienceMs = 20'000;
+constexpr double kPatienceMs = std::chrono::duration<double, std::milli>(ardel::test::kPatience).count();
 
 // Waits (generously) until the condition holds.
 template <typename Condition>

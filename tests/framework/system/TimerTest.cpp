@@ -67,7 +67,7 @@ TEST(Timer, BusyMessageThreadGetsOneCallbackNotOnePerMissedTick) {
     CountingTimer timer;
     timer.startTimer(10);
     // On a loaded machine the scheduler may not have run at all during a block: block again.
-    for (int attempt = 0; attempt < 20 && timer.calls == 0; ++attempt) {
+    for (const auto deadline = Clock::now() + ardel::test::kPatience; timer.calls == 0 && Clock::now() < deadline;) {
         std::this_thread::sleep_for(milliseconds(100));  // the message thread is blocked
         loop.dispatchPending();
         EXPECT_LE(timer.calls, 1);
@@ -83,7 +83,7 @@ TEST(Timer, RestartVoidsTheCallbackAlreadyPosted) {
     // Retry until the scheduler has really posted a tick before the restart.
     int taken = 0;
     Clock::time_point restartedAt;
-    for (int attempt = 0; attempt < 50 && taken == 0; ++attempt) {
+    for (const auto deadline = Clock::now() + ardel::test::kPatience; taken == 0 && Clock::now() < deadline;) {
         timer.startTimer(5);
         std::this_thread::sleep_for(milliseconds(30));
         restartedAt = Clock::now();
@@ -102,7 +102,7 @@ TEST(Timer, DestroyedTimerLeavesACallbackThatDoesNothing) {
     auto& loop = MessageLoop::getInstance();
     loop.dispatchPending();
     int taken = 0;
-    for (int attempt = 0; attempt < 50 && taken == 0; ++attempt) {
+    for (const auto deadline = Clock::now() + ardel::test::kPatience; taken == 0 && Clock::now() < deadline;) {
         auto timer = std::make_unique<CountingTimer>();
         timer->startTimer(5);
         std::this_thread::sleep_for(milliseconds(30));
@@ -142,7 +142,7 @@ TEST(Timer, CallAfterDelayRunsOnceAndNeverEarly) {
 TEST(Timer, ManyTimersKeepTheirOwnIntervals) {
     // A long interval must not delay a short one, and stopping one leaves the others.
     CountingTimer slow, fast, stopped;
-    slow.startTimer(10'000);
+    slow.startTimer(3'600'000);  // an hour: never within the test
     stopped.startTimer(5);
     fast.startTimer(5);
     stopped.stopTimer();

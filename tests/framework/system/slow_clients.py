@@ -6,9 +6,11 @@ against it; prints one line per finding.
                                          silent; then a new client. Prints "new STATUS-LINE"
                                          and "closed N" (how many silent ones the server ended).
     slow_clients.py PORT trickle COUNT   COUNT bodies sent at 600 B/s; a new client while they
-                                         run and one after the server has ended them. Prints
-                                         "during STATUS-LINE", "ended N SECONDS" (the 408s and
-                                         the longest time) and "after STATUS-LINE".
+                                         run (a second after they began, which gives the server
+                                         time to read their heads) and one once the server has
+                                         ended them (tried until it is served). Prints "during
+                                         STATUS-LINE", "ended N SECONDS" (the 408s and the
+                                         longest time) and "after STATUS-LINE".
     slow_clients.py PORT budget SIZE     one body of SIZE bytes half sent, a second one of the
                                          same size, then the rest of the first; then a third.
                                          Prints "second", "first" and "third" STATUS-LINEs.
@@ -19,7 +21,7 @@ port, mode, count = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
 
 def connect():
     s = socket.create_connection(('127.0.0.1', port))
-    s.settimeout(10)
+    s.settimeout(60)
     return s
 
 def status_line(s):
@@ -54,7 +56,10 @@ if mode == 'idle':
         held.append(s)
         time.sleep(0.01)  # so that their idle times are ordered
     print('new', new_client())
-    time.sleep(0.5)  # an evicted connection ends at its next poll slice
+    # An evicted connection ends at its next poll slice: wait for the first to end, then count.
+    deadline = time.monotonic() + 60
+    while not select.select(held, [], [], 0.05)[0] and time.monotonic() < deadline:
+        pass
     closed = 0
     for s in held:
         if select.select([s], [], [], 0)[0] and s.recv(1) == b'':
@@ -68,7 +73,7 @@ elif mode == 'trickle':
         s.sendall(b'POST /echo HTTP/1.1\r\nHost: h\r\nContent-Length: 1000000\r\n\r\n')
         live[s] = b''
     tried, ended, longest = False, 0, 0.0
-    while live and time.monotonic() - start < 10:
+    while live and time.monotonic() - start < 60:  # a guard only
         for s in list(live):
             if select.select([s], [], [], 0)[0]:
                 try:
@@ -86,13 +91,18 @@ elif mode == 'trickle':
                 s.sendall(b'b' * 60)
             except (BrokenPipeError, ConnectionResetError):
                 pass
-        if not tried and time.monotonic() - start > 0.3:
+        if not tried and time.monotonic() - start > 1.0:
             print('during', new_client())
             tried = True
         time.sleep(0.1)
     print('ended', ended, '%.1f' % longest)
-    time.sleep(0.3)
-    print('after', new_client())
+    # The slots come free as the server finishes closing them.
+    deadline, after = time.monotonic() + 60, ''
+    while not after.startswith('HTTP/1.1 200') and time.monotonic() < deadline:
+        after = new_client()
+        if not after.startswith('HTTP/1.1 200'):
+            time.sleep(0.05)
+    print('after', after)
 elif mode == 'budget':
     head = b'POST /echo HTTP/1.1\r\nHost: h\r\nContent-Length: %d\r\n\r\n' % count
     first = connect()

@@ -2,12 +2,7 @@
 // and unspecified for numbers the enums do not name (which a damaged file can leave there).
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
-
-extern "C" {
-#include <libavutil/error.h>
-}
 
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 
@@ -48,7 +43,6 @@ TEST(FfmpegLibraries, ColourTagsAsStored) {
         EXPECT_EQ(colourSpaceOf(fields.space), c.space);
         EXPECT_EQ(rangeOf(fields.range), c.range);
     }
-    EXPECT_EQ(describeError(AVERROR(ENOENT)), "No such file or directory");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(MovieBandShrink, CarriedPlanesAreThoseOfTheWholeFrame) {
             ASSERT_NE(decoder, nullptr);
             decoder->shrinkInBands(width, height);
             ASSERT_TRUE(decoder->seek(0));
-            FramePtr frame(av_frame_alloc()), whole(av_frame_alloc());
+            morvel::ffmpeg::FramePtr frame(av_frame_alloc()), whole(av_frame_alloc());
             int frames = 0, carried = 0;
             for (double time = 0; decoder->next(*frame, time); ++frames) {
                 const int box = pictureBoxFor(frame->format, frame->width, frame->height, width, height);

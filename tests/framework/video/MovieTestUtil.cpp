@@ -18,8 +18,9 @@ namespace ardel::test::video {
 
 namespace {
 
-// A job that never lets go of its completion is a failure, not a hang of the suite.
-constexpr auto kLongestJob = std::chrono::minutes(5);
+// A job that never lets go of its completion is a failure, not a hang of the suite (an encode
+// under the sanitizers on a loaded machine can take minutes).
+constexpr auto kLongestJob = std::chrono::minutes(25);
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

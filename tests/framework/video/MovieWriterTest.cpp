@@ -222,28 +222,33 @@ TEST(MovieWriterFrames, KeyFramesAtTheInterval) {
     }
 }
 
-TEST(MovieWriterFrames, AutomaticAndChosenBitRates) {
-    const struct {
-        int codec;
-        double requested, expected;
-    } cases[] = {
-        {0, 0, 30 * 640 * 480 * 0.2},        // automatic
-        {1, 0, 30 * 640 * 480 * 0.2 * 0.6},  // HEVC needs less
-        {0, 3000000, 3000000},
-        {1, 3000000, 1800000},
-    };
+// A test a case: each encode takes minutes under the sanitizers on a loaded machine.
+struct BitRateCase {
+    const char* name;
+    int codec;
+    double requested, expected;
+};
+
+class MovieWriterBitRates : public testing::TestWithParam<BitRateCase> {};
+
+TEST_P(MovieWriterBitRates, AutomaticAndChosen) {
+    const BitRateCase& c = GetParam();
     TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "codec " << c.codec << " asked " << c.requested);
-        RenderedMovieOptions options = silent(c.codec);
-        options.videoBitRate = c.requested;
-        const auto out = dir / "movie.mov";
-        // Rate control needs a few seconds to settle.
-        ASSERT_EQ(write(out, 640, 480, 30, 6.0, options, {}, grainyFrames(640, 480, 8)), "");
-        const double rate = std::atof(streamFacts(out, "v:0")["bit_rate"].c_str());
-        EXPECT_NEAR(rate, c.expected, c.expected * 0.25);
-    }
+    RenderedMovieOptions options = silent(c.codec);
+    options.videoBitRate = c.requested;
+    const auto out = dir / "movie.mov";
+    // Rate control needs a few seconds to settle.
+    ASSERT_EQ(write(out, 640, 480, 30, 6.0, options, {}, grainyFrames(640, 480, 8)), "");
+    const double rate = std::atof(streamFacts(out, "v:0")["bit_rate"].c_str());
+    EXPECT_NEAR(rate, c.expected, c.expected * 0.25);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MovieWriterBitRates,
+                         testing::Values(BitRateCase{"h264Automatic", 0, 0, 30 * 640 * 480 * 0.2},
+                                         BitRateCase{"hevcAutomatic", 1, 0, 30 * 640 * 480 * 0.2 * 0.6},  // needs less
+                                         BitRateCase{"h264Chosen", 0, 3000000, 3000000},
+                                         BitRateCase{"hevcChosen", 1, 3000000, 1800000}),
+                         [](const testing::TestParamInfo<BitRateCase>& info) { return std::string(info.param.name); });
 
 TEST(MovieWriterFrames, Rules) {
     using namespace morvel::video_detail;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -19,11 +21,13 @@
 #include "tests/framework/gui/x11/XServer.h"
 #include "tests/support/TestSupport.h"
 
+// Last: its macros (None, Status, ...) meet nothing of ours after it.
+#include <X11/Xlib.h>
+
 namespace morvel {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 
@@ -63,7 +67,7 @@ public:
     }
     std::optional<T> wait() {
         std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait_for(lock, 30s, [this] { return value_.has_value(); });
+        ready_.wait_for(lock, ardel::test::kPatience, [this] { return value_.has_value(); });
         return value_;
     }
 
@@ -92,16 +96,41 @@ std::vector<ScreenCaptureSource> windowsOf(const std::vector<ScreenCaptureSource
     return windows;
 }
 
-// Lists until `count` windows show, as xlogo maps them a moment after it starts (up to 20 s:
-// on a loaded machine that moment can last seconds).
+// Lists until `count` windows show, as xlogo maps them a moment after it starts (on a loaded
+// machine that moment can last seconds).
 std::vector<ScreenCaptureSource> waitForWindows(std::size_t count) {
-    for (int attempt = 0; attempt < 400; ++attempt) {
-        auto windows = windowsOf(sources());
-        if (windows.size() >= count)
-            return windows;
-        std::this_thread::sleep_for(50ms);
-    }
-    return {};
+    std::vector<ScreenCaptureSource> windows;
+    ardel::test::waitUntil([&] {
+        windows = windowsOf(sources());
+        return windows.size() >= count;
+    });
+    return windows.size() >= count ? windows : std::vector<ScreenCaptureSource>{};
+}
+
+// Waits until the server shows that many xlogo windows, mapped (those too small to list too).
+bool waitForMappedLogos(std::size_t count) {
+    return ardel::test::waitUntil([&] {
+        const std::string ids = ardel::test::run({"xdotool", "search", "--onlyvisible", "--class", "XLogo"}).output;
+        return std::size_t(std::count(ids.begin(), ids.end(), '\n')) >= count;
+    });
+}
+
+// The whole screen as xwd dumps it, as RGB bytes read by ImageMagick.
+std::string screenDump(const VirtualScreen& screen, const fs::path& dump) {
+    ardel::test::run({"xwd", "-root", "-silent", "-display", screen.display(), "-out", dump.string()});
+    return ardel::test::run({"convert", dump.string(), "-depth", "8", "rgb:-"}).output;
+}
+
+// Whether the dump shows more than one colour within the rectangle: a logo drawn there.
+bool drawnWithin(const std::string& rgb, int left, int top, int width, int height) {
+    if (rgb.size() != std::size_t(kScreenWidth * kScreenHeight * 3))
+        return false;
+    const auto at = [&](int x, int y) { return rgb.substr((std::size_t(y) * kScreenWidth + std::size_t(x)) * 3, 3); };
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            if (at(x, y) != at(left, top))
+                return true;
+    return false;
 }
 
 std::pair<Image, String> still(const ScreenCaptureSource& source, int maxWidth) {
@@ -129,8 +158,7 @@ TEST_F(ScreenCapture, SourcesAndPermission) {
 
     screen_.openLogo("200x150+10+20");
     screen_.openLogo("50x40+300+300");  // too small to list
-    const auto windows = waitForWindows(1);
-    std::this_thread::sleep_for(300ms);  // the small one had the time to show as well
+    ASSERT_TRUE(waitForMappedLogos(2));
     const auto list = sources();
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list[0].kind, 0);
@@ -154,19 +182,16 @@ TEST_F(ScreenCapture, DisplayStillEqualsXwd) {
         GTEST_SKIP() << "xwd or ImageMagick is missing";
     screen_.openLogo("200x150+30+40");
     ASSERT_EQ(waitForWindows(1).size(), 1u);
-    std::this_thread::sleep_for(200ms);  // drawn
+    ardel::test::TempDir dir;
+    const fs::path dump = dir / "root.xwd";
+    ASSERT_TRUE(ardel::test::waitUntil([&] { return drawnWithin(screenDump(screen_, dump), 30, 40, 200, 150); }));
 
     const auto [image, error] = still(sources()[0], 10000);
     ASSERT_EQ(error, "");
     ASSERT_EQ(image.getWidth(), kScreenWidth);
     ASSERT_EQ(image.getHeight(), kScreenHeight);
 
-    ardel::test::TempDir dir;
-    const fs::path dump = dir / "root.xwd";
-    ASSERT_EQ(
-        ardel::test::run({"xwd", "-root", "-silent", "-display", screen_.display(), "-out", dump.string()}).exitCode,
-        0);
-    const std::string rgb = ardel::test::run({"convert", dump.string(), "-depth", "8", "rgb:-"}).output;
+    const std::string rgb = screenDump(screen_, dump);
     ASSERT_EQ(rgb.size(), std::size_t(kScreenWidth * kScreenHeight * 3));
     const Image::BitmapData pixels = image.getBitmapDataForReading();
     int differing = 0;
@@ -194,8 +219,8 @@ TEST_F(ScreenCapture, StillSizesAndAClosedWindow) {
         EXPECT_EQ(image.getHeight(), c.height) << c.limit;
     }
     logo.kill();
-    logo.waitForProcessToFinish(5000);
-    std::this_thread::sleep_for(200ms);
+    // Gone once the server has let go of its windows.
+    ASSERT_TRUE(ardel::test::waitUntil([] { return windowsOf(sources()).empty(); }));
     const auto [image, error] = still(windows[0], 100);
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(error, "the window is not available any more (closed?)");
@@ -222,8 +247,7 @@ TEST_F(ScreenCapture, RecordingADisplay) {
     EXPECT_FALSE(recorder.start(options, error));
     EXPECT_EQ(error, "already recording");
 
-    std::this_thread::sleep_for(3s);
-    EXPECT_GT(recorder.recordedSeconds(), 2.5);
+    ASSERT_TRUE(ardel::test::waitUntil([&] { return recorder.recordedSeconds() > 2.5; }));
     const Image preview = recorder.latestFrame();
     EXPECT_EQ(preview.getWidth(), 480);
     EXPECT_EQ(preview.getHeight(), 360);
@@ -241,9 +265,16 @@ TEST_F(ScreenCapture, RecordingADisplay) {
                                 (dir / "deeper" / "screen.mp4").string()})
                   .output,
               "isom\n");  // MPEG-4 by its extension
+    // No more frames than 30 a second of what the file lasts; how many fewer a busy machine
+    // managed to grab is no fault.
     const int frames = std::stoi(facts.substr(comma + 1));
-    EXPECT_GE(frames, 80);
-    EXPECT_LE(frames, 95);
+    const double seconds =
+        std::stod(ardel::test::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=duration", "-of", "csv=p=0", (dir / "deeper" / "screen.mp4").string()})
+                      .output);
+    EXPECT_GT(seconds, 2.5);
+    EXPECT_GE(frames, 2);
+    EXPECT_LE(frames, int(std::ceil(seconds * 30)) + 1);
 }
 
 TEST_F(ScreenCapture, RecordingAWindowScaledDownUntilItCloses) {
@@ -260,7 +291,8 @@ TEST_F(ScreenCapture, RecordingAWindowScaledDownUntilItCloses) {
     options.outputFile = String((dir / "window.mov").string());
     String error;
     ASSERT_TRUE(recorder.start(options, error));
-    std::this_thread::sleep_for(1s);
+    // Frames are coming (the second one sets the time): the window goes while it is recorded.
+    ASSERT_TRUE(ardel::test::waitUntil([&] { return recorder.recordedSeconds() > 0; }));
     logo.kill();
     EXPECT_EQ(failure.wait(),
               std::optional<String>("recording stopped: the window is not available any more (closed?)"));
@@ -288,13 +320,20 @@ TEST_F(ScreenCapture, StartAndStopFailures) {
     EXPECT_FALSE(recorder.start(options, error));
     EXPECT_EQ(error, "no source");
 
-    // Stopped before any frame: the file is not kept.
+    // Stopped before any frame: the file is not kept. Another client holds the server until
+    // the stop, so that no frame can be grabbed before it.
     ardel::test::TempDir dir;
     options.source = sources()[0];
     options.outputFile = String((dir / "none.mp4").string());
+    ::Display* holder = XOpenDisplay(nullptr);
+    ASSERT_NE(holder, nullptr);
+    XGrabServer(holder);
+    XSync(holder, False);
     ASSERT_TRUE(recorder.start(options, error));
     Answer<String> stopped;
     recorder.stop([&](String outcome) { stopped.set(std::move(outcome)); });
+    XUngrabServer(holder);
+    XCloseDisplay(holder);
     EXPECT_EQ(stopped.wait(), std::optional<String>("nothing was recorded (no frames)"));
     EXPECT_FALSE(fs::exists(dir / "none.mp4"));
 

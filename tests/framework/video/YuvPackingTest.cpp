@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "framework/video/linux/internal/YuvPacking.h"
+#include "framework/video/linux/internal/YuvSplitting.h"
 
 namespace {
 
@@ -59,3 +60,35 @@ TEST(YuvPacking, LimitedRangeBlackAndWhite) {
 }
 
 }  // namespace
+
+// The encoders' side: BT.709 limited range by the standard's own formulas, and on an odd side
+// the last column and row stand in for their missing neighbours.
+TEST(YuvSplitting, Bt709LimitedRangeBy2x2Blocks) {
+    using morvel::video_detail::splitBgraToYuv420;
+    const struct {
+        std::uint8_t b, g, r;
+        int y, cb, cr;
+    } cases[] = {
+        {0, 0, 0, 16, 128, 128},  {255, 255, 255, 235, 128, 128}, {0, 0, 255, 63, 102, 240},
+        {0, 255, 0, 173, 42, 26}, {255, 0, 0, 32, 240, 118},      {128, 128, 128, 126, 128, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.r) * 65536 + int(c.g) * 256 + int(c.b));
+        // 3 × 3 pixels of the colour: two chroma samples a side.
+        std::vector<std::uint8_t> bgra;
+        for (int i = 0; i < 9; ++i)
+            bgra.insert(bgra.end(), {c.b, c.g, c.r, 255});
+        std::vector<std::uint8_t> y(9), u(4), v(4);
+        splitBgraToYuv420(bgra.data(), 12, 3, 3, {{y.data(), u.data(), v.data()}, {3, 2, 2}});
+        EXPECT_EQ(y, std::vector<std::uint8_t>(9, std::uint8_t(c.y)));
+        EXPECT_EQ(u, std::vector<std::uint8_t>(4, std::uint8_t(c.cb)));
+        EXPECT_EQ(v, std::vector<std::uint8_t>(4, std::uint8_t(c.cr)));
+    }
+    // A block's chroma is its mean: black and white columns make mid grey's.
+    const std::vector<std::uint8_t> stripes = {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+    std::vector<std::uint8_t> y(4), u(1), v(1);
+    splitBgraToYuv420(stripes.data(), 8, 2, 2, {{y.data(), u.data(), v.data()}, {2, 1, 1}});
+    EXPECT_EQ(y, (std::vector<std::uint8_t>{16, 235, 16, 235}));
+    EXPECT_EQ(u[0], 128);
+    EXPECT_EQ(v[0], 128);
+}

@@ -136,5 +136,8 @@ struct GpuCompositor::Impl {
 std::string pipelineKey(const char* name, bool halfFloat);
 // Whether the shader library compiles on this device (counted, for the tests).
 int shaderCompileCount();
+// The next GpuCompositor::isAvailable() probes afresh (tests only: each test probes its own
+// shader source).
+void forgetProbeForTests();
 
 }  // namespace ardel

@@ -13,6 +13,8 @@ namespace ardel::gpu {
 std::string shaderSource();
 // From now on, shaderSource() returns this text instead (tests only: broken or partial sources).
 void replaceShaderSourceForTests(std::string source);
+// The built-in source again (tests only: each test starts from it).
+void restoreShaderSourceForTests();
 
 inline constexpr const char* kVertexFunction = "quadVertex";
 inline constexpr std::array<const char*, 22> kFragmentFunctions = {

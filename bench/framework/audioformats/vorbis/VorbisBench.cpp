@@ -2,16 +2,24 @@
 // file encoded once by libvorbis at quality 5 (oggenc's -q 5) before the timed loops, read
 // whole from memory into planar float blocks (ov_read_float). Encoding: planar floats to an
 // Ogg Vorbis file in memory at qualities 3, 5 and 8 (vorbis_encode_init_vbr at 0.3, 0.5 and
-// 0.8), the file sizes beside the times.
+// 0.8), the file sizes beside the times, and beside the ratio our file's size over libvorbis's
+// and the two noise-to-mask ratios of the tests' measure.
 #include <benchmark/benchmark.h>
 
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/framework/audioformats/BenchAudio.h"
@@ -45,8 +53,31 @@ const Planar& musicFloats() {
     return planar;
 }
 
-// libvorbis's encoding of the music at a quality index of 0 to 10.
-Bytes libvorbisEncode(int quality) {
+// The music's first `count` frames as a 16-bit stereo WAV file.
+Bytes wav16(const Audio& audio, std::size_t count) {
+    Bytes out;
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(std::uint8_t(value >> (8 * i)));
+    };
+    const auto text = [&](const char* four) { out.insert(out.end(), four, four + 4); };
+    const auto data = std::uint32_t(count * 4);
+    text("RIFF");
+    put(36 + data, 4);
+    text("WAVE");
+    text("fmt ");
+    put(16, 4), put(1, 2), put(2, 2), put(kRate, 4), put(kRate * 4, 4), put(4, 2), put(16, 2);
+    text("data");
+    put(data, 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        put(std::uint32_t(audio.left[i]) >> 16, 2);
+        put(std::uint32_t(audio.right[i]) >> 16, 2);
+    }
+    return out;
+}
+
+// libvorbis's encoding of the music's first `count` frames at a quality index of 0 to 10.
+Bytes libvorbisEncode(int quality, std::size_t count) {
     Bytes out;
     vorbis_info info;
     vorbis_info_init(&info);
@@ -71,7 +102,7 @@ Bytes libvorbisEncode(int quality) {
     const Planar& audio = musicFloats();
     constexpr std::size_t kChunk = 4096;
     for (std::size_t at = 0;; at += kChunk) {
-        const std::size_t n = at < frames() ? std::min(kChunk, frames() - at) : 0;
+        const std::size_t n = at < count ? std::min(kChunk, count - at) : 0;
         if (n != 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
             std::memcpy(buffer[0], audio.left.data() + at, n * sizeof(float));
@@ -102,12 +133,13 @@ Bytes libvorbisEncode(int quality) {
 }
 
 const Bytes& encodedMusic() {
-    static const Bytes file = libvorbisEncode(5);
+    static const Bytes file = libvorbisEncode(5, frames());
     return file;
 }
 
-// Our writer's encoding of the music, in the blocks the registry's users write.
-Bytes ourEncode(int quality) {
+// Our writer's encoding of the music's first `count` frames, in the blocks the registry's users
+// write.
+Bytes ourEncode(int quality, std::size_t count) {
     Bytes out;
     morvel::WriterOptions options;
     options.sampleRate = kRate;
@@ -116,9 +148,9 @@ Bytes ourEncode(int quality) {
     auto writer = morvel::OggVorbisFormat().createWriter(std::make_unique<MemoryOutput>(out), options).takeValue();
     const Planar& audio = musicFloats();
     constexpr std::size_t kChunk = 4096;
-    for (std::size_t at = 0; at < frames(); at += kChunk) {
+    for (std::size_t at = 0; at < count; at += kChunk) {
         const float* channels[2] = {audio.left.data() + at, audio.right.data() + at};
-        if (!writer->write(channels, std::min(kChunk, frames() - at)))
+        if (!writer->write(channels, std::min(kChunk, count - at)))
             std::abort();
     }
     if (!writer->finish())
@@ -171,6 +203,43 @@ void libvorbisDecode(const Bytes& file, Planar& out) {
         std::abort();
 }
 
+// Beside the speed: our file's size over libvorbis's at the quality, and how audible each
+// one's noise is by the noise-to-mask measure of the tests (their total NMR over a Bark model,
+// tests/framework/audioformats/vorbis/noise_to_mask.py, on the first 20 s).
+std::string comparison(int quality) {
+    static std::map<int, std::string> made;
+    if (auto found = made.find(quality); found != made.end())
+        return found->second;
+    const double sizeRatio =
+        double(ourEncode(quality, frames()).size()) / double(libvorbisEncode(quality, frames()).size());
+    const std::size_t excerpt = std::min<std::size_t>(frames(), std::size_t(kRate) * 20);
+    const std::string dir = std::filesystem::temp_directory_path() / ("ardel-vorbis-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto save = [](const std::string& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    save(dir + "/music.wav", wav16(music(), excerpt));
+    save(dir + "/ours.ogg", ourEncode(quality, excerpt));
+    save(dir + "/libvorbis.ogg", libvorbisEncode(quality, excerpt));
+    const std::string command = std::string("/usr/bin/python3 ") + ARDEL_SOURCE_DIR +
+                                "/tests/framework/audioformats/vorbis/noise_to_mask.py " + dir + "/music.wav " + dir +
+                                "/ours.ogg " + dir + "/libvorbis.ogg";
+    double ours = 0, theirs = 0, unused = 0;
+    FILE* pipe = popen(command.c_str(), "r");
+    const bool read = pipe != nullptr && std::fscanf(pipe, "%lf %lf %lf %lf", &ours, &unused, &unused, &theirs) == 4;
+    if (pipe != nullptr)
+        pclose(pipe);
+    std::filesystem::remove_all(dir);
+    char text[160];
+    if (read)
+        std::snprintf(text, sizeof text, "size %.2fx libvorbis's, NMR %.1f dB (libvorbis %.1f dB)", sizeRatio, ours,
+                      theirs);
+    else
+        std::snprintf(text, sizeof text, "size %.2fx libvorbis's, NMR not measured", sizeRatio);
+    return made[quality] = text;
+}
+
 void registerAll() {
     auto decode = [](const char* impl, void (*work)(const Bytes&, Planar&)) {
         benchmark::RegisterBenchmark((std::string("VorbisDecode:") + impl + "/q5").c_str(),
@@ -189,17 +258,19 @@ void registerAll() {
     decode("morvel", ourDecode);
     decode("libvorbis", libvorbisDecode);
 
-    auto encode = [](const char* impl, Bytes (*work)(int), int quality) {
+    auto encode = [](const char* impl, Bytes (*work)(int, std::size_t), int quality) {
         benchmark::RegisterBenchmark((std::string("VorbisEncode:") + impl + "/q" + std::to_string(quality)).c_str(),
                                      [work, quality](benchmark::State& state) {
                                          musicFloats();
                                          std::size_t size = 0;
                                          for (auto _ : state)
-                                             size = work(quality).size();
+                                             size = work(quality, frames()).size();
                                          state.counters["x_realtime"] =
                                              benchmark::Counter(double(seconds()) * double(state.iterations()),
                                                                 benchmark::Counter::kIsRate);
                                          state.counters["kbit/s"] = double(size) * 8 / seconds() / 1000;
+                                         if (work == libvorbisEncode)
+                                             state.SetLabel(comparison(quality));
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -73,7 +73,8 @@ public:
     template <typename In>
     bool step(std::size_t t, std::size_t kLo, std::size_t kHi, const In& in, float& ya, float& yb) noexcept {
         bool finished = false;
-        for (std::size_t k = kHi + 1; k-- > kLo;) {
+        for (std::size_t j = kLo; j <= kHi; ++j) {
+            const std::size_t k = kHi - (j - kLo);  // the last first: each takes what the one before gave a step ago
             for (int p = 0; p < 2; ++p) {
                 const float v = k == 0 ? in(p, t) : waiting_[p][k];
                 const float y = std::fma(a_[p][k], v - y_[p][k], x_[p][k]);

@@ -2,8 +2,10 @@
 // Decodes an Ogg Vorbis stream to planar floats from any start frame. Decoded packets become
 // one timeline through the granule positions, a page's samples held until its own: the first
 // one trims the samples that lie before the stream's start, the last one the end, after a seek
-// the next one places what was decoded, and after lost pages one leaves their time silent. A near target is reached by decoding forward, a far one by a bisection over the
-// file's pages; a stream that cannot tell its length restarts from its first audio page.
+// the next one places what was decoded (never the last one, which the end trim moves), and after
+// lost pages one leaves their time silent. A near target is reached by decoding forward, a far
+// one by a bisection over the file's pages; a stream that cannot tell its length restarts from
+// its first audio page.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +51,11 @@ private:
     void insertSilence(std::uint64_t at, std::uint64_t count);
     void dropFront(std::uint64_t count);
     void seekTo(std::uint64_t frame);
+    // The page offset the bisection ends on: a page whose granule position is at most `target`,
+    // or the first audio page.
+    std::uint64_t bisect(std::uint64_t target);
+    // Finds into page_ the first page of this stream with a granule position in [from, limit).
+    bool findGranulePage(std::uint64_t from, std::uint64_t limit);
     bool holds(std::uint64_t frame) const noexcept {
         return positionKnown_ && frame >= bufferStart_ && frame - bufferStart_ < bufferCount_;
     }

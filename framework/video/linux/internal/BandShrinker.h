@@ -15,7 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "framework/video/linux/internal/FfmpegPointers.h"
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "framework/ffmpeg/Handles.h"
 
 namespace morvel::video_detail {
 

@@ -1,5 +1,5 @@
 #pragma once
-// What every part of the Linux video layer does with the FFmpeg libraries as a whole.
+// The numbers the libraries' enum fields hold, as a file stored them.
 #include <cstring>
 #include <type_traits>
 
@@ -7,16 +7,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "framework/core/String.h"
-
 namespace morvel::video_detail {
-
-// Silences the libraries' own logging (once per process): failures are reported as values,
-// and their messages would only reach stderr.
-void quietenLibraries();
-
-// The libraries' text for an AVERROR code, e.g. "No such file or directory".
-String describeError(int code);
 
 // The number an FFmpeg enum field holds. Demuxers and decoders pass on what a file says, which
 // may be a value the enum does not name, and loading that as the enum is undefined.

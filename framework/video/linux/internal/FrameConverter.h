@@ -11,9 +11,16 @@
 #include <optional>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "framework/ffmpeg/Handles.h"
 #include "framework/video/PixelBuffer.h"
 #include "framework/video/VideoReader.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 
 namespace morvel::video_detail {
 
@@ -41,7 +48,7 @@ private:
     };
     struct Scaler {
         std::optional<ScalerKey> key;
-        SwsContextPtr context;
+        ffmpeg::SwsContextPtr context;
         unsigned lastUse = 0;
     };
     struct GraphKey {
@@ -57,7 +64,7 @@ private:
     // The frame itself, or its planes averaged by shrinkPlane when the reduction to width ×
     // height is large; null when the averaged planes cannot be allocated.
     const AVFrame* shrunkForScaling(const AVFrame& frame, int width, int height);
-    static bool scratchOfSize(FramePtr& scratch, int width, int height, int format);
+    static bool scratchOfSize(ffmpeg::FramePtr& scratch, int width, int height, int format);
     bool scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels, std::ptrdiff_t stride);
     std::optional<ColourTags> throughGraph(const AVFrame& frame, int target, bool halfFloat, int width, int height,
                                            std::uint8_t* pixels, std::ptrdiff_t stride);
@@ -68,15 +75,15 @@ private:
     // a reader asked for GPU frames and pictures in turn builds none of them again.
     std::array<Scaler, 3> scalers_;
     unsigned scalerUses_ = 0;
-    FramePtr planes_;  // a scaled picture's YCbCr planes, before packing
-    FramePtr shrunk_;  // a frame's planes averaged before a large reduction
+    ffmpeg::FramePtr planes_;  // a scaled picture's YCbCr planes, before packing
+    ffmpeg::FramePtr shrunk_;  // a frame's planes averaged before a large reduction
     std::vector<std::uint16_t> shrinkSums_;
-    FramePtr full_;  // the full-size BGRA of a source that is scaled as RGB
-    FilterGraphPtr graph_;
+    ffmpeg::FramePtr full_;  // the full-size BGRA of a source that is scaled as RGB
+    ffmpeg::FilterGraphPtr graph_;
     AVFilterContext* graphSource_ = nullptr;
     AVFilterContext* graphSink_ = nullptr;
     std::optional<GraphKey> graphKey_;
-    FramePtr graphIn_, graphOut_;
+    ffmpeg::FramePtr graphIn_, graphOut_;
 };
 
 // The matrix a frame's YCbCr was made with: its own tag, or for an untagged frame the usual

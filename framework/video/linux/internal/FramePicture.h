@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <optional>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "framework/ffmpeg/Handles.h"
 #include "framework/graphics/image/Image.h"
 #include "framework/video/internal/DisplayPicture.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 #include "framework/video/linux/internal/FrameConverter.h"
 
 namespace morvel::video_detail {

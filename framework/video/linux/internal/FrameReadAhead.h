@@ -14,8 +14,13 @@
 #include <optional>
 #include <thread>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "framework/ffmpeg/Handles.h"
 #include "framework/video/VideoReader.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 
 namespace morvel::video_detail {
 
@@ -28,7 +33,7 @@ public:
         double time = 0;           // the planned time
         bool shown = false;        // a frame is shown then
         std::uint64_t serial = 0;  // which decoded frame it is: equal serials, the same frame
-        FramePtr frame;            // set when shown
+        ffmpeg::FramePtr frame;    // set when shown
     };
     // Positions the decoder at a time and says what is shown there; runs on the thread.
     using Step = std::function<Entry(double)>;

@@ -14,11 +14,16 @@
 // they came from by its serial, so that the thread never touches them.
 #include <memory>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "framework/core/String.h"
+#include "framework/ffmpeg/Handles.h"
 #include "framework/video/PixelBuffer.h"
 #include "framework/video/VideoReader.h"
 #include "framework/video/internal/DisplayPicture.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 #include "framework/video/linux/internal/FrameConverter.h"
 #include "framework/video/linux/internal/FrameReadAhead.h"
 
@@ -80,7 +85,7 @@ private:
     FrameConverter converter_;
     std::unique_ptr<ThumbnailSource> thumbnails_;  // made on the first thumbnailAt
 
-    FramePtr current_, pending_, scratch_;
+    ffmpeg::FramePtr current_, pending_, scratch_;
     bool hasCurrent_ = false, hasPending_ = false;
     double currentTime_ = 0, pendingTime_ = 0;
     double seekStart_ = 0;               // where the running decoder was started

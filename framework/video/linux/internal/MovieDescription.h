@@ -2,9 +2,14 @@
 // The facts VideoInfo holds, read from a probed movie's video stream.
 #include <cstdint>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "framework/core/String.h"
+#include "framework/ffmpeg/Handles.h"
 #include "framework/video/VideoReader.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 
 namespace morvel::video_detail {
 

@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <memory>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "framework/core/Result.h"
 #include "framework/core/String.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
+#include "framework/ffmpeg/Handles.h"
 
 namespace morvel::video_detail {
 
@@ -22,6 +27,8 @@ public:
     static Result<std::unique_ptr<MovieFile>> open(const String& path, AVMediaType type = AVMEDIA_TYPE_VIDEO);
 
     const AVFormatContext& format() const { return *format_; }
+    // For a decoder that reads the packets itself, from the start, without seeking.
+    AVFormatContext& demuxer() { return *format_; }
     const AVStream& stream() const { return *stream_; }
 
     // The movie's start in stream time stamps.
@@ -36,9 +43,9 @@ public:
     int readPacket(AVPacket& packet);
 
 private:
-    MovieFile(FormatContextPtr format, AVStream* stream);
+    MovieFile(ffmpeg::FormatContextPtr format, AVStream* stream);
 
-    FormatContextPtr format_;
+    ffmpeg::FormatContextPtr format_;
     AVStream* stream_;
     std::int64_t origin_;    // the movie's start, in stream stamps
     bool untouched_ = true;  // nothing read or sought since the probe

@@ -10,9 +10,14 @@
 #include <mutex>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "framework/core/Result.h"
 #include "framework/core/String.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
+#include "framework/ffmpeg/Handles.h"
 
 namespace morvel::video_detail {
 
@@ -67,14 +72,14 @@ private:
         bool finished = false;
     };
 
-    MovieMuxer(OutputFormatPtr format, String path);
+    MovieMuxer(ffmpeg::OutputFormatPtr format, String path);
     bool hasRoom(int stream) const;
     void failLocked(String reason);
     void removeLocked();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    OutputFormatPtr format_;
+    ffmpeg::OutputFormatPtr format_;
     String path_;
     Status status_ = Status::setUp;
     String error_;

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/video/linux/internal/FfmpegPointers.h"
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "framework/ffmpeg/Handles.h"
 
 namespace morvel::video_detail {
 
@@ -21,24 +26,25 @@ public:
 
     int streamIndex() const { return stream_->index; }
 
-    // Encodes the block (planar float at the encoder's rate and channels) after the ones before.
-    // False when it fails; the muxer then fails with the reason, unless it had stopped already.
-    bool append(const AVFrame& samples);
+    // Encodes `frames` samples of each channel (planar float at the encoder's rate and channel
+    // count) after the ones before. False when it fails; the muxer then fails with the reason,
+    // unless it had stopped already.
+    bool append(const float* const* channels, int frames);
     // Encodes the samples still gathered and what the encoder holds.
     bool finish();
 
 private:
-    SoundEncoder(MovieMuxer& muxer, CodecContextPtr context, AVStream* stream);
+    SoundEncoder(MovieMuxer& muxer, ffmpeg::CodecContextPtr context, AVStream* stream);
     bool encodeGathered(bool all);
     bool encode(const AVFrame* frame);
     bool failWith(int code);
 
     MovieMuxer& muxer_;
-    CodecContextPtr context_;
+    ffmpeg::CodecContextPtr context_;
     AVStream* stream_;
-    AudioFifoPtr fifo_;
-    FramePtr frame_;
-    PacketPtr packet_;
+    ffmpeg::AudioFifoPtr fifo_;
+    ffmpeg::FramePtr frame_;
+    ffmpeg::PacketPtr packet_;
     std::int64_t samplesIn_ = 0;   // given to append
     std::int64_t samplesOut_ = 0;  // given to the encoder
 };

@@ -5,10 +5,15 @@
 // within the tolerance, so a key frame close enough answers at once.
 #include <memory>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "framework/core/String.h"
+#include "framework/ffmpeg/Handles.h"
 #include "framework/graphics/image/Image.h"
 #include "framework/video/internal/DisplayPicture.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 #include "framework/video/linux/internal/FrameConverter.h"
 
 namespace morvel::video_detail {
@@ -34,7 +39,7 @@ private:
     std::unique_ptr<MovieFile> file_;
     std::unique_ptr<VideoDecoder> decoder_;
     FrameConverter converter_;
-    FramePtr frame_, previous_;
+    ffmpeg::FramePtr frame_, previous_;
 };
 
 }  // namespace morvel::video_detail

@@ -11,8 +11,14 @@
 #include <memory>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "framework/ffmpeg/Handles.h"
 #include "framework/video/PixelBuffer.h"
-#include "framework/video/linux/internal/FfmpegPointers.h"
 
 namespace morvel::video_detail {
 
@@ -45,33 +51,46 @@ public:
     // The colour that buffers given to append are taken to be in.
     ColourTags colour() const;
 
+    // Opaque BGRA pixels lent for a call.
+    struct BgraPixels {
+        const std::uint8_t* data = nullptr;
+        std::ptrdiff_t stride = 0;
+        int width = 0, height = 0;
+    };
+
     // Encodes the buffer (of the settings' size and input format) as the frame shown from
     // `stamp`, after the frames before it. False when it fails; the muxer then fails with the
     // reason, unless it had stopped already.
     bool append(const PixelBuffer& buffer, std::int64_t stamp);
+    // The same for the pixels of a picture of the settings' size, read where they are, for an
+    // encoder whose input is 'BGRA'.
+    bool append(const BgraPixels& pixels, std::int64_t stamp);
     // Encodes what the encoder still holds, the last frame lasting until `end`.
     bool finish(std::int64_t end);
 
 private:
-    VideoEncoder(MovieMuxer& muxer, CodecContextPtr context, AVStream* stream, const Settings& settings);
+    VideoEncoder(MovieMuxer& muxer, ffmpeg::CodecContextPtr context, AVStream* stream, const Settings& settings);
     bool convert(const PixelBuffer& buffer);
+    bool convert(const BgraPixels& pixels);
+    bool encodeConverted(std::int64_t stamp);
     bool encode(const AVFrame* frame);
     bool writeReady();
     bool failWith(int code);
 
     MovieMuxer& muxer_;
-    CodecContextPtr context_;
+    ffmpeg::CodecContextPtr context_;
     AVStream* stream_;
     PixelBuffer::Format input_;
-    SwsContextPtr scaler_;
-    FramePtr frame_;
-    PacketPtr packet_;
+    bool ownSplit_ = false;  // BGRA into BT.709 4:2:0 without libswscale
+    ffmpeg::SwsContextPtr scaler_;
+    ffmpeg::FramePtr frame_;
+    ffmpeg::PacketPtr packet_;
     std::vector<std::uint16_t> band_;  // 'RGhA' rows as 16-bit RGBA, a band at a time
 
     // A packet's duration is its frame's distance to the next frame, known only once that frame
     // (or the end) is there; packets wait here in decode order until theirs is known.
     std::map<std::int64_t, std::int64_t> durations_;  // by stamp; -1 while unknown
-    std::deque<PacketPtr> waiting_;
+    std::deque<ffmpeg::PacketPtr> waiting_;
     std::int64_t lastStamp_ = -1;
 };
 

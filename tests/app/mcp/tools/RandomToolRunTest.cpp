@@ -62,6 +62,9 @@ void runRandomToolCalls(std::span<const std::span<const RandomToolCase>> tables,
         cases.insert(cases.end(), table.begin(), table.end());
     ASSERT_FALSE(cases.empty());
 
+    // Hostile paths are relative too (save_project to "1e+308"): they land in a folder of the
+    // run's own, not where the test was started.
+    const ardel::test::TemporaryWorkingFolder working;
     const std::uint64_t seed = runSeed();
     std::cout << "random tool run seed " << seed << " (ARDEL_RANDOM_SEED=" << seed << " replays it)\n";
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -7,6 +7,7 @@
 #include "framework/system/MessageLoop.h"
 #include "tests/app/editor/SoundTestSupport.h"
 #include "tests/app/mcp/tools/EditingToolFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel::mcp::test {
@@ -26,7 +27,7 @@ protected:
                 const std::string state = entry["state"].toString().toStdString();
                 return state != "waiting" && state != "running";
             },
-            120.0);
+            std::chrono::minutes(15));  // a guard: exports under the sanitizers on a loaded machine
         EXPECT_TRUE(finished) << "export " << index << " did not finish";
         return entry;
     }
@@ -233,11 +234,15 @@ TEST_F(TransportTools, CancellingARunningExportKeepsTheEarlierFile) {
                                     20) +
                                 "the user's earlier file";
     ardel::test::writeFile(scratch() / "kept.mov", earlier);
+    // Held at its first report while the cancel comes.
+    const auto held = std::make_shared<ardel::test::Gate>();
+    editor->queueJob.afterReportForTests = [held] { held->arrive(); };
     call("export_video", exportTo("kept.mov", R"(,"format":"prores_4444")"));
-    ASSERT_TRUE(pumpUntil([&] { return editor->exportQueue[0].progress > 0.0; }, 60.0));
+    ASSERT_TRUE(held->waitForArrivals());
     EXPECT_EQ(call("cancel_export", R"({"index":0})").text, "Cancelled");
     EXPECT_EQ(call("get_export_status").result["structuredContent"]["exports"][size_t(0)]["state"].toString(),
               "cancelled");
+    held->open();
     waitForExport(0);
     EXPECT_EQ(ardel::test::readFile(scratch() / "kept.mov"), earlier);
     // A finished item stays as it is.

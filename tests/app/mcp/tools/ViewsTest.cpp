@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <set>
 #include <string>
@@ -143,6 +144,27 @@ TEST(ToolViews, ProjectViewOfANewProject) {
               R"({"track":"A1","muted":false,"locked":false,"clips":[],"solo":false,"volume_db":0.0,"pan":0.0,)"
               R"("name":"A1"})");
     EXPECT_EQ(compact(test::callTool(*bench.server, "list_media")["structuredContent"]), R"({"media":[]})");
+}
+
+// An item whose sound is still being decoded says so, held there by the pool's decode hook.
+TEST(ToolViews, MediaListShowsAPendingDecode) {
+    const ardel::test::TempDir dir;
+    const std::string tone = (dir / "tone.wav").string();
+    ASSERT_EQ(ardel::test::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", tone}).exitCode, 0);
+    const auto bench = test::makeToolBench(false);
+    MediaPool& pool = bench.editor->mediaPool;
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    pool.beforeDecode = [opened](std::int32_t) { opened.wait(); };
+    morvel::String error;
+    const std::int32_t id = pool.importFile(morvel::String(tone), error);
+    ASSERT_GT(id, 0) << error.toStdString();
+    EXPECT_EQ(test::callTool(*bench.server, "list_media")["structuredContent"]["media"][0]["audio_decoding"],
+              Var(true));
+    open.set_value();
+    ASSERT_TRUE(pool.waitForAudio(id, nullptr));
+    EXPECT_FALSE(
+        test::callTool(*bench.server, "list_media")["structuredContent"]["media"][0].hasProperty("audio_decoding"));
 }
 
 TEST(ToolViews, ProjectViewFollowsTheEditor) {

@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "tests/app/mcp/transports/TransportFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace ardel::mcp::test {
 namespace {
@@ -27,9 +27,8 @@ TEST(McpStop, AnswersWaitingRequestsBusyAtOnceAndKeepsSessionsForTheRestart) {
     // The message thread (this one) is held: the echo parks behind it, the background call runs.
     auto parked = std::async(std::launch::async, [&] { return postJson(url, kEcho, session); });
     auto background = std::async(std::launch::async, [&] { return postJson(url, kWait, session); });
-    while (waitingForCancel.load() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the echo's job reaches the queue
+    ASSERT_TRUE(ardel::test::waitUntil(
+        [&] { return waitingForCancel.load() == 1 && live.service().callsWaitingForMessageThread() == 1; }));
 
     const auto before = std::chrono::steady_clock::now();
     live.service().stopHttp();

@@ -55,10 +55,13 @@ void registerTransportRecords(Server& server) {
 
     Tool hold;
     hold.name = "hold";
-    hold.description = "Keeps the message thread busy";
-    hold.inputSchema = schema({}, {{"ms", "integer"}});
+    hold.description = "Keeps the message thread busy until a file exists";
+    hold.inputSchema = schema({"until"}, {{"until", "string"}});
     hold.handler = [](const Var& arguments) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(arguments["ms"].toInt64()));
+        const std::filesystem::path gate = arguments["until"].toString().toStdString();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(gate) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return ToolResult::text("held");
     };
     server.addTool(std::move(hold));

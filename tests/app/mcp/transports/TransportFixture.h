@@ -15,7 +15,8 @@
 
 namespace ardel::mcp::test {
 
-// "echo" (its "text" back; "text" required), "hold" (keeps the message thread for "ms"),
+// "echo" (its "text" back; "text" required), "hold" (keeps the message thread until the file
+// "until" exists, a minute at most),
 // "wait_for_cancel" (background: returns once its call is cancelled, at most 60 s), "add"
 // (background: "a" + "b"), a resource "test://greeting", a template "test://item/{id}" and a
 // prompt "greet" with a required "name".

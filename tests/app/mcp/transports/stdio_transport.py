@@ -4,6 +4,7 @@
 Usage: stdio_transport.py HARNESS ARDEL. HARNESS serves the test tools on standard input and
 output; ARDEL is the program, run as `ardel --mcp`. Prints "ok" or the failures, one a line.
 """
+import itertools
 import json
 import os
 import subprocess
@@ -48,9 +49,6 @@ def session(program, writes, env, pause=0.05):
     reader = threading.Thread(target=lambda: output.append(child.stdout.read()))
     reader.start()
     for data in writes:
-        if isinstance(data, float):
-            time.sleep(data)
-            continue
         child.stdin.write(data.encode() if isinstance(data, str) else data)
         child.stdin.flush()
         time.sleep(pause)
@@ -96,23 +94,41 @@ with tempfile.TemporaryDirectory() as folder:
                                              "error": {"code": -32700, "message": "Parse error"}})
         check("not JSON", answers[6]["error"]["code"], -32700)
 
-    # Busy: the wait for the message thread times out while "hold" keeps it.
-    busy_env = environment(folder, ARDEL_MCP_TEST_TIMEOUT_MS="100")
-    code, answers = session([HARNESS], [
-        call(7, "hold", {"ms": 800})
-        + json.dumps({"jsonrpc": "2.0", "method": "notifications/initialized"}) + "\n"
-        + json.dumps([{"jsonrpc": "2.0", "id": 8, "method": "ping"},
-                      {"jsonrpc": "2.0", "method": "notifications/initialized"}]) + "\n",
-        1.5,
-        ping(9),
-    ], busy_env)
+    # Busy: the wait for the message thread times out while "hold" keeps it, until the gate
+    # file is made; after that, pings are answered again (the first may still find it busy).
+    gate = os.path.join(folder, "hold-gate")
+    child = subprocess.Popen([HARNESS], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, env=environment(folder, ARDEL_MCP_TEST_TIMEOUT_MS="100"))
+
+    def send(data):
+        child.stdin.write(data.encode())
+        child.stdin.flush()
+
+    def answer():
+        return json.loads(child.stdout.readline())
+
+    send(call(7, "hold", {"until": gate})
+         + json.dumps({"jsonrpc": "2.0", "method": "notifications/initialized"}) + "\n"
+         + json.dumps([{"jsonrpc": "2.0", "id": 8, "method": "ping"},
+                       {"jsonrpc": "2.0", "method": "notifications/initialized"}]) + "\n")
+    held = [answer(), answer()]
+    open(gate, "w").close()
+    freed, deadline = None, time.monotonic() + 60  # a guard only
+    for i in itertools.count(9):
+        send(ping(i))
+        reply = answer()
+        if "result" in reply or time.monotonic() > deadline:
+            freed = reply
+            break
+    child.stdin.close()
+    check("busy exit status", child.wait(timeout=60), 0)
     busy = {"code": -32603, "message": "Ardel is busy"}
-    check("busy exit status", code, 0)
-    check("busy answers", answers, [
+    check("busy answers", held, [
         {"jsonrpc": "2.0", "id": 7, "error": busy},
         [{"jsonrpc": "2.0", "id": 8, "error": busy}],
-        {"jsonrpc": "2.0", "id": 9, "result": {}},
     ])
+    check("answered once free", freed, {"jsonrpc": "2.0", "id": freed["id"], "result": {}})
+    check("nothing after the last answer", child.stdout.read(), b"")
 
     # A client that stops reading: the next answer cannot be written and the process ends.
     child = subprocess.Popen([HARNESS], stdin=subprocess.PIPE, stdout=subprocess.PIPE,

@@ -1,7 +1,8 @@
 // The compositor front's choice of engine, and the GPU compositor's probe and construction:
 // llvmpipe in CI (which counts as a GPU here only through the switch, SoftwareGpu.cpp), broken
 // and partial shader sources through the test seam, the probe raced from two threads. Each test
-// runs in a process of its own (CTest), so each probes afresh.
+// starts from the built-in source and probes afresh, and leaves both so for the tests after it
+// in the process.
 #include "app/render/AnyCompositor.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,16 @@ struct NestScene {
     }
 };
 
+class Front : public ::testing::Test {
+protected:
+    void SetUp() override { fresh(); }
+    void TearDown() override { fresh(); }
+    static void fresh() {
+        gpu::restoreShaderSourceForTests();
+        forgetProbeForTests();
+    }
+};
+
 std::uint32_t centre(const morvel::Image& image) {
     return image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2).getARGB();
 }
@@ -66,7 +77,7 @@ TEST(FrontWithoutGpu, PreferringTheGpuFallsBackToTheCpuSilently) {
     EXPECT_TRUE(direct.render(scene.parent, 5, 64, 36).isNull());
 }
 
-TEST(Front, NotPreferringTheGpuAlwaysGivesTheCpu) {
+TEST_F(Front, NotPreferringTheGpuAlwaysGivesTheCpu) {
     test::FakeMedia media;
     AnyCompositor front(media, false);
     EXPECT_EQ(front.gpu(), nullptr);
@@ -80,7 +91,7 @@ TEST(Front, NotPreferringTheGpuAlwaysGivesTheCpu) {
     EXPECT_TRUE(front.cpu()->useProxies.load());
 }
 
-TEST(Front, PreferringTheGpuOnLlvmpipeGivesTheGpu) {
+TEST_F(Front, PreferringTheGpuOnLlvmpipeGivesTheGpu) {
     REQUIRE_GPU();
     EXPECT_TRUE(GpuCompositor::isAvailable());
     EXPECT_EQ(GpuCompositor::apiName().toStdString(), "Metal");
@@ -99,7 +110,7 @@ TEST(Front, PreferringTheGpuOnLlvmpipeGivesTheGpu) {
     EXPECT_EQ(centre(front.render(scene.parent, 5, 64, 36, 256)), 0xFFFF0000u);
 }
 
-TEST(Front, ABrokenShaderSourceSendsTheFrontToTheCpu) {
+TEST_F(Front, ABrokenShaderSourceSendsTheFrontToTheCpu) {
     REQUIRE_GPU();
     gpu::replaceShaderSourceForTests("#ifdef MORVEL_FRAGMENT\nvoid drawLayer() { not glsl }\n#endif\n");
     EXPECT_FALSE(GpuCompositor::isAvailable());
@@ -114,7 +125,7 @@ TEST(Front, ABrokenShaderSourceSendsTheFrontToTheCpu) {
         << "the compiler's log, not a pipeline's: " << direct.lastError().toStdString();
 }
 
-TEST(Front, AMissingFunctionFailsItsPipelineAndTheCompositorRendersNothing) {
+TEST_F(Front, AMissingFunctionFailsItsPipelineAndTheCompositorRendersNothing) {
     REQUIRE_GPU();
     std::string source = gpu::shaderSource();
     const std::size_t at = source.find("void lut3d()");
@@ -131,7 +142,7 @@ TEST(Front, AMissingFunctionFailsItsPipelineAndTheCompositorRendersNothing) {
     EXPECT_EQ(compositor.renderTexture(s, 0, 32, 18), nullptr);
 }
 
-TEST(Front, TwoThreadsProbingAtOnceCompileOnce) {
+TEST_F(Front, TwoThreadsProbingAtOnceCompileOnce) {
     REQUIRE_GPU();
     const int before = shaderCompileCount();
     bool answers[2] = {false, false};

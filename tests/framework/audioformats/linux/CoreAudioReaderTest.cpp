@@ -146,13 +146,6 @@ TEST(CoreAudioFormat, CanRead) {
     }
 }
 
-TEST(CoreAudioFormat, StatusTexts) {
-    using morvel::formats::ffmpeg::statusText;
-    EXPECT_EQ(statusText(AVERROR_INVALIDDATA), "'INDA' (-1094995529)");
-    EXPECT_EQ(statusText(AVERROR(ENOMEM)), "-12");
-    EXPECT_EQ(statusText(AVERROR_STREAM_NOT_FOUND), std::to_string(AVERROR_STREAM_NOT_FOUND));
-}
-
 TEST_F(CoreAudioFiles, Failures) {
     const CoreAudioFormat format;
     EXPECT_EQ(format.createReader(nullptr).getError().toStdString(), "CoreAudio: no stream");

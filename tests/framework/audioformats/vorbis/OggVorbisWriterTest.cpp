@@ -451,4 +451,45 @@ TEST(OggVorbisWriter, QualityAtQ5) {
     }
 }
 
+// Speech with pauses of digital silence, at 22.05 and 44.1 kHz and five qualities: the pauses
+// stay silent (below -90 dBFS once decoded by libvorbis), where long blocks over a word's end
+// would spread its coding noise into them. Beside oggenc, the file sizes and how audible the
+// noise is (noise_to_mask.py) are printed.
+TEST(OggVorbisWriter, PausesBetweenWordsStaySilent) {
+    TempDir dir;
+    const auto spoken = dir / "spoken.wav";
+    ASSERT_TRUE(runTool({"espeak-ng", "-w", spoken.string(),
+                         "The harbour lights came on one by one as the ferry left. Nobody waved. Then the quiet came "
+                         "back, and the gulls settled on the water."}));
+    const auto upsampled = dir / "spoken44.wav";
+    ASSERT_TRUE(runTool({"sox", "-D", spoken.string(), upsampled.string(), "rate", "44100"}));
+    for (const auto& source : {spoken, upsampled}) {
+        auto reader = readerFor(fileBytes(source)).takeValue();
+        const double rate = reader->sampleRate;
+        const auto planar = reader->readAll();
+        for (const int quality : {0, 3, 5, 8, 10}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, quality " << quality);
+            const auto ours = dir / "ours.ogg";
+            const auto written = writeOgg(planar, oggOptions(rate, 1, quality), ours);
+            ASSERT_TRUE(written.ok);
+            const auto peer = dir / "oggenc.ogg";
+            ASSERT_TRUE(runTool({"oggenc", "-Q", "-q", std::to_string(quality), source.string(), "-o", peer.string()}));
+            const auto judged = runPythonScript("framework/audioformats/vorbis/noise_to_mask.py",
+                                                {source.string(), ours.string(), peer.string()});
+            ASSERT_EQ(judged.exitCode, 0) << judged.output;
+            double nmr = 0, disturbed = 0, silence = 0, peerNmr = 0, peerDisturbed = 0, peerSilence = 0;
+            ASSERT_EQ(std::sscanf(judged.output.c_str(), "%lf %lf %lf %lf %lf %lf", &nmr, &disturbed, &silence,
+                                  &peerNmr, &peerDisturbed, &peerSilence),
+                      6)
+                << judged.output;
+            std::printf(
+                "%5.0f Hz q%-2d: ours %6zu bytes, NMR %6.2f dB, %4.1f %% disturbed, pauses %6.1f dBFS; oggenc "
+                "%6ju bytes, NMR %6.2f dB, %4.1f %% disturbed, pauses %6.1f dBFS\n",
+                rate, quality, written.bytes.size(), nmr, 100 * disturbed, silence,
+                std::uintmax_t(std::filesystem::file_size(peer)), peerNmr, 100 * peerDisturbed, peerSilence);
+            EXPECT_LE(silence, -90.0);
+        }
+    }
+}
+
 }  // namespace

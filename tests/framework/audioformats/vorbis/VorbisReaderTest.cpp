@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "framework/audioformats/vorbis/OggPage.h"
 #include "framework/audioformats/vorbis/OggVorbisFormat.h"
@@ -62,11 +63,14 @@ protected:
         const auto stereo = makeSource(dir(), "stereo", 2, 44100, 2.5);
         const auto surround = makeSource(dir(), "surround", 6, 48000, 2);
         const auto low = makeSource(dir(), "low", 2, 8000, 2);
+        const auto longer = makeSource(dir(), "longer", 2, 44100, 6);
         for (int q = -1; q <= 10; ++q)
             for (const auto& [source, label] : {std::pair{mono, "mono"}, {stereo, "stereo"}, {surround, "surround"}})
                 runTool({"oggenc", "-Q", "-q", std::to_string(q), source.string(), "-o",
                          file(std::string(label) + "_q" + std::to_string(q) + ".ogg")});
         runTool({"oggenc", "-Q", "-q", "0", low.string(), "-o", file("low.ogg")});
+        for (const char* q : {"-1", "5", "10"})
+            runTool({"oggenc", "-Q", "-q", q, longer.string(), "-o", file(std::string("longer_q") + q + ".ogg")});
         runTool({"ffmpeg", "-v", "error", "-y", "-i", stereo.string(), "-c:a", "libvorbis", "-q:a", "4",
                  file("ffmpeg.ogg")});
         runTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-i",
@@ -145,6 +149,62 @@ TEST_F(VorbisFiles, RandomReadsEqualSequentialReads) {
             ASSERT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + std::ptrdiff_t(start * channels)))
                 << "read " << i << " at " << start;
         }
+    }
+}
+
+// The last page's granule position cuts its last packet short, so after a seek into it the
+// decoded samples cannot be placed by that position. Reads from start frames all over the last
+// three pages, from the end backwards so that each one seeks anew, read as libvorbis (through
+// python3-soundfile) decodes the file from its beginning, and as our own sequential read. The
+// frames are every frame near the page ends and near the points where a seek lands a page
+// later (a page's end plus two long blocks), and a dense sweep between: each seek decodes a
+// whole page (close to a second at q-1), so all of them would take hours in this build.
+TEST_F(VorbisFiles, ReadsFromAnyFrameOfTheLastPagesAreLibvorbis) {
+    for (const char* name : {"longer_q-1.ogg", "longer_q5.ogg", "longer_q10.ogg"}) {
+        SCOPED_TRACE(name);
+        const auto reference = readWithSoundfile(file(name), false);
+        ASSERT_TRUE(reference.ok) << reference.error;
+        auto reader = openFile(file(name));
+        ASSERT_TRUE(reader);
+        const auto channels = std::ptrdiff_t(reader->numChannels);
+        const auto length = reader->lengthInSamples;
+        const auto whole = readAllFloats(*reader);
+        ASSERT_EQ(whole.size(), reference.floats.size());
+        EXPECT_LT(maxDifference(whole, reference.floats), 1e-4f);
+
+        const auto stream = memoryStream(fileBytes(file(name)));
+        morvel::formats::ogg::Page page;
+        std::vector<std::uint64_t> ends;
+        while (morvel::formats::ogg::readPageAt(*stream, page))
+            if (page.granule > 0)
+                ends.push_back(std::uint64_t(page.granule));
+        ASSERT_GE(ends.size(), 4u);
+        const std::uint64_t from = ends[ends.size() - 4];
+        const std::uint64_t landing =
+            2 * std::uint64_t(static_cast<morvel::OggVorbisReader&>(*reader).setup().blockSize1);
+        std::set<std::uint64_t> starts;
+        for (std::uint64_t start = from; start < length; start += (length - from) / 250)
+            starts.insert(start);
+        for (size_t i = ends.size() - 4; i < ends.size(); ++i)
+            for (const std::uint64_t edge : {ends[i], ends[i] + landing})
+                for (std::uint64_t start = edge - std::min<std::uint64_t>(edge, 12); start < edge + 12; ++start)
+                    if (start >= from && start < length)
+                        starts.insert(start);
+
+        size_t wrong = 0;
+        std::uint64_t firstWrong = 0;
+        for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+            const size_t count = size_t(std::min<std::uint64_t>(64, length - *start));
+            const auto part = readInterleaved(*reader, *start, count);
+            const auto at = std::ptrdiff_t(*start) * channels, end = at + std::ptrdiff_t(part.size());
+            const std::vector<float> expected(reference.floats.begin() + at, reference.floats.begin() + end);
+            if (!std::equal(part.begin(), part.end(), whole.begin() + at) || maxDifference(part, expected) >= 1e-4f) {
+                ++wrong;
+                firstWrong = *start;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "of " << starts.size() << " start frames from " << from << "; the first wrong at "
+                             << firstWrong;
     }
 }
 

@@ -35,9 +35,7 @@ protected:
         const ::Window before = XGetSelectionOwner(d, clipboard);
         auto owner = std::make_unique<x11test::Spawned>(
             std::vector<std::string>{"xclip", "-i", "-quiet", "-selection", "clipboard", "-t", target}, bytes);
-        for (int i = 0; i < 1000 && XGetSelectionOwner(d, clipboard) == before; ++i)
-            usleep(10000);
-        EXPECT_NE(XGetSelectionOwner(d, clipboard), before);
+        EXPECT_TRUE(ardel::test::waitUntil([&] { return XGetSelectionOwner(d, clipboard) != before; }));
         return owner;
     }
 };
@@ -100,7 +98,7 @@ TEST_F(ClipboardTest, SilentOwnerGivesEmptyTextWithinTheBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(getClipboardText(), "");
     // A hang check, not a speed test: one bounded step, well under the suite's time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, ardel::test::kPatience);
     XCloseDisplay(other);
     // The owner gone, the selection is empty.
     EXPECT_EQ(getClipboardText(), "");

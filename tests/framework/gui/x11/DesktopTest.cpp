@@ -6,7 +6,6 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <sstream>
-#include <thread>
 
 #include "framework/gui/NativePlatform.h"
 #include "framework/gui/x11/Platform.h"
@@ -69,7 +68,9 @@ TEST_F(DesktopTest, MonitorsWorkAreaScaleAndPointer) {
     EXPECT_EQ(getNativeMousePosition(), (Point<float>{100, 50}));
 
     // openbox publishes the work area; a dock with a strut of 300 at the bottom shrinks it.
-    x11test::Spawned openbox({"openbox", "--sm-disable"});
+    const ardel::test::TempDir folder;
+    const auto openbox = x11test::startOpenbox(folder);
+    ASSERT_NE(openbox, nullptr);
     ::Display* d = x11::Display::get().handle();
     const ::Window dock = XCreateSimpleWindow(d, x11::Display::get().root(), 0, 780, 1920, 300, 0, 0, 0);
     const Atom dockType = x11::Display::get().atom("_NET_WM_WINDOW_TYPE_DOCK");
@@ -81,12 +82,10 @@ TEST_F(DesktopTest, MonitorsWorkAreaScaleAndPointer) {
     XMapWindow(d, dock);
     XSync(d, False);
     std::vector<long> area;
-    for (int i = 0; i < 500; ++i) {
+    ardel::test::waitUntil([&] {
         area = cardinals(run({"xprop", "-root", "_NET_WORKAREA"}).output);
-        if (area.size() >= 4 && area[3] == 780)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return area.size() >= 4 && area[3] == 780;
+    });
     ASSERT_GE(area.size(), 4u);
     ASSERT_EQ(area[3], 780);
     screens = getNativeDisplays();

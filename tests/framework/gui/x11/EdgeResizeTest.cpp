@@ -25,12 +25,9 @@ protected:
         ViewTest::SetUp();
         if (!GetParam())
             return;
-        wm_ = std::make_unique<x11test::Spawned>(std::vector<std::string>{"openbox", "--sm-disable"});
-        ASSERT_TRUE(wm_->started());
-        ::Display* d = x11::Display::get().handle();
-        ASSERT_TRUE(pumpFor([&] { return XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) != None; }, 10000));
+        wm_ = x11test::startOpenbox(folder_);
+        ASSERT_NE(wm_, nullptr);
         ASSERT_TRUE(pumpFor([] { return x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }));
-        x11test::pumpMs(100);
     }
     void TearDown() override {
         wm_.reset();
@@ -61,6 +58,7 @@ protected:
         ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode, 0);
     }
 
+    ardel::test::TempDir folder_;
     std::unique_ptr<x11test::Spawned> wm_;
 };
 

@@ -230,10 +230,10 @@ TEST_F(WindowPanelTest, APanelKeepsTheWindowPresentingAndReleasesItsKey) {
     auto* view = dynamic_cast<x11::X11View*>(c.getPeer()->getView());
     ASSERT_NE(view, nullptr);
     ASSERT_STREQ(view->framePresenter()->name(), "XShm");
-    ASSERT_TRUE(x11test::pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }, 30000));
+    ASSERT_TRUE(x11test::pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }));
     c.grabKeyboardFocus();
     view->focus();
-    ASSERT_TRUE(x11test::pumpFor([] { return x11::X11View::isAppActive(); }, 30000));
+    ASSERT_TRUE(x11test::pumpFor([] { return x11::X11View::isAppActive(); }));
 
     x11::Display& x = x11::Display::get();
     ::Display* d = x.handle();
@@ -276,13 +276,13 @@ TEST_F(WindowPanelTest, APanelKeepsTheWindowPresentingAndReleasesItsKey) {
         XCloseDisplay(other);
         ardel::test::writeFile(gate, "");
     });
-    EXPECT_TRUE(x11test::pumpFor([&] { return c.panels == 1; }, 60000));
+    EXPECT_TRUE(x11test::pumpFor([&] { return c.panels == 1; }));
     user.join();
     // While the panel was up the window answered the ping and its frame's put completed; the
     // key's release came after the press that opened the panel had been handled.
     EXPECT_TRUE(pong);
     EXPECT_TRUE(spy.completedInPanel);
-    EXPECT_TRUE(x11test::pumpFor([&] { return c.releases == 1; }, 30000));
+    EXPECT_TRUE(x11test::pumpFor([&] { return c.releases == 1; }));
     EXPECT_NE(c.code, 0);
     EXPECT_FALSE(KeyPress::isHeld(c.code));
     x.setOwner(view->window(), spy.view);

@@ -9,6 +9,7 @@
 
 #include "framework/gui/x11/FramePacer.h"
 #include "framework/system/MessageLoop.h"
+#include "tests/support/TestSupport.h"
 
 using namespace morvel;
 using namespace morvel::x11;
@@ -16,7 +17,7 @@ using namespace morvel::x11;
 namespace {
 
 void pumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + ardel::test::kPatience;
     while (!done() && std::chrono::steady_clock::now() < end)
         MessageLoop::getInstance().runFor(5);
 }

@@ -34,7 +34,8 @@ protected:
     std::pair<Key, KeyPress> nextPress() {
         XEvent event;
         const bool got = x11::Display::get().waitForEvent(
-            [this](const XEvent& e) { return e.type == x11::kKeyPressEvent && e.xkey.window == window_; }, event, 5000);
+            [this](const XEvent& e) { return e.type == x11::kKeyPressEvent && e.xkey.window == window_; }, event,
+            int(std::chrono::milliseconds(ardel::test::kPatience).count()));
         EXPECT_TRUE(got);
         if (!got)
             return {};

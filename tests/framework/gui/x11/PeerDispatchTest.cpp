@@ -1,7 +1,9 @@
-// Input from the server through the whole stack: xdotool's clicks, wheel and keys reach a
+// Input from the server through the whole stack: XTEST clicks, xdotool's wheel and keys reach a
 // component by the window peer's dispatch, with the view's click counts and wheel notches; a
 // drag released outside the window leaves nothing under the mouse.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
+
+#include <X11/extensions/XTest.h>
 
 #include "framework/gui/Component.h"
 #include "framework/gui/ComponentPeer.h"
@@ -46,10 +48,17 @@ TEST_F(PeerDispatchTest, ClicksWheelAndKeysReachTheComponent) {
     auto* view = dynamic_cast<x11::X11View*>(c.getPeer()->getView());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }));
-    x11test::pumpMs(100);
+    x11test::settle();
     const std::string window = hexId(view->window());
     ASSERT_EQ(run({"xdotool", "mousemove", "--window", window, "40", "30"}).exitCode, 0);
-    ASSERT_EQ(run({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}).exitCode, 0);
+    // Two clicks in one batch of XTEST requests: the server handles them at once, well within
+    // the double-click time however busy the machine is.
+    ::Display* d = x11::Display::get().handle();
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XTestFakeButtonEvent(d, 1, False, 0);
+    }
+    XSync(d, False);
     EXPECT_TRUE(pumpFor([&] { return c.downs.size() >= 2; }));
     EXPECT_EQ(c.downs, (std::vector<int>{1, 2}));
     EXPECT_EQ(c.doubleClicks, 1);
@@ -61,8 +70,7 @@ TEST_F(PeerDispatchTest, ClicksWheelAndKeysReachTheComponent) {
 
     c.grabKeyboardFocus();
     view->focus();
-    XSync(x11::Display::get().handle(), False);
-    x11test::pumpMs(50);
+    x11test::settle();
     ASSERT_EQ(run({"xdotool", "key", "ctrl+s"}).exitCode, 0);
     EXPECT_TRUE(pumpFor([&] { return !c.keys.empty(); }));
     ASSERT_FALSE(c.keys.empty());
@@ -94,16 +102,16 @@ TEST_F(PeerDispatchTest, ADragReleasedOutsideLeavesNothingUnderTheMouse) {
     c.setVisible(true);
     auto* view = dynamic_cast<x11::X11View*>(c.getPeer()->getView());
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }));
     const std::string window = hexId(view->window());
     ASSERT_EQ(run({"xdotool", "mousemove", "--window", window, "40", "30"}).exitCode, 0);
-    ASSERT_TRUE(pumpFor([&] { return !c.log.empty(); }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return !c.log.empty(); }));
     EXPECT_EQ(c.log, std::vector<std::string>{"enter"});
     // Pressed inside, moved and released outside: the pointer's grab reports both to us.
     ASSERT_EQ(
         run({"xdotool", "mousedown", "1", "mousemove", "--window", window, "400", "300", "mouseup", "1"}).exitCode, 0);
-    ASSERT_TRUE(pumpFor([&] { return c.log.size() >= 3; }, 30000));
-    x11test::pumpMs(100);
+    ASSERT_TRUE(pumpFor([&] { return c.log.size() >= 3; }));
+    x11test::settle();
     EXPECT_EQ(c.log, (std::vector<std::string>{"enter", "up 400,300", "exit"}));
     EXPECT_EQ(MouseInputState::get().componentUnderMouse, nullptr);
     c.removeFromDesktop();

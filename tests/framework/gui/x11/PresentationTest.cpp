@@ -52,7 +52,21 @@ protected:
             }
         };
         showAndWait(*view);
+        // The first frame goes up before the map and again on the exposures after it.
+        EXPECT_TRUE(pumpFor([&] { return shows(*v, first); }));
         return view;
+    }
+    // Whether the window's pixels, as another client reads them, are the image's.
+    static bool shows(x11::X11View& view, const Image& image) {
+        x11test::settle();
+        const auto pixels = readPixels(view.window(), image.getWidth(), image.getHeight());
+        if (pixels.size() != std::size_t(image.getWidth() * image.getHeight()))
+            return false;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (pixels[std::size_t(y * image.getWidth() + x)] != (image.getPixelAt(x, y).getARGB() & 0xFFFFFF))
+                    return false;
+        return true;
     }
 };
 
@@ -82,11 +96,12 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
         auto* view = dynamic_cast<x11::X11View*>(peer->getView());
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > 0 && isViewable(view->window()); }));
-        x11test::pumpMs(100);
         EXPECT_STREQ(view->framePresenter()->name(), "XShm");
 
-        // Painted in place, in the shared segment the server reads.
+        // Painted in place, in the shared segment the server reads; up once the exposures after
+        // the map have put it again.
         frame = peer->getLastSoftwareFrame();
+        EXPECT_TRUE(pumpFor([&] { return shows(*view, frame); }));
         EXPECT_TRUE(frame.wrapsOutsideMemory());
         painted = frame.createCopy();
         ASSERT_EQ(frame.getWidth(), 240);
@@ -199,14 +214,18 @@ TEST_P(TearingTest, AlternatingFramesAreNeverTorn) {
         }
         XCloseDisplay(other);
     });
+    // A thousand frames at the least, and on until the recorder has had more than ten shots of
+    // them, however the two threads share a busy machine.
     const std::uint64_t before = presenter->stats().framesPresented;
-    for (int frame = 0; frame < 1000; ++frame)
-        presentSolid(*presenter, inPlace, colours[frame % 2], argb[frame % 2]);
+    const auto deadline = std::chrono::steady_clock::now() + ardel::test::kPatience;
+    std::uint64_t frames = 0;
+    for (; frames < 1000 || (shots.load() <= 10 && std::chrono::steady_clock::now() < deadline); ++frames)
+        presentSolid(*presenter, inPlace, colours[frames % 2], argb[frames % 2]);
     done = true;
     recorder.join();
     EXPECT_GT(shots.load(), 10);
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(presenter->stats().framesPresented - before, 1000u);
+    EXPECT_EQ(presenter->stats().framesPresented - before, frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(CopiedAndInPlace, TearingTest, testing::Values(false, true));
@@ -217,14 +236,16 @@ TEST_F(PresentationTest, ASegmentIsLentOnlyWhenTheServerHasReadIt) {
     auto view = shown(64, 64, solid(64, 64, 0xFF000000));
     NativeFramePresenter* presenter = view->framePresenter();
     ASSERT_NE(presenter, nullptr);
-    XSync(x11::Display::get().handle(), False);
-    x11test::pumpMs(50);
+    x11test::settle();
     ::Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     XGrabServer(other);
     XSync(other, False);
-    std::atomic<bool> released{false};
+    // The grab goes a while after the lending has begun, however long the puts took: a lending
+    // that did not wait would be back by then.
+    std::atomic<bool> lending{false}, released{false};
     std::thread releaser([&] {
+        ardel::test::waitUntil([&] { return lending.load(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         released = true;
         XUngrabServer(other);
@@ -233,6 +254,7 @@ TEST_F(PresentationTest, ASegmentIsLentOnlyWhenTheServerHasReadIt) {
     const Rectangle<int> all{0, 0, 64, 64};
     presenter->presentFrame(solid(64, 64, 0xFFFF0000), {&all, 1});
     presenter->presentFrame(solid(64, 64, 0xFF0000FF), {&all, 1});
+    lending = true;
     const InPlaceFrame lent = presenter->frameToPaint(64, 64, {&all, 1});
     EXPECT_TRUE(released.load());
     releaser.join();
@@ -318,7 +340,7 @@ TEST_F(PresentationTest, ExposureRepresentsWithoutANewFrame) {
                                          InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
     XMapRaised(other, cover);
     XSync(other, False);
-    x11test::pumpMs(50);
+    x11test::settle();  // ours has heard that it is covered
     XDestroyWindow(other, cover);
     XSync(other, False);
     XCloseDisplay(other);
@@ -347,9 +369,12 @@ TEST_F(PresentationTest, EglSurfaceRendersOnLlvmpipe) {
     };
     showAndWait(*view);
     ASSERT_TRUE(pumpFor([&] { return listener_.frames > 0; }));
-    XSync(x11::Display::get().handle(), False);
-    const auto pixels = readPixels(view->window(), 128, 96);
-    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x00FF00u), 128 * 96);
+    // The swap reaches the window once Mesa has done it, a moment after the frame.
+    std::vector<std::uint32_t> pixels;
+    EXPECT_TRUE(pumpFor([&] {
+        pixels = readPixels(view->window(), 128, 96);
+        return std::count(pixels.begin(), pixels.end(), 0x00FF00u) == 128 * 96;
+    })) << std::count(pixels.begin(), pixels.end(), 0x00FF00u);
 
     // Back to the software surface and its presenter.
     view->setSurface(NativeSurface::software);
@@ -358,8 +383,10 @@ TEST_F(PresentationTest, EglSurfaceRendersOnLlvmpipe) {
 }
 
 TEST_F(PresentationTest, PacerStopsAfterIdleTicks) {
+    // The frame the map's exposure asked for (the first went up before the map), then the
+    // idle ticks after it.
     auto view = shown(64, 64, solid(64, 64, 0xFF000000));
-    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }, 3000));
+    ASSERT_TRUE(pumpFor([&] { return listener_.frames >= 2 && !view->pacer().running(); }));
     const std::uint64_t idle = view->pacer().wakes();
     x11test::pumpMs(200);
     EXPECT_EQ(view->pacer().wakes(), idle);  // stopped: no wakes at all
@@ -369,22 +396,23 @@ TEST_F(PresentationTest, PacerStopsAfterIdleTicks) {
     view->requestFrame();
     view->requestFrame();
     view->requestFrame();
-    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }, 3000));
+    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }));
     EXPECT_EQ(listener_.frames, frames + 1);
     EXPECT_EQ(view->pacer().wakes() - idle, 32u);
 
     // Continuous frames render on every tick until turned off.
     view->setContinuousFrames(true);
-    x11test::pumpMs(300);
-    EXPECT_GE(listener_.frames, frames + 10);
+    EXPECT_TRUE(pumpFor([&] { return listener_.frames >= frames + 10; }));
     view->setContinuousFrames(false);
-    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }, 3000));
+    ASSERT_TRUE(pumpFor([&] { return !view->pacer().running(); }));
     // Hidden: no ticks at all.
     view->close();
-    x11test::pumpMs(100);
+    x11test::settle();
+    EXPECT_FALSE(view->pacer().running());
     const std::uint64_t closed = view->pacer().wakes();
     view->requestFrame();
     x11test::pumpMs(100);
+    EXPECT_FALSE(view->pacer().running());
     EXPECT_EQ(view->pacer().wakes(), closed);
 }
 

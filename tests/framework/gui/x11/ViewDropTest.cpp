@@ -34,7 +34,8 @@ protected:
         });
         const auto result = pumpUntil(future);
         EXPECT_EQ(result.exitCode, 0) << result.output;
-        x11test::pumpMs(30);
+        // The source made a round trip before it ended: what it sent is on our connection.
+        x11test::settle();
         const Var report = JSON::fromString(result.output);
         EXPECT_TRUE(report.isObject()) << result.output;
         return report;
@@ -112,9 +113,6 @@ TEST_F(ViewDropTest, RefusedDragsAndLists) {
 TEST_F(ViewDropTest, LeaveEndsTheHover) {
     const Var report = drag("leave", kUriList, "file:///tmp/a\r\n");
     EXPECT_EQ(report["finished"].toString(), "left");
-    // The leave is the source's last message: on a busy machine it may still be on its way.
-    for (int waited = 0; listener_.of("hover").empty() && waited < 2000; waited += 10)
-        x11test::pumpMs(10);
     EXPECT_EQ(listener_.of("dragmove").size(), 2u);
     ASSERT_FALSE(listener_.of("hover").empty());
     EXPECT_FALSE(listener_.of("hover").back().flag);
@@ -125,9 +123,9 @@ TEST_F(ViewDropTest, ASilentSourceIsGivenUpWithinTheBound) {
     const Var report = drag("silent", kUriList, "file:///tmp/a\r\n");
     ASSERT_EQ(report["statuses"].size(), 2u);
     EXPECT_EQ(report["statuses"][0]["accept"].toInt64(), 0);
-    const double after = report["statuses"][0]["after"].toDouble();
-    EXPECT_GE(after, 1.9);
-    EXPECT_LE(after, 4.0);
+    // Not before the bound; how long after it depends on the machine (XdndTest holds the bound
+    // itself on a clock of its own).
+    EXPECT_GE(report["statuses"][0]["after"].toDouble(), 1.9);
     EXPECT_EQ(report["finished"]["accepted"].toInt64(), 0);
     EXPECT_TRUE(listener_.of("drop").empty());
 }

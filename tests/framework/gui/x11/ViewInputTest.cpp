@@ -1,6 +1,6 @@
-// Input from a real server to the listener: xdotool's clicks (our click counting by time
-// and distance), drags, wheel buttons, XTEST key presses with repeat and modifier changes,
-// and XIM text (a dead key and a letter).
+// Input from a real server to the listener: XTEST clicks (our click counting by the server's
+// time and distance), xdotool's drags and wheel buttons, XTEST key presses with repeat and
+// modifier changes, and XIM text (a dead key and a letter).
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
 #include <X11/extensions/XTest.h>
@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "framework/gui/InputTypes.h"
+#include "framework/gui/x11/internal/PointerInput.h"
 
 using namespace morvel;
 using ardel::test::run;
@@ -23,8 +24,7 @@ protected:
         view_ = shownWindow(100, 100, 300, 200);
         view_->focus();
         d_ = x11::Display::get().handle();
-        XSync(d_, False);
-        x11test::pumpMs(20);
+        x11test::settle();
         listener_.calls.clear();
     }
     void TearDown() override {
@@ -56,28 +56,46 @@ constexpr unsigned kKeyA = 38, kShiftL = 50;  // X key codes: evdev + 8
 TEST_F(ViewInputTest, ClickCountsFollowTimeAndDistance) {
     // Xvfb speaks XInput 2: buttons and motion come as its device events.
     EXPECT_NE(x11::Display::get().xinput2Opcode(), 0);
+    // XTEST from our own connection, a case at a time: the server stamps each event as it
+    // handles it and holds a press given a delay until that much of its own time has passed, so
+    // the clicks of a case follow each other at once and a late one comes well past the
+    // double-click time, however busy the machine.
+    constexpr unsigned long kLate = 2 * x11::kDefaultDoubleClickMs;
+    struct Step {
+        int x = 0, y = 0;
+        unsigned button = 0;  // 0: a move to (x, y); else a click, pressed `delay` ms late
+        unsigned long delay = 0;
+    };
+    const auto move = [](int x, int y) { return Step{x, y, 0, 0}; };
+    const auto click = [](unsigned button, unsigned long delay = 0) { return Step{0, 0, button, delay}; };
     struct Case {
         const char* name;
-        std::vector<std::vector<std::string>> steps;  // xdotool commands
+        std::vector<Step> steps;
         std::vector<int> counts;
     };
     const std::vector<Case> cases = {
-        {"triple", {{"mousemove", "150", "160"}, {"click", "--repeat", "3", "--delay", "60", "1"}}, {1, 2, 3}},
-        {"too slow", {{"mousemove", "150", "160"}, {"click", "1"}, {"sleep", "0.5"}, {"click", "1"}}, {1, 1}},
-        {"too far", {{"mousemove", "150", "160"}, {"click", "1"}, {"mousemove", "160", "160"}, {"click", "1"}}, {1, 1}},
-        {"within the slop",
-         {{"mousemove", "150", "160"}, {"click", "1"}, {"mousemove", "153", "163"}, {"click", "1"}},
-         {1, 2}},
-        {"right button", {{"mousemove", "150", "160"}, {"click", "--repeat", "2", "--delay", "60", "3"}}, {1, 2}},
+        {"triple", {move(150, 160), click(1), click(1), click(1)}, {1, 2, 3}},
+        {"too slow", {move(150, 160), click(1), click(1, kLate)}, {1, 1}},
+        {"too far", {move(150, 160), click(1), move(160, 160), click(1)}, {1, 1}},
+        {"within the slop", {move(150, 160), click(1), move(153, 163), click(1)}, {1, 2}},
+        {"right button", {move(150, 160), click(3), click(3)}, {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A pause and a move apart end the last case's sequence.
-        xdotool({"mousemove", "300", "250"});
-        x11test::pumpMs(450);
         listener_.calls.clear();
-        for (const auto& step : c.steps)
-            xdotool(step);
+        // A move apart and a late first press end the last case's sequence.
+        XTestFakeMotionEvent(d_, -1, 300, 250, 0);
+        bool first = true;
+        for (const Step& step : c.steps) {
+            if (step.button == 0) {
+                XTestFakeMotionEvent(d_, -1, step.x, step.y, 0);
+                continue;
+            }
+            XTestFakeButtonEvent(d_, step.button, True, first ? kLate : step.delay);
+            XTestFakeButtonEvent(d_, step.button, False, 0);
+            first = false;
+        }
+        XSync(d_, False);
         const auto downs = waitFor("down", c.counts.size());
         std::vector<int> counts;
         for (const auto& d : downs)
@@ -198,14 +216,12 @@ TEST(ViewTextInputTest, DeadKeyThenLetterUnderUtf8) {
             x11::X11View view(0, o, &listener);
             view.show();
             ASSERT_TRUE(pumpFor([&] { return listener.frames > 0; }));
-            XSync(x11::Display::get().handle(), False);
-            x11test::pumpMs(50);
+            x11test::settle();
             view.focus();
-            XSync(x11::Display::get().handle(), False);
-            x11test::pumpMs(20);
+            x11test::settle();
             ASSERT_EQ(run({"xdotool", "key", "dead_acute", "e"}).exitCode, 0);
             EXPECT_TRUE(pumpFor([&] { return !listener.of("text").empty(); }));
-            x11test::pumpMs(50);
+            x11test::settle();  // xdotool has ended: all it typed has come
             const auto texts = listener.of("text");
             ASSERT_EQ(texts.size(), 1u);
             EXPECT_EQ(texts[0].text, "\xC3\xA9");  // é

@@ -114,9 +114,12 @@ struct RecordingListener : morvel::NativeViewListener {
     std::function<void()> paint;
 };
 
-// Pumps the loop until the condition holds (true) or the time is up (false).
-inline bool pumpFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// Pumps the loop until the condition holds (true) or the limit runs out (false): what another
+// client or the server does comes when it comes, so the limit is a guard against a hang, the
+// patience unless longer (a shorter one bets on the machine's speed).
+inline bool pumpFor(const std::function<bool()>& done,
+                    int limitMs = int(std::chrono::milliseconds(ardel::test::kPatience).count())) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -125,10 +128,24 @@ inline bool pumpFor(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
+// Pumps the loop for about that long, only where something must NOT happen meanwhile (a tick
+// of a stopped pacer): a correct program passes however slow the machine is.
 inline void pumpMs(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end)
         morvel::MessageLoop::getInstance().runFor(5);
+}
+
+// A round trip to the server, one turn of the loop and a round trip again: the server has done
+// what we asked so far, every event it sent us meanwhile has been handled (with what that
+// posted), and what the handlers asked of the server is done too.
+inline void settle() {
+    ::Display* d = morvel::x11::Display::get().handle();
+    auto& loop = morvel::MessageLoop::getInstance();
+    XSync(d, False);
+    loop.runFor(0);
+    loop.dispatchPending();
+    XSync(d, False);
 }
 
 // An xdotool drag from (x, y) by (dx, dy): a press, moves halfway (a pixel to and fro, until
@@ -142,13 +159,17 @@ inline bool xdotoolDrag(int x, int y, int dx, int dy, const std::function<bool()
     };
     if (!xdotool({"mousemove", std::to_string(x), std::to_string(y)}) || !xdotool({"mousedown", "1"}))
         return false;
-    for (int attempt = 0; attempt < 300 && !followed(); ++attempt) {
+    // A wiggle every tenth of a second until the manager follows (the patience the limit).
+    const auto deadline = std::chrono::steady_clock::now() + ardel::test::kPatience;
+    for (int attempt = 0; !followed() && std::chrono::steady_clock::now() < deadline; ++attempt) {
         xdotool({"mousemove", std::to_string(x + dx / 2 + attempt % 2), std::to_string(y + dy / 2)});
-        pumpFor(followed, 100);
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!followed() && std::chrono::steady_clock::now() < next)
+            morvel::MessageLoop::getInstance().runFor(5);
     }
     const bool started = followed();
     xdotool({"mousemove", std::to_string(x + dx), std::to_string(y + dy)});
-    const bool finished = pumpFor(done, 30000);
+    const bool finished = pumpFor(done);
     xdotool({"mouseup", "1"});
     return started && finished;
 }
@@ -217,9 +238,7 @@ protected:
     void showAndWait(morvel::x11::X11View& view) {
         view.show();
         ASSERT_TRUE(pumpFor([&] { return view.queryNativeState().hasWindow && isViewable(view.window()); }));
-        // The first exposure has been answered once the server has it all.
-        XSync(morvel::x11::Display::get().handle(), False);
-        pumpMs(50);
+        settle();  // the first exposure has been answered
     }
     // A titled window at (x, y), shown, with what it reported so far forgotten.
     std::unique_ptr<morvel::x11::X11View> shownWindow(float x, float y, float w, float h) {

@@ -143,7 +143,7 @@ TEST_F(WindowHintsTest, APingIsAnsweredOnTheRoot) {
     ASSERT_NE(wm, nullptr);
     XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
     x11test::sendPing(wm, view->window(), 4242);
-    EXPECT_TRUE(x11test::pumpFor([&] { return x11test::takePong(wm, view->window(), 4242); }, 30000));
+    EXPECT_TRUE(x11test::pumpFor([&] { return x11test::takePong(wm, view->window(), 4242); }));
     XCloseDisplay(wm);
 }
 

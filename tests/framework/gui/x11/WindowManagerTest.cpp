@@ -36,11 +36,8 @@ class WindowManagerTest : public x11test::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        wm_ = std::make_unique<x11test::Spawned>(std::vector<std::string>{"openbox", "--sm-disable"});
-        ASSERT_TRUE(wm_->started());
-        ::Display* d = x11::Display::get().handle();
-        ASSERT_TRUE(pumpFor([&] { return XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) != None; }, 10000));
-        x11test::pumpMs(100);
+        wm_ = x11test::startOpenbox(folder_);
+        ASSERT_NE(wm_, nullptr);
     }
     void TearDown() override {
         view_.reset();
@@ -54,7 +51,30 @@ protected:
         ASSERT_TRUE(pumpFor([] { return x11::X11View::isAppActive(); }));
     }
     bool stateHas(const char* state) const { return contains(xprop(view_->window(), "_NET_WM_STATE"), state); }
+    // Openbox handles the client messages sent to it in the order they come: once a state the
+    // test asks for after them shows (and goes again), it has handled all the view sent before.
+    void waitForTheManager() {
+        x11test::settle();
+        for (const bool add : {true, false}) {
+            sendState(add, "_NET_WM_STATE_SKIP_PAGER");
+            ASSERT_TRUE(pumpFor([&] { return stateHas("_NET_WM_STATE_SKIP_PAGER") == add; }));
+        }
+    }
+    void sendState(bool add, const char* state) const {
+        ::Display* d = x11::Display::get().handle();
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = view_->window();
+        e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = add ? 1 : 0;
+        e.xclient.data.l[1] = long(XInternAtom(d, state, False));
+        e.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(d, False);
+    }
 
+    ardel::test::TempDir folder_;
     std::unique_ptr<x11test::Spawned> wm_;
     std::unique_ptr<x11::X11View> view_;
 };
@@ -76,7 +96,7 @@ TEST_F(WindowManagerTest, LevelsFollowActivation) {
     // Always on top stays through a deactivation.
     view_->setLevel(WindowLevel::onTop);
     x11::Platform::get().simulateAppActivation(false);
-    x11test::pumpMs(200);
+    waitForTheManager();
     EXPECT_TRUE(stateHas("_NET_WM_STATE_ABOVE"));
     view_->setLevel(WindowLevel::normal);
     EXPECT_TRUE(pumpFor([&] { return !stateHas("_NET_WM_STATE_ABOVE"); }));
@@ -101,8 +121,10 @@ TEST_F(WindowManagerTest, PositionFullScreenAndIconify) {
     EXPECT_TRUE(pumpFor([&] { return view_->isMinimised(); }));
     const int frames = listener_.frames;
     view_->requestFrame();
-    x11test::pumpMs(100);
-    EXPECT_EQ(listener_.frames, frames);  // nothing is drawn while iconified
+    x11test::settle();
+    // Nothing is drawn while iconified: no frame now, and no pacer to give one later.
+    EXPECT_EQ(listener_.frames, frames);
+    EXPECT_FALSE(view_->pacer().running());
     view_->setMinimised(false);
     EXPECT_TRUE(pumpFor([&] { return !view_->isMinimised() && isViewable(view_->window()); }));
     EXPECT_TRUE(pumpFor([&] { return listener_.frames > frames; }));
@@ -147,7 +169,7 @@ d.sync()
     });
     EXPECT_EQ(pumpUntil(future).exitCode, 0);
     EXPECT_TRUE(pumpFor([&] { return listener_.closeRequests == 1; }));
-    x11test::pumpMs(100);
+    x11test::settle();
     EXPECT_TRUE(isViewable(view_->window()));
 }
 
@@ -159,11 +181,11 @@ TEST_F(WindowManagerTest, ModifiersAreAnnouncedAgainAfterTheManagersGrab) {
         return !moves.empty() && moves.back().x == x && moves.back().y == y;
     };
     ASSERT_EQ(ardel::test::run({"xdotool", "mousemove", "--window", window, "50", "50"}).exitCode, 0);
-    ASSERT_TRUE(pumpFor([&] { return movedTo(50, 50); }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return movedTo(50, 50); }));
     // The manager takes Alt+Tab, so Alt's release goes to it: we see Alt go down only.
     ASSERT_EQ(ardel::test::run({"xdotool", "keydown", "alt", "key", "Tab", "keyup", "alt"}).exitCode, 0);
     ASSERT_EQ(ardel::test::run({"xdotool", "mousemove", "--window", window, "60", "60"}).exitCode, 0);
-    ASSERT_TRUE(pumpFor([&] { return movedTo(60, 60); }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return movedTo(60, 60); }));
     const auto announced = listener_.of("modifiers");
     ASSERT_FALSE(announced.empty());
     const Modifiers alt{true, false, false, false, false};
@@ -188,16 +210,13 @@ TEST_F(NoWindowManagerTest, ClientMessagesGoToTheRoot) {
     view->setLevel(WindowLevel::onTop);
     view->setFullScreen(true);
     view->setMinimised(true);
-    XSync(x11::Display::get().handle(), False);
+    x11test::settle();
 
+    // Our requests are done: a round trip of the watcher's brings every message they made.
+    XSync(watcher, False);
     std::vector<std::string> seen;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (seen.size() < 3 && std::chrono::steady_clock::now() < end) {
-        XEvent e;
-        if (!XCheckTypedEvent(watcher, ClientMessage, &e)) {
-            x11test::pumpMs(10);
-            continue;
-        }
+    XEvent e;
+    while (XCheckTypedEvent(watcher, ClientMessage, &e)) {
         if (e.xclient.window != view->window())
             continue;
         char* type = XGetAtomName(watcher, e.xclient.message_type);

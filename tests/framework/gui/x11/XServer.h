@@ -111,7 +111,7 @@ public:
         for (;;) {
             pollfd p{fds[0], POLLIN, 0};
             char c = 0;
-            if (pid_ <= 0 || poll(&p, 1, 10000) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n')
+            if (pid_ <= 0 || poll(&p, 1, 60000) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n')
                 break;
             number += c;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "framework/gui/x11/Platform.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/framework/gui/x11/XServer.h"
+#include "tests/support/TestSupport.h"
 
 namespace x11test {
 
@@ -44,6 +46,18 @@ protected:
 
     std::unique_ptr<XServer> server_;
 };
+
+// Openbox on the test's server once it manages windows: it runs its startup command then (a
+// window mapped between its taking the screen and that moment can be lost). Null when it did
+// not come up; it ends with the pointer.
+inline std::unique_ptr<Spawned> startOpenbox(const ardel::test::TempDir& folder) {
+    const std::filesystem::path ready = folder / "openbox-ready";
+    auto wm = std::make_unique<Spawned>(
+        std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready.string()});
+    if (!wm->started() || !ardel::test::waitUntil([&] { return std::filesystem::exists(ready); }))
+        return nullptr;
+    return wm;
+}
 
 // With the X11 platform installed, so that components' windows are X11 views.
 class PlatformXTest : public XTest {

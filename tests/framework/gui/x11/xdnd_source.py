@@ -39,7 +39,7 @@ def main():
                           atom('XdndActionCopy')])
     started = time.monotonic()
     report = {'statuses': [], 'finished': None, 'requests': 0}
-    deadline = started + 10
+    deadline = started + 60  # a guard only: the target answers when it answers
     while time.monotonic() < deadline and report['finished'] is None:
         if d.pending_events() == 0:
             time.sleep(0.005)

@@ -35,29 +35,42 @@ inline void xdotool(const std::vector<std::string>& args) {
 
 // openbox, once it manages the screen.
 inline std::unique_ptr<x11test::Spawned> startOpenbox() {
-    auto wm = std::make_unique<x11test::Spawned>(std::vector<std::string>{"openbox", "--sm-disable"});
-    EXPECT_TRUE(wm->started());
-    EXPECT_TRUE(x11test::pumpFor([] { return morvel::x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }, 30000));
-    x11test::pumpMs(100);
+    const ardel::test::TempDir folder;
+    auto wm = x11test::startOpenbox(folder);
+    EXPECT_NE(wm, nullptr);
+    EXPECT_TRUE(x11test::pumpFor([] { return morvel::x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }));
     return wm;
 }
 
 // compare's count of the pixels in which the server's picture of the window (import -window)
-// differs from the peer's last software frame: "0" when they are equal.
+// differs from the peer's last software frame: "0" when they are equal. The server shows the
+// frame once the exposures after the map have put it again, so this asks until they are equal
+// (the patience the limit) and gives the last answer; a comparison counts only when no frame
+// came in between.
 inline std::string pixelsDifferingFromServer(const morvel::ComponentPeer& peer, ::Window id) {
     ardel::test::TempDir dir;
-    const int frames = peer.getFrameCount();
-    const auto shot =
-        ardel::test::run({"import", "-window", x11test::hexId(id), "-depth", "8", (dir / "server.ppm").string()});
-    if (shot.exitCode != 0)
-        return "import failed: " + shot.output;
-    if (peer.getFrameCount() != frames)
-        return "a frame came in between";
-    widgettest::writePpm(peer.getLastSoftwareFrame(), dir / "peer.ppm");
-    return ardel::test::run(
-               {"compare", "-metric", "AE", (dir / "server.ppm").string(), (dir / "peer.ppm").string(), "null:"}, {},
-               true)
-        .output;
+    std::string answer;
+    x11test::pumpFor([&] {
+        x11test::settle();
+        const int frames = peer.getFrameCount();
+        const auto shot =
+            ardel::test::run({"import", "-window", x11test::hexId(id), "-depth", "8", (dir / "server.ppm").string()});
+        if (shot.exitCode != 0) {
+            answer = "import failed: " + shot.output;
+            return false;
+        }
+        if (peer.getFrameCount() != frames) {
+            answer = "a frame came in between";
+            return false;
+        }
+        widgettest::writePpm(peer.getLastSoftwareFrame(), dir / "peer.ppm");
+        answer = ardel::test::run(
+                     {"compare", "-metric", "AE", (dir / "server.ppm").string(), (dir / "peer.ppm").string(), "null:"},
+                     {}, true)
+                     .output;
+        return answer == "0";
+    });
+    return answer;
 }
 
 }  // namespace widgetxtest

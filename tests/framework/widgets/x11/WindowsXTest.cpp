@@ -51,7 +51,7 @@ class WindowsXTest : public x11test::PlatformXTest {
 protected:
     void TearDown() override {
         ModalComponentManager::getInstance().cancelAllModalComponents();
-        x11test::pumpMs(50);
+        x11test::settle();
         wm_.reset();
         PlatformXTest::TearDown();
     }
@@ -61,9 +61,8 @@ protected:
         w.addToDesktop();
         w.getPeer()->setScreenPosition({x, y});
         w.setVisible(true);
-        ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(w)) && w.getPeer()->getFrameCount() > 0; }, 30000));
-        XSync(x11::Display::get().handle(), False);
-        x11test::pumpMs(100);
+        ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(w)) && w.getPeer()->getFrameCount() > 0; }));
+        x11test::settle();
     }
     // The window follows a drag from (x, y) by (dx, dy) until `done`.
     static void drag(const TopLevelWindow& w, int x, int y, int dx, int dy, const std::function<bool()>& done) {
@@ -122,7 +121,7 @@ TEST_F(WindowsXTest, ALaunchedDialogIsAFixedDialogCentredOverItsParent) {
     o.modalCallback = [&](int r) { results.push_back(r); };
     Component::SafePointer<Component> dialog(o.launchAsync());
     const ::Window id = windowOf(*dialog);
-    ASSERT_TRUE(pumpFor([&] { return viewable(id); }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return viewable(id); }));
 
     EXPECT_TRUE(contains(xprop(id, "_NET_WM_WINDOW_TYPE"), "= _NET_WM_WINDOW_TYPE_DIALOG\n"));
     EXPECT_TRUE(contains(xprop(id, "WM_TRANSIENT_FOR"), hexId(windowOf(main))));
@@ -153,7 +152,7 @@ TEST_F(WindowsXTest, ALaunchedDialogIsAFixedDialogCentredOverItsParent) {
     second.parentComponent = &inside;
     second.modalCallback = [&](int r) { results.push_back(r + 10); };
     Component::SafePointer<Component> closable(second.launchAsync());
-    ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(*closable)); }, 30000));
+    ASSERT_TRUE(pumpFor([&] { return viewable(windowOf(*closable)); }));
     auto closed = std::async(std::launch::async, [] { return run({"wmctrl", "-c", "Closable by its button"}); });
     EXPECT_EQ(pumpUntil(closed).exitCode, 0);
     EXPECT_TRUE(pumpFor([&] { return results == std::vector<int>{0, 10} && closable == nullptr; }));
@@ -236,11 +235,11 @@ TEST_F(WindowsXTest, TheServersPictureIsThePeersFrame) {
     for (Component* c : std::initializer_list<Component*>{&ok, &cancel, &option, &bar})
         w.addAndMakeVisible(c);
     show(w, 50, 50);
-    // Settled: the bar has polled its value and nothing else is to be painted.
+    // Settled: the bar has polled its value and nothing else is to be painted. It polls here at
+    // once: its first tick may come before the first frame or after it (a second frame then).
     ComponentPeer& peer = *w.getPeer();
-    ASSERT_TRUE(pumpFor([&] { return peer.getDirtyRegion().isEmpty() && peer.getFrameCount() > 1; }, 30000));
-    XSync(x11::Display::get().handle(), False);
-    x11test::pumpMs(100);
+    bar.timerCallback();
+    ASSERT_TRUE(pumpFor([&] { return peer.getDirtyRegion().isEmpty() && peer.getFrameCount() > 0; }));
 
     EXPECT_EQ(widgetxtest::pixelsDifferingFromServer(peer, windowOf(w)), "0");
     w.setLookAndFeel(nullptr);

@@ -1,9 +1,10 @@
 #pragma once
-// The X11 side of screen capture: the displays (XRandR monitors, else the root window) and the
-// ordinary windows of other programs, and grabs of a display area or of one window as opaque
-// BGRA pixels (XShm, XGetImage when shared memory is missing; one window through its
-// XComposite pixmap; the cursor drawn in through XFixes). Each object opens its own
-// connection and belongs to one thread.
+// The platform's side of screen capture: the displays and the ordinary windows of other
+// programs, and grabs of a display area or of one window as opaque BGRA pixels. Over X11
+// (linux/X11Screen.cpp) the displays are the XRandR monitors, else the root window; grabs go
+// through XShm (XGetImage when shared memory is missing), one window through its XComposite
+// pixmap, the cursor drawn in through XFixes. Each grabber opens its own connection and belongs
+// to one thread.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
-// The microphone of a screen recording: ALSA's default capture device, read by a thread of its
-// own in blocks of interleaved float samples stamped with the monotonic clock.
+// The microphone of a screen recording: the platform's default capture device (ALSA's, in
+// linux/Microphone.cpp), read by a thread of its own in blocks of interleaved float samples
+// stamped with the monotonic clock.
 #include <functional>
 #include <memory>
 
