@@ -38,12 +38,12 @@ void decodeSound(const std::string& input) {
     if (opened.failed())
         return;
     auto& reader = *opened.getValue();
-    if (reader.createDecoder().failed() || reader.addOutput(48000, 2, 2.0).failed() || reader.start().failed())
+    if (reader.start(48000, 2, 2.0).failed())
         return;
     std::int64_t samples = 0;
-    while (const AVFrame* block = reader.next()) {
-        check(block->nb_samples > 0 && block->ch_layout.nb_channels == 2);
-        samples += block->nb_samples;
+    for (auto block = reader.next(); block.frames > 0; block = reader.next()) {
+        check(block.channels != nullptr);
+        samples += block.frames;
     }
     check(samples <= 96000);
 }

@@ -171,7 +171,7 @@ TEST(FrontProbe, ReportsTheChoice) {
 }
 
 // Without a GPU, EGL finds Mesa's software rasteriser, slower than the CPU compositor.
-TEST(Front, ASoftwareDeviceCountsAsNoGpuUnlessTheSwitchSaysSo) {
+TEST_F(Front, ASoftwareDeviceCountsAsNoGpuUnlessTheSwitchSaysSo) {
     REQUIRE_GPU();
     if (!morvel::metal::Device::getShared()->isSoftware())
         GTEST_SKIP() << "the device is graphics hardware: " << GpuCompositor::deviceName().toStdString();
