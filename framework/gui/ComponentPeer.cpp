@@ -183,6 +183,57 @@ void ComponentPeer::setTransparent(bool transparent) {
     repaintWholeOwner();
 }
 
+void ComponentPeer::setWindowShape(const Path& outline) {
+    shape_ = outline;
+    applyWindowShape();
+}
+
+// The outline rasterised at the window's scale, taken row by row as runs of pixels at least
+// half covered; runs of equal rows merge into one band, so the bands are y-x sorted.
+void ComponentPeer::applyWindowShape() {
+    if (view_ == nullptr || isChild_)
+        return;
+    std::vector<Rectangle<int>> pixels;
+    if (!shape_.isEmpty()) {
+        const float scale = getScale();
+        const Rectangle<int> size = getPixelSize(scale);
+        Image mask(Image::ARGB, size.width, size.height, true);
+        {
+            Graphics g(mask);
+            g.setColour(Colour(0xffffffff));
+            g.fillPath(shape_, AffineTransform::scale(scale, scale));
+        }
+        const Image::BitmapData bits = mask.getBitmapDataForReading();
+        const auto covered = [&bits](int x, int y) { return pixelAlpha(bits.getPixelARGB(x, y)) >= 128; };
+        std::vector<std::pair<int, int>> runs, bandRuns;
+        std::size_t bandStart = 0;
+        for (int y = 0; y < size.height; ++y) {
+            runs.clear();
+            for (int x = 0; x < size.width;) {
+                while (x < size.width && !covered(x, y))
+                    ++x;
+                const int start = x;
+                while (x < size.width && covered(x, y))
+                    ++x;
+                if (x > start)
+                    runs.emplace_back(start, x);
+            }
+            if (y > 0 && runs == bandRuns) {
+                for (std::size_t i = bandStart; i < pixels.size(); ++i)
+                    ++pixels[i].height;
+                continue;
+            }
+            bandStart = pixels.size();
+            bandRuns = runs;
+            for (const auto& [from, to] : runs)
+                pixels.push_back({from, y, to - from, 1});
+        }
+        if (pixels.empty())
+            pixels.push_back({0, 0, 0, 0});  // nothing shows
+    }
+    view_->setShape(pixels);
+}
+
 void ComponentPeer::setWindowAlpha(float alpha) {
     windowAlpha_ = std::clamp(alpha, 0.0f, 1.0f);
     if (view_ != nullptr && !isChild_)
@@ -327,6 +378,8 @@ void ComponentPeer::onResize(float width, float height, float scale) {
     if (alive.expired())
         return;
     inResize_ = false;
+    if (!shape_.isEmpty())
+        applyWindowShape();
     repaintWholeOwner();
 }
 

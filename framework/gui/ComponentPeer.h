@@ -14,6 +14,7 @@
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/graphics/geometry/RectangleList.h"
 #include "framework/graphics/image/Image.h"
+#include "framework/graphics/paths/Path.h"
 #include "framework/gui/Component.h"
 #include "framework/gui/DirtyRegion.h"
 #include "framework/gui/NativeView.h"
@@ -114,6 +115,9 @@ public:
     // Told by the modal manager while the owner is a modal window.
     void setModal(bool modal);
     void setTransparent(bool transparent);
+    // Only the inside of the outline (owner coordinates, non-zero or even-odd as the path
+    // says) shows and takes the mouse, to the pixel; an empty path gives the whole window back.
+    void setWindowShape(const Path& outline);
     void setWindowAlpha(float alpha);
     float getWindowAlpha() const;
     NativeWindowState getNativeWindowState() const;
@@ -193,6 +197,7 @@ private:
     void checkOverlaysNeedGL();
     void repaintWholeOwner();
     void postSurfaceUpdate();
+    void applyWindowShape();
 
     Component& owner_;
     int styleFlags_;
@@ -217,6 +222,7 @@ private:
     Component::SafePointer<Component> ownerComponent_;
     Component::SafePointer<Component> ownerWindow_;
     PeerMouseState mouse_;
+    Path shape_;
 };
 
 }  // namespace morvel

@@ -89,6 +89,10 @@ void Desktop::setApplicationIdentity(const String& name, const Image& icon) {
     setNativeApplicationIdentity(name, icon);
 }
 
+bool Desktop::supportsTransparentWindows() {
+    return NativePlatform::get().supportsTransparentWindows();
+}
+
 void Desktop::setDefaultLookAndFeel(LookAndFeelBase* lookAndFeel) {
     LookAndFeelBase::setDefaultLookAndFeel(lookAndFeel);
 }

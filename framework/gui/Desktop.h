@@ -49,6 +49,9 @@ public:
     int getNumComponents() const;
     Component* getComponent(int index) const;
     void setApplicationIdentity(const String& name, const Image& icon);
+    // Whether a transparent window shows what is behind it; where not, its see-through
+    // pixels come out opaque and a window that wants another outline asks for a shape.
+    static bool supportsTransparentWindows();
     const Image& getApplicationIcon() const { return icon_; }
     static void setDefaultLookAndFeel(LookAndFeelBase* lookAndFeel);
     static LookAndFeelBase& getDefaultLookAndFeel();

@@ -33,6 +33,9 @@ public:
     virtual std::unique_ptr<NativeView> createChild(void* parentView, float width, float height,
                                                     NativeViewListener* listener) = 0;
     virtual void simulateAppActivation(bool active) = 0;
+    // Whether what lies behind a transparent window shows through it (on X11 only while a
+    // compositing manager runs); true unless the platform knows otherwise.
+    virtual bool supportsTransparentWindows() { return true; }
 
     // The installed platform (the headless one until set).
     static NativePlatform& get();

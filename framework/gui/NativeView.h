@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/graphics/geometry/Point.h"
+#include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/InputTypes.h"
 
 namespace morvel {
@@ -120,6 +121,9 @@ public:
     virtual void setOwner(NativeView* owner) = 0;
     // While modal the window manager keeps the window above its owner and marks it so.
     virtual void setModal(bool /*modal*/) {}
+    // The window's outline as pixel rectangles (device pixels, window coordinates): only they
+    // show and take the mouse. Empty gives the whole window back.
+    virtual void setShape(const std::vector<Rectangle<int>>& /*pixels*/) {}
     virtual void setTransparent(bool transparent) = 0;
     virtual bool isTransparent() const = 0;
     virtual void setAlpha(float alpha) = 0;

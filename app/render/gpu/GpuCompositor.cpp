@@ -107,7 +107,7 @@ void forgetProbeForTests() {
 }
 
 morvel::String GpuCompositor::apiName() {
-    return "Metal";
+    return "OpenGL";
 }
 
 morvel::String GpuCompositor::deviceName() {

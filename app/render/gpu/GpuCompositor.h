@@ -47,6 +47,7 @@ public:
     // compiles. Probed once per process (thread-safe), which logs the outcome; later calls
     // return the first answer.
     static bool isAvailable();
+    // The graphics API the GPU layer draws with here, as users know it ("OpenGL").
     static morvel::String apiName();
     // The device's renderer name; empty without a device.
     static morvel::String deviceName();

@@ -1,7 +1,7 @@
 #pragma once
 // An object that tells its listeners it changed: any number of change messages posted from any
 // thread before delivery reach each listener once, on the message thread.
-#include "framework/audio/devices/ListenerList.h"
+#include "framework/audio/devices/BroadcastList.h"
 #include "framework/system/AsyncUpdater.h"
 
 namespace morvel {
@@ -42,7 +42,7 @@ private:
     };
 
     Updater updater_;
-    ListenerList<ChangeListener> listeners_;
+    BroadcastList<ChangeListener> listeners_;
 };
 
 }  // namespace morvel

@@ -27,6 +27,12 @@ char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+template <std::size_t N>
+bool inChain(const std::array<const char*, N>& chain, std::string_view family,
+             bool (*matches)(std::string_view, std::string_view)) {
+    return std::any_of(chain.begin(), chain.end(), [&](const char* member) { return matches(member, family); });
+}
+
 }  // namespace
 
 const std::array<const char*, 13> TypefaceRegistry::kFallbacks = {
@@ -123,6 +129,14 @@ bool TypefaceRegistry::hasFamily(std::string_view family) const {
                        [family](const Entry& e) { return familyMatches(e.family, family); });
 }
 
+const char* TypefaceRegistry::genericChainOf(std::string_view family) {
+    if (inChain(kMonospacedChain, family, familyMatches))
+        return kMonospaced;
+    if (inChain(kSerifChain, family, familyMatches))
+        return kSerif;
+    return nullptr;  // the sans-serif chain is every other family's fallback anyway
+}
+
 String TypefaceRegistry::resolveFamily(const String& name) const {
     const auto firstKnown = [this](const auto& chain) -> String {
         for (const char* candidate : chain)
@@ -177,6 +191,11 @@ std::shared_ptr<const Typeface> TypefaceRegistry::find(const String& family, boo
         scanSystemFonts();
         chosen = match(family);
     }
+    // A missing family of a generic chain ("Menlo" on Linux) takes the chain's installed one,
+    // so that a monospaced request stays monospaced.
+    if (chosen == nullptr && family != kSansSerif)
+        if (const char* generic = genericChainOf(family))
+            chosen = match(generic);
     if (chosen == nullptr && family != kSansSerif)
         chosen = match(kSansSerif);
 

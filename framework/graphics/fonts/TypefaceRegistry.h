@@ -58,8 +58,9 @@ public:
     // registerFont of a file of 12 bytes to 64 MiB; null for anything else.
     std::shared_ptr<const Typeface> registerFontFile(const String& path);
 
-    // The best face of the family for the request; generic names follow their chains, unknown
-    // families fall back to the sans-serif chain, then to any face that loads. Null only when
+    // The best face of the family for the request; generic names follow their chains, a
+    // missing family that one of the chains lists follows that chain, other unknown families
+    // fall back to the sans-serif chain, then to any face that loads. Null only when
     // the chosen face cannot be loaded or no face at all can.
     std::shared_ptr<const Typeface> find(const String& family, bool bold, bool italic);
     // A typeface that has the code point: the primary itself when it has it, else a loaded
@@ -80,6 +81,8 @@ private:
     String resolveFamily(const String& name) const;
     Entry* bestStyleMatch(const String& family, bool bold, bool italic);
     bool hasFamily(std::string_view family) const;
+    // The generic name ("<Monospaced>", ...) whose chain lists the family, or null.
+    static const char* genericChainOf(std::string_view family);
     // Family names compare ignoring ASCII letter case.
     static bool familyMatches(std::string_view a, std::string_view b);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "framework/gui/x11/Display.h"
 #include "framework/gui/x11/FramePacer.h"
@@ -273,6 +274,18 @@ bool windowManagerSupports(const char* atomName) {
     const std::vector<long> supported = readCardinals(d, x.root(), x.atom("_NET_SUPPORTED"), kMaxSupported);
     const long wanted = long(x.atom(atomName));
     return std::find(supported.begin(), supported.end(), wanted) != supported.end();
+}
+
+bool compositingManagerRunning() {
+    ::Display* d = Display::get().handle();
+    if (d == nullptr)
+        return false;
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(Display::get().screen());
+    return XGetSelectionOwner(d, Display::get().atom(selection.c_str())) != None;
+}
+
+bool Platform::supportsTransparentWindows() {
+    return compositingManagerRunning();
 }
 
 std::unique_ptr<NativeView> Platform::createWindow(const WindowOptions& options, NativeViewListener* listener) {

@@ -21,6 +21,8 @@ public:
     std::unique_ptr<NativeView> createChild(void* parentView, float width, float height,
                                             NativeViewListener* listener) override;
     void simulateAppActivation(bool active) override;
+    // Only while a compositing manager runs.
+    bool supportsTransparentWindows() override;
 };
 
 // Desktop points per device pixel (Xft.dpi, else the XSETTINGS manager's, else 1).
@@ -34,6 +36,9 @@ double refreshRateAt(Point<int> rootPoint);
 // Whether a running window manager (its _NET_SUPPORTING_WM_CHECK window still there) lists the
 // atom in _NET_SUPPORTED.
 bool windowManagerSupports(const char* atomName);
+// Whether a compositing manager runs on the screen (owns its _NET_WM_CM_S<n> selection): only
+// then do the alpha channels of windows reach the screen.
+bool compositingManagerRunning();
 // An integer the XSETTINGS manager holds by that name.
 std::optional<std::int32_t> xsettingInteger(const char* name);
 

@@ -393,6 +393,9 @@ void X11View::setMinimised(bool minimised) {
     if (window_ == 0 || isChild_)
         return;
     if (minimised) {
+        // A later ask wins over a focus still waiting for the map: taken then, it would bring
+        // the window back.
+        focusWanted_ = false;
         XIconifyWindow(d_, window_, Display::get().screen());
     } else {
         XMapWindow(d_, window_);
@@ -625,6 +628,22 @@ void X11View::setWindowType() {
     const Atom atom = x.atom(windowTypeName(isPopup_, kind_, ownerWindow_ != 0 || modal_));
     XChangeProperty(d_, window_, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&atom), 1);
+}
+
+void X11View::setShape(const std::vector<Rectangle<int>>& pixels) {
+    if (window_ == 0)
+        return;
+    if (pixels.empty()) {
+        XShapeCombineMask(d_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> rectangles;
+        rectangles.reserve(pixels.size());
+        for (const Rectangle<int>& r : pixels)
+            rectangles.push_back({short(r.x), short(r.y), (unsigned short)(r.width), (unsigned short)(r.height)});
+        XShapeCombineRectangles(d_, window_, ShapeBounding, 0, 0, rectangles.data(), int(rectangles.size()), ShapeSet,
+                                YXBanded);
+    }
+    XFlush(d_);
 }
 
 void X11View::setTransparent(bool transparent) {

@@ -67,6 +67,7 @@ public:
     void setOwner(NativeView* owner) override;
     void setModal(bool modal) override;
     void setTransparent(bool transparent) override;
+    void setShape(const std::vector<Rectangle<int>>& pixels) override;
     bool isTransparent() const override { return transparent_; }
     void setAlpha(float alpha) override;
     float alpha() const override { return alpha_; }

@@ -51,8 +51,12 @@ TEST(TypefaceRegistry, GenericFamiliesFollowTheirChains) {
     // Names match whatever their letter case; each spelling is its own cache key.
     EXPECT_EQ(registry.find("aRiAl", false, false), sans);
     EXPECT_EQ(registry.find("ARIAL", false, false), sans);
-    // A family that is not installed gets the first installed sans-serif chain family.
+    // A family that is not installed gets the first installed sans-serif chain family,
+    // unless the monospaced or serif chain lists it: then that chain's installed family.
     EXPECT_EQ(registry.find("Helvetica", false, false), sans);
+    EXPECT_EQ(familyOf(registry.find("Menlo", false, false)), "Consolas");
+    EXPECT_EQ(familyOf(registry.find("times new roman", false, false)), "Georgia");
+    EXPECT_EQ(registry.find("Missing Mono", false, false), sans);
     // Generic names are recognised exactly.
     EXPECT_EQ(familyOf(registry.find("<serif>", false, false)), "Arial");
 }

@@ -94,7 +94,7 @@ TEST_F(Front, NotPreferringTheGpuAlwaysGivesTheCpu) {
 TEST_F(Front, PreferringTheGpuOnLlvmpipeGivesTheGpu) {
     REQUIRE_GPU();
     EXPECT_TRUE(GpuCompositor::isAvailable());
-    EXPECT_EQ(GpuCompositor::apiName().toStdString(), "Metal");
+    EXPECT_EQ(GpuCompositor::apiName().toStdString(), "OpenGL");
     EXPECT_NE(GpuCompositor::deviceName().toStdString().find("llvmpipe"), std::string::npos)
         << GpuCompositor::deviceName().toStdString();
     test::FakeMedia media;

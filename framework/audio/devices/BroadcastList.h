@@ -1,7 +1,8 @@
 #pragma once
-// Listeners (not owned) called in order. A listener added during a call is called by it too; a
-// listener removed during a call is not called by it, and the others are neither skipped nor
-// repeated. One thread at a time.
+// The listeners (not owned) a broadcaster calls, in order. A listener added during a call is
+// called by it too; a listener removed during a call is not called by it, and the others are
+// neither skipped nor repeated. One thread at a time. (The widgets keep their own list, which
+// works on a copy and stops once a callback has destroyed the widget.)
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -9,7 +10,7 @@
 namespace morvel {
 
 template <typename Listener>
-class ListenerList {
+class BroadcastList {
 public:
     // Null and listeners already present are ignored.
     void add(Listener* listener) {
