@@ -166,10 +166,11 @@ endfunction()
 # ardel_fuzzer(<name> <source> LIBS <libs>...)
 # With ARDEL_FUZZ a libFuzzer binary; otherwise a replay binary run by CTest over the kept
 # inputs in tests/data/fuzz/<name>/ (every input that once crashed a parser stays there).
+# Either runs with a private HOME (fuzz/support/PrivateHome.cpp).
 function(ardel_fuzzer name source)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   set(exe fuzz_${name})
-  add_executable(${exe} ${source})
+  add_executable(${exe} ${source} ${PROJECT_SOURCE_DIR}/fuzz/support/PrivateHome.cpp)
   target_link_libraries(${exe} PRIVATE ${A_LIBS} Threads::Threads)
   if(ARDEL_FUZZ)
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)

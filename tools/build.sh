@@ -4,6 +4,8 @@
 #   test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors
 #   tsan     RelWithDebInfo with ThreadSanitizer, for the threading tests
 #   fuzz     clang with libFuzzer, the fuzz targets only
+#   fuzzcheck  the same targets unoptimised and without debug information: CI's check that the
+#            fuzz tree compiles and links with clang, in a fraction of the fuzz tree's time
 # Further arguments are passed to ninja (targets, -j N).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +18,9 @@ case "$kind" in
   tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDEL_TSAN=ON -DARDEL_BENCH=OFF) ;;
   fuzz)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDEL_FUZZ=ON
                  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
-  *) echo "usage: $0 release|test|tsan|fuzz [ninja args]" >&2; exit 2 ;;
+  fuzzcheck) opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DARDEL_FUZZ=ON
+                 -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
+  *) echo "usage: $0 release|test|tsan|fuzz|fuzzcheck [ninja args]" >&2; exit 2 ;;
 esac
 # The options a tree was configured with are kept beside it; when they change (this script was
 # edited), the tree is configured afresh, so that an option no longer given leaves no trace.

@@ -9,6 +9,9 @@ jobs="${ARDEL_JOBS:-$(nproc)}"
 "$root/tools/check-format.sh"
 "$root/tools/check-layout.sh"
 "$root/tools/build.sh" test -j "$jobs"
+# The fuzz targets are built with clang, which the test tree does not use: compiled and linked
+# here so that a change only gcc accepts fails CI; they are not run.
+"$root/tools/build.sh" fuzzcheck -j "$jobs"
 cd "$root/build/test"
 ctest --output-on-failure -j "$jobs" --timeout 1800
 

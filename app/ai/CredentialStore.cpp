@@ -108,7 +108,7 @@ CredentialStore& CredentialStore::forProcess() {
             return *earlier.store;
     auto made = makeSecretServiceStore();
     auto store = std::make_unique<CachedStore>(made ? std::move(made) : makeFileStore(folder));
-    return *chosen.emplace_back(bus, folderName, std::move(store)).store;
+    return *chosen.emplace_back(Chosen{bus, folderName, std::move(store)}).store;
 }
 
 }  // namespace ardel

@@ -654,13 +654,19 @@ public:
     // Writes the autosave and its ".pid" companion when something changed since the last save
     // or autosave; false when it wrote nothing (a failure is retried by the next due check).
     bool autosaveNow();
-    // Removes the autosave and its companion; errors are ignored.
+    // Removes the autosave and its companion when the companion names this process; one that a
+    // crashed run left under the same name stays for its recovery. Errors are ignored.
     void discardAutosave();
     // The autosaves that load and that no other running process owns, newest first.
     std::vector<Recovery> findRecoveries() const;
     // Opens the autosave as the project it was made for, modified, and removes it; an autosave
     // that did not open stays.
     morvel::String recover(const Recovery& recovery);
+    // Removes a recovery's autosave and its companion (errors ignored).
+    void discardRecovery(const Recovery& recovery);
+    // What a session without a window offers its clients for recovery: its start-up fills it
+    // from findRecoveries; recover and discardRecovery take their entry out.
+    std::vector<Recovery> offeredRecoveries;
 
     morvel::File autosaveDir = defaultAutosaveDir();
     // Seconds of a steady clock for the autosave interval; empty: std::chrono::steady_clock.
@@ -1005,6 +1011,8 @@ private:
     morvel::Result<morvel::String> openProjectFile(const morvel::String& path, bool remember);
     // The timer's autosave check.
     void autosaveIfDue();
+    // Moves an autosave that an ended run left at the target to a name of its own.
+    void keepLeftAutosave(const morvel::File& target);
     // --- export queue ---
     void queueProgress(int index, double fraction, const morvel::String& text);
     void queueDone(int index, const ExportOutcome& outcome);

@@ -30,17 +30,32 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// True when the companion names a running process other than this one.
-bool ownedByAnotherRunningProcess(const morvel::File& autosave) {
+// The process id the companion names; 0 when it is missing or holds anything else.
+std::int64_t writerOf(const morvel::File& autosave) {
     const auto text = companionOf(autosave).loadFileAsString(kMaxPidFileBytes);
     if (!text)
-        return false;
+        return 0;
     const std::string_view digits = text->toStringView();
     std::int64_t id = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
     if (error != std::errc() || end != digits.data() + digits.size())
-        return false;
+        return 0;
+    return id > 0 ? id : 0;
+}
+
+bool writtenByThisProcess(const morvel::File& autosave) {
+    return writerOf(autosave) == currentProcessId();
+}
+
+// True when the companion names a running process other than this one.
+bool ownedByAnotherRunningProcess(const morvel::File& autosave) {
+    const std::int64_t id = writerOf(autosave);
     return id > 0 && id != currentProcessId() && processIsRunning(id);
+}
+
+void removeWithCompanion(const morvel::File& autosave) {
+    (void)autosave.deleteFile();
+    (void)companionOf(autosave).deleteFile();
 }
 
 }  // namespace
@@ -83,6 +98,7 @@ bool Editor::autosaveNow() {
     data.savedAt = morvel::Time::currentTimeMillis() / 1000;
     (void)autosaveDir.createDirectory();
     const morvel::File target = autosavePath();
+    keepLeftAutosave(target);
     if (!ardel::saveProject(target, data))
         return false;
     // Rewritten only when it names another process: every autosave of a run writes the same.
@@ -101,8 +117,23 @@ bool Editor::autosaveNow() {
 
 void Editor::discardAutosave() {
     const morvel::File autosave = autosavePath();
-    (void)autosave.deleteFile();
-    (void)companionOf(autosave).deleteFile();
+    if (writtenByThisProcess(autosave))
+        removeWithCompanion(autosave);
+}
+
+// An autosave at the name this one is about to take, written by a run that has ended, is the
+// only copy of that run's changes: it moves to a name of its own, still offered for recovery.
+void Editor::keepLeftAutosave(const morvel::File& target) {
+    if (!target.existsAsFile() || writtenByThisProcess(target) || ownedByAnotherRunningProcess(target))
+        return;
+    const morvel::File kept =
+        autosaveDir.getNonexistentChildFile(target.getFileNameWithoutExtension() + " left", ".ardel", false);
+    if (!target.moveFileTo(kept))
+        return;
+    (void)companionOf(target).moveFileTo(companionOf(kept));
+    for (Recovery& offered : offeredRecoveries)
+        if (offered.file == target)
+            offered.file = kept;
 }
 
 std::vector<Editor::Recovery> Editor::findRecoveries() const {
@@ -111,7 +142,9 @@ std::vector<Editor::Recovery> Editor::findRecoveries() const {
         return found;
     const morvel::String own = autosavePath().getFileName();
     for (const morvel::File& entry : autosaveDir.findChildFiles(morvel::File::files, false)) {
-        if (entry.getFileExtension() != ".ardel" || entry.getFileName() == own || ownedByAnotherRunningProcess(entry))
+        // A file under this object's own name is its own only once this run has written it.
+        const bool ownAutosave = entry.getFileName() == own && writtenByThisProcess(entry);
+        if (entry.getFileExtension() != ".ardel" || ownAutosave || ownedByAnotherRunningProcess(entry))
             continue;
         auto loaded = loadProject(entry);
         if (!loaded)
@@ -129,13 +162,18 @@ morvel::String Editor::recover(const Recovery& recovery) {
     if (!opened)
         return opened.getError();
     projectPath = recovery.projectPath.isEmpty() ? morvel::File() : morvel::File(recovery.projectPath);
-    (void)recovery.file.deleteFile();
-    (void)companionOf(recovery.file).deleteFile();
+    discardRecovery(recovery);
     setDirty(true);
     ++changeCounter;
     if (onTitleChanged)
         onTitleChanged();
     return opened.getValue();
+}
+
+void Editor::discardRecovery(const Recovery& recovery) {
+    const morvel::File file = recovery.file;  // the entry may be the one erased below
+    removeWithCompanion(file);
+    std::erase_if(offeredRecoveries, [&](const Recovery& offered) { return offered.file == file; });
 }
 
 }  // namespace ardel

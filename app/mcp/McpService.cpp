@@ -11,6 +11,7 @@
 #include "app/mcp/internal/ServiceShared.h"
 #include "app/mcp/tools/ArdelTools.h"
 #include "app/mcp/tools/ToolGroups.h"
+#include "app/mcp/transports/PeerOwner.h"
 #include "framework/system/MessageLoop.h"
 
 namespace ardel {
@@ -55,7 +56,8 @@ McpService::~McpService() {
 bool McpService::startHttp(int port) {
     stopHttp();
     shared_->httpStopping.store(false, std::memory_order_release);
-    if (!http_.start(port, "127.0.0.1", [this](const morvel::HttpServerRequest& r) { return serveConnection(r); }))
+    http_.acceptFilter = [](const morvel::TcpSocket& socket) { return mcp::isOwnConnection(socket); };
+    if (!http_.start(port, "127.0.0.1", [this](const morvel::HttpServerRequest& r) { return handleHttp(r); }))
         return false;
     writePortFile();
     return true;

@@ -7,7 +7,9 @@
 // can find this editor and relay to it.
 //
 // Who may talk to it: only connections whose client socket belongs to this process's user
-// (every local account can reach 127.0.0.1), from no web page of another origin (Origin and
+// (every local account can reach 127.0.0.1; any other is closed as it is accepted, before a byte
+// of it is read, so that it holds no connection slot and no body budget), from no web page of
+// another origin (Origin and
 // Host checked, and a POST must say application/json, which a page cannot send without the
 // preflight that we never answer).
 #include <atomic>
@@ -90,8 +92,9 @@ public:
     void writePortFile() const;
     // Removes the port file only when it names this process.
     void removePortFile() const;
-    // The URL of a running editor's endpoint, when the port file names a port that accepts a
-    // connection on 127.0.0.1 within kProbeTimeoutMs; else empty.
+    // "http://127.0.0.1:{port}/mcp" of a running editor, when the port file names a process that
+    // runs and a port that this user listens on at 127.0.0.1 and that accepts a connection within
+    // kProbeTimeoutMs; else empty. The file's "url" is not followed.
     static morvel::String findRunningEndpoint();
 
     // The endpoint's answer to one request (path, Origin, Host, version, method, session).
@@ -114,8 +117,6 @@ private:
 
     morvel::HttpServerResponse handlePost(const morvel::HttpServerRequest& request);
     morvel::HttpServerResponse deleteSession(const morvel::HttpServerRequest& request);
-    // The connection's user checked before handleHttp.
-    morvel::HttpServerResponse serveConnection(const morvel::HttpServerRequest& request);
     std::shared_ptr<mcp::Session> newSession();
     std::shared_ptr<mcp::Session> findSession(const std::string& id);
     void stdioLoop(int input, int output, std::function<void()> onInputEnd);

@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "app/base/Language.h"
 #include "app/base/Log.h"
 #include "app/media/MediaLimits.h"
@@ -39,6 +41,13 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
         log::info("Import FAILED: file not found '{}'", path.toStringView());
         return 0;
     }
+    // The readers open what they are given and wait: a named pipe would hold them at their open
+    // for ever, a device would never end.
+    if (!std::filesystem::is_regular_file(status)) {
+        error = trf("Could not open the file: {}", fmt::format("{} (not a regular file)", path.toStringView()));
+        log::info("Import FAILED: not a regular file '{}'", path.toStringView());
+        return 0;
+    }
 
     Entry entry;
     entry.info.path = path;
@@ -65,6 +74,11 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
             return 0;
         }
         const auto reader = opened.takeValue();
+        if (reader->lengthInSamples > media::kMaxFrames) {
+            error = trf("Could not read audio file: {}", "its length is past the longest a file may have");
+            log::info("Import FAILED '{}': {} frames claimed", path.toStringView(), reader->lengthInSamples);
+            return 0;
+        }
         const double rate = reader->sampleRate;
         // A rate that is not positive gives no length rather than an infinite one.
         const double seconds = rate > 0 ? double(reader->lengthInSamples) / rate : 0.0;

@@ -3,6 +3,8 @@
 // what a sound file's header may claim, the streaming budget and the thumbnail slots.
 #include <cstdint>
 
+#include "framework/audioformats/AudioFormatReader.h"
+
 namespace ardel::media {
 
 // Streamed sound is cut into chunks of 2^16 frames; waveforms keep one minimum and one maximum
@@ -18,7 +20,7 @@ inline constexpr double kDefaultStreamThreshold = 120.0;
 // at 192 kHz), so a damaged rate cannot make the memory path hold gigabytes.
 inline constexpr std::uint64_t kMaxMemoryFrames = 120 * 192000;
 // A length claimed past this (about 198 hours at 48 kHz) is refused as damage.
-inline constexpr std::uint64_t kMaxFrames = std::uint64_t(1) << 35;
+inline constexpr std::uint64_t kMaxFrames = morvel::AudioFormatReader::kMaxLengthInSamples;
 
 // Chunks resident over all streams: 96 at start (48 MiB of samples), never below 2.
 inline constexpr std::uint64_t kDefaultChunkBudget = 96;

@@ -51,6 +51,9 @@ int runMcpMode(const CommandLine& line) {
     morvel::setAppIsBackgroundHelper(true);
     const int result = morvel::runApp([&] {
         editor = std::make_unique<Editor>();
+        // Without a window to offer them in, a crashed run's autosaves wait in the project
+        // overview until a client restores or discards them.
+        editor->offeredRecoveries = editor->findRecoveries();
         openArgs(*editor, line.files);
         mcpService = std::make_unique<McpService>(*editor, gen::fullToolTable());
         mcpService->startStdio(STDIN_FILENO, protocolOut, [] { morvel::quitApp(); });

@@ -18,6 +18,9 @@ class AudioFormatReader {
 public:
     // Frames per conversion and level-scan block; scratch holds this many per channel.
     static constexpr std::size_t kBlockFrames = 4096;
+    // The longest length a header may claim (about 198 hours at 48 kHz): a reader that finds a
+    // longer one takes what the stream holds instead, or its callers refuse the file as damaged.
+    static constexpr std::uint64_t kMaxLengthInSamples = std::uint64_t(1) << 35;
 
     virtual ~AudioFormatReader();
 

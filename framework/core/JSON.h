@@ -2,6 +2,7 @@
 // JSON text to Var and back. The reader is strict about the grammar (with a leading byte
 // order mark and leading zeros allowed) and reports the first fault with its line and column;
 // the writer has a compact form for messages and an indented form for files.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,10 +32,20 @@ struct JSON {
         int32_t decimals = -1;
     };
 
+    struct ParseOptions {
+        // Values read at most (every scalar, array, object and member value counts one); past
+        // it the parse fails with kTooManyValues, so that the memory a text can cost is bounded
+        // by more than its length.
+        std::size_t maxValues = std::size_t(-1);
+    };
+    // The failure text (before its position) of a parse stopped by ParseOptions::maxValues.
+    static constexpr std::string_view kTooManyValues = "too many values";
+
     // The value of a JSON text, or a failure such as "expected key (line 3, column 7)" (or
     // "out of memory"; nothing throws).
     // Integers that fit in 64 bits read as integers, every other number as a double.
     static Result<Var> parse(std::string_view text);
+    static Result<Var> parse(std::string_view text, const ParseOptions& options);
 
     // The value of a JSON text, or null when it does not parse.
     static Var fromString(std::string_view text);

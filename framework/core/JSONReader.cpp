@@ -88,8 +88,8 @@ namespace detail {
 
 class JsonReader {
 public:
-    explicit JsonReader(std::string_view text) noexcept
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    JsonReader(std::string_view text, std::size_t maxValues) noexcept
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), valuesLeft_(maxValues) {}
 
     Result<Var> run() {
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0)
@@ -155,6 +155,9 @@ private:
         skipWhitespace();
         if (p_ == end_)
             return fail(p_, "unexpected end");
+        if (valuesLeft_ == 0)
+            return fail(p_, JSON::kTooManyValues.data());
+        --valuesLeft_;
         ++depth_;
         bool ok;
         switch (*p_) {
@@ -447,6 +450,7 @@ private:
     const char* p_;
     const char* const end_;
     int depth_ = 0;
+    std::size_t valuesLeft_;
     const char* errorAt_ = nullptr;
     const char* message_ = "";
     StableStack<Var> elements_;             // elements of the open arrays
@@ -456,10 +460,14 @@ private:
 }  // namespace detail
 
 Result<Var> JSON::parse(std::string_view text) {
+    return parse(text, ParseOptions());
+}
+
+Result<Var> JSON::parse(std::string_view text, const ParseOptions& options) {
     // Hostile input can ask for more memory than there is; that is a failure like any other.
     try {
         const NodeBlocks nodes;
-        return detail::JsonReader(text).run();
+        return detail::JsonReader(text, options.maxValues).run();
     } catch (const std::bad_alloc&) {
         return Result<Var>::fail("out of memory");
     }

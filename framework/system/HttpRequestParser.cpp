@@ -244,13 +244,12 @@ HttpRequestParser::Step HttpRequestParser::next() {
                         return failWith(431, "request header too large");
                     return Step::needBytes;
                 }
-                // Hex digits, then nothing or extensions after a ";" (ignored).
+                // Hex digits, then nothing or well-formed extensions (ignored).
                 const std::string_view line = pending().substr(0, end);
                 const size_t digits = std::min(line.find_first_of(" \t;"), line.size());
-                const std::string_view extensions = trimSpacesAndTabs(line.substr(digits));
                 std::uint64_t size = 0;
-                const bool readable = parseDigits(line.substr(0, digits), 16, size) &&
-                                      (extensions.empty() || extensions.front() == ';') && lineEndsArePaired(line);
+                const bool readable =
+                    parseDigits(line.substr(0, digits), 16, size) && detail::isChunkExtensionList(line.substr(digits));
                 consume(end + 2);
                 if (!readable)
                     return failWith(400, "bad chunk size");
@@ -311,9 +310,13 @@ HttpRequestParser::Step HttpRequestParser::next() {
 bool HttpRequestParser::parseHeaderBlock(std::string_view block) {
     const size_t lineEnd = block.find("\r\n");
     const std::string_view requestLine = block.substr(0, lineEnd);
+    // method SP request-target SP HTTP-version: exactly two spaces, a token before the first and
+    // visible ASCII between them, so that no reader can take the line apart another way.
     const size_t firstSpace = requestLine.find(' ');
     const size_t lastSpace = requestLine.rfind(' ');
-    if (firstSpace == std::string_view::npos || firstSpace == lastSpace) {
+    if (firstSpace == std::string_view::npos || firstSpace == lastSpace ||
+        requestLine.find(' ', firstSpace + 1) != lastSpace || !detail::isHttpToken(requestLine.substr(0, firstSpace)) ||
+        !detail::isHttpRequestTarget(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1))) {
         failWith(400, "malformed request line");
         return false;
     }

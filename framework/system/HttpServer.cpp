@@ -214,8 +214,18 @@ void HttpServer::acceptLoop() {
         auto socket = listener_->waitForNextConnection(kPollSliceMs);
         reapFinished();
         drainRejected(false);
-        if (socket != nullptr)
+        if (socket != nullptr && passesFilter(*socket))
             admit(std::move(socket));
+    }
+}
+
+bool HttpServer::passesFilter(const TcpSocket& socket) const {
+    if (!acceptFilter)
+        return true;
+    try {
+        return acceptFilter(socket);
+    } catch (...) {
+        return false;  // a filter that cannot decide lets nobody in
     }
 }
 

@@ -90,6 +90,9 @@ public:
     int bodyTimeoutMs = 30'000;
     int minBodyBytesPerSecond = 500;
     int requestDeadlineMs = 120'000;
+    // Asked of every accepted connection on the accept thread, before a byte of it is read; one it
+    // refuses is closed at once and counts against none of the limits below (empty: all pass).
+    std::function<bool(const TcpSocket&)> acceptFilter;
     // Connections served at once. At the cap a new connection closes the one that has waited
     // longest between requests; when none waits, the new one is answered 503 and closed.
     int maxConnections = 64;
@@ -134,6 +137,7 @@ private:
     };
 
     void acceptLoop();
+    bool passesFilter(const TcpSocket& socket) const;
     void admit(std::unique_ptr<TcpSocket> socket);
     void reject(std::unique_ptr<TcpSocket> socket);
     void drainRejected(bool closeAll);

@@ -9,5 +9,11 @@ namespace morvel::detail {
 bool isHttpToken(std::string_view text);
 // A field value without CR, LF or NUL, which would end its line or the message early.
 bool isSafeHttpFieldValue(std::string_view text);
+// A request target as a request line may carry it: one or more visible ASCII characters (no
+// space, control byte, DEL or byte past 7F).
+bool isHttpRequestTarget(std::string_view text);
+// What may follow a chunk's size on its line: nothing, or extensions
+// *( OWS ";" OWS token [ OWS "=" OWS ( token / quoted-string ) ] ).
+bool isChunkExtensionList(std::string_view text);
 
 }  // namespace morvel::detail

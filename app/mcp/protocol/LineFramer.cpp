@@ -27,6 +27,11 @@ void LineFramer::append(std::string_view bytes) {
     }
 }
 
+void LineFramer::discardLine() {
+    std::string().swap(partial_);
+    discarding_ = true;
+}
+
 void LineFramer::finishLine() {
     if (!partial_.empty() && partial_.back() == '\r')
         partial_.pop_back();

@@ -23,6 +23,9 @@ public:
     explicit LineFramer(std::size_t maxLineBytes = kMaxLineBytes) : maxLineBytes_(maxLineBytes) {}
 
     void append(std::string_view bytes);
+    // Drops the line being gathered, and everything up to its "\n" still to come: after memory
+    // ran out in append, the line cannot be told whole.
+    void discardLine();
     // The next complete message line into `line`, an overlong line's notice, or none until
     // more bytes come.
     Item next(std::string& line);

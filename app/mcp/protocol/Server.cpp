@@ -6,7 +6,10 @@
 #include <exception>
 #include <new>
 
+#include <fmt/format.h>
+
 #include "framework/core/JSON.h"
+#include "framework/core/Unicode.h"
 
 namespace ardel::mcp {
 
@@ -30,10 +33,11 @@ bool speaksJsonRpc2(const Var& message) {
     return message["jsonrpc"].toString() == "2.0";
 }
 
-// When memory runs out the client still gets a short error, if even that can be made.
-Var outOfMemoryReply() noexcept {
+// When memory runs out the client still gets a short error, with the request's id when it had
+// one, if even that can be made.
+Var outOfMemoryReply(const Var& message) noexcept {
     try {
-        return rpcError(Var(), kInternalError, "Internal error: out of memory");
+        return rpcError(message.isObject() ? message["id"] : Var(), kInternalError, "Internal error: out of memory");
     } catch (const std::bad_alloc&) {
         return Var();
     }
@@ -48,8 +52,47 @@ bool anyMessage(const Var& message, const Test& test) {
     return test(message);
 }
 
-String textOf(const Var& reply) {
-    return reply.isNull() ? String() : morvel::JSON::toString(reply);
+// The messages of a batch with those of its nested batches (an empty one counts as the one
+// error it is answered with), counted up to just past the limit.
+std::size_t countMessages(const Var& message, std::size_t limit) {
+    const Var::Array* batch = message.getArray();
+    if (batch == nullptr || batch->empty())
+        return 1;
+    std::size_t count = 0;
+    for (const Var& element : *batch) {
+        count += countMessages(element, limit - std::min(count, limit));
+        if (count > limit)
+            break;
+    }
+    return count;
+}
+
+// About the length of the value's compact JSON text (strings as their bytes, numbers as their
+// longest form), so that a batch's replies can be weighed before any text is made.
+std::size_t textSizeOf(const Var& value) {
+    if (const String* text = value.getStringPointer())
+        return text->sizeInBytes() + 2;
+    if (const Var::Array* elements = value.getArray()) {
+        std::size_t size = 2;
+        for (const Var& element : *elements)
+            size += textSizeOf(element) + 1;
+        return size;
+    }
+    if (const Var::Object* pairs = value.getObject()) {
+        std::size_t size = 2;
+        for (const auto& [key, member] : *pairs)
+            size += key.sizeInBytes() + 4 + textSizeOf(member);
+        return size;
+    }
+    if (const morvel::MemoryBlock* bytes = value.getBinary())
+        return bytes->getSize() / 3 * 4 + 6;
+    return 24;
+}
+
+// A request (an object of JSON-RPC 2.0 naming a method) that a batch past its reply limit does
+// not run.
+bool wouldRun(const Var& message) {
+    return message.isObject() && speaksJsonRpc2(message) && message.hasProperty("method");
 }
 
 }  // namespace
@@ -78,42 +121,99 @@ Server::~Server() {
 }
 
 String Server::handle(std::string_view text, Session& session) const {
+    Var request;  // the message without its arguments, for an answer when memory runs out
+    Var reply;
     try {
-        Var reply;
-        {
-            const auto parsed = morvel::JSON::parse(text);
-            reply = parsed ? handleMessage(parsed.getValue(), session) : rpcError(Var(), kParseError, "Parse error");
-        }  // the request goes before the reply is written, so large arguments are not held twice
-        return textOf(reply);
-    } catch (const std::bad_alloc&) {
-        try {
-            return textOf(outOfMemoryReply());
-        } catch (const std::bad_alloc&) {
-            return String();
+        if (const auto message = parseMessage(text, reply)) {
+            if (message->isObject())
+                request = Var::object({{"id", (*message)["id"]}});
+            reply = handleMessage(*message, session);
         }
+    } catch (const std::bad_alloc&) {
+        reply = outOfMemoryReply(request);
+    }  // the request goes before the reply is written, so large arguments are not held twice
+    return answerText(std::move(reply), request);
+}
+
+String Server::answerText(Var reply, const Var& message) noexcept {
+    try {
+        return replyText(reply);
+    } catch (const std::bad_alloc&) {
     }
+    reply = Var();  // what it held makes room for the short answer
+    try {
+        return replyText(outOfMemoryReply(message));
+    } catch (const std::bad_alloc&) {
+        return String();
+    }
+}
+
+std::optional<Var> Server::parseMessage(std::string_view text, Var& errorReply) {
+    morvel::JSON::ParseOptions options;
+    options.maxValues = kMaxMessageValues;
+    auto parsed = morvel::JSON::parse(text, options);
+    if (parsed)
+        return parsed.takeValue();
+    if (parsed.getError().toStringView() == "out of memory")
+        errorReply = outOfMemoryReply(Var());
+    else if (parsed.getError().toStringView().starts_with(morvel::JSON::kTooManyValues))
+        errorReply = rpcError(Var(), kInvalidRequest,
+                              fmt::format("Invalid Request: more than {} values in one message", kMaxMessageValues));
+    else
+        errorReply = rpcError(Var(), kParseError, "Parse error");
+    return std::nullopt;
+}
+
+String Server::replyText(const Var& reply) {
+    if (reply.isNull())
+        return String();
+    String text = morvel::JSON::toString(reply);
+    if (morvel::unicode::isValidUTF8(text.toStringView()))
+        return text;
+    return String(morvel::unicode::toValidUTF8(text.toStringView()));
 }
 
 Var Server::handleMessage(const Var& message, Session& session) const {
     try {
         return answer(message, session);
     } catch (const std::bad_alloc&) {
-        return outOfMemoryReply();
+        return outOfMemoryReply(message);
     }
 }
 
 Var Server::answer(const Var& message, Session& session) const {
     if (const Var::Array* batch = message.getArray()) {
-        if (batch->empty())
-            return rpcError(Var(), kInvalidRequest, "Invalid Request: empty batch");
-        Var replies = Var::array();
-        for (const Var& element : *batch) {
-            Var reply = answer(element, session);
-            if (!reply.isNull())
-                replies.append(std::move(reply));
-        }
-        return replies.size() > 0 ? replies : Var();
+        if (countMessages(message, kMaxBatchMessages) > kMaxBatchMessages)
+            return rpcError(Var(), kInvalidRequest,
+                            fmt::format("Invalid Request: a batch of more than {} messages", kMaxBatchMessages));
+        std::size_t replyBytes = 0;
+        return answerBatch(*batch, session, replyBytes);
     }
+    return answerOne(message, session);
+}
+
+Var Server::answerBatch(const Var::Array& batch, Session& session, std::size_t& replyBytes) const {
+    if (batch.empty())
+        return rpcError(Var(), kInvalidRequest, "Invalid Request: empty batch");
+    Var replies = Var::array();
+    for (const Var& element : batch) {
+        Var reply;
+        if (const Var::Array* nested = element.getArray()) {
+            reply = answerBatch(*nested, session, replyBytes);
+        } else if (replyBytes > kMaxBatchReplyBytes && wouldRun(element)) {
+            if (isRequest(element))
+                reply = rpcError(element["id"], kInternalError, "Internal error: the batch's reply is too large");
+        } else {
+            reply = answerOne(element, session);
+            replyBytes += textSizeOf(reply);
+        }
+        if (!reply.isNull())
+            replies.append(std::move(reply));
+    }
+    return replies.size() > 0 ? replies : Var();
+}
+
+Var Server::answerOne(const Var& message, Session& session) const {
     if (!message.isObject())
         return rpcError(Var(), kInvalidRequest, "Invalid Request");
     if (!speaksJsonRpc2(message))

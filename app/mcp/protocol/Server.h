@@ -8,7 +8,9 @@
 // server takes no lock. Replies share the registered values (schemas, list entries): read
 // them, never change them. Nothing a client sends makes handle or handleMessage throw: protocol
 // failures become error replies, tool failures tool results with "isError" true.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,6 +31,14 @@ morvel::Var rpcError(const morvel::Var& id, std::int32_t code, std::string_view 
 
 class Server {
 public:
+    // What one message may cost. A text holding more values (every scalar, array, object and
+    // member value counts one) is refused before it is used, with -32600; a batch (nested
+    // batches included) of more messages gets one -32600 error; once the replies of a batch
+    // pass the byte limit, its remaining requests are not run and each is answered -32603.
+    static constexpr std::size_t kMaxMessageValues = std::size_t(1) << 18;
+    static constexpr std::size_t kMaxBatchMessages = 1000;
+    static constexpr std::size_t kMaxBatchReplyBytes = std::size_t(64) << 20;
+
     Server(morvel::String name, morvel::String title, morvel::String version);
     // Takes the prompts, templates, resources and tools down in that order, each list from its
     // last entry to its first.
@@ -54,9 +64,20 @@ public:
     const std::vector<ResourceTemplate>& resourceTemplates() const noexcept { return resourceTemplates_; }
     const std::vector<Prompt>& prompts() const noexcept { return prompts_; }
 
-    // One message or batch as JSON text; the compact reply, or the empty text when nothing
-    // is to be sent.
+    // One message or batch as JSON text; the reply's text (replyText), or the empty text when
+    // nothing is to be sent.
     morvel::String handle(std::string_view text, Session& session) const;
+    // The message of a text; or nothing, with `errorReply` set to the answer: -32700 "Parse
+    // error" for text that is not JSON, -32600 for one past kMaxMessageValues, -32603 when
+    // memory ran out (null when not even that could be made).
+    static std::optional<morvel::Var> parseMessage(std::string_view text, morvel::Var& errorReply);
+    // The compact JSON of a reply with every malformed UTF-8 byte of the texts it echoes
+    // (methods, ids, names, paths) written as U+FFFD, so that the reply is UTF-8 as JSON must
+    // be; the empty text for null.
+    static morvel::String replyText(const morvel::Var& reply);
+    // replyText, or when memory runs out for it the -32603 out-of-memory reply (with the
+    // message's id, when it is a request), or the empty text when even that cannot be made.
+    static morvel::String answerText(morvel::Var reply, const morvel::Var& message) noexcept;
     // The same on a parsed message; null when nothing is to be sent.
     morvel::Var handleMessage(const morvel::Var& message, Session& session) const;
 
@@ -80,6 +101,9 @@ public:
 private:
     const Tool* findTool(std::string_view toolName) const noexcept;
     morvel::Var answer(const morvel::Var& message, Session& session) const;
+    // The replies of a batch's elements; replyBytes counts the reply text gathered so far.
+    morvel::Var answerBatch(const morvel::Var::Array& batch, Session& session, std::size_t& replyBytes) const;
+    morvel::Var answerOne(const morvel::Var& message, Session& session) const;
     morvel::Var handleRequest(const morvel::Var& message, Session& session) const;
 
     morvel::String name_;

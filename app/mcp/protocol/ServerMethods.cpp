@@ -1,6 +1,7 @@
 // The methods: the handshake, the four lists, tool calls, resource reads and prompts.
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "app/mcp/protocol/Server.h"
 #include "framework/core/Base64.h"
@@ -47,6 +48,9 @@ ToolResult runHandler(const Tool& tool, const Var& arguments) {
         return tool.handler(arguments);
     } catch (const ToolError& e) {
         return ToolResult::error(e.what());
+    } catch (const std::bad_alloc&) {
+        // What was made for the call is gone by now, so the short answer fits.
+        return ToolResult::error("Tool failed: out of memory");
     } catch (const std::exception& e) {
         return ToolResult::error(String("Tool failed: ") + e.what());
     }

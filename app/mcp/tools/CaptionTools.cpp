@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
+#include "app/mcp/tools/internal/FileTargets.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
 #include "app/model/edit/CaptionEdits.h"
@@ -73,8 +74,13 @@ ToolResult importCaptionsTool(Editor& editor, const Var& args) {
     return ToolResult::text(fmt::format("{} caption(s)", editor.sequence.captions.size()));
 }
 
+// WebVTT for a ".vtt" path (any case), else SubRip under ".srt", never over another file.
 ToolResult exportCaptionsTool(Editor& editor, const Var& args) {
-    const String path = argStr(args, "path", {});
+    String path = argStr(args, "path", {});
+    const bool vtt = morvel::File(path).getFileExtension().compareIgnoreCase(".vtt") == 0;
+    if (!vtt)
+        path = withExtension(path, ".srt");
+    refuseOtherKind(path, vtt ? FileKind::webVtt : FileKind::subRip);
     const String error = editor.exportCaptions(morvel::File(path));
     if (error.isNotEmpty())
         throw ToolError(error);

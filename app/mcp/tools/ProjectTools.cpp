@@ -8,6 +8,7 @@
 
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/internal/EditingHelpers.h"
+#include "app/mcp/tools/internal/FileTargets.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
 #include "app/mcp/tools/internal/Views.h"
@@ -19,6 +20,7 @@ namespace {
 using morvel::String;
 using morvel::Var;
 
+// Exactly, so "cut.ARDEL" becomes "cut.ARDEL.ardel".
 constexpr std::string_view kProjectExtension = ".ardel";
 
 ToolResult importMedia(Editor& editor, const Var& args) {
@@ -53,22 +55,12 @@ ToolResult removeMedia(Editor& editor, const Var& args) {
     return ToolResult::text(fmt::format("Removed media {}", id));
 }
 
-// The extension is the text from the last dot of the last path element; anything but exactly
-// ".ardel" gets it appended, so "cut.json" becomes "cut.json.ardel".
-String withProjectExtension(const String& target) {
-    const std::string_view path = target.toStringView();
-    const std::string_view leaf = path.substr(path.find_last_of('/') + 1);
-    const size_t dot = leaf.find_last_of('.');
-    if (dot != std::string_view::npos && leaf.substr(dot) == kProjectExtension)
-        return target;
-    return fmt::format("{}{}", path, kProjectExtension);
-}
-
 ToolResult saveProject(Editor& editor, const Var& args) {
     String target = hasArg(args, "path") ? str(args["path"]) : String(editor.projectPath.getFullPathName());
     if (target.isEmpty())
         throw ToolError("The project has no file yet: give a path");
-    target = withProjectExtension(target);
+    target = withExtension(target, kProjectExtension, true);
+    refuseOtherKind(target, FileKind::project);
     if (const String error = editor.saveProject(target); !error.isEmpty())
         throw ToolError(error);
     return ToolResult::text("Saved " + target);
@@ -79,18 +71,47 @@ void refuseUnsavedChanges(const Editor& editor, const Var& args) {
         throw ToolError("The current project has unsaved changes (save it or pass discard_unsaved: true)");
 }
 
-ToolResult openProject(Editor& editor, const Var& args) {
-    refuseUnsavedChanges(editor, args);
-    // A successful open may also answer with a notice of missing media: only an open that did
-    // not happen is a failure, and the notice goes to the agent beside the project.
+// The project view after the open: a successful open may also answer with a notice of missing
+// media, so only an open that did not happen is a failure; the notice goes to the agent beside
+// the project.
+template <typename Open>
+ToolResult opened(Editor& editor, Open&& open, const char* failure) {
     const std::uint64_t generation = editor.projectGeneration;
-    const String text = editor.openProject(argStr(args, "path", {}));
+    const String text = open();
     if (editor.projectGeneration == generation)
-        throw ToolError(text.isEmpty() ? String("Could not open the project") : text);
+        throw ToolError(text.isEmpty() ? String(failure) : text);
     ToolResult result = ToolResult::json(projectVar(editor));
     if (!text.isEmpty())
         result.addText(text);
     return result;
+}
+
+// An autosave that get_project lists under "recoveries": restored as the project it was made
+// for, with its unsaved changes, or deleted.
+ToolResult openRecovery(Editor& editor, const Var& args) {
+    const morvel::File file(argStr(args, "path", {}));
+    const auto found = std::find_if(editor.offeredRecoveries.begin(), editor.offeredRecoveries.end(),
+                                    [&](const Editor::Recovery& offered) { return offered.file == file; });
+    if (found == editor.offeredRecoveries.end())
+        throw ToolError("No recovery at " + file.getFullPathName() + " (get_project lists them)");
+    const Editor::Recovery recovery = *found;  // both calls take the entry out
+    if (argStr(args, "recovery", {}) == "discard") {
+        editor.discardRecovery(recovery);
+        ToolResult result = ToolResult::json(projectVar(editor));
+        result.addText("Deleted the autosave " + file.getFullPathName());
+        return result;
+    }
+    refuseUnsavedChanges(editor, args);
+    return opened(
+        editor, [&] { return editor.recover(recovery); }, "Could not open the autosave");
+}
+
+ToolResult openProject(Editor& editor, const Var& args) {
+    if (hasArg(args, "recovery"))
+        return openRecovery(editor, args);
+    refuseUnsavedChanges(editor, args);
+    return opened(
+        editor, [&] { return editor.openProject(argStr(args, "path", {})); }, "Could not open the project");
 }
 
 ToolResult newProject(Editor& editor, const Var& args) {

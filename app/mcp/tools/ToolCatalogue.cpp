@@ -20,7 +20,7 @@ namespace {
 // clang-format off
 constexpr std::array<CatalogueEntry, 62> kCatalogue{{
     {"get_project", "Project overview",
-     "Overview of the open Ardel project: sequences, the active sequence's settings, playhead, in/out, selection, unsaved changes, undo state.",
+     "Overview of the open Ardel project: sequences, the active sequence's settings, playhead, in/out, selection, unsaved changes, undo state; and recoveries, the autosaves a crashed session left (restore or discard one with open_project).",
      R"json({"type":"object","properties":{},"additionalProperties":false})json",
      kReadOnly},
     {"list_media", "List media",
@@ -56,8 +56,8 @@ constexpr std::array<CatalogueEntry, 62> kCatalogue{{
      R"json({"type":"object","properties":{"path":{"type":"string","description":"absolute path ending in .ardel"}},"additionalProperties":false})json",
      kNoHints},
     {"open_project", "Open project",
-     "Open a .ardel project, replacing the current one. Fails if there are unsaved changes unless discard_unsaved is true.",
-     R"json({"type":"object","properties":{"path":{"type":"string"},"discard_unsaved":{"type":"boolean","default":false}},"required":["path"],"additionalProperties":false})json",
+     "Open a .ardel project, replacing the current one. Fails if there are unsaved changes unless discard_unsaved is true. For an autosave listed under get_project's recoveries, pass its path with recovery: restore opens it as the project it was made for, with its unsaved changes; discard deletes it.",
+     R"json({"type":"object","properties":{"path":{"type":"string"},"discard_unsaved":{"type":"boolean","default":false},"recovery":{"type":"string","enum":["restore","discard"]}},"required":["path"],"additionalProperties":false})json",
      kDestructive},
     {"new_project", "New project",
      "Start an empty project. Fails if there are unsaved changes unless discard_unsaved is true.",

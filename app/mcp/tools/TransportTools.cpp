@@ -3,13 +3,13 @@
 // project; the export tools only queue, read or cancel work that the queue's job does later.
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/internal/EditingHelpers.h"
+#include "app/mcp/tools/internal/FileTargets.h"
 #include "app/mcp/tools/internal/ToolArguments.h"
 #include "app/mcp/tools/internal/ToolHandlers.h"
 #include "app/model/values/Timecode.h"
@@ -104,6 +104,38 @@ int captionsMode(const String& word) {
     return word == "sidecar" ? ExportSettings::sidecar : ExportSettings::burntIn;
 }
 
+FileKind outputKind(int format) {
+    switch (format) {
+        case ExportSettings::audioWav:
+            return FileKind::wav;
+        case ExportSettings::animatedGif:
+            return FileKind::gif;
+        case ExportSettings::pngSequence:
+            return FileKind::png;
+        default:
+            return FileKind::movie;
+    }
+}
+
+// Every file the export will write, checked as refuseOtherKind does: the output, a SubRip
+// sidecar beside it, or the frames "<stem>_NNNNN.png" already in a sequence's folder.
+void refuseOtherOutputs(const ExportSettings& settings) {
+    const morvel::File output(settings.path);
+    if (settings.captions == 1)
+        refuseOtherKind(output.withFileExtension(".srt").getFullPathName(), FileKind::subRip);
+    if (settings.format != ExportSettings::pngSequence) {
+        refuseOtherKind(settings.path, outputKind(settings.format));
+        return;
+    }
+    const std::string stem = output.getFileNameWithoutExtension().toStdString() + "_";
+    if (!output.getParentDirectory().isDirectory())
+        return;
+    for (const morvel::File& frame : output.getParentDirectory().findChildFiles(morvel::File::files, false, "*.png"))
+        if (const std::string name = frame.getFileName().toStdString();
+            name.starts_with(stem) && name.find_first_not_of("0123456789", stem.size()) == name.size() - 4)
+            refuseOtherKind(frame.getFullPathName(), FileKind::png);
+}
+
 // Everything is checked before the item is queued: a failed call queues nothing.
 ToolResult exportVideoTool(Editor& editor, const Var& args) {
     const Sequence& sequence = editor.sequence;
@@ -112,9 +144,8 @@ ToolResult exportVideoTool(Editor& editor, const Var& args) {
     ExportSettings settings;
     settings.format = exportFormat(argStr(args, "format", "h264_mp4"));
     settings.path = argStr(args, "path", {});
-    if (settings.format != ExportSettings::pngSequence &&
-        !std::filesystem::path(settings.path.toStdString()).has_extension())
-        settings.path += String(".") + exportFormatExtension(settings.format);
+    if (settings.format != ExportSettings::pngSequence)
+        settings.path = withExtension(settings.path, std::string(".") + exportFormatExtension(settings.format));
     settings.width = exportSide(args, "width", sequence.width);
     settings.height = exportSide(args, "height", sequence.height);
 
@@ -136,6 +167,7 @@ ToolResult exportVideoTool(Editor& editor, const Var& args) {
     settings.audio = argBool(args, "include_audio", true);
     settings.captions = captionsMode(argStr(args, "captions", "burn_in"));
     settings.lufs = argNum(args, "normalize_lufs", 0.0);
+    refuseOtherOutputs(settings);
 
     editor.addToQueue(settings, {});
     Var result = Var::object();

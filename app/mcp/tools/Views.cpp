@@ -2,6 +2,7 @@
 // left out (never null) when they do not apply.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "framework/core/JSONStream.h"
 #include "framework/core/NodeBlocks.h"
 #include "framework/core/Saturating.h"
+#include "framework/system/Time.h"
 
 namespace ardel::mcp {
 
@@ -191,6 +193,26 @@ std::string_view roleKey(AudioRole role) {
     return "none";
 }
 
+namespace {
+
+// The autosaves a crashed session left, newest first: the file (open_project restores or
+// discards it), the project it was made for (empty while untitled) and when it was written.
+Var recoveriesVar(const std::vector<Editor::Recovery>& recoveries) {
+    constexpr std::int64_t kLatestSecond = std::numeric_limits<std::int64_t>::max() / 1000;
+    Var list = Var::array();
+    for (const Editor::Recovery& recovery : recoveries) {
+        Var entry = objectOf(3);
+        entry.appendProperty("path", recovery.file.getFullPathName());
+        entry.appendProperty("project_file", recovery.projectPath);
+        const std::int64_t seconds = std::clamp<std::int64_t>(recovery.savedAt, 0, kLatestSecond);
+        entry.appendProperty("saved_at", morvel::Time(seconds * 1000).toISO8601(false, false));
+        list.append(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace
+
 Var projectVar(Editor& editor) {
     const Sequence& sequence = editor.sequence;
     Var sequences = Var::array();
@@ -209,7 +231,7 @@ Var projectVar(Editor& editor) {
     for (const std::int32_t id : editor.selection)
         selected.append(id);
 
-    Var v = objectOf(12 + (sequence.in >= 0) + (sequence.out >= 0));
+    Var v = objectOf(12 + (sequence.in >= 0) + (sequence.out >= 0) + !editor.offeredRecoveries.empty());
     v.appendProperty("project_file", editor.projectPath.getFullPathName());
     v.appendProperty("unsaved_changes", editor.modified);
     v.appendProperty("sequences", std::move(sequences));
@@ -227,6 +249,8 @@ Var projectVar(Editor& editor) {
         v.appendProperty("in_point", sequence.in);
     if (sequence.out >= 0)
         v.appendProperty("out_point", sequence.out);
+    if (!editor.offeredRecoveries.empty())
+        v.appendProperty("recoveries", recoveriesVar(editor.offeredRecoveries));
     return v;
 }
 

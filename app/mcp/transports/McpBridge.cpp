@@ -45,7 +45,8 @@ public:
 
     // One client line; the bytes to write back.
     std::string relay(const std::string& line) {
-        const Var message = morvel::JSON::fromString(line);
+        Var refusal;
+        const Var message = mcp::Server::parseMessage(line, refusal).value_or(Var());
         const bool initialize = mcp::Server::isInitialize(message);
         if (initialize) {
             lastInitialize_ = line;
@@ -153,7 +154,7 @@ std::string bridgeOutput(const BridgeAnswer& answer, const Var& message) {
     const Var id = message.isArray() ? Var() : message["id"];
     const std::string text = answer.status != 0 ? fmt::format("Ardel answered HTTP {}", answer.status)
                                                 : fmt::format("Ardel is not running ({})", answer.clientError);
-    return morvel::JSON::toString(rpcError(id, kInternalError, text)).toStdString() + "\n";
+    return Server::replyText(rpcError(id, kInternalError, text)).toStdString() + "\n";
 }
 
 }  // namespace mcp::detail

@@ -1,6 +1,4 @@
 // The HTTP side of McpService: the checks of one request, its session, and where it runs.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -10,7 +8,6 @@
 #include "app/mcp/McpService.h"
 #include "app/mcp/internal/ServiceShared.h"
 #include "app/mcp/protocol/CallCancel.h"
-#include "app/mcp/transports/PeerOwner.h"
 #include "framework/core/JSON.h"
 #include "framework/system/HttpRequestParser.h"
 
@@ -54,13 +51,6 @@ bool isSupportedVersion(std::string_view version) {
 
 }  // namespace
 
-HttpServerResponse McpService::serveConnection(const HttpServerRequest& request) {
-    const auto owner = mcp::tcpClientOwner(request.remoteAddress, request.remotePort, "127.0.0.1", request.localPort);
-    if (!owner || *owner != ::geteuid())
-        return plain(403, "Forbidden: only the user running Ardel may connect");
-    return handleHttp(request);
-}
-
 HttpServerResponse McpService::handleHttp(const HttpServerRequest& request) {
     if (request.path != "/mcp")
         return plain(404, "Ardel MCP endpoint: /mcp");
@@ -100,10 +90,11 @@ HttpServerResponse McpService::handlePost(const HttpServerRequest& request) {
     // which this endpoint never grants.
     if (!isJsonContentType(request.getHeader("Content-Type")))
         return plain(415, "Content-Type must be application/json");
-    const auto parsed = morvel::JSON::parse(request.bodyAsString().toStringView());
+    Var refusal;
+    const auto parsed = mcp::Server::parseMessage(request.bodyAsString().toStringView(), refusal);
     if (!parsed)
-        return mcp::rpcErrorResponse(400, mcp::kParseError, "Parse error");
-    const Var& message = parsed.getValue();
+        return mcp::jsonResponse(400, mcp::Server::replyText(refusal));
+    const Var& message = *parsed;
 
     std::shared_ptr<mcp::Session> session;
     const bool initialize = mcp::Server::isInitialize(message);
@@ -136,7 +127,7 @@ HttpServerResponse McpService::handlePost(const HttpServerRequest& request) {
         if (busy)
             return mcp::rpcErrorResponse(503, mcp::kInternalError, kBusy);
     }
-    HttpServerResponse response = mcp::jsonResponse(200, reply.isNull() ? String() : morvel::JSON::toString(reply));
+    HttpServerResponse response = mcp::jsonResponse(200, mcp::Server::answerText(std::move(reply), message));
     if (initialize)
         response.setHeader("Mcp-Session-Id", session->id);
     return response;
@@ -190,7 +181,7 @@ HttpServerResponse rpcErrorResponse(int status, std::int32_t code, std::string_v
     body.setProperty("jsonrpc", "2.0");
     body.setProperty("id", Var());
     body.setProperty("error", std::move(error));
-    return jsonResponse(status, morvel::JSON::toString(body));
+    return jsonResponse(status, Server::replyText(body));
 }
 
 HttpServerResponse jsonResponse(int status, String body) {

@@ -3,8 +3,12 @@
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "app/base/AppFolders.h"
+#include "app/base/ProcessHelpers.h"
 #include "app/mcp/McpService.h"
+#include "app/mcp/transports/PeerOwner.h"
 #include "framework/core/JSON.h"
 #include "framework/system/PendingFile.h"
 #include "framework/system/TcpSocket.h"
@@ -49,14 +53,20 @@ void McpService::removePortFile() const {
 }
 
 String McpService::findRunningEndpoint() {
+    // A port file outlives a killed editor, and any user may bind the port it names: only a live
+    // process's port, listened on by this user, is relayed to, and only that port.
     const auto contents = readPortFile();
-    if (!contents || contents->port <= 0 || contents->port > 65535)
+    if (!contents || contents->port <= 0 || contents->port > 65535 || !processIsRunning(contents->pid))
+        return {};
+    const int port = static_cast<int>(contents->port);
+    const auto owner = mcp::tcpListenerOwner("127.0.0.1", port);
+    if (!owner || *owner != ::geteuid())
         return {};
     morvel::TcpSocket probe;
-    if (!probe.connect("127.0.0.1", static_cast<int>(contents->port), kProbeTimeoutMs))
+    if (!probe.connect("127.0.0.1", port, kProbeTimeoutMs))
         return {};
     probe.close();
-    return contents->url;
+    return String(fmt::format("http://127.0.0.1:{}/mcp", port));
 }
 
 namespace mcp {

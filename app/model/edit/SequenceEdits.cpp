@@ -136,12 +136,20 @@ void changeRate(Sequence& s, double fps) {
     for (auto* tracks : {&s.video, &s.audio})
         for (Track& track : *tracks) {
             scale.keys(track.effects);
+            // As with captions: the one-frame minimum may push a later clip on, so that none
+            // overlaps the one before, which the edits and the project reader count on.
+            std::int64_t previousEnd = 0;
             for (Clip& clip : track.clips) {
-                const std::int64_t start = scale(clip.start);
+                const std::int64_t start = std::max(scale(clip.start), previousEnd);
                 clip.dur = std::max<std::int64_t>(1, scale(clip.end()) - start);
                 clip.start = start;
-                clip.tin.dur = scale(clip.tin.dur);
-                clip.tout.dur = scale(clip.tout.dur);
+                previousEnd = clip.end();
+                // A transition that rounds to no frames is none, as the project file keeps it.
+                for (Transition* transition : {&clip.tin, &clip.tout}) {
+                    transition->dur = scale(transition->dur);
+                    if (!transition->exists())
+                        transition->clear();
+                }
                 scale.keys(clip.effects);
             }
         }

@@ -11,6 +11,9 @@
 namespace ardel {
 
 inline constexpr std::int64_t kMaxFileFrame = std::int64_t(1) << 53;
+// A clip's length beyond this is held to it: the longest a media file may claim (the media
+// pool refuses longer ones as damage), which no clip needs to pass.
+inline constexpr std::int64_t kMaxFileDuration = std::int64_t(1) << 35;
 
 namespace detail {
 

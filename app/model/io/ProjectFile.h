@@ -8,7 +8,7 @@
 // a complete project or nothing. Both keep no state and may run on any thread.
 //
 // Read values are made safe to edit: frame positions and lengths are held within
-// kMaxFileFrame (FileFrames.h), a frame rate must be finite and above 0, and each sequence's
+// kMaxFileFrame (FileFrames.h), a clip's length within kMaxFileDuration, a frame rate must be finite and above 0, and each sequence's
 // id counter is raised above every clip and track id it holds, so new ids never repeat one; a
 // clip whose id an earlier clip of its sequence holds takes a fresh one (it is dropped when the
 // counter has none left).

@@ -132,7 +132,7 @@ bool isRate(double fps) {
 // False for a clip of no length, which is dropped.
 bool makeEditable(Clip& c) {
     c.start = std::max<std::int64_t>(c.start, 0);
-    c.dur = std::min(c.dur, kMaxFileFrame - c.start);
+    c.dur = std::min({c.dur, kMaxFileDuration, kMaxFileFrame - c.start});
     if (c.dur < 1)
         return false;
     c.speed = isRate(c.speed) ? std::clamp(c.speed, edit::kMinSpeed, edit::kMaxSpeed) : 1.0;

@@ -3,6 +3,7 @@
 // that instant; plus the small per-layer decisions both compositors share: the caption layer,
 // the blend mode, the track matte and the round iris. Pure functions of a sequence that
 // nobody changes meanwhile; any thread.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,8 +46,13 @@ struct TrackMatte {
 // width × height, bottom first; the caption layer, when one shows, is last.
 std::vector<LayerPlan> planLayers(const Sequence& sequence, double t, int width, int height);
 
-// The caption shown at the frame as a text clip placed above the bottom margin; its id is
-// negative (at most -1000) and the same for equal texts.
+// What one caption shows at most: its first lines, and of them the first bytes (a character is
+// never cut). A caption file may hold a cue of any length; a subtitle is a line or two.
+inline constexpr std::size_t kMaxCaptionLines = 100;
+inline constexpr std::size_t kMaxCaptionBytes = 16 * 1024;
+
+// The caption shown at the frame as a text clip placed above the bottom margin, its text held
+// to the limits above; its id is negative (at most -1000) and the same for equal texts.
 std::optional<Clip> captionClipAt(const Sequence& sequence, std::int64_t frame);
 
 bool hasMorphCut(const std::vector<LayerPlan>& plan);

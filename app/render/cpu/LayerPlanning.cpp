@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "app/model/values/ClipTiming.h"
 #include "app/model/values/EffectParams.h"
 #include "app/render/cpu/GraphicLayers.h"
 #include "app/render/internal/PixelMath.h"
 #include "framework/core/Saturating.h"
+#include "framework/core/Unicode.h"
 
 namespace ardel {
 
@@ -183,6 +185,23 @@ std::vector<LayerPlan> planLayers(const Sequence& sequence, double t, int width,
     return plan;
 }
 
+namespace {
+
+// The caption's first kMaxCaptionLines lines, cut to kMaxCaptionBytes.
+morvel::String shownCaptionText(std::string_view text) {
+    std::size_t end = 0;
+    for (std::size_t lines = 0; end < text.size() && lines < kMaxCaptionLines; ++lines) {
+        const std::size_t feed = text.find('\n', end);
+        end = feed == std::string_view::npos ? text.size() : feed + 1;
+    }
+    std::string_view shown = morvel::unicode::truncateUTF8(text.substr(0, end), kMaxCaptionBytes);
+    if (shown.size() < text.size() && shown.ends_with('\n'))
+        shown.remove_suffix(1);
+    return morvel::String(shown);
+}
+
+}  // namespace
+
 std::optional<Clip> captionClipAt(const Sequence& sequence, std::int64_t frame) {
     if (!sequence.captionsVisible)
         return std::nullopt;
@@ -196,7 +215,7 @@ std::optional<Clip> captionClipAt(const Sequence& sequence, std::int64_t frame) 
     clip.dur = caption->end - caption->start;
     clip.effects = {Effect::make(EffectType::motion), Effect::make(EffectType::opacity)};
     clip.id = -1000 - std::int32_t(caption->text.hash() % 1000000);
-    clip.text.text = caption->text;
+    clip.text.text = shownCaptionText(caption->text.toStringView());
     clip.text.size = double(sequence.height) / 1080.0 * style.size;
     clip.text.colour = style.colour;
     clip.text.bold = false;

@@ -47,7 +47,8 @@ Result<std::unique_ptr<FlacReader>> FlacReader::open(std::unique_ptr<formats::In
     if (header.failed())
         return R::fail(header.error());
     auto reader = std::unique_ptr<FlacReader>(new FlacReader(std::move(stream), header.takeValue()));
-    if (reader->lengthInSamples == 0)
+    // No total, or one past the longest length: the frames themselves say how long it is.
+    if (reader->lengthInSamples == 0 || reader->lengthInSamples > kMaxLengthInSamples)
         reader->scanTotalSamples();
     return R::ok(std::move(reader));
 } catch (const std::bad_alloc&) {

@@ -89,7 +89,8 @@ std::uint64_t OggVorbisReader::findLastGranule() {
         std::int64_t last = -1;
         for (std::uint64_t at = start; formats::ogg::findNextPage(*stream_, at, end, page_);
              at = page_.offset + page_.size)
-            if (page_.serial == serial() && page_.granule >= 0)
+            // A position past the longest length is damage, not the stream's end.
+            if (page_.serial == serial() && page_.granule >= 0 && std::uint64_t(page_.granule) <= kMaxLengthInSamples)
                 last = std::max(last, page_.granule);
         if (last >= 0)
             return std::uint64_t(last);

@@ -24,7 +24,10 @@ Path PositionedGlyph::getPath() const {
 
 float GlyphArrangement::shapeRun(const Font& font, std::string_view text, float x, float y,
                                  std::vector<PositionedGlyph>& out) const {
-    out.reserve(out.size() + text.size());
+    // Grown by doubling: reserving just this run's room would move every glyph of the earlier
+    // lines once more for each line added.
+    if (out.capacity() - out.size() < text.size())
+        out.reserve(std::max(out.size() + text.size(), 2 * out.capacity()));
     const std::shared_ptr<const Typeface>& typeface = font.getTypeface();
     const float height = font.getHeight();
     const float scale = height * font.getHorizontalScale();

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavutil/common.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -156,11 +157,7 @@ std::optional<ColourTags> FrameConverter::scale(const AVFrame& frame, bool halfF
                         frame.height, halfFloat ? AV_PIX_FMT_RGBA64 : AV_PIX_FMT_BGRA,
                         int(matrix),  rangeOf(frame.color_range) == AVCOL_RANGE_JPEG};
     SwsContext* scaler = scalerFor(key);
-    if (scaler == nullptr)
-        return std::nullopt;
-    std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-    const int strides[4] = {int(stride), 0, 0, 0};
-    if (sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height)
+    if (scaler == nullptr || !scaleInto(*scaler, frame, key, pixels, stride))
         return std::nullopt;
     if (halfFloat)
         halveRows(pixels, stride, frame.width, frame.height);
@@ -182,14 +179,30 @@ bool FrameConverter::scratchOfSize(ffmpeg::FramePtr& scratch, int width, int hei
     return av_frame_get_buffer(scratch.get(), 0) >= 0;
 }
 
+bool FrameConverter::scaleInto(SwsContext& scaler, const AVFrame& source, const ScalerKey& key, std::uint8_t* pixels,
+                               std::ptrdiff_t stride) {
+    // libswscale writes a row in blocks of pixels and may pass its end by part of a block: into
+    // the next row, or past the last row of a tightly packed picture (a heap overrun, found with
+    // a 7-pixel-wide movie). Rows without room for that are written through padded ones.
+    const int rowBytes = key.outWidth * (key.destination == AV_PIX_FMT_RGBA64 ? 8 : 4);
+    const bool roomy = stride >= FFALIGN(rowBytes, 64);
+    if (!roomy && !scratchOfSize(padded_, key.outWidth, key.outHeight, key.destination))
+        return false;
+    std::uint8_t* planes[4] = {roomy ? pixels : padded_->data[0], nullptr, nullptr, nullptr};
+    const int strides[4] = {roomy ? int(stride) : padded_->linesize[0], 0, 0, 0};
+    if (sws_scale(&scaler, source.data, source.linesize, 0, source.height, planes, strides) != key.outHeight)
+        return false;
+    if (!roomy)
+        av_image_copy_plane(pixels, int(stride), planes[0], strides[0], rowBytes, key.outHeight);
+    return true;
+}
+
 bool FrameConverter::scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels,
                                std::ptrdiff_t stride) {
-    SwsContext* scaler = scalerFor(
-        {source.width, source.height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_BGRA, int(AVCOL_SPC_RGB), true});
-    std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-    const int strides[4] = {int(stride), 0, 0, 0};
-    return scaler != nullptr &&
-           sws_scale(scaler, source.data, source.linesize, 0, source.height, planes, strides) == height;
+    const ScalerKey key{source.width, source.height,   AV_PIX_FMT_BGRA,    width,
+                        height,       AV_PIX_FMT_BGRA, int(AVCOL_SPC_RGB), true};
+    SwsContext* scaler = scalerFor(key);
+    return scaler != nullptr && scaleInto(*scaler, source, key, pixels, stride);
 }
 
 std::optional<ColourTags> FrameConverter::scaleThroughPlanes(const AVFrame& frame, int width, int height,

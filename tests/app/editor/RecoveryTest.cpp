@@ -188,6 +188,48 @@ TEST(Recovery, AnAutosaveThatDoesNotOpenStays) {
     EXPECT_FALSE(e->modified);
 }
 
+// A crashed run's autosave lies under the very name this editor's autosave takes once it opens
+// the same project: new, open and save leave it, and this editor's first autosave moves it to
+// a name of its own rather than write over it.
+TEST(Recovery, AnEndedRunsAutosaveOutlivesNewOpenSaveAndTheNextAutosave) {
+    ScratchFolders folders;
+    std::filesystem::create_directories(folders.autosaves());
+    const std::string project = (folders / "Wedding.ardel").string();
+    writeProject(project, smallProjectData("/gone.mov"));
+    auto e = headlessEditor();
+    ASSERT_EQ(e->openProject(project), "Missing media:\n/gone.mov");
+    const std::filesystem::path left = e->autosavePath().getFullPathName().toStdString();
+    writeAutosave(left, project, 100);
+    writeFile(left.string() + ".pid", std::to_string(endedProcessId()));
+    const auto leftOnly = [&] {
+        const auto recoveries = e->findRecoveries();
+        return recoveries.size() == 1 && recoveries[0].savedAt == 100 && recoveries[0].projectPath == project;
+    };
+    EXPECT_TRUE(leftOnly());
+
+    e->newProject();
+    EXPECT_TRUE(std::filesystem::exists(left));
+    ASSERT_EQ(e->openProject(project), "Missing media:\n/gone.mov");
+    EXPECT_TRUE(std::filesystem::exists(left));
+
+    e->edit("Move", [](Sequence& s) { s.in = 5; });
+    ASSERT_TRUE(e->autosaveNow());
+    EXPECT_EQ(namesIn(folders.autosaves()).size(), 4u);  // two autosaves, two companions
+    EXPECT_TRUE(leftOnly());
+    EXPECT_NE(e->findRecoveries()[0].file.getFullPathName().toStdString(), left.string());
+
+    // Saving removes this editor's own autosave and nothing else, and so does closing.
+    ASSERT_EQ(e->saveProject(project), "");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    e.reset();
+    auto next = headlessEditor();
+    const auto recoveries = next->findRecoveries();
+    ASSERT_EQ(recoveries.size(), 1u);
+    EXPECT_EQ(recoveries[0].savedAt, 100);
+    next->discardRecovery(recoveries[0]);
+    EXPECT_TRUE(namesIn(folders.autosaves()).empty());
+}
+
 TEST(Recovery, AKilledEditorsImportComesBack) {
     ScratchFolders folders;
     test::TempDir media;

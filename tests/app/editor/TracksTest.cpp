@@ -193,6 +193,18 @@ TEST_F(Tracks, RateChangesRescaleEveryFrameNumberAndComeBack) {
             EXPECT_LE(s.captions[i - 1].end, s.captions[i].start);
         }
     }
+
+    // A rate so low that every frame number rounds to 0: clips stay a frame each, one after
+    // another, and a transition left with no frames is none.
+    s.video[0].clips[0].tout = {TransitionType::crossDissolve, 2, 0, 0};
+    ASSERT_TRUE(e->setSequenceSettings("Slow", 1920, 1080, 1e-300));
+    const auto& clips = s.video[0].clips;
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].start, 0);
+    EXPECT_EQ(clips[0].dur, 1);
+    EXPECT_EQ(clips[1].start, 1);
+    EXPECT_EQ(clips[1].dur, 1);
+    EXPECT_EQ(clips[0].tout, Transition{});
 }
 
 TEST_F(Tracks, RatesThatAreNotPositiveAreRefused) {

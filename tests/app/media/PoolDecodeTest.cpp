@@ -62,16 +62,20 @@ TEST(DecodeBoundary, MemoryStreamedOrRefused) {
         spec.rate = c.rate;
         spec.frames = c.frames;
         spec.channels = c.channels;
+        if (c.kept == Kept::refused) {
+            // Refused at the import, so that no clip takes the claimed length.
+            const auto path = writeSynthetic(scratch() / ("synthetic" + std::to_string(spec.seed) + ".wav"), spec);
+            String error;
+            EXPECT_EQ(pool.importFile(text(path), error), 0);
+            EXPECT_EQ(error, "Could not read audio file: its length is past the longest a file may have");
+            continue;
+        }
         const std::int32_t id = importSynthetic(pool, spec);
         ASSERT_TRUE(waitForDecode(pool, id));
         const auto data = pool.audio(id);
         const auto record = pool.info(id);
         ASSERT_TRUE(record);
         EXPECT_TRUE(record->hasAudio);
-        if (c.kept == Kept::refused) {
-            EXPECT_FALSE(data);
-            continue;
-        }
         ASSERT_TRUE(data);
         EXPECT_EQ(data->frames(), c.frames);
         EXPECT_EQ(bool(data->stream), c.kept == Kept::streamed);
@@ -87,7 +91,8 @@ TEST(DecodeBoundary, MemoryStreamedOrRefused) {
 }
 
 // Real files whose headers claim more than any file holds: a FLAC total of 2^36 − 1 samples,
-// an Ogg granule position near 2^63 (the page's checksum made again).
+// an Ogg granule position near 2^63 (the page's checksum made again). The readers take the
+// length the stream holds instead: the file imports at its true length, as the undamaged one.
 struct DamagedHeader {
     const char* fixture;
     const char* format;
@@ -122,7 +127,7 @@ const DamagedHeader kDamagedHeaders[] = {
 };
 // clang-format on
 
-TEST(DecodeBoundary, DamagedHeadersOfRealFilesAreRefusedNotAllocated) {
+TEST(DecodeBoundary, DamagedHeadersOfRealFilesImportAtTheirTrueLength) {
     for (const DamagedHeader& c : kDamagedHeaders) {
         SCOPED_TRACE(c.fixture);
         const auto source = fixture(c.fixture);
@@ -136,13 +141,16 @@ TEST(DecodeBoundary, DamagedHeadersOfRealFilesAreRefusedNotAllocated) {
         ASSERT_EQ(patched.exitCode, 0) << patched.output;
         MediaPool pool;
         String error;
+        const std::int32_t whole = pool.importFile(text(source), error);
         const std::int32_t id = pool.importFile(text(damaged), error);
-        if (id == 0)
-            continue;  // a reader that refuses the header itself is as good
-        EXPECT_GT(pool.info(id)->duration, 3600.0);
+        ASSERT_NE(id, 0) << error.toStdString();
+        // At most the undamaged length: the Ogg file's last page no longer counts.
+        EXPECT_GT(pool.info(id)->duration, 0.0);
+        EXPECT_LE(pool.info(id)->duration, pool.info(whole)->duration);
         ASSERT_TRUE(waitForDecode(pool, id));
-        EXPECT_FALSE(pool.audio(id));
-        EXPECT_TRUE(pool.info(id)->hasAudio);
+        ASSERT_TRUE(waitForDecode(pool, whole));
+        ASSERT_TRUE(pool.audio(id));
+        EXPECT_LE(pool.audio(id)->frames(), pool.audio(whole)->frames());
     }
 }
 

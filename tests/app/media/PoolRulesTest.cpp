@@ -384,9 +384,8 @@ TEST(PoolLog, LinesSayWhatWasImportedDecodedAndRefused) {
         Synthetic spec;
         spec.seed = 33;
         spec.frames = std::uint64_t(1) << 40;
-        import(pool, writeSynthetic(scratch() / "endless.wav", spec));
+        pool.importFile(text(writeSynthetic(scratch() / "endless.wav", spec)), error);
         ASSERT_TRUE(waitForDecode(pool, 1));
-        ASSERT_TRUE(waitForDecode(pool, 3));
     }
     ardel::log::stop();
     const std::string logged = ardel::test::readFile(logFile);
@@ -397,7 +396,7 @@ TEST(PoolLog, LinesSayWhatWasImportedDecodedAndRefused) {
         "Import FAILED: file not found '" + (scratch() / "absent.wav").string() + "'",
         "Import FAILED '" + (scratch() / "words.wav").string() + "': ",
         "Audio decoded 'noise16.wav': 44100 Hz, 1.50 s (streamed)",
-        "Audio decode FAILED 'endless.wav': no audio reader for this file (clip will be silent)",
+        "Import FAILED '" + (scratch() / "endless.wav").string() + "': 1099511627776 frames claimed",
     };
     // clang-format on
     for (const std::string& line : lines)

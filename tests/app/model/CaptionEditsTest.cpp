@@ -1,8 +1,13 @@
 // Caption edits keep the list sorted and free of overlaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+
 #include "ModelChecks.h"
 #include "app/model/edit/CaptionEdits.h"
+#include "framework/core/Saturating.h"
 
 namespace ardel {
 namespace {
@@ -93,6 +98,52 @@ TEST(InsertCaptions, PlacesAListAtAnOffset) {
     insertCaptions(s, s.captions, 1000);
     EXPECT_EQ(s.captions.size(), 8u) << "its own list, copied 1000 frames later";
     EXPECT_EQ(checkCaptions(s), "");
+}
+
+// Placing the list one caption after another, each removing every caption it overlaps: what
+// insertCaptions must leave, in its order.
+void placeOneByOne(Sequence& s, const std::vector<Caption>& captions, std::int64_t offset) {
+    const std::vector<Caption> list = captions;
+    for (Caption c : list) {
+        c.start = morvel::addSaturated(c.start, offset);
+        c.end = std::max(morvel::addSaturated(c.end, offset), morvel::addSaturated(c.start, 1));
+        std::erase_if(s.captions, [&](const Caption& o) { return o.start < c.end && o.end > c.start; });
+        s.captions.push_back(c);
+    }
+    std::stable_sort(s.captions.begin(), s.captions.end(),
+                     [](const Caption& a, const Caption& b) { return a.start < b.start; });
+}
+
+TEST(InsertCaptions, LeavesWhatPlacingThemOneByOneLeaves) {
+    std::mt19937 random(90);
+    const auto someCaptions = [&](int count, int span) {
+        std::vector<Caption> list;
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t start = std::int64_t(random() % unsigned(span));
+            // Empty, reversed and long captions too, as a hand-made file may hold them.
+            const std::int64_t length = std::int64_t(random() % 40) - 5;
+            list.push_back({start, start + length, "c" + std::to_string(i)});
+        }
+        return list;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Sequence s = withCaptions({});
+        s.captions = someCaptions(int(random() % 30), 400);
+        const std::vector<Caption> file = someCaptions(int(random() % 30), 400);
+        const std::int64_t offset = std::int64_t(random() % 100) - 50;
+        Sequence expected = s;
+        placeOneByOne(expected, file, offset);
+        insertCaptions(s, file, offset);
+        ASSERT_EQ(s.captions, expected.captions) << "round " << round;
+    }
+    // Offsets and times at the ends of the range saturate as each caption's placing does.
+    Sequence s = withCaptions({{0, 10}});
+    Sequence expected = s;
+    constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+    const std::vector<Caption> edge = {{kLast - 1, kLast, "edge"}};
+    placeOneByOne(expected, edge, 5);
+    insertCaptions(s, edge, 5);
+    EXPECT_EQ(s.captions, expected.captions);
 }
 
 }  // namespace

@@ -161,10 +161,13 @@ TEST(ProjectFile, ClipValuesAreReadLeniently) {
     EXPECT_EQ(converted.colour, 0xffffffffu);
     EXPECT_EQ(converted.id, 1);  // the low 32 bits
 
-    // Positions far past any real project are held within the file bound.
+    // Positions far past any real project are held within the file bound, and lengths within
+    // the longest a media file may claim.
     const Clip huge = readClip(R"({"start":100,"dur":1e300})");
     EXPECT_EQ(huge.start, 100);
-    EXPECT_EQ(huge.dur, kMaxFileFrame - 100);
+    EXPECT_EQ(huge.dur, kMaxFileDuration);
+    EXPECT_EQ(readClip(R"({"start":100,"dur":"1e30"})").dur, kMaxFileDuration);
+    EXPECT_EQ(readClip(R"({"start":9007199254740000,"dur":5000})").dur, kMaxFileFrame - 9007199254740000);
     EXPECT_TRUE(projectFromJson(withClip(R"({"start":9223372036854775807,"dur":10})"))
                     .getValue()
                     .sequence.video[0]

@@ -157,6 +157,24 @@ TEST(JsonParse, NestingLimit) {
     EXPECT_EQ(depth, 512);
 }
 
+TEST(JsonParse, ValueLimit) {
+    JSON::ParseOptions options;
+    options.maxValues = 4;
+    // The array, its two elements (one an object) and the object's member: four values.
+    EXPECT_TRUE(JSON::parse("[1, {\"a\": 2}]", options));
+    auto past = JSON::parse("[1, {\"a\": 2}, 3]", options);
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.getError().toStdString(), "too many values (line 1, column 15)");
+    EXPECT_TRUE(past.getError().toStringView().starts_with(JSON::kTooManyValues));
+    options.maxValues = 0;
+    EXPECT_FALSE(JSON::parse("0", options));
+    // Without options nothing is counted.
+    std::string many = "[0";
+    for (int i = 0; i < 100'000; ++i)
+        many += ",0";
+    EXPECT_EQ(parsed(many + "]").size(), 100'001u);
+}
+
 TEST(JsonParse, Values) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {

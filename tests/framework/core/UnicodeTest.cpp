@@ -154,6 +154,7 @@ TEST(UnicodeDecode, AgreesWithPythonCodec) {
         EXPECT_EQ(u::utf8ToUTF32(s), decodeAll(s));
         EXPECT_EQ(u::utf8ToWide(s).size(), decodeAll(s).size());
         EXPECT_EQ(u::utf32ToUTF8(u::utf8ToUTF32(s)) == s, u::isValidUTF8(s)) << toHex(s);
+        EXPECT_EQ(u::toValidUTF8(s), u::utf32ToUTF8(u::utf8ToUTF32(s))) << toHex(s);
     }
 }
 

@@ -153,6 +153,23 @@ TEST(CurtailedLine, CutsWithEllipsis) {
     EXPECT_EQ(xsOf(arrangement.getGlyphs()), (std::vector<float>{0, 10, 100, 110, 120}));
 }
 
+// A title or caption of many lines is laid out one line after another: the glyphs laid out
+// before must move a bounded number of times in all, not once more for every line added (which
+// made 2,000 lines take seconds and 8,000 minutes).
+TEST(CurtailedLine, ManyLinesMoveTheEarlierGlyphsRarely) {
+    GlyphArrangement arrangement;
+    const std::string line(99, 'x');
+    const PositionedGlyph* first = nullptr;
+    int moves = 0;
+    for (int i = 0; i < 2000; ++i) {
+        arrangement.addLineOfText(monoFont(), line, 0.0f, float(i) * 20.0f);
+        moves += first != nullptr && &arrangement.getGlyph(0) != first ? 1 : 0;
+        first = &arrangement.getGlyph(0);
+    }
+    ASSERT_EQ(arrangement.getNumGlyphs(), 2000u * 99u);
+    EXPECT_LE(moves, 20);  // log2 of the glyph count, as the storage doubles
+}
+
 TEST(GlyphBoxes, BoundingBoxAndJustify) {
     GlyphArrangement arrangement;
     arrangement.addLineOfText(monoFont(), "ab c", 10.0f, 50.0f);

@@ -79,12 +79,12 @@ std::string text(const std::vector<uint8_t>& body) {
 
 TEST(HttpRequestParsing, RequestLineAndTarget) {
     const auto out = parseBoth(
-        "GET /a b HTTP/1.1\r\nHost: h\r\n\r\n"
+        "GET /a%20b HTTP/1.1\r\nHost: h\r\n\r\n"
         "POST /x%2Fy%zz+1?a=%41 HTTP/1.0\r\n\r\n"
         "get * HTTP/1.1\r\nHost: h\r\n\r\n");
     ASSERT_EQ(out.requests.size(), 3u);
     EXPECT_EQ(out.requests[0].method, "GET");
-    EXPECT_EQ(out.requests[0].target, "/a b");
+    EXPECT_EQ(out.requests[0].target, "/a%20b");
     EXPECT_EQ(out.requests[0].path, "/a b");
     EXPECT_EQ(out.requests[0].version, "HTTP/1.1");
     EXPECT_EQ(out.requests[1].path, "/x/y%zz+1");
@@ -108,6 +108,17 @@ TEST(HttpRequestParsing, MalformedRequests) {
         {"GET / HTTP/1.2\r\nHost: h\r\n\r\n", 505},
         {"GET / HTTP/1.10\r\nHost: h\r\n\r\n", 505},
         {std::string_view("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 garbage\r\n\r\n", 23), 400},
+        // One space on each side of the target and nothing else: a method that is a token, a
+        // target of visible ASCII.
+        {"POST /mcp x HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET  / HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET  HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET / HTTP/1.1 \r\nHost: h\r\n\r\n", 400},
+        {"PO\x01ST /mcp HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"P(ST /mcp HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET /a\tb HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET /a\x7f HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET /\xc3\xa9 HTTP/1.1\r\nHost: h\r\n\r\n", 400},
     };
     for (const auto& [wire, status] : cases) {
         const auto out = parseBoth(wire);
@@ -258,6 +269,16 @@ TEST(HttpRequestParsing, ChunkedBodies) {
         {"5\r\nhello\r\n0\r\n\r\n", 0, "hello"},
         {"5;name=value\r\nhello\r\n0\r\n\r\n", 0, "hello"},
         {"5 ; name\r\nhello\r\n0;last\r\n\r\n", 0, "hello"},
+        {"5;a=\"x; \\\"y\\\"\" ;b = c\r\nhello\r\n0\r\n\r\n", 0, "hello"},
+        // Extensions as RFC 9112 writes them, or 400: a quoted value must close, a name and a
+        // value after "=" must be there.
+        {"2;a=\"\r\nhi\r\n0\r\n\r\n", 400, ""},
+        {"2;a=\r\nhi\r\n0\r\n\r\n", 400, ""},
+        {"2;=b\r\nhi\r\n0\r\n\r\n", 400, ""},
+        {"2;\r\nhi\r\n0\r\n\r\n", 400, ""},
+        {"2;a b\r\nhi\r\n0\r\n\r\n", 400, ""},
+        {"2;a=\"b\"c\r\nhi\r\n0\r\n\r\n", 400, ""},
+        {"2;a=\"\x01\"\r\nhi\r\n0\r\n\r\n", 400, ""},
         {"A\r\n0123456789\r\n0\r\nTrailer: 1\r\nOther: 2\r\n\r\n", 0, "0123456789"},
         {"a\r\n0123456789\r\n00\r\n\r\n", 0, "0123456789"},
         {"5\r\nhelloXY0\r\n\r\n", 400, ""},  // no CR LF after the data

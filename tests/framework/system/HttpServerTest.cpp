@@ -507,6 +507,37 @@ TEST(HttpServerLimits, AtTheCapTheLongestIdleConnectionMakesRoom) {
     EXPECT_EQ(out.output, "too many connections 503");
 }
 
+TEST(HttpServerLimits, RefusedConnectionsAreClosedUnreadAndTakeNoSlot) {
+    HttpServer server;
+    server.maxConnections = 1;
+    std::atomic<bool> refusing{true};
+    std::atomic<int> asked{0};
+    server.acceptFilter = [&](const TcpSocket& socket) {
+        ++asked;
+        EXPECT_GT(socket.getPeerPort(), 0);
+        return !refusing.load();
+    };
+    ASSERT_TRUE(server.start(0, "127.0.0.1", handle));
+    std::vector<std::unique_ptr<TcpSocket>> refused;
+    for (int i = 0; i < 3; ++i) {
+        auto socket = std::make_unique<TcpSocket>();
+        ASSERT_TRUE(socket->connect("127.0.0.1", server.getPort(), 2000));
+        const std::string head = "POST /echo HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n";
+        socket->write(head.data(), int(head.size()));
+        char answer[64];
+        // Reset (-1) or at its end: no byte of an answer either way.
+        const int ready = socket->waitUntilReady(true, 30'000);
+        ASSERT_NE(ready, 0) << i;
+        EXPECT_TRUE(ready < 0 || socket->read(answer, sizeof(answer), false) <= 0) << i;
+        refused.push_back(std::move(socket));
+    }
+    EXPECT_EQ(asked.load(), 3);
+    refusing = false;
+    const auto out =
+        run({"curl", "-s", "-w", "%{http_code}", "http://127.0.0.1:" + std::to_string(server.getPort()) + "/echo"});
+    EXPECT_EQ(out.output, "200");
+}
+
 TEST(HttpServerLimits, TheListenerQueuesABurstOfConnects) {
     // A short queue drops the SYNs of a burst, whose clients then wait seconds to retry: the
     // kernel's own table (ss shows a listener's queue length as its Send-Q) must show the

@@ -5,6 +5,11 @@
 
 namespace ardel::mcp::detail {
 
+// The -32603 answer, id null, when memory ran out before a reply could be made; it needs no
+// memory itself.
+inline constexpr std::string_view kOutOfMemoryLine =
+    "{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32603,\"message\":\"Internal error: out of memory\"}}\n";
+
 // The server's -32700 "Parse error" line, for a line over the length limit.
 std::string parseErrorLine();
 // The -32603 "Ardel is busy" answer to a line whose wait for the message thread timed out:

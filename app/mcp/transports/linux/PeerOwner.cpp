@@ -159,14 +159,13 @@ std::optional<std::uint32_t> ownerInProcNetTcp(std::string_view table, std::uint
 
 }  // namespace detail
 
-std::optional<std::uint32_t> tcpClientOwner(std::string_view clientAddress, int clientPort,
-                                            std::string_view serverAddress, int serverPort) {
-    const auto client = readAddress(clientAddress);
-    const auto server = readAddress(serverAddress);
-    if (!client || !server || clientPort <= 0 || clientPort > 65535 || serverPort <= 0 || serverPort > 65535)
-        return std::nullopt;
+namespace {
+
+// The owner of the socket bound to local:localPort whose peer is remote:remotePort (0.0.0.0:0
+// for a listener), from the kernel's socket diagnostics, else from /proc/net/tcp.
+std::optional<std::uint32_t> socketOwner(std::uint32_t local, int localPort, std::uint32_t remote, int remotePort) {
     std::uint32_t uid = 0;
-    switch (askSockDiag(*client, clientPort, *server, serverPort, uid)) {
+    switch (askSockDiag(local, localPort, remote, remotePort, uid)) {
         case Lookup::found:
             return uid;
         case Lookup::absent:
@@ -179,7 +178,35 @@ std::optional<std::uint32_t> tcpClientOwner(std::string_view clientAddress, int 
         return std::nullopt;
     std::ostringstream table;
     table << file.rdbuf();
-    return detail::ownerInProcNetTcp(table.str(), *client, clientPort, *server, serverPort);
+    return detail::ownerInProcNetTcp(table.str(), local, localPort, remote, remotePort);
+}
+
+bool isPort(int port) {
+    return port > 0 && port <= 65535;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> tcpClientOwner(std::string_view clientAddress, int clientPort,
+                                            std::string_view serverAddress, int serverPort) {
+    const auto client = readAddress(clientAddress);
+    const auto server = readAddress(serverAddress);
+    if (!client || !server || !isPort(clientPort) || !isPort(serverPort))
+        return std::nullopt;
+    return socketOwner(*client, clientPort, *server, serverPort);
+}
+
+std::optional<std::uint32_t> tcpListenerOwner(std::string_view address, int port) {
+    const auto local = readAddress(address);
+    if (!local || !isPort(port))
+        return std::nullopt;
+    return socketOwner(*local, port, 0, 0);
+}
+
+bool isOwnConnection(const morvel::TcpSocket& accepted) {
+    const auto owner =
+        tcpClientOwner(accepted.getHost().toStringView(), accepted.getPeerPort(), "127.0.0.1", accepted.getBoundPort());
+    return owner && *owner == ::geteuid();
 }
 
 }  // namespace ardel::mcp

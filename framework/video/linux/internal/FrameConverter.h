@@ -65,6 +65,9 @@ private:
     // height is large; null when the averaged planes cannot be allocated.
     const AVFrame* shrunkForScaling(const AVFrame& frame, int width, int height);
     static bool scratchOfSize(ffmpeg::FramePtr& scratch, int width, int height, int format);
+    // The source scaled as the key says into one plane of packed pixels.
+    bool scaleInto(SwsContext& scaler, const AVFrame& source, const ScalerKey& key, std::uint8_t* pixels,
+                   std::ptrdiff_t stride);
     bool scaleBgra(const AVFrame& source, int width, int height, std::uint8_t* pixels, std::ptrdiff_t stride);
     std::optional<ColourTags> throughGraph(const AVFrame& frame, int target, bool halfFloat, int width, int height,
                                            std::uint8_t* pixels, std::ptrdiff_t stride);
@@ -78,7 +81,8 @@ private:
     ffmpeg::FramePtr planes_;  // a scaled picture's YCbCr planes, before packing
     ffmpeg::FramePtr shrunk_;  // a frame's planes averaged before a large reduction
     std::vector<std::uint16_t> shrinkSums_;
-    ffmpeg::FramePtr full_;  // the full-size BGRA of a source that is scaled as RGB
+    ffmpeg::FramePtr full_;    // the full-size BGRA of a source that is scaled as RGB
+    ffmpeg::FramePtr padded_;  // packed pixels whose destination rows have no room to spare
     ffmpeg::FilterGraphPtr graph_;
     AVFilterContext* graphSource_ = nullptr;
     AVFilterContext* graphSink_ = nullptr;

@@ -226,7 +226,13 @@ print(len(files), width, height)
 }
 
 TEST_F(TransportTools, CancellingARunningExportKeepsTheEarlierFile) {
-    const std::string earlier = "the user's earlier file";
+    // A QuickTime file's first box and then anything: a movie the export may replace.
+    const std::string earlier = std::string(
+                                    "\0\0\0\x14"
+                                    "ftypqt  \0\0\0\0"
+                                    "qt  ",
+                                    20) +
+                                "the user's earlier file";
     ardel::test::writeFile(scratch() / "kept.mov", earlier);
     // Held at its first report while the cancel comes.
     const auto held = std::make_shared<ardel::test::Gate>();

@@ -13,5 +13,15 @@ TEST(McpStdio, AnswersLinesInOrderAndEndsWithItsInputOrItsReader) {
     EXPECT_EQ(result.output, "ok\n");
 }
 
+// A crash's autosave is never deleted by a session without a window: get_project reports it,
+// and open_project restores or discards it.
+TEST(McpStdio, ACrashedSessionsAutosaveIsReportedAndRestoredOrDiscarded) {
+    const auto result =
+        ardel::test::runPythonScript("app/mcp/transports/headless_recovery.py",
+                                     {ARDEL_PROGRAM, (ardel::test::dataDir() / "model" / "full.ardel").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "ok\n");
+}
+
 }  // namespace
 }  // namespace ardel::mcp::test

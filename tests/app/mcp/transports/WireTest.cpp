@@ -43,6 +43,24 @@ TEST(McpWire, AnotherLocalUserIsTurnedAway) {
     EXPECT_EQ(result.output, "ok\n");
 }
 
+// Connections of another uid are closed as they are accepted, before the server reads a byte:
+// they take no connection slot and no part of the body budget from the owner.
+TEST(McpWire, AnotherUserHoldsNeitherTheBodyBudgetNorTheConnectionSlots) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as the user nobody needs root (CI runs as root)";
+    for (const std::string mode : {"budget", "slots"}) {
+        LiveService live;
+        ASSERT_FALSE(live.start().empty());
+        const std::string port = std::to_string(live.service().httpPort());
+        const auto result = whilePumping([&] {
+            return ardel::test::runPythonScript("app/mcp/transports/other_user.py", {port, mode});
+        });
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        const std::string held = mode == "budget" ? "4" : "64";
+        EXPECT_EQ(result.output, "other continued 0 closed " + held + "\nowner 200\n") << mode;
+    }
+}
+
 // Tests that run the official SDK under Node.
 class McpWireSdk : public testing::Test {
 protected:

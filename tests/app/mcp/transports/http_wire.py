@@ -2,7 +2,8 @@
 """What a client sees on the wire from the MCP endpoint, through raw sockets.
 
 Usage: http_wire.py PORT [--expect-forbidden]. With --expect-forbidden (run as another user)
-every request must get 403. Prints "ok" or the failures, one a line.
+every connection must be closed without a byte of answer. Prints "ok" or the failures, one a
+line.
 """
 import json
 import socket
@@ -46,8 +47,23 @@ def check(what, got, expected):
 
 
 ping = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "ping"}).encode()
+def unanswered(raw):
+    """The bytes that come back on a new connection for the request: none when it is refused."""
+    with socket.create_connection(("127.0.0.1", PORT), timeout=30) as s:
+        data = b""
+        try:
+            s.sendall(raw)
+            while chunk := s.recv(65536):
+                data += chunk
+        except (ConnectionResetError, BrokenPipeError):
+            pass
+        return data
+
+
 if "--expect-forbidden" in sys.argv:
-    check("another user's request", request("POST", ping)[0], 403)
+    check("another user's request", unanswered(
+        f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+        f"Content-Length: {len(ping)}\r\n\r\n".encode() + ping), b"")
 else:
     initialize = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {
         "protocolVersion": "2025-06-18", "capabilities": {}, "clientInfo": {"name": "wire", "version": "1"}}}).encode()
@@ -77,6 +93,34 @@ else:
         s.sendall(f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                   f"Content-Length: {64 * 1024 * 1024 + 1}\r\n\r\n".encode())
         check("over 64 MiB", s.recv(100).split(b" ")[1], b"413")
+
+    # Bytes that are not UTF-8, echoed from a header or a message, come back as U+FFFD in a
+    # reply that is UTF-8 throughout.
+    for what, raw, expected in [
+            ("a bad protocol version header",
+             f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+             f"MCP-Protocol-Version: x\xff\r\nContent-Length: {len(ping)}\r\n\r\n".encode("latin-1") + ping,
+             "Unsupported MCP-Protocol-Version: x\ufffd"),
+            ("a method that is not UTF-8",
+             None, "Method not found: \ufffd(")]:
+        if raw is None:
+            body = b'{"jsonrpc":"2.0","id":1,"method":"\xc3\x28"}'
+            raw = (f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+                   f"Content-Length: {len(body)}\r\n\r\n").encode() + body
+        status, headers, body = exchange(raw)
+        try:
+            check(what, json.loads(body.decode("utf-8"))["error"]["message"], expected)
+        except UnicodeDecodeError as e:
+            failures.append(f"{what}: the reply is not UTF-8 ({e})")
+
+    # RFC 9112's request line and chunk extensions, or 400 before anything is served.
+    field_lines = f"Host: 127.0.0.1:{PORT}\r\nContent-Type: application/json\r\n"
+    for what, raw in [
+            ("a space inside the target", f"POST /mcp x HTTP/1.1\r\n{field_lines}Content-Length: 0\r\n\r\n"),
+            ("a control byte in the method", f"PO\x01ST /mcp HTTP/1.1\r\n{field_lines}Content-Length: 0\r\n\r\n"),
+            ("an unclosed quoted chunk extension",
+             f"POST /mcp HTTP/1.1\r\n{field_lines}Transfer-Encoding: chunked\r\n\r\n2;a=\"\r\n{{}}\r\n0\r\n\r\n")]:
+        check(what, exchange(raw.encode())[0], 400)
 
     listening = subprocess.run(["ss", "-ltnH", f"sport = :{PORT}"], capture_output=True, text=True).stdout.split()
     addresses = [field for field in listening if field.endswith(f":{PORT}")]

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -422,6 +423,25 @@ TEST(LayerPlanning, IrisMatteMatchesNumpy) {
         ASSERT_EQ(model.exitCode, 0);
         EXPECT_LE(test::maxByteDifference(ours, test::imageFromBytes(model.output, w, h)), 1) << c.w;
     }
+}
+
+// A cue of a caption file may hold any text: what shows is its first lines, held to a size
+// that one frame can show, so that one caption cannot make every frame's layout endless.
+TEST(CaptionLayer, ShowsAtMostItsFirstLinesAndBytes) {
+    Sequence s = Sequence::makeDefault();
+    std::string many;
+    for (std::size_t i = 0; i < 2 * kMaxCaptionLines; ++i)
+        many += "line " + std::to_string(i) + "\n";
+    const std::string wide(3 * kMaxCaptionBytes, 'w');
+    const std::string letters = std::string(kMaxCaptionBytes - 1, 'a') + "\xc4\x9f";  // the last one two bytes long
+    s.captions = {{0, 10, many}, {10, 20, wide}, {20, 30, letters}, {30, 40, "two\nlines"}};
+
+    const std::string shown = captionClipAt(s, 5)->text.text.toStdString();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), std::ptrdiff_t(kMaxCaptionLines) - 1);
+    EXPECT_EQ(shown, many.substr(0, shown.size()));
+    EXPECT_EQ(captionClipAt(s, 15)->text.text.sizeInBytes(), kMaxCaptionBytes);
+    EXPECT_EQ(captionClipAt(s, 25)->text.text.toStdString(), std::string(kMaxCaptionBytes - 1, 'a'));
+    EXPECT_EQ(captionClipAt(s, 35)->text.text, "two\nlines");
 }
 
 }  // namespace

@@ -305,6 +305,15 @@ TEST(FlacReading, AStreamWithoutATotalIsCountedAtOpening) {
     EXPECT_EQ(readAllRightAligned(*reader), s.pcm.samples);
 }
 
+// A total past the longest length (2^36 - 1 samples: 1.4 million seconds) is no total: the
+// frames are counted as for a stream without one.
+TEST(FlacReading, ATotalPastTheLongestLengthIsCounted) {
+    const Sample& s = tenSeconds();
+    auto reader = openFlac(withTotal(s.file, (std::uint64_t(1) << 36) - 1));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->lengthInSamples, s.pcm.frames());
+}
+
 TEST(FlacReading, TheLastFrameIsCutToTheTotal) {
     const Sample& s = tenSeconds();
     const size_t total = s.pcm.frames() - 1234;

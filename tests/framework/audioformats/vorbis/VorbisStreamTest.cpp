@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "framework/audioformats/vorbis/OggPageWriter.h"
@@ -138,6 +139,16 @@ TEST(VorbisStream, AStreamWithoutLengthRestartsForEverySeek) {
 // After a seek the decoded samples wait for a granule position to place them. When the stream
 // has none for a long stretch, what waits is bounded: past the bound the reader restarts and
 // decodes forward, with the same samples.
+// A last page that claims 2^63 - 1 frames (a few kilobytes of file would play for millions of
+// hours): the length is what the pages before it say.
+TEST(VorbisStream, AGranulePastTheLongestLengthIsNotTheLength) {
+    auto packets = synthPackets(1, 40, 10, 2048);
+    packets.back().granule = std::numeric_limits<std::int64_t>::max();
+    auto reader = open(audio::memoryStream(oggStream(synthHeaders(), packets)));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->lengthInSamples, 29u * 1024);
+}
+
 TEST(VorbisStream, WithoutGranulePositionsASeekKeepsBoundedMemory) {
     // Blocks of 8192 (4096 frames each): 300 packets with granule positions, then 2000 without.
     auto packets = synthPackets(1, 2300, 50, 8192);
