@@ -275,14 +275,30 @@ void DenoiserDevice::processFrame(Channel& channel, int channelIndex) noexcept {
     // Gains smoothed across neighbouring bins (a triangle), then over time: rising at once,
     // falling smoothly.
     const float beta = 0.5f + 0.4f * s;
+    float weights = 0.0f;
+    for (int j = -width; j <= width; ++j)
+        weights += float(width + 1 - std::abs(j));
+    // Each bin's sum in the order of its taps; the bins whose taps stay inside the spectrum
+    // tap by tap across all of them, which vectorises, the few at the edges clamped.
+    const int inner0 = std::min(width, B), inner1 = std::max(B - width, inner0);
+    std::fill(gainSums_.begin() + inner0, gainSums_.begin() + inner1, 0.0f);
+    for (int j = -width; j <= width; ++j) {
+        const float weight = float(width + 1 - std::abs(j));
+        for (int k = inner0; k < inner1; ++k)
+            gainSums_[std::size_t(k)] += rawGain_[std::size_t(k + j)] * weight;
+    }
+    const auto edge = [&](int k) {
+        float sum = 0.0f;
+        for (int j = -width; j <= width; ++j)
+            sum += rawGain_[std::size_t(std::clamp(k + j, 0, B - 1))] * float(width + 1 - std::abs(j));
+        gainSums_[std::size_t(k)] = sum;
+    };
+    for (int k = 0; k < inner0; ++k)
+        edge(k);
+    for (int k = inner1; k < B; ++k)
+        edge(k);
     for (int k = 0; k < B; ++k) {
-        float sum = 0.0f, weights = 0.0f;
-        for (int j = -width; j <= width; ++j) {
-            const float weight = float(width + 1 - std::abs(j));
-            sum += rawGain_[std::size_t(std::clamp(k + j, 0, B - 1))] * weight;
-            weights += weight;
-        }
-        const float l = sum / weights;
+        const float l = gainSums_[std::size_t(k)] / weights;
         float& smoothed = channel.smoothedGain[std::size_t(k)];
         smoothed = l > smoothed ? l : beta * smoothed + (1.0f - beta) * l;
     }

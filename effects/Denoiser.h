@@ -120,7 +120,8 @@ private:
     std::atomic<bool> hasLearned_{false};
     Display display_{};
     std::array<int, kMaxBins> bandOfBin_{};
-    std::array<float, kMaxBins> rawGain_{};  // a frame's gains before smoothing
+    std::array<float, kMaxBins> rawGain_{};   // a frame's gains before smoothing
+    std::array<float, kMaxBins> gainSums_{};  // their weighted sums across neighbouring bins
 };
 
 }  // namespace ravelo

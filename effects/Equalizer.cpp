@@ -302,16 +302,40 @@ void Equalizer::processBlock(morvel::AudioBuffer<float>& buffer, morvel::MidiBuf
     glide_ = 1.0 - std::exp(-32.0 / (0.03 * fs));
     attack_ = std::exp(-1.0 / (0.005 * fs));
     release_ = std::exp(-1.0 / (0.12 * fs));
+    StereoRun run;
     for (int start = 0; start < n; start += kSubBlock) {
         const int count = std::min(kSubBlock, n - start);
         for (int b = 0; b < kNumBands; ++b)
-            processBand(b, states_[std::size_t(b)], left + start, right + start, stereoBuffer, count);
+            processBand(b, states_[std::size_t(b)], left + start, right + start, stereoBuffer, count, run);
+        run.filter(left + start, right + start, count);
     }
     outputTap_.push(left, right, n);
 }
 
-void Equalizer::processBand(int index, BandState& state, float* left, float* right, bool stereoBuffer,
-                            int count) noexcept {
+void Equalizer::StereoRun::filter(float* left, float* right, int frames) noexcept {
+    if (count == 0)
+        return;
+    // Each section sees the samples in order, as section by section over the block would.
+    for (int i = 0; i < frames; ++i) {
+        float l = left[i], r = right[i];
+        for (int s = 0; s < count; ++s) {
+            l = float(sections[s]->process(l, 0));
+            r = float(sections[s]->process(r, 1));
+        }
+        left[i] = l;
+        right[i] = r;
+    }
+    count = 0;
+}
+
+void Equalizer::processBand(int index, BandState& state, float* left, float* right, bool stereoBuffer, int count,
+                            StereoRun& run) noexcept {
+    // A band that stays off has nothing to do: it is set up afresh when it comes on.
+    const AtomicBand& slot = bands_[std::size_t(index)];
+    if (!state.active && !(slot.enabled && slot.used)) {
+        dynamicGainDb_[std::size_t(index)].store(0.0f, std::memory_order_relaxed);
+        return;
+    }
     const BandSettings target = getBand(index);
     const bool active = target.enabled && target.used;
     auto& dynamicGain = dynamicGainDb_[std::size_t(index)];
@@ -356,6 +380,8 @@ void Equalizer::processBand(int index, BandState& state, float* left, float* rig
     const bool dynamic = target.dynamic && (target.type == lowShelf || target.type == bell ||
                                             target.type == highShelf || target.type == tiltShelf);
     if (dynamic) {
+        // The detector hears the bands before this one.
+        run.filter(left, right, count);
         if (changed)
             state.detector.copyCoefficients(
                 section(bandPass, state.frequency, 0.0, std::min(std::max(state.q, 0.3), 30.0), currentRate_));
@@ -402,33 +428,26 @@ void Equalizer::processBand(int index, BandState& state, float* left, float* rig
         state.designed = true;
     }
 
-    const auto run = [&](float* samples, int channel) {
+    const auto runChannel = [&](float* samples, int channel) {
         for (int s = 0; s < state.numSections; ++s) {
             Biquad& section = state.sections[s];
             for (int i = 0; i < count; ++i)
                 samples[i] = float(section.process(samples[i], channel));
         }
     };
+    if (target.placement == Equalizer::stereo && stereoBuffer) {
+        for (int s = 0; s < state.numSections; ++s)
+            run.sections[run.count++] = &state.sections[s];
+        return;
+    }
+    run.filter(left, right, count);
     switch (target.placement) {
-        case Equalizer::stereo:
-            if (!stereoBuffer) {
-                run(left, 0);
-                break;
-            }
-            // Both channels in one pass: two independent chains of arithmetic side by side.
-            for (int s = 0; s < state.numSections; ++s) {
-                Biquad& section = state.sections[s];
-                for (int i = 0; i < count; ++i) {
-                    left[i] = float(section.process(left[i], 0));
-                    right[i] = float(section.process(right[i], 1));
-                }
-            }
-            break;
+        case Equalizer::stereo:  // a one-channel buffer
         case Equalizer::left:
-            run(left, 0);
+            runChannel(left, 0);
             break;
         case Equalizer::right:
-            run(right, stereoBuffer ? 1 : 0);
+            runChannel(right, stereoBuffer ? 1 : 0);
             break;
         case Equalizer::mid:
         case Equalizer::side:

@@ -148,8 +148,17 @@ private:
         double envelope = 0.0;
     };
 
+    // The sections of consecutive stereo bands, run together a sample at a time so that their
+    // recursions overlap.
+    struct StereoRun {
+        Biquad* sections[kNumBands * kMaxSections];
+        int count = 0;
+        void filter(float* left, float* right, int frames) noexcept;
+    };
+
     void clearBandState(BandState& state) noexcept;
-    void processBand(int index, BandState& state, float* left, float* right, bool stereoBuffer, int count) noexcept;
+    void processBand(int index, BandState& state, float* left, float* right, bool stereoBuffer, int count,
+                     StereoRun& run) noexcept;
 
     std::array<AtomicBand, kNumBands> bands_;
     std::array<BandState, kNumBands> states_;

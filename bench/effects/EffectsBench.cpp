@@ -64,7 +64,7 @@ void set(morvel::AudioProcessor& device, const char* id, float plain) {
 }
 
 void runOurs(benchmark::State& state, const std::function<std::unique_ptr<morvel::AudioProcessor>()>& make,
-             const Setup& setup) {
+             const Setup& setup, const std::string& label) {
     auto device = make();
     setup(*device);
     device->setRateAndBlockSize(kRate, kBlock);
@@ -82,6 +82,8 @@ void runOurs(benchmark::State& state, const std::function<std::unique_ptr<morvel
         }
         benchmark::DoNotOptimize(work[0].data());
     }
+    if (!label.empty())
+        state.SetLabel(label);
     reportRealtime(state);
 }
 
@@ -159,6 +161,7 @@ struct Case {
     Setup setup;
     std::string ffmpeg;  // empty: the peer is libsox, or none
     bool sox = false;
+    std::string ours = "";  // work of ours beyond the peer's (oversampling), for the label
 };
 
 const Case kCases[] = {
@@ -181,14 +184,16 @@ const Case kCases[] = {
      "adynamicequalizer=dfrequency=2500:tfrequency=2500:threshold=0.063:makeup=0:range=6"},
     {"DeEsser", make<ravelo::DeEsserDevice>, [](morvel::AudioProcessor&) {}, "deesser"},
     {"Limiter", make<ravelo::LimiterDevice>, [](morvel::AudioProcessor& d) { set(d, "gain", 6.0f); },
-     "alimiter=level_in=2:limit=0.966:attack=1.5:release=100"},
+     "alimiter=level_in=2:limit=0.966:attack=1.5:release=100", false,
+     "true peak: 8 points a sample interval, 32-tap sinc"},
     {"Gate", make<ravelo::GateDevice>, [](morvel::AudioProcessor& d) { set(d, "threshold", -20.0f); },
      "agate=threshold=0.1:attack=0.5:release=120"},
     {"Delay", make<ravelo::DelayDevice>, [](morvel::AudioProcessor&) {}, "aecho=0.8:0.9:375:0.4"},
     {"Chorus", make<ravelo::ChorusDevice>, [](morvel::AudioProcessor&) {}, "chorus=0.5:0.9:12:0.4:0.6:2"},
     {"Phaser", make<ravelo::PhaserDevice>, [](morvel::AudioProcessor&) {}, "aphaser"},
     {"Redux", make<ravelo::ReduxDevice>, [](morvel::AudioProcessor&) {}, "acrusher=bits=8:samples=4:mix=1"},
-    {"Saturator", make<ravelo::SaturatorDevice>, [](morvel::AudioProcessor&) {}, "asoftclip=type=tanh:oversample=8"},
+    {"Saturator", make<ravelo::SaturatorDevice>, [](morvel::AudioProcessor&) {}, "asoftclip=type=tanh:oversample=8",
+     false, "8x oversampling (IIR halfbands)"},
     {"Utility", make<ravelo::UtilityDevice>,
      [](morvel::AudioProcessor& d) {
          set(d, "pan", 0.3f);
@@ -202,7 +207,7 @@ const Case kCases[] = {
 const bool kRegistered = [] {
     for (const Case& c : kCases) {
         const std::string name = std::string(c.name) + "60sStereo";
-        benchmark::RegisterBenchmark((name + ":ravelo").c_str(), runOurs, c.make, c.setup)
+        benchmark::RegisterBenchmark((name + ":ravelo").c_str(), runOurs, c.make, c.setup, c.ours)
             ->Unit(benchmark::kMillisecond);
         if (!c.ffmpeg.empty())
             benchmark::RegisterBenchmark((name + ":ffmpeg").c_str(), runFfmpeg, c.ffmpeg)

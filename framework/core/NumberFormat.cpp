@@ -102,10 +102,6 @@ std::size_t writeShortestOf(Float value, char* out) noexcept {
     return layoutShortest(out, length);
 }
 
-bool isAsciiSpace(char c) noexcept {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 }  // namespace
 
 std::size_t writeShortest(double value, char* out) noexcept {
@@ -185,7 +181,7 @@ std::string formatByteSize(std::uint64_t bytes) {
 double scanDouble(std::string_view text, std::size_t& consumed) noexcept {
     consumed = 0;
     std::size_t i = 0;
-    while (i < text.size() && isAsciiSpace(text[i]))
+    while (i < text.size() && unicode::isAsciiWhitespace(text[i]))
         ++i;
     const std::size_t numberStart = i;
     bool negative = false;

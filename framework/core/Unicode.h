@@ -65,6 +65,20 @@ bool isLetter(char32_t c) noexcept;
 bool isLetterOrDigit(char32_t c) noexcept;
 // U+0009-000D, U+0020, U+0085, U+00A0, U+1680, U+2000-200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool isWhitespace(char32_t c) noexcept;
+// The C locale's white space bytes: space, tab, line feed, vertical tab, form feed, carriage
+// return. A byte above 0x7F is never one (the C library's isspace is undefined for it as a
+// negative char).
+constexpr bool isAsciiWhitespace(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+// The text without its leading and trailing isAsciiWhitespace bytes.
+constexpr std::string_view trimAsciiWhitespace(std::string_view text) noexcept {
+    while (!text.empty() && isAsciiWhitespace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isAsciiWhitespace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 // Decode, map every value with toLower / toUpper, encode; malformed bytes become EF BF BD.
 std::string toLowerUTF8(std::string_view text);

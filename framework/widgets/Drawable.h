@@ -2,7 +2,9 @@
 // Retained vector and picture graphics: content drawn into any Graphics at a transform and an
 // opacity, fitted into a rectangle, or shown as a component that lets clicks through. The kinds
 // (composite, image, path, text) derive from it.
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "framework/graphics/geometry/AffineTransform.h"
 #include "framework/graphics/geometry/Justification.h"
@@ -21,6 +23,12 @@ public:
     virtual std::unique_ptr<Drawable> createCopy() const = 0;
     // Draws the content in the drawable's own coordinates.
     virtual void paintContent(Graphics& g) const = 0;
+
+    // A drawable tree of SVG text (the reader's subset), or null for text that is no SVG.
+    static std::unique_ptr<Drawable> createFromSVG(std::string_view text);
+    // A file's bytes: a picture any image codec recognises as a drawable image, else SVG
+    // text (holding "<svg") through createFromSVG; null when neither reads it.
+    static std::unique_ptr<Drawable> createFromImageData(const void* data, std::size_t size);
 
     // The content through `transform`, then extraTransform, at the opacity (a layer below 1).
     void draw(Graphics& g, float opacity, const AffineTransform& extraTransform = {}) const;

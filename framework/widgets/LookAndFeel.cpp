@@ -77,10 +77,6 @@ Font LookAndFeel::getTextButtonFont(TextButton&, int buttonHeight) {
     return Font(std::min(float(buttonHeight) * 0.6f, 15.0f));
 }
 
-int LookAndFeel::getSliderThumbRadius(Slider&) {
-    return 8;
-}
-
 Font LookAndFeel::getSliderTextBoxFont(Slider&) {
     return getDefaultFont();
 }
@@ -113,10 +109,6 @@ void LookAndFeel::getIdealPopupMenuItemSize(const String& text, bool isSeparator
 
 int LookAndFeel::getDefaultScrollbarWidth() {
     return 10;
-}
-
-int LookAndFeel::getTabButtonBestWidth(TabBarButton&, int tabDepth) {
-    return tabDepth;
 }
 
 Rectangle<int> LookAndFeel::getTooltipBounds(const String& text, Point<int> screenPos, Rectangle<int> parentArea) {

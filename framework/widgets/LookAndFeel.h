@@ -5,8 +5,8 @@
 // draws through lookAndFeelOf(itself): the look-and-feel set on it or an ancestor, else the
 // process-wide default, which is the built-in dark theme unless another one is registered.
 //
-// The drawing operations draw nothing here and the metric ones give the design's sizes; the
-// default drawing comes with the default look.
+// The metric operations are here, the default drawing of each widget group in its own
+// DefaultDrawing*.cpp, that of sliders and tab bars in LookAndFeelSliders.cpp.
 #include <map>
 
 #include "framework/graphics/colour/Colour.h"
@@ -55,61 +55,60 @@ public:
 
     // ---- The operations, in slot order ----
     virtual Font getDefaultFont() const;
-    virtual void drawButtonBackground(Graphics&, Button&, Colour /*backgroundColour*/, bool /*highlighted*/,
-                                      bool /*down*/) {}
+    virtual void drawButtonBackground(Graphics& g, Button& button, Colour backgroundColour, bool highlighted,
+                                      bool down);
     virtual Font getTextButtonFont(TextButton& button, int buttonHeight);
-    virtual void drawButtonText(Graphics&, TextButton&, bool /*highlighted*/, bool /*down*/) {}
-    virtual void drawToggleButton(Graphics&, ToggleButton&, bool /*highlighted*/, bool /*down*/) {}
-    virtual void drawTickBox(Graphics&, Component&, Rectangle<float> /*area*/, bool /*ticked*/, bool /*enabled*/,
-                             bool /*highlighted*/, bool /*down*/) {}
-    virtual void drawDrawableButton(Graphics&, DrawableButton&, bool /*highlighted*/, bool /*down*/) {}
-    virtual void drawLinearSlider(Graphics&, Rectangle<int> /*area*/, float /*sliderPos*/, float /*minSliderPos*/,
-                                  float /*maxSliderPos*/, Slider&) {}
-    virtual void drawRotarySlider(Graphics&, Rectangle<int> /*area*/, float /*proportion*/, float /*startAngle*/,
-                                  float /*endAngle*/, Slider&) {}
+    virtual void drawButtonText(Graphics& g, TextButton& button, bool highlighted, bool down);
+    virtual void drawToggleButton(Graphics& g, ToggleButton& button, bool highlighted, bool down);
+    virtual void drawTickBox(Graphics& g, Component& component, Rectangle<float> area, bool ticked, bool enabled,
+                             bool highlighted, bool down);
+    virtual void drawDrawableButton(Graphics& g, DrawableButton& button, bool highlighted, bool down);
+    virtual void drawLinearSlider(Graphics& g, Rectangle<int> area, float sliderPos, float minSliderPos,
+                                  float maxSliderPos, Slider& slider);
+    virtual void drawRotarySlider(Graphics& g, Rectangle<int> area, float proportion, float startAngle, float endAngle,
+                                  Slider& slider);
     virtual int getSliderThumbRadius(Slider& slider);
     virtual Font getSliderTextBoxFont(Slider& slider);
-    virtual void drawLabel(Graphics&, Label&) {}
+    virtual void drawLabel(Graphics& g, Label& label);
     virtual Font getLabelFont(Label& label);
-    virtual void fillTextEditorBackground(Graphics&, int /*width*/, int /*height*/, TextEditor&) {}
-    virtual void drawTextEditorOutline(Graphics&, int /*width*/, int /*height*/, TextEditor&) {}
-    virtual void drawComboBox(Graphics&, int /*width*/, int /*height*/, bool /*down*/, Rectangle<int> /*arrowArea*/,
-                              ComboBox&) {}
+    virtual void fillTextEditorBackground(Graphics& g, int width, int height, TextEditor& editor);
+    virtual void drawTextEditorOutline(Graphics& g, int width, int height, TextEditor& editor);
+    virtual void drawComboBox(Graphics& g, int width, int height, bool down, Rectangle<int> arrowArea, ComboBox& box);
     virtual Font getComboBoxFont(ComboBox& box);
-    virtual void drawPopupMenuBackground(Graphics&, int /*width*/, int /*height*/) {}
-    virtual void drawPopupMenuItem(Graphics&, Rectangle<int> /*area*/, bool /*isSeparator*/, bool /*isActive*/,
-                                   bool /*isHighlighted*/, bool /*isTicked*/, bool /*hasSubMenu*/,
-                                   const String& /*text*/, const String& /*shortcutText*/, Colour /*textColour*/) {}
-    virtual void drawPopupMenuSectionHeader(Graphics&, Rectangle<int> /*area*/, const String& /*name*/) {}
+    virtual void drawPopupMenuBackground(Graphics& g, int width, int height);
+    virtual void drawPopupMenuItem(Graphics& g, Rectangle<int> area, bool isSeparator, bool isActive,
+                                   bool isHighlighted, bool isTicked, bool hasSubMenu, const String& text,
+                                   const String& shortcutText, Colour textColour);
+    virtual void drawPopupMenuSectionHeader(Graphics& g, Rectangle<int> area, const String& name);
     virtual Font getPopupMenuFont();
     virtual void getIdealPopupMenuItemSize(const String& text, bool isSeparator, int standardHeight, int& width,
                                            int& height);
-    virtual void drawPopupMenuUpDownArrow(Graphics&, int /*width*/, int /*height*/, bool /*isScrollUpArrow*/) {}
-    virtual void drawScrollbar(Graphics&, ScrollBar&, Rectangle<int> /*area*/, bool /*isVertical*/, int /*thumbStart*/,
-                               int /*thumbSize*/, bool /*highlighted*/, bool /*down*/) {}
+    virtual void drawPopupMenuUpDownArrow(Graphics& g, int width, int height, bool isScrollUpArrow);
+    virtual void drawScrollbar(Graphics& g, ScrollBar& bar, Rectangle<int> area, bool isVertical, int thumbStart,
+                               int thumbSize, bool highlighted, bool down);
     virtual int getDefaultScrollbarWidth();
-    virtual void drawTableHeaderBackground(Graphics&, TableHeaderComponent&) {}
-    virtual void drawTableHeaderColumn(Graphics&, TableHeaderComponent&, const String& /*name*/, int /*columnId*/,
-                                       int /*width*/, int /*height*/, bool /*highlighted*/, bool /*dragging*/,
-                                       int /*sortDirection*/) {}
-    virtual void drawTreeviewPlusMinusBox(Graphics&, Rectangle<float> /*area*/, Colour /*background*/, bool /*isOpen*/,
-                                          bool /*highlighted*/) {}
-    virtual void drawTabButton(Graphics&, TabBarButton&, bool /*highlighted*/, bool /*down*/) {}
+    virtual void drawTableHeaderBackground(Graphics& g, TableHeaderComponent& header);
+    virtual void drawTableHeaderColumn(Graphics& g, TableHeaderComponent& header, const String& name, int columnId,
+                                       int width, int height, bool highlighted, bool dragging, int sortDirection);
+    virtual void drawTreeviewPlusMinusBox(Graphics& g, Rectangle<float> area, Colour background, bool isOpen,
+                                          bool highlighted);
+    virtual void drawTabButton(Graphics& g, TabBarButton& button, bool highlighted, bool down);
     virtual int getTabButtonBestWidth(TabBarButton& button, int tabDepth);
-    virtual void drawTabbedButtonBarBackground(Graphics&, TabbedButtonBar&) {}
-    virtual void drawGroupComponentOutline(Graphics&, int /*width*/, int /*height*/, const String& /*text*/,
-                                           Justification, GroupComponent&) {}
-    virtual void drawProgressBar(Graphics&, ProgressBar&, int /*width*/, int /*height*/, double /*progress*/,
-                                 const String& /*text*/) {}
-    virtual void drawCornerResizer(Graphics&, int /*width*/, int /*height*/, bool /*highlighted*/, bool /*dragging*/) {}
-    virtual void drawResizableFrame(Graphics&, int /*width*/, int /*height*/, int /*borderSize*/) {}
-    virtual void drawTooltip(Graphics&, const String& /*text*/, int /*width*/, int /*height*/) {}
+    virtual void drawTabbedButtonBarBackground(Graphics& g, TabbedButtonBar& bar);
+    virtual void drawGroupComponentOutline(Graphics& g, int width, int height, const String& text,
+                                           Justification justification, GroupComponent& group);
+    virtual void drawProgressBar(Graphics& g, ProgressBar& bar, int width, int height, double progress,
+                                 const String& text);
+    virtual void drawCornerResizer(Graphics& g, int width, int height, bool highlighted, bool dragging);
+    // Draws nothing: windows here have no drawn frame.
+    virtual void drawResizableFrame(Graphics& g, int width, int height, int borderSize);
+    virtual void drawTooltip(Graphics& g, const String& text, int width, int height);
     virtual Rectangle<int> getTooltipBounds(const String& text, Point<int> screenPos, Rectangle<int> parentArea);
-    virtual void drawAlertBox(Graphics&, AlertWindow&, Rectangle<int> /*textArea*/) {}
+    virtual void drawAlertBox(Graphics& g, AlertWindow& alert, Rectangle<int> textArea);
     virtual Font getAlertWindowTitleFont();
     virtual Font getAlertWindowMessageFont();
     virtual int getAlertWindowButtonHeight();
-    virtual void drawFocusOutline(Graphics&, Rectangle<float> /*area*/, float /*cornerSize*/) {}
+    virtual void drawFocusOutline(Graphics& g, Rectangle<float> area, float cornerSize);
 
 protected:
     std::optional<Colour> lookUpColour(int colourId) const override;

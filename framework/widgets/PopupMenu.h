@@ -45,6 +45,9 @@ public:
         int standardItemHeight = 0;            // 0 or less: 24
         int visibleItemId = 0;                 // highlighted (and scrolled to) when it opens
         float scale = 0.0f;                    // 0 or less: the default scale
+        // Left on the root level or Right on an item without a sub-menu, given -1 or 1: a menu
+        // bar moves to the neighbouring menu. Empty: those keys do nothing there.
+        std::function<void(int)> onSideKey;
 
         // The target a 1 x 1 rectangle at the mouse, each coordinate rounded down.
         Options withMousePosition() const;

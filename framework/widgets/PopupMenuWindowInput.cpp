@@ -198,10 +198,14 @@ bool PopupMenuWindow::keyPressed(const KeyPress& key) {
             if (level.isSelectable(level.highlightedIndex_) &&
                 level.items_[std::size_t(level.highlightedIndex_)].subMenu != nullptr)
                 level.triggerItem(level.highlightedIndex_);
+            else if (const auto side = getRoot().options_.onSideKey)  // a copy: the call closes us
+                side(1);
             break;
         case KeyPress::leftKey:
             if (level.parentWindow_ != nullptr)
                 level.parentWindow_->closeSubMenu();
+            else if (const auto side = getRoot().options_.onSideKey)
+                side(-1);
             break;
         case KeyPress::returnKey:
         case KeyPress::spaceKey:

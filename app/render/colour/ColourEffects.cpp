@@ -1,5 +1,7 @@
 #include "app/render/colour/ColourEffects.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,6 +86,42 @@ void colorWheels(const morvel::Image& image, const Effect& effect, std::int64_t 
     });
 }
 
+// A lattice node's red, green and blue in three lanes (the fourth 0), reading no further.
+inline __m128 node(const float* p) noexcept {
+    return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)), _mm_load_ss(p + 2));
+}
+
+// pixel::toByte in four lanes: NaN and below 0 give 0, 255 and above 255, else halves up.
+inline __m128i toBytes(__m128 v) noexcept {
+    v = _mm_min_ps(_mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), v), _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(v);
+    const __m128 up = _mm_cmpge_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
+    return _mm_sub_epi32(whole, _mm_castps_si128(up));
+}
+
+// An opaque pixel through the table and mixed by k: CubeLut::sampleCells, the mix and
+// pixel::premultiplied with the three channels side by side (the same arithmetic per lane;
+// an opaque pixel's straight values are its bytes, and premultiplying by 1 changes nothing).
+PixelARGB opaqueLutPixel(const CubeLut& lut, CubeLut::Cell r, CubeLut::Cell g, CubeLut::Cell b, PixelARGB p,
+                         float k) noexcept {
+    const std::size_t n = std::size_t(lut.size);
+    const std::size_t dg = 3 * n, db = 3 * n * n;
+    const float* c000 = lut.data.data() + 3 * r.index + dg * g.index + db * b.index;
+    const auto lerp = [](__m128 a, __m128 z, __m128 f) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(z, a), f)); };
+    const __m128 fr = _mm_set1_ps(r.fraction), fg = _mm_set1_ps(g.fraction), fb = _mm_set1_ps(b.fraction);
+    const __m128 c00 = lerp(node(c000), node(c000 + 3), fr), c10 = lerp(node(c000 + dg), node(c000 + dg + 3), fr);
+    const __m128 c01 = lerp(node(c000 + db), node(c000 + db + 3), fr);
+    const __m128 c11 = lerp(node(c000 + db + dg), node(c000 + db + dg + 3), fr);
+    const __m128 looked = lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
+    const __m128 straight =
+        _mm_setr_ps(float(morvel::pixelRed(p)), float(morvel::pixelGreen(p)), float(morvel::pixelBlue(p)), 0.0f);
+    const __m128 mixed =
+        _mm_add_ps(straight, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(255.0f), looked), straight), _mm_set1_ps(k)));
+    alignas(16) std::int32_t bytes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), toBytes(mixed));
+    return morvel::makePixelARGB(255, std::uint32_t(bytes[0]), std::uint32_t(bytes[1]), std::uint32_t(bytes[2]));
+}
+
 void cubeLut(const morvel::Image& image, const Effect& effect, std::int64_t frame) {
     if (effect.text.isEmpty())
         return;
@@ -97,13 +135,12 @@ void cubeLut(const morvel::Image& image, const Effect& effect, std::int64_t fram
         for (int v = 0; v < 256; ++v)
             cells[c][std::size_t(v)] = lut->cell(c, float(v) / 255);
     pixel::forEachVisiblePixel(image, [&](PixelARGB p, int, int) {
+        if (morvel::pixelAlpha(p) == 255)
+            return opaqueLutPixel(*lut, cells[0][morvel::pixelRed(p)], cells[1][morvel::pixelGreen(p)],
+                                  cells[2][morvel::pixelBlue(p)], p, k);
         const Straight s = unpremultiplied(p);
         float out[3];
-        if (morvel::pixelAlpha(p) == 255)
-            lut->sampleCells(cells[0][morvel::pixelRed(p)], cells[1][morvel::pixelGreen(p)],
-                             cells[2][morvel::pixelBlue(p)], out);
-        else
-            lut->sampleCells(lut->cell(0, s.r / 255), lut->cell(1, s.g / 255), lut->cell(2, s.b / 255), out);
+        lut->sampleCells(lut->cell(0, s.r / 255), lut->cell(1, s.g / 255), lut->cell(2, s.b / 255), out);
         const auto mix = [k](float c, float looked) { return c + (255 * looked - c) * k; };
         return premultiplied(p, mix(s.r, out[0]), mix(s.g, out[1]), mix(s.b, out[2]));
     });

@@ -1,5 +1,7 @@
 #include "app/render/cpu/Blur.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,22 +49,47 @@ constexpr double kMaxRadiusPerSide = 4;
 constexpr double kMaxRadius = 1 << 22;
 constexpr int kPasses = 3;
 
-// Down the columns, row after row from a copy of the image, so that memory is read in order.
-void verticalPass(const morvel::Image::BitmapData& bd, std::uint32_t radius, std::vector<std::uint8_t>& scratch,
-                  std::vector<std::uint32_t>& sums, const boxblur::Kernels& kernels) {
-    const std::size_t height = std::size_t(bd.height), rowBytes = std::size_t(bd.width) * 4;
-    scratch.resize(height * rowBytes);
-    sums.resize(rowBytes);
-    for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(scratch.data() + y * rowBytes, bd.getLinePointer(int(y)), rowBytes);
-    kernels.rows(scratch.data(), std::ptrdiff_t(rowBytes), height, radius, bd.data, bd.lineStride, rowBytes,
-                 sums.data());
+// Moves pixels between rows and samples: pixel x of row j is word j of sample x. Four rows of
+// four pixels at a time are transposed in SSE2 registers; the rest goes pixel by pixel.
+void transposeRows(std::uint8_t* const* rows, std::size_t count, std::size_t width, std::uint8_t* samples,
+                   bool toSamples) {
+    const auto movePixel = [&](std::size_t x, std::size_t row) {
+        std::uint8_t* pixel = rows[row] + x * 4;
+        std::uint8_t* word = samples + x * kLanes + row * 4;
+        std::memcpy(toSamples ? word : pixel, toSamples ? pixel : word, 4);
+    };
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        std::size_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            __m128i v[4];
+            for (std::size_t i = 0; i < 4; ++i)
+                v[i] = toSamples
+                           ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + i] + x * 4))
+                           : _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + (x + i) * kLanes + j * 4));
+            const __m128i t0 = _mm_unpacklo_epi32(v[0], v[1]), t1 = _mm_unpacklo_epi32(v[2], v[3]);
+            const __m128i t2 = _mm_unpackhi_epi32(v[0], v[1]), t3 = _mm_unpackhi_epi32(v[2], v[3]);
+            const __m128i out[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                                    _mm_unpackhi_epi64(t2, t3)};
+            for (std::size_t i = 0; i < 4; ++i) {
+                auto* to = toSamples ? samples + (x + i) * kLanes + j * 4 : rows[j + i] + x * 4;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), out[i]);
+            }
+        }
+        for (; x < width; ++x)
+            for (std::size_t i = j; i < j + 4; ++i)
+                movePixel(x, i);
+    }
+    for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t i = j; i < count; ++i)
+            movePixel(x, i);
 }
 
 // Groups of 16 rows, gathered so that each pixel position holds the group's 16 pixels side
-// by side, blurred, and scattered back.
+// by side, blurred, and scattered to the rows of `out` (the image's own, or the copy the
+// vertical pass reads).
 void horizontalPass(const morvel::Image::BitmapData& bd, std::uint32_t radius, std::vector<std::uint8_t>& scratch,
-                    const boxblur::Kernels& kernels) {
+                    const boxblur::Kernels& kernels, std::uint8_t* out, std::ptrdiff_t outStride) {
     const std::size_t width = std::size_t(bd.width);
     scratch.resize(2 * width * kLanes);
     std::uint8_t* gathered = scratch.data();
@@ -72,15 +99,22 @@ void horizontalPass(const morvel::Image::BitmapData& bd, std::uint32_t radius, s
         const std::size_t count = std::size_t(std::min(bd.height - y0, int(kPixelsPerStrip)));
         for (std::size_t j = 0; j < count; ++j)
             rows[j] = bd.getLinePointer(y0 + int(j));
-        // Pixel position outermost: every sample of kLanes bytes is written in one sweep.
-        for (std::size_t x = 0; x < width; ++x)
-            for (std::size_t j = 0; j < count; ++j)
-                std::memcpy(gathered + x * kLanes + j * 4, rows[j] + x * 4, 4);
+        transposeRows(rows, count, width, gathered, true);
         kernels.pass(gathered, width, radius, blurred, kLanes, kLanes);
-        for (std::size_t x = 0; x < width; ++x)
-            for (std::size_t j = 0; j < count; ++j)
-                std::memcpy(rows[j] + x * 4, blurred + x * kLanes + j * 4, 4);
+        for (std::size_t j = 0; j < count; ++j)
+            rows[j] = out + std::ptrdiff_t(y0 + int(j)) * outStride;
+        transposeRows(rows, count, width, blurred, false);
     }
+}
+
+// Down the columns, row after row from a copy of the image (rows of the image's width, one
+// after another), so that memory is read in order.
+void verticalPass(const morvel::Image::BitmapData& bd, std::uint32_t radius, const std::vector<std::uint8_t>& copy,
+                  std::vector<std::uint32_t>& sums, const boxblur::Kernels& kernels) {
+    const std::size_t rowBytes = std::size_t(bd.width) * 4;
+    sums.resize(rowBytes);
+    kernels.rows(copy.data(), std::ptrdiff_t(rowBytes), std::size_t(bd.height), radius, bd.data, bd.lineStride,
+                 rowBytes, sums.data());
 }
 
 }  // namespace
@@ -98,13 +132,24 @@ void blurImage(morvel::Image& image, double sigma) {
     const std::uint32_t radius = blurRadius(sigma, image.getWidth(), image.getHeight());
     const auto bd = image.getBitmapData();
     const boxblur::Kernels& kernels = boxblur::activeKernels();
-    std::vector<std::uint8_t> scratch;
+    const std::size_t rowBytes = std::size_t(bd.width) * 4;
+    // Apart, so that neither pass's resize clears the other's memory again.
+    std::vector<std::uint8_t> samples, copy;
     std::vector<std::uint32_t> sums;
     for (int i = 0; i < kPasses; ++i) {
+        if (bd.height < 2) {
+            if (bd.width >= 2)
+                horizontalPass(bd, radius, samples, kernels, bd.data, bd.lineStride);
+            continue;
+        }
+        // The horizontal pass writes the copy that the vertical one reads.
+        copy.resize(std::size_t(bd.height) * rowBytes);
         if (bd.width >= 2)
-            horizontalPass(bd, radius, scratch, kernels);
-        if (bd.height >= 2)
-            verticalPass(bd, radius, scratch, sums, kernels);
+            horizontalPass(bd, radius, samples, kernels, copy.data(), std::ptrdiff_t(rowBytes));
+        else
+            for (int y = 0; y < bd.height; ++y)
+                std::memcpy(copy.data() + std::size_t(y) * rowBytes, bd.getLinePointer(y), rowBytes);
+        verticalPass(bd, radius, copy, sums, kernels);
     }
 }
 

@@ -35,10 +35,6 @@ std::uint32_t mulByte(std::uint32_t b, std::uint32_t k) {
     return (t + (t >> 8)) >> 8;
 }
 
-constexpr bool isSpaceC(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 Colour withAlphaByte(Colour c, std::uint8_t alpha) {
     return Colour((c.getARGB() & 0x00FFFFFFu) | (std::uint32_t(alpha) << 24));
 }
@@ -115,10 +111,7 @@ Colour Colour::fromHSL(float hue, float saturation, float lightness, float alpha
 }
 
 Colour Colour::fromString(std::string_view text) {
-    while (!text.empty() && isSpaceC(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpaceC(text.back()))
-        text.remove_suffix(1);
+    text = unicode::trimAsciiWhitespace(text);
     const bool hash = !text.empty() && text.front() == '#';
     if (hash) {
         text.remove_prefix(1);

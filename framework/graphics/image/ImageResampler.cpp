@@ -52,10 +52,15 @@ struct FlatTable {
     std::vector<std::int32_t> first, count, offset;
     std::vector<float> weights;
     std::int32_t minFirst = 0, maxEnd = 0, maxCount = 0;
+    // Every index i takes source index i alone (weight 1, the others 0), as when a size stays.
+    bool identity = true;
 
     explicit FlatTable(const std::vector<ImageResampler::Taps>& table) {
         minFirst = table.empty() ? 0 : table.front().first;
         for (const auto& t : table) {
+            const std::int32_t i = std::int32_t(first.size());
+            for (std::size_t k = 0; k < t.weights.size(); ++k)
+                identity = identity && t.weights[k] == (t.first + std::int32_t(k) == i ? 1.0f : 0.0f);
             first.push_back(t.first);
             count.push_back(std::int32_t(t.weights.size()));
             offset.push_back(std::int32_t(weights.size()));
@@ -166,6 +171,13 @@ private:
         loadSourceRow(y);
         float* out = ringRow(y);
         const float* base = sourceRow_.data();
+        // The sums of an identity table are the source values themselves (finite, not
+        // negative: 0 × v adds nothing), so the row is copied.
+        if (h_.identity) {
+            std::memcpy(out, base + std::size_t(leftPad_) * std::size_t(channels_),
+                        std::size_t(dst_.width) * std::size_t(channels_) * sizeof(float));
+            return;
+        }
         for (int x = 0; x < dst_.width; ++x) {
             const std::size_t i = std::size_t(x);
             const float* w = h_.weights.data() + h_.offset[i];

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include "framework/gui/x11/internal/ShmSegments.h"
 #include "framework/system/Logger.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/system/linux/LinuxNativeLoop.h"
@@ -19,6 +22,8 @@ namespace {
 bool gBackground = false;
 
 using Clock = std::chrono::steady_clock;
+
+constexpr auto kDesktopReadInterval = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -52,6 +57,7 @@ bool Display::open() {
         return false;
     }
     lost_ = false;
+    ++openings_;
     XSetErrorHandler(&Display::onError);
     XSetIOErrorHandler(&Display::onIoError);
     XSetIOErrorExitHandler(display_, &Display::onIoErrorExit, this);
@@ -67,6 +73,20 @@ bool Display::open() {
     if (XQueryExtension(display_, "XInputExtension", &opcode, &event, &error) &&
         XIQueryVersion(display_, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 1)))
         xinput2Opcode_ = opcode;
+
+    // A held key is then a run of presses and one release, not release-press pairs: the
+    // setting is the connection's.
+    XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    // What changes the desktop's facts: the root's size, RandR's screens, a new settings
+    // manager (announced on the root).
+    XSelectInput(display_, root(), StructureNotifyMask);
+    int randrError = 0;
+    if (XRRQueryExtension(display_, &randrEventBase_, &randrError))
+        XRRSelectInput(display_, root(), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    else
+        randrEventBase_ = -1;
+    managerAtom_ = atom("MANAGER");
+    ++desktopGeneration_;
 
     auto& loop = platform::LinuxNativeLoop::getInstance();
     watch_ = loop.addWatch(ConnectionNumber(display_), POLLIN, [this](short) { dispatchPending(); });
@@ -92,6 +112,7 @@ void Display::close() {
     auto& loop = platform::LinuxNativeLoop::getInstance();
     loop.removeWatch(watch_);
     loop.setBeforeWaitHook({});
+    dropSpareShmSegments();
     // A lost connection is still closed: that frees Xlib's side of it.
     if (!lost_)
         XDestroyWindow(display_, helper_);
@@ -100,6 +121,11 @@ void Display::close() {
     helper_ = 0;
     watch_ = 0;
     xinput2Opcode_ = 0;
+    randrEventBase_ = -1;
+    managerAtom_ = None;
+    desktopWindow_ = 0;
+    lastDesktopSerial_ = 0;
+    ++desktopGeneration_;
     triedToOpen_ = false;
     lost_ = false;
     topLevels_.clear();
@@ -166,7 +192,69 @@ void Display::callBeforeWait(std::function<void()> function) {
     beforeWait_.push_back(std::move(function));
 }
 
+std::uint64_t Display::desktopGeneration() {
+    if (display_ != nullptr && !lost_) {
+        // What has arrived is read, at most once a millisecond (a window's set-up asks many
+        // times): XFlush reads also when events are queued already, where XEventsQueued would
+        // not. Then every queued event is looked at in order and left where it is: the peek
+        // stops at the last one, so it never waits.
+        if (const auto now = Clock::now(); now - lastDesktopRead_ >= kDesktopReadInterval) {
+            lastDesktopRead_ = now;
+            XFlush(display_);
+        }
+        if (const int queued = XQLength(display_); queued > 0) {
+            struct Peek {
+                Display* self;
+                int left;
+                static Bool test(::Display*, XEvent* event, XPointer arg) {
+                    auto* peek = reinterpret_cast<Peek*>(arg);
+                    peek->self->noteDesktopEvent(*event);
+                    return --peek->left == 0 ? True : False;
+                }
+            };
+            Peek peek{this, queued};
+            XEvent last;
+            XPeekIfEvent(display_, &last, &Peek::test, reinterpret_cast<XPointer>(&peek));
+        }
+    }
+    return desktopGeneration_;
+}
+
+void Display::watchDesktopWindow(::Window window) {
+    if (window == desktopWindow_ || display_ == nullptr || lost_)
+        return;
+    desktopWindow_ = window;
+    if (window != 0)
+        XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
+}
+
+bool Display::changesDesktop(const XEvent& event) const {
+    if (randrEventBase_ >= 0 &&
+        (event.type == randrEventBase_ + RRScreenChangeNotify || event.type == randrEventBase_ + RRNotify))
+        return true;
+    if (event.xany.window == root())
+        return event.type == ConfigureNotify ||
+               (event.type == ClientMessage && event.xclient.message_type == managerAtom_);
+    return desktopWindow_ != 0 && event.xany.window == desktopWindow_ &&
+           (event.type == PropertyNotify || event.type == DestroyNotify);
+}
+
+void Display::noteDesktopEvent(const XEvent& event) {
+    // An event seen twice (queued, then dispatched) counts once. Events that share a serial
+    // came before any request a reader made since, so counting the first is enough.
+    if (changesDesktop(event) && (event.xany.serial > lastDesktopSerial_ || lastDesktopSerial_ == 0)) {
+        lastDesktopSerial_ = event.xany.serial;
+        ++desktopGeneration_;
+    }
+}
+
 void Display::dispatch(XEvent& event) {
+    if (changesDesktop(event)) {
+        noteDesktopEvent(event);
+        if (event.type == randrEventBase_ + RRScreenChangeNotify)
+            XRRUpdateConfiguration(&event);
+        return;
+    }
     if (event.type == GenericEvent) {
         // XInput 2 device events name their window in their data, read only now.
         if (xinput2Opcode_ == 0 || event.xcookie.extension != xinput2Opcode_ ||
@@ -204,6 +292,7 @@ void Display::dispatchPendingNow(const std::function<Fate(const XEvent&)>& sort)
     const auto arg = reinterpret_cast<XPointer>(const_cast<void*>(static_cast<const void*>(&sort)));
     XEvent event;
     while (display_ != nullptr && !lost_ && XCheckIfEvent(display_, &event, &Predicate::test, arg)) {
+        noteDesktopEvent(event);
         if (sort(event) == Fate::now)
             dispatch(event);
         else if (event.type == GenericEvent && XGetEventData(display_, &event.xcookie))

@@ -5,6 +5,7 @@
 // never fatal; a lost connection makes the display read as closed and leaves the loop's
 // watch list (its socket would read as ready for ever). With the background flag
 // set nothing opens X, so a helper process runs without DISPLAY.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,10 @@ public:
     // The connection, opened now if need be; null without a display (or in the background).
     ::Display* handle();
     bool isOpen() const { return display_ != nullptr; }
+    // The connection when it is open and not lost; never opens one.
+    ::Display* openHandle() const { return lost_ ? nullptr : display_; }
+    // Connections opened so far: tells this one from an earlier one at the same address.
+    std::uint64_t openings() const { return openings_; }
     ::Window root() const;
     int screen() const;
     Atom atom(const char* name);
@@ -71,6 +76,15 @@ public:
     // scrolling), else 0. Its events reach the owner of the window they name.
     int xinput2Opcode() const { return xinput2Opcode_; }
 
+    // Facts of the desktop (monitors, refresh rates, the settings manager's values) may be
+    // kept by their readers while this stays the same. It moves on every event that changes
+    // them, whether dispatched, dropped or still queued, and when the connection opens or
+    // closes; asking reads what the server sent, without blocking.
+    std::uint64_t desktopGeneration();
+    // Also counts changes of this window's properties, and its end, as desktop changes (the
+    // XSETTINGS manager's window; 0 watches none).
+    void watchDesktopWindow(::Window window);
+
     // Protocol errors so far (every one is also kept as the last).
     std::uint64_t errorCount() const { return errorCount_; }
     int lastErrorCode() const { return lastErrorCode_; }
@@ -84,6 +98,8 @@ private:
     Display() = default;
     bool open();
     void dispatch(XEvent& event);
+    bool changesDesktop(const XEvent& event) const;
+    void noteDesktopEvent(const XEvent& event);
     void markLost();
     static int onError(::Display* display, XErrorEvent* error);
     static int onIoError(::Display* display);
@@ -96,6 +112,13 @@ private:
     ::Window helper_ = 0;
     int watch_ = 0;
     int xinput2Opcode_ = 0;
+    int randrEventBase_ = -1;
+    Atom managerAtom_ = None;
+    ::Window desktopWindow_ = 0;
+    std::uint64_t openings_ = 0;
+    std::uint64_t desktopGeneration_ = 0;
+    unsigned long lastDesktopSerial_ = 0;  // of the last change counted
+    std::chrono::steady_clock::time_point lastDesktopRead_;
     std::vector<::Window> topLevels_;
     std::function<void(::Window)> decorate_;
     std::vector<std::function<void()>> beforeWait_;

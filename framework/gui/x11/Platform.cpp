@@ -70,11 +70,39 @@ std::optional<Rectangle<int>> workArea(::Display* d) {
     return Rectangle<int>{int(a[0]), int(a[1]), int(a[2]), int(a[3])};
 }
 
+// A monitor's picture and its refresh rate (0 when its mode has no timings).
+struct ShownMode {
+    Rectangle<int> area;
+    double refreshHz = 0.0;
+};
+
+// What the server last said of the desktop, kept while the display reports no change of it:
+// setting up one window asks for these many times, and each answer is a round trip.
+struct DesktopFacts {
+    std::optional<std::uint64_t> generation;
+    std::optional<std::vector<Monitor>> monitors;
+    std::optional<std::vector<XSettingEntry>> settings;
+    std::optional<std::optional<double>> dpi;
+    std::optional<std::vector<ShownMode>> modes;
+};
+
+DesktopFacts& desktopFacts() {
+    static DesktopFacts kept;
+    const std::uint64_t generation = Display::get().desktopGeneration();
+    if (kept.generation != generation) {
+        kept = DesktopFacts{};
+        kept.generation = generation;
+    }
+    return kept;
+}
+
 // The entries of the XSETTINGS manager's property; empty without a manager or when malformed.
-std::vector<XSettingEntry> xsettings(::Display* d) {
+std::vector<XSettingEntry> readXSettingsOf(::Display* d) {
     Display& x = Display::get();
     const std::string selection = "_XSETTINGS_S" + std::to_string(x.screen());
     const ::Window owner = XGetSelectionOwner(d, x.atom(selection.c_str()));
+    // Watched before the read, so that a change after it is reported.
+    x.watchDesktopWindow(owner);
     if (owner == None)
         return {};
     Atom type = None;
@@ -94,6 +122,13 @@ std::vector<XSettingEntry> xsettings(::Display* d) {
     return out;
 }
 
+const std::vector<XSettingEntry>& xsettings(::Display* d) {
+    DesktopFacts& facts = desktopFacts();
+    if (!facts.settings)
+        facts.settings = readXSettingsOf(d);
+    return *facts.settings;
+}
+
 std::optional<std::int32_t> xsettingIntegerOf(::Display* d, const char* name) {
     for (const XSettingEntry& e : xsettings(d))
         if (e.name == name && std::holds_alternative<std::int32_t>(e.value))
@@ -101,7 +136,7 @@ std::optional<std::int32_t> xsettingIntegerOf(::Display* d, const char* name) {
     return std::nullopt;
 }
 
-std::optional<double> desktopDpi(::Display* d) {
+std::optional<double> readDesktopDpi(::Display* d) {
     if (const char* resources = XResourceManagerString(d))
         if (auto dpi = xftDpiFromResources(resources))
             return dpi;
@@ -111,7 +146,14 @@ std::optional<double> desktopDpi(::Display* d) {
     return std::nullopt;
 }
 
-std::vector<Monitor> monitors(::Display* d) {
+std::optional<double> desktopDpi(::Display* d) {
+    DesktopFacts& facts = desktopFacts();
+    if (!facts.dpi)
+        facts.dpi = readDesktopDpi(d);
+    return *facts.dpi;
+}
+
+std::vector<Monitor> readMonitors(::Display* d) {
     std::vector<Monitor> out;
     int eventBase = 0, errorBase = 0;
     if (XRRQueryExtension(d, &eventBase, &errorBase)) {
@@ -126,6 +168,44 @@ std::vector<Monitor> monitors(::Display* d) {
         const int s = Display::get().screen();
         out.push_back({{0, 0, DisplayWidth(d, s), DisplayHeight(d, s)}, true});
     }
+    return out;
+}
+
+// A copy: a later question may find the kept facts outdated and drop them.
+std::vector<Monitor> monitors(::Display* d) {
+    DesktopFacts& facts = desktopFacts();
+    if (!facts.monitors)
+        facts.monitors = readMonitors(d);
+    return *facts.monitors;
+}
+
+// The CRTCs that show a mode, in the server's order.
+std::vector<ShownMode> readShownModes(::Display* d) {
+    std::vector<ShownMode> out;
+    int eventBase = 0, errorBase = 0;
+    if (!XRRQueryExtension(d, &eventBase, &errorBase))
+        return out;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, Display::get().root());
+    if (resources == nullptr)
+        return out;
+    for (int c = 0; c < resources->ncrtc; ++c) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, resources, resources->crtcs[c]);
+        if (crtc == nullptr)
+            continue;
+        if (crtc->mode != None) {
+            ShownMode shown{{crtc->x, crtc->y, int(crtc->width), int(crtc->height)}};
+            for (int m = 0; m < resources->nmode; ++m) {
+                const XRRModeInfo& mode = resources->modes[m];
+                if (mode.id == crtc->mode)
+                    shown.refreshHz =
+                        refreshRateOfMode(mode.dotClock, mode.hTotal, mode.vTotal,
+                                          (mode.modeFlags & RR_DoubleScan) != 0, (mode.modeFlags & RR_Interlace) != 0);
+            }
+            out.push_back(shown);
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
     return out;
 }
 
@@ -229,30 +309,15 @@ Rectangle<int> monitorAt(Point<int> rootPoint) {
 
 double refreshRateAt(Point<int> rootPoint) {
     ::Display* d = Display::get().handle();
-    int eventBase = 0, errorBase = 0;
-    if (d == nullptr || !XRRQueryExtension(d, &eventBase, &errorBase))
+    if (d == nullptr)
         return 0.0;
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, Display::get().root());
-    if (resources == nullptr)
-        return 0.0;
-    double rate = 0.0;
-    for (int c = 0; c < resources->ncrtc && rate == 0.0; ++c) {
-        XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, resources, resources->crtcs[c]);
-        if (crtc == nullptr)
-            continue;
-        const Rectangle<int> area{crtc->x, crtc->y, int(crtc->width), int(crtc->height)};
-        if (crtc->mode != None && area.contains(rootPoint))
-            for (int m = 0; m < resources->nmode; ++m) {
-                const XRRModeInfo& mode = resources->modes[m];
-                if (mode.id == crtc->mode)
-                    rate =
-                        refreshRateOfMode(mode.dotClock, mode.hTotal, mode.vTotal,
-                                          (mode.modeFlags & RR_DoubleScan) != 0, (mode.modeFlags & RR_Interlace) != 0);
-            }
-        XRRFreeCrtcInfo(crtc);
-    }
-    XRRFreeScreenResources(resources);
-    return rate;
+    DesktopFacts& facts = desktopFacts();
+    if (!facts.modes)
+        facts.modes = readShownModes(d);
+    for (const ShownMode& shown : *facts.modes)
+        if (shown.refreshHz != 0.0 && shown.area.contains(rootPoint))
+            return shown.refreshHz;
+    return 0.0;
 }
 
 std::optional<std::int32_t> xsettingInteger(const char* name) {

@@ -2,21 +2,21 @@
 // rectangles copied in and put. With MIT-SHM the images are two shared segments the server
 // reads directly, written in turn, so that one frame is copied in while the server still
 // reads the one before; a segment is written again only after the server's completion of its
-// last put, the X11 counterpart of a GPU still reading its texture. Without it (a remote
+// last put, the X11 counterpart of a GPU still reading its texture; a closed window's segments
+// serve the next one. Without it (a remote
 // display) XPutImage sends the pixels down the connection. Where the layout is our own ARGB
 // word, the image due is lent to the renderer to paint in place, and nothing is copied.
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "framework/gui/x11/Display.h"
 #include "framework/gui/x11/internal/PixelLayout.h"
+#include "framework/gui/x11/internal/ShmSegments.h"
 #include "framework/gui/x11/internal/ViewBackend.h"
 
 namespace morvel::x11 {
@@ -54,8 +54,34 @@ public:
             return;
         const ShmSeg done = reinterpret_cast<const XShmCompletionEvent&>(event).shmseg;
         for (Buffer& b : buffers_)
-            if (b.attached && b.shm.shmseg == done)
+            if (b.attached && b.segment.info.shmseg == done)
                 b.inFlight = false;
+    }
+    void presentExposed(std::span<const Rectangle<int>> areas) override {
+        // Only a presented frame: a new image, or a segment kept from another window, holds
+        // nothing of this one.
+        if (count_ == 0 || buffers_[last_].blank)
+            return;
+        Buffer& latest = buffers_[last_];
+        waitForCompletion(latest);
+        stats_.pixelsUploaded = 0;
+        stats_.uploadSeconds = 0.0;
+        puts_.clear();
+        const Rectangle<int> whole{0, 0, latest.image->width, latest.image->height};
+        for (const Rectangle<int>& r : areas)
+            if (const Rectangle<int> clipped = r.getIntersection(whole); !clipped.isEmpty())
+                puts_.push_back(clipped);
+        mergeIfMany(puts_);
+        put(latest);
+    }
+    bool repaintsExposureOf(unsigned long serial) const override {
+        return wholePutSerial_ != 0 && serial < wholePutSerial_;
+    }
+    void holdPresents() override { held_ = true; }
+    void releasePresents() override {
+        held_ = false;
+        if (const int held = std::exchange(heldPut_, -1); held >= 0 && held < count_)
+            put(buffers_[held]);
     }
 
     // ---- NativeFramePresenter ----
@@ -129,15 +155,11 @@ public:
     }
 
     void presentAgain() override {
-        // The server keeps no window contents: an exposure puts the whole image again.
-        if (count_ == 0)
-            return;
-        Buffer& latest = buffers_[last_];
-        waitForCompletion(latest);
-        stats_.pixelsUploaded = 0;
-        stats_.uploadSeconds = 0.0;
-        puts_.assign(1, Rectangle<int>{0, 0, latest.image->width, latest.image->height});
-        put(latest);
+        // The server keeps no window contents: the whole image again.
+        if (count_ != 0) {
+            const Rectangle<int> whole{0, 0, buffers_[last_].image->width, buffers_[last_].image->height};
+            presentExposed({&whole, 1});
+        }
     }
 
     PresenterStats stats() const override { return stats_; }
@@ -162,7 +184,7 @@ private:
     // while the server still reads the other.
     struct Buffer {
         XImage* image = nullptr;
-        XShmSegmentInfo shm{};
+        ShmSegment segment;  // its info is the image's, for as long as the image lives
         bool attached = false;
         bool inFlight = false;
         bool blank = true;                   // never written: takes the whole frame first
@@ -171,8 +193,8 @@ private:
         Image frame;                         // over the pixels, when the layout is our ARGB word
     };
     static constexpr int kShmBuffers = 2;
-    // More rectangles behind than this are merged into their bounds.
-    static constexpr std::size_t kMaxBehind = 32;
+    // More rectangles behind (or exposed) than this are merged into their bounds.
+    static constexpr std::size_t kMaxRectangles = 32;
 
     bool makeImages(int width, int height) {
         for (int i = 0; i < (useShm_ ? kShmBuffers : 1); ++i) {
@@ -210,35 +232,19 @@ private:
     }
 
     bool makeShmImage(Buffer& b, int width, int height) {
-        b.image = XShmCreateImage(d_, target_.visual, unsigned(target_.depth), ZPixmap, nullptr, &b.shm,
+        b.image = XShmCreateImage(d_, target_.visual, unsigned(target_.depth), ZPixmap, nullptr, &b.segment.info,
                                   unsigned(width), unsigned(height));
         if (b.image == nullptr)
             return false;
         const std::size_t bytes = std::size_t(b.image->bytes_per_line) * std::size_t(height);
-        b.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        b.shm.shmaddr =
-            b.shm.shmid >= 0 ? static_cast<char*>(shmat(b.shm.shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
-        b.shm.readOnly = False;
-        Display& x = Display::get();
-        const std::uint64_t errors = x.errorCount();
-        bool attached = b.shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d_, &b.shm);
-        if (attached) {
-            XSync(d_, False);
-            attached = x.errorCount() == errors;
-        }
-        // Marked for removal at once: the segment goes when both sides detach, even if this
-        // process dies.
-        if (b.shm.shmid >= 0)
-            shmctl(b.shm.shmid, IPC_RMID, nullptr);
-        if (!attached) {
-            if (b.shm.shmaddr != reinterpret_cast<char*>(-1))
-                shmdt(b.shm.shmaddr);
-            b.image->data = nullptr;
+        const std::optional<ShmSegment> segment = takeShmSegment(d_, bytes);
+        if (!segment) {
             XDestroyImage(b.image);
             b = Buffer{};
             return false;
         }
-        b.image->data = b.shm.shmaddr;
+        b.segment = *segment;
+        b.image->data = b.segment.info.shmaddr;
         b.attached = true;
         return true;
     }
@@ -261,6 +267,7 @@ private:
     }
 
     void releaseImages() {
+        heldPut_ = -1;
         for (int i = 0; i < count_; ++i) {
             Buffer& b = buffers_[i];
             waitForCompletion(b);
@@ -268,11 +275,10 @@ private:
             // is kept rather than pulled from under it.
             const bool keepMemory = b.frame.getReferenceCount() > 1 && !b.frame.detachFromOutsideMemory();
             b.frame = Image();
-            if (b.attached) {
-                XShmDetach(d_, &b.shm);
-                XSync(d_, False);
-                if (!keepMemory)
-                    shmdt(b.shm.shmaddr);
+            if (b.attached && !keepMemory) {
+                giveBackShmSegment(d_, b.segment);
+            } else if (b.attached) {
+                XShmDetach(d_, &b.segment.info);
             } else if (keepMemory) {
                 static_cast<void>(new std::vector<std::uint8_t>(std::move(b.heap)));
             }
@@ -334,12 +340,16 @@ private:
 
     static void markBehind(Buffer& b, const std::vector<Rectangle<int>>& given) {
         b.behind.insert(b.behind.end(), given.begin(), given.end());
-        if (b.behind.size() <= kMaxBehind)
+        mergeIfMany(b.behind);
+    }
+
+    static void mergeIfMany(std::vector<Rectangle<int>>& rectangles) {
+        if (rectangles.size() <= kMaxRectangles)
             return;
-        Rectangle<int> all = b.behind.front();
-        for (const Rectangle<int>& r : b.behind)
+        Rectangle<int> all = rectangles.front();
+        for (const Rectangle<int>& r : rectangles)
             all = all.getUnion(r);
-        b.behind.assign(1, all);
+        rectangles.assign(1, all);
     }
 
     void waitForCompletion(Buffer& b) {
@@ -349,7 +359,7 @@ private:
         XEvent event;
         const ::Window window = target_.window;
         const int type = completionEvent_;
-        const ShmSeg segment = b.shm.shmseg;
+        const ShmSeg segment = b.segment.info.shmseg;
         Display::get().waitForEvent(
             [window, type, segment](const XEvent& e) {
                 return e.type == type && e.xany.window == window &&
@@ -362,7 +372,14 @@ private:
     }
 
     void put(Buffer& b) {
+        if (held_) {
+            heldPut_ = int(&b - buffers_);
+            return;
+        }
         const auto start = Clock::now();
+        const XImage& image = *b.image;
+        if (puts_.size() == 1 && puts_.front() == Rectangle<int>{0, 0, image.width, image.height})
+            wholePutSerial_ = NextRequest(d_);
         for (std::size_t i = 0; i < puts_.size(); ++i) {
             const Rectangle<int>& r = puts_[i];
             if (useShm_)
@@ -404,6 +421,9 @@ private:
     PresenterStats stats_;
     bool captureEnabled_ = false, captureValid_ = false;
     Image capture_;
+    bool held_ = false;
+    int heldPut_ = -1;                  // the buffer whose put waits for the release
+    unsigned long wholePutSerial_ = 0;  // the request that last put the whole image
 };
 
 }  // namespace
@@ -412,9 +432,7 @@ std::unique_ptr<ViewBackend> createSoftwareBackend(const SurfaceTarget& target, 
     ::Display* d = Display::get().handle();
     if (d == nullptr || target.window == 0 || target.visual == nullptr)
         return nullptr;
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
-    const bool shm = allowShm && XShmQueryExtension(d) && XShmQueryVersion(d, &major, &minor, &pixmaps);
+    const bool shm = allowShm && serverHasShm(d);
     return std::make_unique<SoftwareBackend>(d, target, shm, shm ? XShmGetEventBase(d) + ShmCompletion : -1);
 }
 

@@ -2,7 +2,6 @@
 // in X11ViewInput.cpp, file drops in X11ViewDrop.cpp.
 #include "framework/gui/x11/X11View.h"
 
-#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
@@ -38,6 +37,9 @@ constexpr unsigned long kMotifHintsDecorations = 2;
 bool gAppActive = false;
 
 const char* windowTypeName(bool popup, WindowKind kind, bool ownedOrModal) {
+    // A tooltip is a pop-up too; its own type lets compositors treat it as one.
+    if (kind == WindowKind::tooltip)
+        return "_NET_WM_WINDOW_TYPE_TOOLTIP";
     if (popup)
         return "_NET_WM_WINDOW_TYPE_POPUP_MENU";
     switch (kind) {
@@ -125,15 +127,16 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
     window_ = XCreateWindow(d_, isChild_ ? parent : x.root(), isChild_ ? 0 : rootX_, isChild_ ? 0 : rootY_,
                             unsigned(pixelWidth_), unsigned(pixelHeight_), 0, depth_, InputOutput, visual_, mask,
                             &attributes);
-    XSync(d_, False);
-    if (x.errorCount() != errors) {
-        // A parent that is no window (or went away) refuses the child.
-        window_ = 0;
-        return;
+    // A parent that is no window (or went away) refuses the child: asked at once. The root
+    // takes a window of its own screen's visuals, so a top-level window costs no round trip.
+    if (isChild_) {
+        XSync(d_, False);
+        if (x.errorCount() != errors) {
+            window_ = 0;
+            return;
+        }
     }
     x.setOwner(window_, this);
-    // A held key is then a run of presses and one release, not release-press pairs.
-    XkbSetDetectableAutoRepeat(d_, True, nullptr);
     if (const auto ms = xsettingInteger("Net/DoubleClickTime"); ms && *ms > 0)
         clicks_.setDoubleClickMs(std::uint32_t(*ms));
 
@@ -147,10 +150,6 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(d_, window_, &mask, 1);
     }
-
-    input_ = std::make_unique<InputContext>(d_, window_);
-    if (input_->filterEvents() != 0)
-        XSelectInput(d_, window_, kEventMask | input_->filterEvents());
 
     if (options.ignoresMouse) {
         // An empty input shape: clicks reach whatever is below.
@@ -188,7 +187,7 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
         setWindowType();
         if (modal_)
             setWmStateProperty();
-        setTitle(options.title);
+        writeTitle(options.title);
         setNormalHints();
         if (borderless_)
             setMotifDecorations(false);
@@ -234,6 +233,17 @@ X11View::~X11View() {
     }
 }
 
+InputContext& X11View::inputContext() {
+    // Made at the first focus or key: its set-up costs round trips that a new window need not
+    // wait for.
+    if (input_ == nullptr) {
+        input_ = std::make_unique<InputContext>(d_, window_);
+        if (input_->filterEvents() != 0)
+            XSelectInput(d_, window_, kEventMask | input_->filterEvents());
+    }
+    return *input_;
+}
+
 // ---- Geometry ----
 
 void* X11View::nativeHandle() const {
@@ -267,7 +277,8 @@ void X11View::setSize(float w, float h) {
 void X11View::setMinSize(float w, float h) {
     minWidth_ = w;
     minHeight_ = h;
-    setNormalHints();
+    if (setNormalHints())
+        XFlush(d_);
 }
 
 void X11View::setResizable(bool resizable) {
@@ -276,21 +287,23 @@ void X11View::setResizable(bool resizable) {
     if (isPopup_ || resizable_ == resizable)
         return;
     resizable_ = resizable;
-    setNormalHints();
+    if (setNormalHints())
+        XFlush(d_);
 }
 
 void X11View::setAspectRatio(float ratio) {
     aspect_ = ratio > 0 && std::isfinite(ratio) ? ratio : 0.0f;
-    setNormalHints();
+    if (setNormalHints())
+        XFlush(d_);
 }
 
-void X11View::setNormalHints() {
-    setNormalHints(pixelWidth_, pixelHeight_);
+bool X11View::setNormalHints() {
+    return setNormalHints(pixelWidth_, pixelHeight_);
 }
 
-void X11View::setNormalHints(int pixelWidth, int pixelHeight) {
+bool X11View::setNormalHints(int pixelWidth, int pixelHeight) {
     if (window_ == 0 || isChild_)
-        return;
+        return false;
     XSizeHints hints{};
     // A position given by us is the content's top-left: StaticGravity.
     hints.flags = PWinGravity | PPosition | USPosition;
@@ -314,8 +327,13 @@ void X11View::setNormalHints(int pixelWidth, int pixelHeight) {
         hints.min_aspect.x = hints.max_aspect.x = int(std::lround(double(aspect_) * kDenominator));
         hints.min_aspect.y = hints.max_aspect.y = kDenominator;
     }
+    // Only we write them: the same hints again would tell the window manager nothing. (Both
+    // are zeroed before their fields are set, padding included.)
+    if (writtenHints_ && std::memcmp(&*writtenHints_, &hints, sizeof hints) == 0)
+        return false;
     XSetWMNormalHints(d_, window_, &hints);
-    XFlush(d_);
+    writtenHints_ = hints;
+    return true;
 }
 
 void X11View::setMotifDecorations(bool decorated) {
@@ -328,6 +346,11 @@ void X11View::setMotifDecorations(bool decorated) {
 void X11View::setTitle(const std::string& title) {
     if (window_ == 0 || isChild_)
         return;
+    writeTitle(title);
+    XFlush(d_);
+}
+
+void X11View::writeTitle(const std::string& title) {
     Display& x = Display::get();
     const std::string utf8 = unicode::toValidUTF8(title);
     XChangeProperty(d_, window_, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), 8, PropModeReplace,
@@ -336,7 +359,6 @@ void X11View::setTitle(const std::string& title) {
     const std::string latin1 = utf8ToLatin1(utf8);
     XChangeProperty(d_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
-    XFlush(d_);
 }
 
 Point<float> X11View::position() const {
@@ -669,11 +691,16 @@ void X11View::setAlpha(float alpha) {
     alpha_ = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f;
     const Atom atom = Display::get().atom("_NET_WM_WINDOW_OPACITY");
     if (alpha_ >= 1.0f) {
+        // A window that never had the property (a new one) has nothing to delete.
+        if (!opacityWritten_)
+            return;
         XDeleteProperty(d_, window_, atom);
+        opacityWritten_ = false;
     } else {
         const unsigned long opacity = static_cast<unsigned long>(std::lround(double(alpha_) * 0xFFFFFFFFu));
         XChangeProperty(d_, window_, atom, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&opacity), 1);
+        opacityWritten_ = true;
     }
     XFlush(d_);
 }
@@ -837,12 +864,17 @@ void X11View::flushSyncFrame() {
     syncFrameScheduled_ = false;
     if (showPending_ && window_ != 0) {
         showPending_ = false;
-        // Drawn before the map so the first exposure shows it: the window never appears empty.
+        // Drawn before the map, so that the window never appears empty, and put right after
+        // it: a put before the map is lost, and the exposures the map makes need none again.
+        if (backend_ != nullptr)
+            backend_->holdPresents();
         render(true);
         if (isPopup_)
             XMapRaised(d_, window_);
         else
             XMapWindow(d_, window_);
+        if (backend_ != nullptr)
+            backend_->releasePresents();
         if (focusWanted_ && mapped_)
             focus();
         XFlush(d_);
@@ -879,14 +911,17 @@ void X11View::handleResize() {
     }
 }
 
-void X11View::handleExposed() {
+void X11View::handleExposed(unsigned long serial, std::span<const Rectangle<int>> areas) {
     if (isVisibleOnScreen() && backend_ != nullptr) {
         backend_->viewChanged();
         if (backend_->losesHiddenFrames()) {
             if (listener_ != nullptr)
                 listener_->onResize(width(), height(), scale());
-        } else if (NativeFramePresenter* presenter = backend_->presenter()) {
-            presenter->presentAgain();
+        } else if (!backend_->repaintsExposureOf(serial)) {
+            if (!areas.empty())
+                backend_->presentExposed(areas);
+            else if (NativeFramePresenter* presenter = backend_->presenter())
+                presenter->presentAgain();
         }
         frameRequested_ = true;
     }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/NativeView.h"
@@ -96,9 +98,12 @@ public:
 private:
     bool isTopLevel() const { return !isChild_; }
     bool isVisibleOnScreen() const;
-    void setNormalHints();
-    void setNormalHints(int pixelWidth, int pixelHeight);
+    // The requests alone (true when any was made); the callers flush.
+    bool setNormalHints();
+    bool setNormalHints(int pixelWidth, int pixelHeight);
     void setMotifDecorations(bool decorated);
+    // The requests alone; the callers flush.
+    void writeTitle(const std::string& title);
     void sendWmState(bool add, Atom first, Atom second = None);
     void sendToWindowManager(Atom type, long d0, long d1 = 0, long d2 = 0, long d3 = 0, long d4 = 0);
     void setWmStateProperty();
@@ -117,7 +122,8 @@ private:
     void scheduleSyncFrame();
     void flushSyncFrame();
     void handleResize();
-    void handleExposed();
+    // serial: the exposing event's; areas: what it exposed (none: all).
+    void handleExposed(unsigned long serial, std::span<const Rectangle<int>> areas = {});
 
     // Events.
     void onConfigure(const XConfigureEvent& event);
@@ -132,6 +138,7 @@ private:
     void onClientMessage(const XClientMessageEvent& event);
     void onProperty(const XPropertyEvent& event);
     void enterCursor();
+    InputContext& inputContext();
 
     // Edge resizing of a borderless resizable window (X11ViewEdges.cpp): true when the event
     // was an edge's.
@@ -167,6 +174,8 @@ private:
     bool transparent_ = false;
     std::uint32_t background_ = 0;
     float alpha_ = 1.0f;
+    bool opacityWritten_ = false;
+    std::optional<XSizeHints> writtenHints_;
     float minWidth_ = 0, minHeight_ = 0;
     float aspect_ = 0;
     int pixelWidth_ = 1, pixelHeight_ = 1;
@@ -179,7 +188,9 @@ private:
     void* ownerHandle_ = nullptr;
 
     bool mapped_ = false;
+    bool reparented_ = false;  // into a window manager's frame
     bool obscured_ = false;
+    std::vector<Rectangle<int>> exposed_;  // of the Expose events so far in a series
     bool minimised_ = false;
     bool netFullScreen_ = false;
     bool fakeFullScreen_ = false;

@@ -4,6 +4,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <cmath>
+#include <utility>
 
 #include "framework/core/Unicode.h"
 #include "framework/gui/x11/KeyMapping.h"
@@ -51,9 +52,13 @@ std::string filterText(const std::string& utf8) {
 }  // namespace
 
 void X11View::handleEvent(XEvent& event) {
+    const unsigned long firstRequest = NextRequest(d_);
     // Only key events matter to an input method; each filtered one is its own step.
-    if ((event.type == kKeyPressEvent || event.type == kKeyReleaseEvent) && InputContext::filter(event))
-        return;
+    if (event.type == kKeyPressEvent || event.type == kKeyReleaseEvent) {
+        inputContext();
+        if (InputContext::filter(event))
+            return;
+    }
     const std::weak_ptr<int> alive = alive_;
     switch (event.type) {
         case MotionNotify:
@@ -107,15 +112,22 @@ void X11View::handleEvent(XEvent& event) {
         case ConfigureNotify:
             onConfigure(event.xconfigure);
             break;
+        case ReparentNotify:
+            if (event.xreparent.window == window_)
+                reparented_ = event.xreparent.parent != Display::get().root();
+            break;
         case Expose:
-            if (event.xexpose.count == 0)
-                handleExposed();
+            exposed_.push_back({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+            if (event.xexpose.count == 0) {
+                const std::vector<Rectangle<int>> areas = std::exchange(exposed_, {});
+                handleExposed(event.xany.serial, areas);
+            }
             break;
         case MapNotify:
             mapped_ = true;
             if (grabWanted_)
                 grabInput();
-            handleExposed();
+            handleExposed(event.xany.serial);
             if (!alive.expired() && focusWanted_ && !showPending_)
                 focus();
             break;
@@ -128,7 +140,7 @@ void X11View::handleEvent(XEvent& event) {
             if (obscured != obscured_) {
                 obscured_ = obscured;
                 if (!obscured_)
-                    handleExposed();
+                    handleExposed(event.xany.serial);
                 else
                     updatePacer();
             }
@@ -148,7 +160,8 @@ void X11View::handleEvent(XEvent& event) {
                 backend_->handleEvent(event);
             break;
     }
-    if (!alive.expired() && window_ != 0)
+    // What the handling asked of the server goes at once.
+    if (!alive.expired() && window_ != 0 && NextRequest(d_) != firstRequest)
         XFlush(d_);
 }
 
@@ -161,9 +174,15 @@ void X11View::onConfigure(const XConfigureEvent& event) {
     if (event.window != window_)
         return;
     if (!isChild_) {
-        // A reparenting window manager reports the position in the frame: ask the root.
-        ::Window child = 0;
-        XTranslateCoordinates(d_, window_, Display::get().root(), 0, 0, &rootX_, &rootY_, &child);
+        if (reparented_ || event.send_event) {
+            // A reparenting window manager reports the position in the frame: ask the root.
+            ::Window child = 0;
+            XTranslateCoordinates(d_, window_, Display::get().root(), 0, 0, &rootX_, &rootY_, &child);
+        } else {
+            // On the root itself the server's own report is the position.
+            rootX_ = event.x + event.border_width;
+            rootY_ = event.y + event.border_width;
+        }
         updateMonitor();
     }
     if (event.width == pixelWidth_ && event.height == pixelHeight_)
@@ -298,7 +317,7 @@ void X11View::onKey(XKeyEvent& event, bool press) {
     KeySym keysym = NoSymbol;
     std::string text;
     if (press)
-        text = input_->lookup(event, keysym);
+        text = inputContext().lookup(event, keysym);
     else
         keysym = XkbKeycodeToKeysym(d_, KeyCode(event.keycode), 0, 0);
     // X has no event for modifier changes: a modifier key's press or release is one, and
@@ -337,7 +356,8 @@ void X11View::onFocusChange(const XFocusChangeEvent& event, bool in) {
         return;
     if (event.detail == NotifyPointer || event.detail == NotifyInferior)
         return;
-    input_->setFocus(in);
+    if (in || input_ != nullptr)
+        inputContext().setFocus(in);
     // Keys released while another window had the focus never told us: start afresh.
     keysDown_.clear();
     if (in) {
@@ -407,11 +427,13 @@ void X11View::onProperty(const XPropertyEvent& event) {
         if (iconic != minimised_) {
             minimised_ = iconic;
             if (!minimised_)
-                handleExposed();
+                handleExposed(event.serial);
             else
                 updatePacer();
         }
-    } else if (event.atom == x.atom("_NET_WM_STATE") && titled_) {
+    } else if (event.atom == x.atom("_NET_WM_STATE") && titled_ && mapped_) {
+        // The window manager's word (before the map the property is our own): it may refuse
+        // or leave full screen itself.
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -425,9 +447,7 @@ void X11View::onProperty(const XPropertyEvent& event) {
                 fullScreen = fullScreen || Atom(reinterpret_cast<long*>(data)[i]) == x.atom("_NET_WM_STATE_FULLSCREEN");
         if (data != nullptr)
             XFree(data);
-        // The window manager's word: it may refuse or leave full screen itself.
-        if (mapped_)
-            netFullScreen_ = fullScreen;
+        netFullScreen_ = fullScreen;
     }
 }
 

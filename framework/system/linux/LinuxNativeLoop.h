@@ -41,6 +41,9 @@ public:
     // Runs on the message thread before every wait; an empty function removes it. Message
     // thread only.
     void setBeforeWaitHook(std::function<void()> hook);
+    // One pass: the hook, one poll of at most timeoutMs (-1: no limit), then the callbacks.
+    // Message thread only; a caller that waits for one event spins on it without a floor.
+    void waitOnce(int timeoutMs);
 
 private:
     struct Watch {
@@ -50,8 +53,6 @@ private:
         std::shared_ptr<WatchCallback> callback;
     };
 
-    // One pass: the hook, one poll of at most timeoutMs (-1: no limit), then the callbacks.
-    void waitOnce(int timeoutMs);
     void drainWakeCounter();
 
     int wakeFd_ = -1;

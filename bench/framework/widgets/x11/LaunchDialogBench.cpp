@@ -26,9 +26,13 @@ void LaunchDialogOurs(benchmark::State& state) {
         DialogWindow* dialog = o.launchAsync();
         x11bench::waitUntilPresented(*dialog->getPeer());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        // Nor what follows: the dialog deleted on a later turn, the main window exposed where it
+        // was and shown again there.
+        const Component::SafePointer<DialogWindow> closing(dialog);
         dialog->exitModalState(0);
-        for (int i = 0; i < 3; ++i)
-            MessageLoop::getInstance().dispatchPending();
+        while (closing != nullptr)
+            x11bench::runOnePass();
+        x11bench::settle();
     }
 }
 

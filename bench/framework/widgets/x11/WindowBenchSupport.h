@@ -13,6 +13,7 @@
 #include "framework/gui/NativePlatform.h"
 #include "framework/gui/x11/Platform.h"
 #include "framework/gui/x11/X11View.h"
+#include "framework/system/linux/LinuxNativeLoop.h"
 #include "framework/widgets/DocumentWindow.h"
 
 namespace x11bench {
@@ -31,6 +32,11 @@ struct MainWindow {
     morvel::DocumentWindow window{"Main", morvel::Colour(0xff1b1d22), morvel::DocumentWindow::allButtons, false};
 };
 
+// One pass of the message loop: runFor would wait out its whole time.
+inline void runOnePass() {
+    morvel::platform::LinuxNativeLoop::getInstance().waitOnce(1);
+}
+
 // Runs the message loop until the peer's window is viewable and its first frame presented.
 inline void waitUntilPresented(morvel::ComponentPeer& peer) {
     ::Display* d = morvel::x11::Display::get().handle();
@@ -40,7 +46,17 @@ inline void waitUntilPresented(morvel::ComponentPeer& peer) {
         return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
     };
     while (peer.getFrameCount() == 0 || !viewable())
-        morvel::MessageLoop::getInstance().runFor(1);
+        runOnePass();
+}
+
+// The server's answers to what closed (the exposure of what was under it) taken in, untimed.
+inline void settle() {
+    ::Display* d = morvel::x11::Display::get().handle();
+    for (int i = 0; i < 2; ++i) {
+        XSync(d, False);
+        morvel::x11::Display::get().dispatchPending();
+    }
+    XSync(d, False);
 }
 
 inline void timeBareWindows(benchmark::State& state, int x, int y, int width, int height, bool overrideRedirect) {

@@ -40,6 +40,17 @@ public:
     virtual bool losesHiddenFrames() const { return false; }
     // Events of the window the back end asked for (the shared-memory completion).
     virtual void handleEvent(const XEvent& /*event*/) {}
+    // The window lost these parts of its picture: shown again from the last frame.
+    virtual void presentExposed(std::span<const Rectangle<int>> /*areas*/) {
+        if (NativeFramePresenter* p = presenter())
+            p->presentAgain();
+    }
+    // Whether a frame put after the event with this serial was made covers all it exposed.
+    virtual bool repaintsExposureOf(unsigned long /*serial*/) const { return false; }
+    // A frame presented while held goes to the server at the release (put to a window not
+    // yet mapped, it would be lost).
+    virtual void holdPresents() {}
+    virtual void releasePresents() {}
 
     // The back end for a surface: EGL for OpenGL, else (or when EGL fails) the software one.
     static std::unique_ptr<ViewBackend> create(NativeSurface surface, const SurfaceTarget& target);

@@ -5,6 +5,7 @@
 
 #include <X11/extensions/Xfixes.h>
 
+#include <functional>
 #include <sstream>
 
 #include "framework/gui/NativePlatform.h"
@@ -27,6 +28,66 @@ protected:
         XSync(d, False);
         return win;
     }
+};
+
+// Asks until the answer comes (30 s at most), without running the message loop: what the
+// framework keeps of the desktop must follow the server's events all the same.
+bool eventually(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// An XSETTINGS manager on a connection of its own: one integer setting and Xft/DPI.
+class SettingsManager {
+public:
+    explicit SettingsManager(std::int32_t doubleClickMs) : d_(XOpenDisplay(nullptr)) {
+        window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+        set(doubleClickMs);
+        const Atom selection = XInternAtom(d_, "_XSETTINGS_S0", False);
+        XSetSelectionOwner(d_, selection, window_, CurrentTime);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = DefaultRootWindow(d_);
+        e.xclient.message_type = XInternAtom(d_, "MANAGER", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = long(selection);
+        e.xclient.data.l[2] = long(window_);
+        XSendEvent(d_, DefaultRootWindow(d_), False, StructureNotifyMask, &e);
+        XSync(d_, False);
+    }
+    ~SettingsManager() { XCloseDisplay(d_); }
+    void set(std::int32_t doubleClickMs) {
+        // Least significant byte first: Net/DoubleClickTime, then Xft/DPI at 144 (in 1024ths).
+        std::vector<std::uint8_t> bytes{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+        const auto entry = [&bytes](const std::string& name, std::int32_t value) {
+            bytes.insert(bytes.end(), {0, 0, std::uint8_t(name.size()), 0});
+            bytes.insert(bytes.end(), name.begin(), name.end());
+            bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+            bytes.insert(bytes.end(), {0, 0, 0, 0});  // last-change serial
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(std::uint8_t(std::uint32_t(value) >> (8 * i)));
+        };
+        entry("Net/DoubleClickTime", doubleClickMs);
+        entry("Xft/DPI", 144 * 1024);
+        XChangeProperty(d_, window_, XInternAtom(d_, "_XSETTINGS_SETTINGS", False),
+                        XInternAtom(d_, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace, bytes.data(),
+                        int(bytes.size()));
+        XSync(d_, False);
+    }
+    void quit() {
+        XDestroyWindow(d_, window_);
+        XSync(d_, False);
+    }
+
+private:
+    ::Display* d_;
+    ::Window window_ = 0;
 };
 
 std::vector<long> cardinals(const std::string& xpropLine) {
@@ -93,6 +154,26 @@ TEST_F(DesktopTest, MonitorsWorkAreaScaleAndPointer) {
     // Main (800,600 1120x480) within the work area (0,0 1920x780), less Main's origin.
     EXPECT_EQ(screens[0].userArea, (Rectangle<float>{0, 0, 1120, 180}));
     EXPECT_EQ(screens[0].totalArea, (Rectangle<float>{0, 0, 1120, 480}));
+}
+
+TEST_F(DesktopTest, KeptFactsFollowTheServer) {
+    // Asked once, the monitors and settings are kept; each change another client makes is
+    // seen once its event has come, with no reconnection and no turn of the loop.
+    const std::size_t before = getNativeDisplays().size();
+    EXPECT_EQ(x11::desktopScale(), 1.0f);
+    EXPECT_EQ(x11::xsettingInteger("Net/DoubleClickTime"), std::nullopt);
+
+    ASSERT_EQ(run({"xrandr", "--setmonitor", "Extra", "640/169x480/127+0+0", "none"}).exitCode, 0);
+    EXPECT_TRUE(eventually([&] { return getNativeDisplays().size() == before + 1; }));
+
+    SettingsManager manager(400);
+    EXPECT_TRUE(eventually([] { return x11::xsettingInteger("Net/DoubleClickTime") == 400; }));
+    EXPECT_EQ(x11::desktopScale(), 1.5f);
+    manager.set(250);
+    EXPECT_TRUE(eventually([] { return x11::xsettingInteger("Net/DoubleClickTime") == 250; }));
+    manager.quit();
+    EXPECT_TRUE(eventually([] { return x11::xsettingInteger("Net/DoubleClickTime") == std::nullopt; }));
+    EXPECT_EQ(x11::desktopScale(), 1.0f);
 }
 
 TEST_F(DesktopTest, CursorShownOverAWindow) {

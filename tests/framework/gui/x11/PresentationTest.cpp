@@ -1,7 +1,8 @@
 // Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
 // a re-presented frame holding every change since the first, each both for frames copied in
-// and frames painted in place, the XPutImage fallback, the EGL surface on llvmpipe, exposure
+// and frames painted in place, a closed window's segments kept for the next, the XPutImage
+// fallback, the EGL surface on llvmpipe, exposure
 // re-presenting without a new frame, and the pacer's wakes.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
@@ -261,6 +262,33 @@ TEST_F(PresentationTest, ASegmentIsLentOnlyWhenTheServerHasReadIt) {
     XCloseDisplay(other);
     ASSERT_FALSE(lent.image.isNull());
     EXPECT_TRUE(lent.holdsLastFrame);
+}
+
+TEST_F(PresentationTest, AClosedWindowsSegmentsServeTheNextOneAndShowNothingOfIt) {
+    const Rectangle<int> all{0, 0, 96, 64};
+    const std::uint8_t* used[2] = {};
+    {
+        auto first = shown(96, 64, solid(96, 64, 0xFFFF0000));
+        NativeFramePresenter* presenter = first->framePresenter();
+        for (const std::uint8_t*& data : used) {
+            InPlaceFrame lent = presenter->frameToPaint(96, 64, {&all, 1});
+            ASSERT_FALSE(lent.image.isNull());
+            data = lent.image.getBitmapDataForReading().data;
+            ASSERT_TRUE(presenter->presentFrame(lent.image, {&all, 1}));
+        }
+        ASSERT_NE(used[0], used[1]);
+    }
+    auto next = makeView(options(96, 64));
+    NativeFramePresenter* presenter = next->framePresenter();
+    ASSERT_NE(presenter, nullptr);
+    // Before a frame of its own, an exposure puts nothing: the kept memory still holds red.
+    presenter->presentAgain();
+    EXPECT_EQ(presenter->stats().framesPresented, 0u);
+    const InPlaceFrame lent = presenter->frameToPaint(96, 64, {});
+    ASSERT_FALSE(lent.image.isNull());
+    const std::uint8_t* data = lent.image.getBitmapDataForReading().data;
+    EXPECT_TRUE(data == used[0] || data == used[1]);
+    EXPECT_FALSE(lent.holdsLastFrame);
 }
 
 class CatchUpTest : public PresentationTest, public testing::WithParamInterface<bool> {};
