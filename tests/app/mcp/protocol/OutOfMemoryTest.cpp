@@ -225,7 +225,8 @@ TEST(OutOfMemory, TheStdioReaderAnswersWhereverMemoryRunsOut) {
         std::string answer;
         {
             McpService service(*bench.editor, 30'000);
-            service.startStdio(input[0], output[1], nullptr);
+            bool inputEnded = false;
+            service.startStdio(input[0], output[1], [&inputEnded] { inputEnded = true; });
             // A first line answered in full: the reader is waiting for the next one.
             ASSERT_EQ(::write(input[1], line.data(), line.size()), ssize_t(line.size()));
             nextLine(output[0]);
@@ -238,6 +239,11 @@ TEST(OutOfMemory, TheStdioReaderAnswersWhereverMemoryRunsOut) {
             failed = failures > 0;
             answer.assign(got.data(), std::find(got.begin(), got.end(), '\n') - got.begin());
             ::close(input[1]);  // the reader ends at the end of its input
+            // Its descriptors are closed once it has said so: it may still be reading them.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!inputEnded && std::chrono::steady_clock::now() < deadline)
+                loop.runFor(2);
+            EXPECT_TRUE(inputEnded) << "the reader did not end at the end of its input";
         }
         ::close(output[0]);
         ::close(output[1]);
