@@ -224,7 +224,7 @@ TEST(OutOfMemory, TheStdioReaderAnswersWhereverMemoryRunsOut) {
         ASSERT_EQ(::pipe(output), 0);
         std::string answer;
         {
-            McpService service(*bench.editor, 30'000);
+            McpService service(*bench.editor, toolLayerTable(), 30'000);
             bool inputEnded = false;
             service.startStdio(input[0], output[1], [&inputEnded] { inputEnded = true; });
             // A first line answered in full: the reader is waiting for the next one.
