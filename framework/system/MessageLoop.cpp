@@ -86,8 +86,10 @@ bool MessageLoop::handOver(Function work, std::chrono::milliseconds timeout, std
             error = std::current_exception();
         }
         {
+            // Moved, not copied: the caller alone holds the exception from here, so it is
+            // freed on the caller's thread (its count lives where ThreadSanitizer cannot see).
             std::lock_guard lock(handOverMutex_);
-            handOver->error = error;
+            handOver->error = std::move(error);
             handOver->state = State::done;
         }
         handOverChanged_.notify_all();
@@ -98,8 +100,10 @@ bool MessageLoop::handOver(Function work, std::chrono::milliseconds timeout, std
         handOver->state = State::abandoned;
         return false;
     }
-    if (handOver->error)
-        std::rethrow_exception(handOver->error);
+    const std::exception_ptr error = std::move(handOver->error);
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
     return true;
 }
 
