@@ -77,23 +77,7 @@ protected:
     // A window of that size with the content, shown, focused and painted.
     void open(Component& content, int w, int h) {
         window_ = std::make_unique<ResizableWindow>("Bar", Colour(0xff1b1d22), false);
-        window_->setSize(w, h);
-        content.setBounds(0, 0, w, h);
-        window_->addAndMakeVisible(content);
-        window_->addToDesktop();
-        window_->getPeer()->setScreenPosition({100, 100});
-        window_->setVisible(true);
-        ASSERT_TRUE(
-            pumpFor([&] { return viewable(windowOf(*window_)) && window_->getPeer()->getFrameCount() > 0; }, 30000));
-        ::Display* d = x11::Display::get().handle();
-        ASSERT_TRUE(pumpFor(
-            [&] {
-                ::Window focused = 0;
-                int revert = 0;
-                XGetInputFocus(d, &focused, &revert);
-                return focused == windowOf(*window_);
-            },
-            30000));
+        ASSERT_NO_FATAL_FAILURE(widgetxtest::showFocused(*window_, content, w, h));
         x11test::settle();
     }
     Point<int> onScreen(Component& c, Point<int> p) const { return c.getScreenBounds().getPosition() + p; }

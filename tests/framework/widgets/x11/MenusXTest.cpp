@@ -120,23 +120,7 @@ protected:
         area_.menu.addSubMenu("More", more);
         area_.menu.addItem(4, "Four");
         window_ = std::make_unique<ResizableWindow>("Menus", Colour(0xff1b1d22), false);
-        window_->setSize(600, 400);
-        area_.setBounds(0, 0, 600, 400);
-        window_->addAndMakeVisible(area_);
-        window_->addToDesktop();
-        window_->getPeer()->setScreenPosition({100, 100});
-        window_->setVisible(true);
-        ASSERT_TRUE(
-            pumpFor([&] { return viewable(windowOf(*window_)) && window_->getPeer()->getFrameCount() > 0; }, 30000));
-        ::Display* d = x11::Display::get().handle();
-        ASSERT_TRUE(pumpFor(
-            [&] {
-                ::Window focused = 0;
-                int revert = 0;
-                XGetInputFocus(d, &focused, &revert);
-                return focused == windowOf(*window_);
-            },
-            30000));
+        ASSERT_NO_FATAL_FAILURE(widgetxtest::showFocused(*window_, area_, 600, 400));
         settle();
     }
     void TearDown() override {

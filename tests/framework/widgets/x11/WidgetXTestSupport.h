@@ -1,6 +1,7 @@
 #pragma once
 // What the widgets' tests on a real X server share: a component's X window and whether it is on
-// the screen, xdotool, openbox as the window manager, and the server's picture of a window
+// the screen, xdotool, openbox as the window manager, a shown and focused window, and the
+// server's picture of a window
 // against its peer's last software frame.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/x11/Platform.h"
 #include "framework/gui/x11/X11View.h"
+#include "framework/widgets/ResizableWindow.h"
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 #include "tests/framework/widgets/ImageFiles.h"
 
@@ -40,6 +42,28 @@ inline std::unique_ptr<x11test::Spawned> startOpenbox() {
     EXPECT_NE(wm, nullptr);
     EXPECT_TRUE(x11test::pumpFor([] { return morvel::x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }));
     return wm;
+}
+
+// A window holding `content` (w x h) at (100, 100) of the screen: shown, its first frame drawn,
+// and the keyboard focus on it.
+inline void showFocused(morvel::ResizableWindow& window, morvel::Component& content, int w, int h) {
+    window.setSize(w, h);
+    content.setBounds(0, 0, w, h);
+    window.addAndMakeVisible(content);
+    window.addToDesktop();
+    window.getPeer()->setScreenPosition({100, 100});
+    window.setVisible(true);
+    ASSERT_TRUE(
+        x11test::pumpFor([&] { return viewable(windowOf(window)) && window.getPeer()->getFrameCount() > 0; }, 30000));
+    ::Display* d = morvel::x11::Display::get().handle();
+    ASSERT_TRUE(x11test::pumpFor(
+        [&] {
+            ::Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focused, &revert);
+            return focused == windowOf(window);
+        },
+        30000));
 }
 
 // compare's count of the pixels in which the server's picture of the window (import -window)
