@@ -11,6 +11,7 @@
 #include "app/dialogs/internal/Form.h"
 #include "app/editor/Editor.h"
 #include "framework/gui/ComponentPeer.h"
+#include "framework/widgets/AlertWindow.h"
 #include "framework/widgets/DialogWindow.h"
 #include "framework/widgets/ToggleButton.h"
 #include "tests/app/editor/EditorTestSupport.h"
@@ -19,12 +20,17 @@
 
 namespace ardel::test::dialogs {
 
-// The open dialog window, or null.
-inline morvel::DialogWindow* openDialog() {
+// The open window of that class (a dialog, a message box), or null.
+template <class Window>
+Window* openWindow() {
     for (int i = 0; i < morvel::ComponentPeer::getNumPeers(); ++i)
-        if (auto* w = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent()))
+        if (auto* w = dynamic_cast<Window*>(&morvel::ComponentPeer::getPeer(i)->getComponent()))
             return w;
     return nullptr;
+}
+
+inline morvel::DialogWindow* openDialog() {
+    return openWindow<morvel::DialogWindow>();
 }
 
 template <class Content>
@@ -40,9 +46,15 @@ protected:
         editor->sequence = test::editor::smallProject(1);
         editor->clearHistory();
     }
+    // Closes every dialog and message box left open.
     void TearDown() override {
-        while (auto* dialog = openDialog()) {
-            dialog->exitModalState(0);
+        for (;;) {
+            morvel::Component* window = openWindow<morvel::DialogWindow>();
+            if (window == nullptr)
+                window = openWindow<morvel::AlertWindow>();
+            if (window == nullptr)
+                return;
+            window->exitModalState(0);
             guitest::drainMessages();
         }
     }

@@ -18,10 +18,7 @@ using test::dialogs::openDialog;
 using Strings = std::vector<std::string>;
 
 bool messageShown() {
-    for (int i = 0; i < morvel::ComponentPeer::getNumPeers(); ++i)
-        if (dynamic_cast<morvel::AlertWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent()) != nullptr)
-            return true;
-    return false;
+    return test::dialogs::openWindow<morvel::AlertWindow>() != nullptr;
 }
 
 class SpeedDialog : public test::dialogs::DialogTest {
