@@ -55,8 +55,7 @@ ImportErrorView::ImportErrorView(std::vector<ImportFailure> list)
     copyButton.onClick = [this] { copyDetails(); };
     showButton.onClick = [this] { showInFolder(); };
     okButton.onClick = [this] { closeDialog(this, 1); };
-    setSize(kViewWidth, 420);
-    cards->build(kViewWidth - 52);
+    setSize(kViewWidth, 420);  // lays out, building the cards for 680 - 52 pixels
     const int h = cards->getHeight();
     setSize(kViewWidth, h < 130 ? 320 : h < 450 ? h + 190 : 640);
 }
@@ -79,22 +78,30 @@ morvel::String ImportErrorView::sizeText(std::uint64_t bytes) {
 std::vector<morvel::String> ImportErrorView::wrap(const morvel::String& value, const morvel::Font& font, float width) {
     std::vector<morvel::String> lines;
     std::string line, word;
+    float lineWidth = 0.0f;  // measured piece by piece: each word once, not each longer line again
     bool finishedAny = false;
     const auto finish = [&] {
         lines.emplace_back(line);
         line.clear();
+        lineWidth = 0.0f;
         finishedAny = true;
     };
     const auto place = [&] {
         if (word.empty())
             return;
-        if (line.empty())
+        const std::string spaced = " " + word;
+        const float spacedWidth = font.getStringWidth(spaced);
+        if (line.empty()) {
             line = word;
-        else if (font.getStringWidth(line + " " + word) > width) {
+            lineWidth = font.getStringWidth(word);
+        } else if (lineWidth + spacedWidth > width) {
             finish();
             line = word;
-        } else
-            line += " " + word;
+            lineWidth = font.getStringWidth(word);
+        } else {
+            line += spaced;
+            lineWidth += spacedWidth;
+        }
         word.clear();
     };
     for (const char c : value.toStdString()) {
@@ -114,6 +121,9 @@ std::vector<morvel::String> ImportErrorView::wrap(const morvel::String& value, c
 }
 
 void ImportErrorView::Cards::build(int width) {
+    if (width == builtWidth_)
+        return;  // the same wrap as before
+    builtWidth_ = width;
     cards.clear();
     const float column = float(width - 32 - 118);
     const morvel::Font plain = theme::font(12.0f);

@@ -35,6 +35,7 @@ public:
         };
 
         explicit Cards(const std::vector<ImportFailure>& failures) : failures_(failures) {}
+        // The cards for the width, wrapped anew when the width changed.
         void build(int width);
         void paint(morvel::Graphics& g) override;
 
@@ -42,6 +43,7 @@ public:
 
     private:
         const std::vector<ImportFailure>& failures_;
+        int builtWidth_ = -1;
     };
 
     explicit ImportErrorView(std::vector<ImportFailure> failures);
