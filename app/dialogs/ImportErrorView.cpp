@@ -7,6 +7,7 @@
 #include "app/ui/Dialogs.h"
 #include "app/ui/Theme.h"
 #include "app/ui/UserFiles.h"
+#include "framework/core/Unicode.h"
 #include "framework/graphics/paths/Path.h"
 #include "framework/gui/Application.h"
 #include "framework/system/File.h"
@@ -203,7 +204,8 @@ morvel::String ImportErrorView::supportedLine(const char* label, const std::vect
 }
 
 void ImportErrorView::copyDetails() {
-    morvel::setClipboardText(failuresText(failures).toStdString());
+    // Names and decoder messages may hold any bytes; the clipboard offers UTF-8.
+    morvel::setClipboardText(morvel::unicode::toValidUTF8(failuresText(failures).toStringView()));
     status = tr("Copied");
     repaint();
     const SafePointer<ImportErrorView> self(this);
