@@ -109,6 +109,42 @@ TEST_F(DialogsX, EscapeOnTheMarkerDialogChangesNothing) {
     EXPECT_EQ(host->projectJson(), before);
 }
 
+TEST_F(DialogsX, AMarkerAddedOverMcpWhileTheDialogIsOpenIsNotOverwritten) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->sequence.markers = {{40, "Verse", 0xffe0443a, 0, ""}};
+    const std::string url = host->startMcp();
+
+    showMarkerDialog(*editor, 0, nullptr);
+    morvel::DialogWindow* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto& form = dynamic_cast<Form&>(*dialog->getContentComponent());
+    // A client adds a marker before the open one: "Verse" moves to index 1.
+    auto call = std::async(std::launch::async, [&] {
+        return test::runPythonScript("app/dialogs/x11/mcp_call.py",
+                                     {url, "add_marker", R"({"at": 5, "name": "Intro"})"});
+    });
+    ASSERT_TRUE(
+        UiTestHost::pumpUntil([&] { return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const auto answer = call.get();
+    ASSERT_EQ(answer.exitCode, 0) << answer.output;
+    ASSERT_EQ(editor->sequence.markers.size(), 2u);
+
+    auto& name = dynamic_cast<morvel::TextEditor&>(form.rowWidget(0));
+    ASSERT_TRUE(click(*dialog, name));
+    ASSERT_TRUE(UiTestHost::pumpUntil([&] { return name.hasKeyboardFocus(true); }));
+    ASSERT_TRUE(host->key("ctrl+a"));
+    ASSERT_TRUE(UiTestHost::xdotool({"type", "Chorus"}));
+    ASSERT_TRUE(UiTestHost::pumpUntil([&] { return name.getText() == "Chorus"; }));
+    ASSERT_TRUE(click(*dialog, form.okButton));
+    ASSERT_TRUE(UiTestHost::pumpUntil(noDialog));
+    EXPECT_EQ(editor->sequence.markers[0].name, "Intro");
+    EXPECT_EQ(editor->sequence.markers[1].name, "Chorus");
+    EXPECT_EQ(editor->sequence.markers[1].frame, 40);
+    EXPECT_EQ(editor->sequence.markers[1].colour, 0xffe0443au);
+    EXPECT_EQ(host->historyNames(), (Strings{"Add Marker", "Edit Marker"}));
+}
+
 TEST_F(DialogsX, CopyDetailsPutsTheReportOnTheClipboard) {
     ImportFailure f;
     f.kind = ImportFailure::undecodable;
