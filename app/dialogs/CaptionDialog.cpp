@@ -17,6 +17,7 @@ CaptionEditor::CaptionEditor(Editor& editor, int index)
     : okButton(tr("OK")),
       cancelButton(tr("Cancel")),
       editor_(editor),
+      sequenceId_(editor.sequence.id),
       index_(index),
       opened_(editor.sequence.captions.at(std::size_t(index))) {
     const double rate = editor.sequence.fps;
@@ -43,9 +44,12 @@ void CaptionEditor::apply() {
     // A caption added or removed meanwhile shifts the list: the caption is found again by what
     // it held at opening.
     int index = -1;
-    if (index_ < int(captions.size()) && captions[std::size_t(index_)] == opened_)
+    const auto found = std::find(captions.begin(), captions.end(), opened_);
+    if (editor_.sequence.id != sequenceId_)
+        index = -1;  // caption indexes count per sequence
+    else if (index_ < int(captions.size()) && captions[std::size_t(index_)] == opened_)
         index = index_;
-    else if (const auto found = std::find(captions.begin(), captions.end(), opened_); found != captions.end())
+    else if (found != captions.end())
         index = int(found - captions.begin());
     if (index < 0) {
         closeAsChangedElsewhere(*this, tr("Caption"));

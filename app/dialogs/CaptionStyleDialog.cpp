@@ -14,6 +14,7 @@ namespace ardel {
 namespace {
 
 struct StyleState {
+    std::int32_t sequenceId = 0;
     CaptionStyle copy;
     morvel::TextEditor* size = nullptr;
     morvel::TextEditor* margin = nullptr;
@@ -24,8 +25,13 @@ struct StyleState {
 
 void showCaptionStyleDialog(Editor& editor, morvel::Component* parent) {
     auto st = std::make_shared<StyleState>();
+    st->sequenceId = editor.sequence.id;
     st->copy = editor.sequence.captionStyle;
     auto form = std::make_unique<Form>(tr("OK"), [&editor, st] {
+        if (editor.sequence.id != st->sequenceId) {
+            closeAsChangedElsewhere(*st->size, tr("Caption Style"));
+            return;
+        }
         CaptionStyle style = st->copy;
         if (const auto size = readTypedNumber(st->size->getText().toStringView()))
             style.size = std::clamp(*size, 8.0, 400.0);

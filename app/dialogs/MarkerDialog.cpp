@@ -28,6 +28,7 @@ constexpr std::array<MarkerColour, 8> kMarkerColours{{{"Green", 0xff3cb371},
                                                       {"Cyan", 0xff3ac8d8}}};
 
 struct MarkerState {
+    std::int32_t sequenceId = 0;
     int index = 0;
     Marker copy;  // as it was at opening; OK writes the fields into it
     double rate = 0.0;
@@ -40,8 +41,10 @@ struct MarkerState {
 };
 
 // The index of the marker the dialog opened, found again by its frame and name: a marker added
-// or removed meanwhile shifts the list. -1 when it is gone.
+// or removed meanwhile shifts the list. -1 when it is gone or another sequence is active.
 int currentIndex(const Editor& editor, const MarkerState& st) {
+    if (editor.sequence.id != st.sequenceId)
+        return -1;
     const auto& markers = editor.sequence.markers;
     const auto same = [&](const Marker& m) { return m.frame == st.copy.frame && m.name == st.copy.name; };
     if (st.index < int(markers.size()) && same(markers[std::size_t(st.index)]))
@@ -75,6 +78,7 @@ void showMarkerDialog(Editor& editor, int index, morvel::Component* parent) {
     if (index < 0 || index >= int(editor.sequence.markers.size()))
         return;
     auto st = std::make_shared<MarkerState>();
+    st->sequenceId = editor.sequence.id;
     st->index = index;
     st->copy = editor.sequence.markers[std::size_t(index)];
     st->rate = editor.sequence.fps;

@@ -17,7 +17,8 @@ namespace ardel {
 namespace {
 
 struct SpeedState {
-    std::int32_t shownClip = 0;  // the clip whose values the fields show
+    std::int32_t sequenceId = 0;  // clip ids count per sequence
+    std::int32_t shownClip = 0;   // the clip whose values the fields show
     std::vector<std::int32_t> ids;
     double rate = 0.0;
     morvel::String shownSpeed, shownDuration;
@@ -28,6 +29,10 @@ struct SpeedState {
 };
 
 void applySpeed(Editor& editor, const SpeedState& st) {
+    if (editor.sequence.id != st.sequenceId) {
+        closeAsChangedElsewhere(*st.speed, tr("Clip Speed / Duration"));
+        return;
+    }
     const Clip* shown = editor.sequence.clip(st.shownClip);
     if (shown == nullptr)
         return;  // the dialog stays open
@@ -58,6 +63,7 @@ void showSpeedDialog(Editor& editor, morvel::Component* parent) {
     if (clip == nullptr)
         return;
     auto st = std::make_shared<SpeedState>();
+    st->sequenceId = editor.sequence.id;
     st->shownClip = clip->id;
     st->ids = editor.selectedWithLinks();
     st->rate = editor.sequence.fps;

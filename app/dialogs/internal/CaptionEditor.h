@@ -28,6 +28,7 @@ public:
 
 private:
     Editor& editor_;
+    std::int32_t sequenceId_;
     int index_;
     Caption opened_;  // the caption as it was at opening, to find it again
 };

@@ -4,6 +4,8 @@
 // the one the dialog changes (or nothing is, with a message, when it is gone).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/dialogs/EditingDialogs.h"
 #include "app/dialogs/internal/CaptionEditor.h"
 #include "app/model/values/Timecode.h"
@@ -304,13 +306,36 @@ TEST_F(SequenceSettings, FrameSizesAndColourSpaces) {
 }
 
 TEST_F(SequenceSettings, AnotherSequenceActiveAtOkChangesNothing) {
-    showSequenceSettings(*editor, nullptr);
-    editor->sequence.id = 2;  // as switching the active sequence leaves it
-    type(0, "Renamed");
-    ok();
-    EXPECT_EQ(history(), Strings{});
+    // Each dialog opened on sequence 1, then sequence 2 made active (ids, indexes and the
+    // settings count per sequence), then OK.
+    const std::vector<std::function<void()>> dialogs{[&] { showSequenceSettings(*editor, nullptr); },
+                                                     [&] { showCaptionStyleDialog(*editor, nullptr); },
+                                                     [&] { showMarkerDialog(*editor, 0, nullptr); },
+                                                     [&] {
+                                                         editor->select({1}, false);
+                                                         showSpeedDialog(*editor, nullptr);
+                                                     }};
+    for (std::size_t i = 0; i < dialogs.size(); ++i) {
+        SCOPED_TRACE(i);
+        SetUp();
+        dialogs[i]();
+        editor->sequence.id = 2;  // as switching the active sequence leaves it
+        type(0, "50");
+        ok();
+        EXPECT_EQ(history(), Strings{});
+        EXPECT_EQ(openContent<Form>(), nullptr);
+        EXPECT_TRUE(messageShown());
+        EXPECT_EQ(editor->sequence.name, "Sequence 1");
+        TearDown();
+    }
+    SetUp();
+    showCaptionDialog(*editor, 0, nullptr);
+    editor->sequence.id = 2;
+    openContent<CaptionEditor>()->textEditor.setText("Other");
+    openContent<CaptionEditor>()->okButton.onClick();
+    guitest::drainMessages();
+    EXPECT_EQ(editor->sequence.captions[0].text, "Hello");
     EXPECT_TRUE(messageShown());
-    EXPECT_EQ(editor->sequence.name, "Sequence 1");
 }
 
 using AttributesDialog = test::dialogs::DialogTest;
