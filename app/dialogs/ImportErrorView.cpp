@@ -79,7 +79,7 @@ morvel::String ImportErrorView::sizeText(std::uint64_t bytes) {
 std::vector<morvel::String> ImportErrorView::wrap(const morvel::String& value, const morvel::Font& font, float width) {
     std::vector<morvel::String> lines;
     std::string line, word;
-    float lineWidth = 0.0f;  // measured piece by piece: each word once, not each longer line again
+    float lineWidth = 0.0f;  // measured a word at a time, not each longer line again
     bool finishedAny = false;
     const auto finish = [&] {
         lines.emplace_back(line);
