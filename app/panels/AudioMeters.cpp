@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/ui/Theme.h"
+#include "framework/graphics/colour/ColourGradient.h"
 
 namespace ardel {
 
@@ -70,9 +72,10 @@ void AudioMeters::timerCallback() {
 void AudioMeters::resized() {
     // The gradient spans the whole meter height, so a bar's top colour shows its level.
     const Geometry geo(getWidth(), getHeight());
-    barFill_ =
-        morvel::ColourGradient(Colour(0xff28b14c), {0.0f, geo.bottom}, Colour(0xffe03a2f), {0.0f, geo.top}, false);
-    barFill_.addColour(0.75f, Colour(0xffe0d22f));
+    morvel::ColourGradient gradient(Colour(0xff28b14c), {0.0f, geo.bottom}, Colour(0xffe03a2f), {0.0f, geo.top}, false);
+    gradient.addColour(0.75f, Colour(0xffe0d22f));
+    barFill_.kind = morvel::FillType::gradient;
+    barFill_.gradientFill = std::make_shared<const morvel::ColourGradient>(std::move(gradient));
 }
 
 void AudioMeters::paint(morvel::Graphics& g) {
@@ -91,7 +94,7 @@ void AudioMeters::paint(morvel::Graphics& g) {
         g.fillRect(Rectangle<float>{x, geo.top, geo.barWidth, geo.h});
         const float levelY = geo.yOf(level[c]);
         if (levelY < geo.bottom) {
-            g.setGradientFill(barFill_);
+            g.setFillType(barFill_);
             g.fillRect(Rectangle<float>{x, levelY, geo.barWidth, geo.bottom - levelY});
         }
         if (geo.h > 0.0f) {

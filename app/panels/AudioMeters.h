@@ -8,8 +8,8 @@
 #include "app/editor/Editor.h"
 #include "app/panels/MeterPeaks.h"
 #include "framework/core/String.h"
-#include "framework/graphics/colour/ColourGradient.h"
 #include "framework/graphics/fonts/Font.h"
+#include "framework/graphics/raster/FillType.h"
 #include "framework/gui/Component.h"
 #include "framework/system/Timer.h"
 
@@ -48,7 +48,7 @@ private:
     morvel::Font labelFont_;
     std::array<morvel::String, 10> labels_;
     morvel::String channels_{"L R"};
-    morvel::ColourGradient barFill_;
+    morvel::FillType barFill_;
 };
 
 }  // namespace ardel
