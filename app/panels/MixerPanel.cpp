@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/base/Language.h"
+#include "app/dialogs/AudioChainWindow.h"
 #include "app/ui/Theme.h"
 
 namespace ardel {
@@ -148,10 +149,7 @@ bool MixerPanel::onPan(int strip, morvel::Point<float> p) const {
 
 morvel::PopupMenu MixerPanel::stripMenu(int strip) {
     morvel::PopupMenu menu;
-    auto open = [this](bool isBus, int index) {
-        if (onOpenChain)
-            onOpenChain(isBus, index);
-    };
+    auto open = [this](bool isBus, int index) { showAudioChain(editor_, this, isBus, index); };
     if (strip >= 0 && strip < trackCount())
         menu.addItem(tr("Track Effects and Sends..."), [open, strip] { open(false, strip); });
     for (std::size_t b = 0; b < editor_.sequence.buses.size(); ++b)

@@ -50,10 +50,9 @@ public:
     // [-60, 6]; the master volume clamped; a pan on the master does nothing.
     void setValue(int index, bool isPan, double value);
 
-    // The strip's menu: its chain window, the buses' windows, a new reverb or delay bus.
+    // The strip's menu: its track's chain window, the buses' windows, a new reverb or delay
+    // bus with its window.
     morvel::PopupMenu stripMenu(int strip);
-    // Opens the chain window of a track or a bus (showAudioChain in the application).
-    std::function<void(bool isBus, int index)> onOpenChain;
 
     // The cached meter of a strip (left, right); entries past 32 read as the last one.
     std::pair<float, float> meterOf(int strip) const;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/panels/MixerPanel.h"
+#include "framework/widgets/DialogWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/panels/PanelTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
@@ -19,6 +20,13 @@ namespace {
 using morvel::Modifiers;
 using test::panels::FakePeaks;
 using test::panels::paintOf;
+
+morvel::DialogWindow* shownDialog() {
+    for (int i = 0; i < morvel::ComponentPeer::getNumPeers(); ++i)
+        if (auto* w = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent()))
+            return w;
+    return nullptr;
+}
 
 Modifiers shiftKey() {
     Modifiers m;
@@ -223,8 +231,6 @@ TEST_F(Mixer, DoubleClicksResetAsOneStep) {
 }
 
 TEST_F(Mixer, TheMenuOpensChainsAndAddsBuses) {
-    std::vector<std::pair<bool, int>> opened;
-    mixer.onOpenChain = [&](bool isBus, int index) { opened.emplace_back(isBus, index); };
     editor->addBus(EffectType::delay);
     newSteps();
     const auto texts = [](const morvel::PopupMenu& menu) {
@@ -233,15 +239,24 @@ TEST_F(Mixer, TheMenuOpensChainsAndAddsBuses) {
             out.push_back(item.text.toStdString());
         return out;
     };
+    // Each entry opens its chain window over the panel's window, and then it is closed.
+    const auto opens = [](const morvel::PopupMenu::Item& item) {
+        item.action();
+        auto* dialog = shownDialog();
+        const std::string title = dialog != nullptr ? dialog->getName().toStdString() : "(none)";
+        if (dialog != nullptr)
+            dialog->exitModalState(0);
+        guitest::drainMessages();
+        return title;
+    };
     morvel::PopupMenu track = mixer.stripMenu(1);
     EXPECT_EQ(texts(track), (std::vector<std::string>{"Track Effects and Sends...", "Bus: Delay...", "Add Reverb Bus",
                                                       "Add Delay Bus"}));
     EXPECT_EQ(texts(mixer.stripMenu(4)),
               (std::vector<std::string>{"Bus: Delay...", "Add Reverb Bus", "Add Delay Bus"}));
-    track.getItems()[0].action();
-    track.getItems()[1].action();
-    track.getItems()[2].action();
-    EXPECT_EQ(opened, (std::vector<std::pair<bool, int>>{{false, 1}, {true, 0}, {true, 1}}));
+    EXPECT_EQ(opens(track.getItems()[0]), "Track Effects and Sends");
+    EXPECT_EQ(opens(track.getItems()[1]), "Audio Bus");
+    EXPECT_EQ(opens(track.getItems()[2]), "Audio Bus");
     ASSERT_EQ(editor->sequence.buses.size(), 2u);
     EXPECT_EQ(editor->sequence.buses[1].name.toStdString(), "Reverb");
     EXPECT_EQ(newSteps(), std::vector<std::string>{"Add Bus"});
