@@ -33,6 +33,18 @@ Track* audioTrack(Sequence& s, int index) {
     return index >= 0 && index < int(s.audio.size()) ? &s.audio[std::size_t(index)] : nullptr;
 }
 
+// A tall opaque rounded rectangle as two rounded ends and a plain middle: the same pixels, with
+// most of the area filled as a rectangle rather than rasterised as a path.
+void fillTallRoundedRect(morvel::Graphics& g, Rectangle<float> r, float corner) {
+    if (r.height <= 4.0f * corner) {
+        g.fillRoundedRectangle(r, corner);
+        return;
+    }
+    g.fillRoundedRectangle({r.x, r.y, r.width, 2.0f * corner}, corner);
+    g.fillRoundedRectangle({r.x, r.y + r.height - 2.0f * corner, r.width, 2.0f * corner}, corner);
+    g.fillRect(Rectangle<float>{r.x, r.y + corner, r.width, r.height - 2.0f * corner});
+}
+
 }  // namespace
 
 MixerPanel::MixerPanel(Editor& editor, const MeterPeaks* peaks)
@@ -250,7 +262,7 @@ void MixerPanel::paintStrip(morvel::Graphics& g, int strip) const {
     const Track* track = isTrack ? &editor_.sequence.audio[std::size_t(strip)] : nullptr;
 
     g.setColour(Colour(isTrack ? 0xff222222 : 0xff26232c));
-    g.fillRoundedRectangle({x0, 6.0f, mixer::kStripWidth, h - 12.0f}, 4.0f);
+    fillTallRoundedRect(g, {x0, 6.0f, mixer::kStripWidth, h - 12.0f}, 4.0f);
     g.setColour(Colour(0xffc8c8c8));
     g.setFont(theme::font(11.0f, true));
     g.drawText(isTrack ? track->name : tr(morvel::String("Master")),
@@ -284,7 +296,7 @@ void MixerPanel::paintStrip(morvel::Graphics& g, int strip) const {
     if (travelPx > 0.0f) {
         const float bottom = kFaderTop + travelPx;
         g.setColour(Colour(0xff111111));
-        g.fillRoundedRectangle({x0 + 18.0f, kFaderTop, 8.0f, travelPx}, 3.0f);
+        fillTallRoundedRect(g, {x0 + 18.0f, kFaderTop, 8.0f, travelPx}, 3.0f);
         g.setColour(Colour(0xff555555));
         g.fillRect(Rectangle<float>{x0 + 14.0f, bottom - 0.75f * travelPx, 16.0f, 1.0f});
         const double value = std::clamp(volumeOf(strip), double(mixer::kMinDb), double(mixer::kMaxDb));
