@@ -266,6 +266,11 @@ TEST_F(Mixer, TheMenuOpensChainsAndAddsBuses) {
     host.release(x0(0) + 40.0f, 200.0f, morvel::MouseButton::right);
     EXPECT_EQ(morvel::PopupMenu::getNumActiveMenus(), 1);
     morvel::PopupMenu::dismissAllActiveMenus();
+    // So does a Super-click (Control's place here), also on the master strip.
+    host.press(x0(4) + 40.0f, 200.0f, morvel::MouseButton::left, widgettest::superKey());
+    host.release(x0(4) + 40.0f, 200.0f, morvel::MouseButton::left, widgettest::superKey());
+    EXPECT_EQ(morvel::PopupMenu::getNumActiveMenus(), 1);
+    morvel::PopupMenu::dismissAllActiveMenus();
     EXPECT_EQ(newSteps(), std::vector<std::string>{});
 }
 

@@ -89,9 +89,11 @@ TEST_F(UiTest, TheServersPictureOfThePanelsIsTheSoftwareFrame) {
     host->show(strip);
     ASSERT_TRUE(host->pumpUntil([&] { return strip.mixer.meterOf(0).first == 1.0f; }));
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
-    // Hovered, a tool button changes: still the same picture.
-    ASSERT_TRUE(host->mouseMove(*strip.tools.buttons()[4], {15, 15}));
-    ASSERT_TRUE(host->pumpUntil([&] { return strip.tools.buttons()[4]->isMouseOver(); }));
+    // Clicked by xdotool, the rate stretch button sets the tool and lights; still the same picture.
+    ASSERT_TRUE(host->click(*strip.tools.buttons()[4], {15, 15}));
+    ASSERT_TRUE(host->pumpUntil([&] { return editor->tool == Tool::rateStretch; }));
+    EXPECT_TRUE(strip.tools.buttons()[4]->active);
+    EXPECT_FALSE(strip.tools.buttons()[1]->active);
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 
