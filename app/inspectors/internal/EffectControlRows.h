@@ -62,6 +62,8 @@ public:
     void setFromSlider(double v);
     void jump(int direction);
     void showKeyMenu(std::int64_t frame);
+    // The lane curve of an animated parameter: a point every 2 px from the split, y unclamped.
+    std::vector<morvel::Point<float>> curvePoints() const;
     // The slider's track length and a value's x on it.
     float trackWidth() const;
     float sliderX(double v) const;
