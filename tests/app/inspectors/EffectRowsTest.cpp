@@ -140,6 +140,65 @@ TEST(EffectRowsKeys, LaneCurveMatchesTheInterpolationRule) {
     }
 }
 
+TEST(EffectRowsKeys, ButtonsAreOneShotStepsAndJumpsMoveOnlyThePlayhead) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 100, 100);
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    // Looked up afresh: every step replaces the sequence.
+    auto p = [&] { return f.clipOf(id).effects[1].params[0]; };
+    f.editor->setPlayhead(110);
+    row->stopwatchButton.onClick();
+    EXPECT_EQ(p().keys.size(), 1u);
+    f.editor->setPlayhead(150);
+    row->keyButton.onClick();
+    EXPECT_EQ(p().keys.size(), 2u);
+    EXPECT_TRUE(row->keyButton.active);
+    row->valueField.onBegin();
+    row->valueField.onChange(40);
+    // A refresh during the gesture leaves the dragged field alone.
+    row->valueField.value = 41;
+    f.panel->refreshValues();
+    EXPECT_EQ(row->valueField.value, 41);
+    row->valueField.onEnd();
+    row->resetButton.onClick();
+    EXPECT_EQ(p().at(50), 100.0);
+    row->prevKeyButton.onClick();
+    EXPECT_EQ(f.editor->playhead, 110);
+    row->prevKeyButton.onClick();
+    EXPECT_EQ(f.editor->playhead, 110);
+    row->nextKeyButton.onClick();
+    EXPECT_EQ(f.editor->playhead, 150);
+    // The only key left, removed, turns animation off with its value.
+    f.editor->setPlayhead(110);
+    row->keyButton.onClick();
+    f.editor->setPlayhead(150);
+    row->keyButton.onClick();
+    EXPECT_FALSE(p().isAnimated());
+    EXPECT_EQ(p().value, 100.0);
+    EXPECT_EQ(f.newSteps(), (std::vector<std::string>{"Toggle Animation", "Keyframe", "Change Opacity",
+                                                      "Reset Parameter", "Keyframe", "Keyframe"}));
+}
+
+TEST(EffectRowsMasks, ToolButtonsAddMasksToTheirTarget) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 100);
+    f.editor->addEffect(id, EffectType::gaussianBlur);
+    f.newSteps();
+    auto tools = f.rowsOf<Panel::MaskToolsRow>();
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0]->target, -1);
+    EXPECT_EQ(tools[1]->target, 2);
+    tools[1]->ellipseButton.onClick();
+    guitest::drainMessages();
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Add Ellipse Mask"});
+    EXPECT_EQ(f.clipOf(id).effects.at(3).type, EffectType::mask);
+    ASSERT_EQ(f.rowsOf<Panel::MaskTrackRow>().size(), 1u);
+    paintAll(f);
+    f.rowsOf<Panel::MaskToolsRow>()[0]->penButton.onClick();
+    EXPECT_EQ(f.editor->tool, Tool::pen);
+}
+
 TEST(EffectRowsHeader, OnOffBoxAndCollapse) {
     PanelFixture f;
     const auto id = f.addClip(ClipKind::video, 0, 50);
