@@ -365,13 +365,15 @@ void EffectControlsPanel::ParamRow::paint(morvel::Graphics& g) {
     if (!p->isAnimated() || h <= 12 || s >= getWidth())
         return;
     morvel::Path curve;
+    bool first = true;
     for (const auto& point : curvePoints()) {
         // A value far outside the range would make an unbounded path: keep it just off the row.
         const float shown = std::isfinite(point.y) ? std::clamp(point.y, -float(h), 2.0f * float(h)) : float(h);
-        if (curve.isEmpty())
+        if (first)
             curve.startNewSubPath(point.x, shown);
         else
             curve.lineTo(point.x, shown);
+        first = false;
     }
     g.setColour(theme::valueBlue.withAlpha(0.35f));
     g.strokePath(curve, morvel::PathStroke(1.0f));
