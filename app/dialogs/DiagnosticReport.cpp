@@ -96,11 +96,12 @@ morvel::String diagnosticText(const Editor& editor) {
     text += log::systemSummary().toStdString();
     text += environmentSummary(editor).toStdString();
     const morvel::String path = editor.projectPath.getFullPathName();
-    text += fmt::format("\nProject: {}\n", path.isEmpty() ? "(unsaved)" : editor.projectPath.getFileName().toStdString());
+    text +=
+        fmt::format("\nProject: {}\n", path.isEmpty() ? "(unsaved)" : editor.projectPath.getFileName().toStdString());
     const Sequence& s = editor.sequence;
-    text += fmt::format("Sequence '{}': {}x{} {:.3f} fps, {} video / {} audio tracks, duration {} frames, playhead {}\n",
-                        s.name.toStdString(), s.width, s.height, s.fps, s.video.size(), s.audio.size(), s.duration(),
-                        editor.playhead);
+    text += fmt::format(
+        "Sequence '{}': {}x{} {:.3f} fps, {} video / {} audio tracks, duration {} frames, playhead {}\n",
+        s.name.toStdString(), s.width, s.height, s.fps, s.video.size(), s.audio.size(), s.duration(), editor.playhead);
     text += fmt::format("Clips: {}\n\nMedia:\n", clipCount(s));
     // Listing takes the pool's lock, which is why the call is not const.
     auto items = const_cast<MediaPool&>(editor.mediaPool).all();

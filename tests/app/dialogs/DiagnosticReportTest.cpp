@@ -196,9 +196,10 @@ TEST(DiagnosticReportWithoutLog, HoldsOnlyTheReport) {
 TEST_F(DiagnosticReport, EnvironmentSummaryHasOneLinePerDisplayThenAudioThenTheRenderEngine) {
     platform.screens = {{{0, 0, 800, 600}, {}, 1.0f, false}, {{800, 0, 1280, 720}, {}, 1.5f, true}};
     const std::string text = environmentSummary(*editor).toStdString();
-    EXPECT_TRUE(std::regex_match(text, std::regex("Display 1: 800x600 points, scale 1\\.00\n"
-                                                  "Display 2: 1280x720 points, scale 1\\.50 \\(main\\)\n"
-                                                  "Audio: .*\nRender engine: (CPU|GPU) \\(GPU available: (yes|no)\\)\n")))
+    EXPECT_TRUE(
+        std::regex_match(text, std::regex("Display 1: 800x600 points, scale 1\\.00\n"
+                                          "Display 2: 1280x720 points, scale 1\\.50 \\(main\\)\n"
+                                          "Audio: .*\nRender engine: (CPU|GPU) \\(GPU available: (yes|no)\\)\n")))
         << text;
 }
 
