@@ -8,6 +8,7 @@
 
 #include "app/base/Language.h"
 #include "app/base/Log.h"
+#include "app/dialogs/internal/SequenceCounts.h"
 #include "app/editor/Editor.h"
 #include "framework/compression/ZipBuilder.h"
 #include "framework/gui/Desktop.h"
@@ -27,14 +28,6 @@ std::string_view kindName(MediaKind kind) {
             break;
     }
     return "video";
-}
-
-std::size_t clipCount(const Sequence& sequence) {
-    std::size_t n = 0;
-    for (const auto* tracks : {&sequence.video, &sequence.audio})
-        for (const Track& track : *tracks)
-            n += track.clips.size();
-    return n;
 }
 
 // The file's bytes as they are now, under its own time; nothing when it is not a readable
@@ -102,7 +95,7 @@ morvel::String diagnosticText(const Editor& editor) {
     text += fmt::format(
         "Sequence '{}': {}x{} {:.3f} fps, {} video / {} audio tracks, duration {} frames, playhead {}\n",
         s.name.toStdString(), s.width, s.height, s.fps, s.video.size(), s.audio.size(), s.duration(), editor.playhead);
-    text += fmt::format("Clips: {}\n\nMedia:\n", clipCount(s));
+    text += fmt::format("Clips: {}\n\nMedia:\n", detail::clipCount(s));
     // Listing takes the pool's lock, which is why the call is not const.
     auto items = const_cast<MediaPool&>(editor.mediaPool).all();
     std::sort(items.begin(), items.end(), [](const MediaInfo& a, const MediaInfo& b) { return a.id < b.id; });
