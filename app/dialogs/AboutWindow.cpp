@@ -34,6 +34,8 @@ using morvel::Justification;
 using morvel::Rectangle;
 
 constexpr float kCardInset = 12.0f, kCardCorner = 22.0f;
+// Behind the card's soft edges where nothing blends them with the desktop.
+constexpr Colour kBackdrop{0xff000000};
 
 std::unique_ptr<AboutWindow>& owner() {
     static std::unique_ptr<AboutWindow> window;
@@ -136,6 +138,7 @@ void AboutWindow::open(Editor& editor, morvel::Component* parent, bool headless)
             card.addRoundedRectangle(kCardInset, kCardInset, kWidth - 2 * kCardInset, kHeight - 2 * kCardInset,
                                      kCardCorner, kCardCorner);
             peer->setWindowShape(card);
+            w.opaqueBackdrop = true;
         }
     }
     w.setVisible(true);
@@ -278,6 +281,8 @@ void AboutWindow::paintSection(morvel::Graphics& g, const Section& section, floa
 
 void AboutWindow::paint(morvel::Graphics& g) {
     const float w = float(getWidth()), h = float(getHeight());
+    if (opaqueBackdrop)
+        g.fillAll(kBackdrop);
     paintBrandCard(g, {kCardInset, kCardInset, w - 2 * kCardInset, h - 2 * kCardInset}, kCardCorner);
     paintAppIcon(g, icon, {42.0f, 38.0f, 132.0f, 132.0f});
     text(g, "Ardel", {196.0f, 46.0f, 360.0f, 58.0f}, Colour(0xfff2f4fa), morvel::Font(48.0f, morvel::Font::bold));

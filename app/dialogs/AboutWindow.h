@@ -6,7 +6,7 @@
 // the process; opening it again gathers anew and raises it. Message thread.
 //
 // Where see-through windows show what is behind them it is a transparent window; elsewhere an
-// opaque one shaped to the card.
+// opaque one shaped to the card, drawn opaque.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,6 +70,7 @@ private:
     std::vector<Section> sections;
     morvel::String status;
     morvel::Point<float> dragMouse, dragWindow;
+    bool opaqueBackdrop = false;  // an opaque window shaped to the card (no compositor)
 };
 
 }  // namespace ardel
