@@ -17,6 +17,7 @@ namespace {
 
 using morvel::Colour;
 using morvel::Justification;
+using morvel::Point;
 using morvel::Rectangle;
 
 constexpr Colour kDim{0x66000000};
@@ -138,6 +139,18 @@ std::array<Rectangle<int>, 4> FramePart::sidesAround(Rectangle<int> a) {
             Rectangle<int>{a.x - 3, a.y, 3, a.height}, Rectangle<int>{a.x + a.width, a.y, 3, a.height}};
 }
 
+void FramePart::showAt(Rectangle<int> area, bool headless) {
+    // A pop-up: no window-manager frame around it to catch the clicks its empty input shape lets by.
+    setSize(area.width, area.height);
+    addToDesktop(headless ? morvel::ComponentPeer::windowHasNoNativeView
+                          : morvel::ComponentPeer::windowIsSemiTransparent | morvel::ComponentPeer::windowIsTemporary |
+                                morvel::ComponentPeer::windowIgnoresMouseClicks);
+    if (morvel::ComponentPeer* peer = getPeer())
+        peer->setScreenPosition({float(area.x), float(area.y)});
+    setAlwaysOnTop(true, false);
+    setVisible(true);
+}
+
 void FramePart::paint(morvel::Graphics& g) {
     g.fillAll(Colour(0xe6ff3b3b));
 }
@@ -145,6 +158,15 @@ void FramePart::paint(morvel::Graphics& g) {
 RecordingControl::RecordingControl() {
     setOpaque(false);
     setSize(kWidth, kHeight);
+}
+
+void RecordingControl::showAt(Point<int> position, bool headless) {
+    addToDesktop(headless ? morvel::ComponentPeer::windowHasNoNativeView
+                          : morvel::ComponentPeer::windowIsSemiTransparent);
+    if (morvel::ComponentPeer* peer = getPeer())
+        peer->setScreenPosition({float(position.x), float(position.y)});
+    setAlwaysOnTop(true, false);
+    setVisible(true);
 }
 
 Rectangle<float> RecordingControl::stopArea() const {

@@ -52,6 +52,8 @@ public:
     // bottom, left, right.
     static std::array<morvel::Rectangle<int>, 4> sidesAround(morvel::Rectangle<int> area);
 
+    // At the screen rectangle, always on top, clicks passing to the window beneath.
+    void showAt(morvel::Rectangle<int> screenArea, bool headless);
     void paint(morvel::Graphics& g) override;
 };
 
@@ -60,6 +62,8 @@ public:
     static constexpr int kWidth = 220, kHeight = 40;
 
     RecordingControl();
+    // Its top-left at the screen point, always on top.
+    void showAt(morvel::Point<int> screenPosition, bool headless);
     // The Stop button's area.
     morvel::Rectangle<float> stopArea() const;
     // "REC mm:ss" of the whole seconds recorded.
