@@ -18,9 +18,6 @@ namespace {
 // The snap points of the live sequence without the listed clips, then the playhead.
 std::vector<std::int64_t> snapTargets(const Editor& editor, const std::vector<std::int32_t>& excluded) {
     std::vector<std::int64_t> points = edit::snapPoints(editor.sequence, excluded);
-    points.push_back(editor.sequence.duration());
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
     points.push_back(editor.playhead);
     return points;
 }
