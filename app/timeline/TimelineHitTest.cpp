@@ -123,7 +123,11 @@ std::int64_t TimelinePanel::snapDelta(std::int64_t delta, const std::vector<std:
     }
     if (!editor.snapping)
         return delta;
-    const std::vector<std::int64_t> points = snapTargets(editor, dragged);
+    // While duplicating, the live sequence holds the previous step's copies: no target either.
+    std::vector<std::int32_t> excluded = dragged;
+    if (duplicating)
+        excluded.insert(excluded.end(), duplicatedClips.begin(), duplicatedClips.end());
+    const std::vector<std::int64_t> points = snapTargets(editor, excluded);
     std::vector<std::int64_t> edges;
     for (const std::int32_t id : dragged)
         if (const Clip* c = editor.sequence.clip(id)) {
@@ -132,8 +136,10 @@ std::int64_t TimelinePanel::snapDelta(std::int64_t delta, const std::vector<std:
         }
     double best = kGroupSnapPixels / zoom;
     std::int64_t result = delta;
+    // A duplicate leaves the dragged clips where they were, so only a move has shifted them.
+    const std::int64_t shifted = duplicating ? 0 : appliedDelta;
     for (const std::int64_t e : edges) {
-        const std::int64_t before = e - appliedDelta;
+        const std::int64_t before = e - shifted;
         for (const std::int64_t p : points) {
             const double c = double(p - before) - double(delta);
             if (std::abs(c) < best) {

@@ -128,7 +128,12 @@ TEST_F(Gestures, OptionDragDuplicatesAndSelectsTheCopies) {
     Sequence s = editor::smallProject(1);
     reset(s, Tool::selection);
     drag(648, kV1, 648, kV1);  // selects 3 and its linked 13; an Option press would pick 3 alone
-    drag(648, kV1, 1048, kV1, optionKey());  // 100 frames right, onto clip 4
+    // 100 frames right onto clip 4, a pixel at a time: neither the copies of the step before
+    // nor the originals' old place pull the copies back.
+    press(648, kV1, optionKey());
+    for (float x = 649; x <= 1048; ++x)
+        host->move(x, kV1, optionKey());
+    host->release(1048, kV1, morvel::MouseButton::left, optionKey());
     EXPECT_EQ(history(), std::vector<std::string>{"Duplicate"});
     Sequence want = s;
     const std::int64_t d = edit::clampMoveDelta(want, {3, 13}, edit::magneticDelta(want, {3, 13}, 100, 0, 0));
