@@ -28,12 +28,24 @@ Colour baseColour(Editor& editor, const Clip& clip) {
             if (const auto info = editor.mediaPool.info(clip.media); info && info->kind == MediaKind::image)
                 c = Colour(0xffb58fd8);
             break;
-        case ClipKind::audio: c = Colour(0xff3a9a72); break;
-        case ClipKind::text: c = Colour(0xffd96f9f); break;
-        case ClipKind::colour: c = Colour(0xffc79a42); break;
-        case ClipKind::shape: c = theme::textClip.withRotatedHue(0.08f); break;
-        case ClipKind::nest: c = Colour(clip.angle >= 0 ? 0xff4f9e8a : 0xff5d9e4a); break;
-        case ClipKind::adjustment: c = Colour(0xff8f7fb8); break;
+        case ClipKind::audio:
+            c = Colour(0xff3a9a72);
+            break;
+        case ClipKind::text:
+            c = Colour(0xffd96f9f);
+            break;
+        case ClipKind::colour:
+            c = Colour(0xffc79a42);
+            break;
+        case ClipKind::shape:
+            c = theme::textClip.withRotatedHue(0.08f);
+            break;
+        case ClipKind::nest:
+            c = Colour(clip.angle >= 0 ? 0xff4f9e8a : 0xff5d9e4a);
+            break;
+        case ClipKind::adjustment:
+            c = Colour(0xff8f7fb8);
+            break;
     }
     if ((clip.kind == ClipKind::video || clip.kind == ClipKind::audio) && clip.media != 0)
         if (const int label = editor.labelOf(clip.media); label != 0)
@@ -79,7 +91,7 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
 
     g.saveState();
     g.reduceClipRegion(morvel::Rectangle<int>::leftTopRightBottom(int(std::floor(x)), int(std::floor(y)),
-                                                                   int(std::ceil(x + w)), int(std::ceil(y + h))));
+                                                                  int(std::ceil(x + w)), int(std::ceil(y + h))));
     g.setColour(base.withMultipliedBrightness(selected ? 0.85f : 0.55f));
     g.fillRect(r);
     g.setColour(base.withMultipliedBrightness(selected ? 1.1f : 0.9f));
@@ -170,7 +182,8 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
                 theme::drawIcon(g, theme::Icon::grid, RectF(x + 4, ct + 2, side, side), Colour(0xffe8e8e8));
             break;
         }
-        case ClipKind::adjustment: break;
+        case ClipKind::adjustment:
+            break;
     }
 
     const Rubber rubber = rubberFor(clip);
@@ -195,8 +208,9 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
         g.strokePath(path, stroke);
         if ((dragMode == rubberLevel || dragMode == rubberKeyframe) && rubberClip == clip.id) {
             const double value = param.at(relative(downFrame));
-            const morvel::String text = clip.kind == ClipKind::audio ? morvel::String(fmt::format("Volume {:+.1f} dB", value))
-                                                                     : morvel::String(fmt::format("Opacity {:.0f}%", value));
+            const morvel::String text = clip.kind == ClipKind::audio
+                                            ? morvel::String(fmt::format("Volume {:+.1f} dB", value))
+                                            : morvel::String(fmt::format("Opacity {:.0f}%", value));
             const float lower = visibleLeft, upper = std::max(lower, visibleRight - 90);
             const float bx = std::clamp(pixel(xOf(downFrame)) + 8, lower, upper);
             float by = rubberY(area, rubber, value) - 16;
@@ -209,8 +223,8 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
         }
         g.setColour(line);
         for (const Keyframe& k : param.keys)
-            g.fillEllipse(RectF(pixel(xOf(double(clip.start) + double(k.frame))) - 3,
-                                rubberY(area, rubber, k.value) - 3, 6, 6));
+            g.fillEllipse(
+                RectF(pixel(xOf(double(clip.start) + double(k.frame))) - 3, rubberY(area, rubber, k.value) - 3, 6, 6));
     }
 
     float lx = x + 4;

@@ -21,7 +21,7 @@ double clampZoom(double z) {
 
 std::int32_t saturate(std::int64_t v) {
     return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min() / 2,
-                                                  std::numeric_limits<std::int32_t>::max() / 2));
+                                                 std::numeric_limits<std::int32_t>::max() / 2));
 }
 
 // Whether the clip before it in its track's list ends exactly at its start.
@@ -38,7 +38,9 @@ int TimelinePanel::lanesTop() const {
     return editor.sequence.captions.empty() ? kRulerBottom : kRulerBottom + kCaptionsHeight;
 }
 
-int TimelinePanel::viewportHeight() const { return std::max(getHeight() - kZoomBarHeight - lanesTop(), 0); }
+int TimelinePanel::viewportHeight() const {
+    return std::max(getHeight() - kZoomBarHeight - lanesTop(), 0);
+}
 
 int TimelinePanel::trackHeight(const Track& track) const {
     if (track.group != 0)

@@ -106,8 +106,9 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
             const auto& clips = editor.sequence.track(ref)->clips;
             const Clip& c = clips[std::size_t(index)];
             const bool end = hit.edge == edit::Edge::end;
-            const Clip* neighbour = end ? (std::size_t(index) + 1 < clips.size() ? &clips[std::size_t(index) + 1] : nullptr)
-                                        : (index > 0 ? &clips[std::size_t(index) - 1] : nullptr);
+            const Clip* neighbour =
+                end ? (std::size_t(index) + 1 < clips.size() ? &clips[std::size_t(index) + 1] : nullptr)
+                    : (index > 0 ? &clips[std::size_t(index) - 1] : nullptr);
             if (neighbour != nullptr && (end ? neighbour->start == c.end() : neighbour->end() == c.start)) {
                 rollClip = end ? c.id : neighbour->id;
                 const std::int32_t right = end ? neighbour->id : c.id;
@@ -170,7 +171,8 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
             }
             return;
         }
-        default: return;  // the hand drag pans the view
+        default:
+            return;  // the hand drag pans the view
     }
 }
 
@@ -200,13 +202,12 @@ void TimelinePanel::trimPress(const Hit& hit, bool option, bool ripple) {
 }
 
 void TimelinePanel::bodyPress(const morvel::MouseEvent& e, const Hit& hit) {
+    // A press on a selected clip keeps the selection as it is, so that the drag moves all of it.
     if (e.mods.isShiftDown() || e.mods.isCommandDown())
         editor.toggleSelect(hit.clip);
-    else if (editor.selection.count(hit.clip) != 0)
-        editor.primaryClip = hit.clip;
-    else if (e.mods.isAltDown())
+    else if (editor.selection.count(hit.clip) == 0 && e.mods.isAltDown())
         selectWithoutLinks({hit.clip});
-    else
+    else if (editor.selection.count(hit.clip) == 0)
         editor.select({hit.clip}, false);
     dragClips = selectionInOrder();
     pressOnVideo = pressTrack.isVideo();
@@ -242,9 +243,12 @@ void TimelinePanel::mouseDrag(const morvel::MouseEvent& e) {
                                          std::max<std::int64_t>(roundFrame(len), 1));
             return;
         }
-        case timeline::move: return dragMove(e, f);
-        case timeline::trim: return dragTrim(f);
-        case timeline::rolling: return dragRoll(f);
+        case timeline::move:
+            return dragMove(e, f);
+        case timeline::trim:
+            return dragTrim(f);
+        case timeline::rolling:
+            return dragRoll(f);
         case timeline::slip: {
             const std::int64_t d = -roundFrame(f - downFrame);
             editor.updateGesture([ids = dragClips, d](Sequence& s) { edit::slip(s, ids, d); });
@@ -257,7 +261,8 @@ void TimelinePanel::mouseDrag(const morvel::MouseEvent& e) {
         }
         case timeline::rateStretch: {
             const std::int64_t d = roundFrame(f - downFrame);
-            editor.updateGesture([ids = dragClips, edge = dragEdge, d](Sequence& s) { edit::rateStretch(s, ids, edge, d); });
+            editor.updateGesture(
+                [ids = dragClips, edge = dragEdge, d](Sequence& s) { edit::rateStretch(s, ids, edge, d); });
             return;
         }
         case timeline::marquee:
@@ -266,7 +271,8 @@ void TimelinePanel::mouseDrag(const morvel::MouseEvent& e) {
                 std::max<float>(float(pressPoint.x), e.position.x), std::max<float>(float(pressPoint.y), e.position.y));
             repaint();
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -343,7 +349,8 @@ void TimelinePanel::dragTrim(double f) {
         }
     const bool ripple = editor.tool == Tool::ripple;
     std::int64_t applied = 0;
-    editor.updateGesture([&, ids = dragClips, edge = dragEdge](Sequence& s) { applied = edit::trim(s, ids, edge, d, ripple); });
+    editor.updateGesture(
+        [&, ids = dragClips, edge = dragEdge](Sequence& s) { applied = edit::trim(s, ids, edge, d, ripple); });
     appliedDelta = ripple && dragEdge == edit::Edge::start ? 0 : applied;
     updateTrimView();
 }
@@ -390,8 +397,8 @@ void TimelinePanel::updateTrimView() {
 
 void TimelinePanel::mouseUp(const morvel::MouseEvent&) {
     captionDragKind = 0;
-    const bool twoUp = editor.trimView.shown ||
-                       (editor.comparisonView && editor.referenceFrame >= 0 && !editor.engine.isPlaying());
+    const bool twoUp =
+        editor.trimView.shown || (editor.comparisonView && editor.referenceFrame >= 0 && !editor.engine.isPlaying());
     if (twoUp && !editor.trimMode)
         editor.setTrimView({false, -1, -1});
     const bool dup = dragMode == timeline::move && duplicating && editor.gestureActive;

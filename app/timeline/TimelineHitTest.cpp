@@ -74,10 +74,11 @@ std::optional<TimelinePanel::TransitionHit> TimelinePanel::hitTransition(morvel:
                     grabRight = !grabLeft;
                 }
                 const bool inside = p.x >= left && p.x < right;
-                const bool startStrip = !centred && !grabLeft && !grabRight && std::abs(p.x - left) <= std::min(width / 3.0f, 6.0f);
+                const bool startStrip =
+                    !centred && !grabLeft && !grabRight && std::abs(p.x - left) <= std::min(width / 3.0f, 6.0f);
                 if ((inside || grabLeft || grabRight) && !startStrip)
-                    return TransitionHit{clip.id, 0, RectF(left, band, width, bandHeight), grabLeft, grabRight, centred,
-                                         clip.start};
+                    return TransitionHit{clip.id, 0,         RectF(left, band, width, bandHeight), grabLeft, grabRight,
+                                         centred, clip.start};
             }
         }
         if (clip.tout.exists()) {
@@ -89,8 +90,8 @@ std::optional<TimelinePanel::TransitionHit> TimelinePanel::hitTransition(morvel:
                 const bool inside = p.x >= left && p.x < right;
                 const bool endStrip = !grabLeft && std::abs(p.x - right) <= std::min(width / 3.0f, 6.0f);
                 if ((inside || grabLeft) && !endStrip)
-                    return TransitionHit{clip.id, 1, RectF(left, band, width, bandHeight), grabLeft, false, false,
-                                         clip.end()};
+                    return TransitionHit{clip.id, 1,         RectF(left, band, width, bandHeight), grabLeft, false,
+                                         false,   clip.end()};
             }
         }
     }
@@ -181,15 +182,19 @@ void TimelinePanel::mouseMove(const morvel::MouseEvent& e) {
         case Tool::rolling:
         case Tool::rateStretch:
         case Tool::slip:
-        case Tool::slide: return cursor(MouseCursor::leftRightResizeCursor);
+        case Tool::slide:
+            return cursor(MouseCursor::leftRightResizeCursor);
         case Tool::razor:
             razorGuideX = pixel(xOf(double(snapFrame(frameAt(e.position.x), {}))));
             repaint();
             return cursor(MouseCursor::crosshairCursor);
-        case Tool::hand: return cursor(MouseCursor::draggingHandCursor);
+        case Tool::hand:
+            return cursor(MouseCursor::draggingHandCursor);
         case Tool::trackSelectForward:
-        case Tool::trackSelectBackward: return cursor(MouseCursor::pointingHandCursor);
-        default: break;
+        case Tool::trackSelectBackward:
+            return cursor(MouseCursor::pointingHandCursor);
+        default:
+            break;
     }
     const Hit hit = hitClip(e.position);
     if (hit.onEdge)

@@ -26,7 +26,9 @@ void fill(morvel::Graphics& g, std::uint32_t argb, RectF r) {
     g.fillRect(r);
 }
 
-float timeAreaWidth(const morvel::Component& c) { return float(std::max(c.getWidth() - kHeaderWidth, 1)); }
+float timeAreaWidth(const morvel::Component& c) {
+    return float(std::max(c.getWidth() - kHeaderWidth, 1));
+}
 
 // The first index whose clip may reach frame `from`: clips are sorted by start and do not
 // overlap, so the search on starts is exact but for a clip that began earlier.
@@ -57,6 +59,7 @@ void TimelinePanel::paint(morvel::Graphics& g) {
     paintVScroll(g);
 
     const float px = pixel(xOf(double(editor.playhead)));
+    paintedPlayheadX_ = nearestPixel(px);
     if (px >= 167.0f && px <= width) {
         g.setColour(theme::playhead);
         g.fillRect(RectF(float(nearestPixel(px)), 38.0f, 1.0f, height - 52.0f));
@@ -94,9 +97,8 @@ void TimelinePanel::paintTopBar(morvel::Graphics& g) {
                    Justification::centredLeft, true);
         return;
     }
-    const morvel::String summary =
-        trf("{}  {}x{}  {:.3g} fps  duration {}", s.name.toStdString(), s.width, s.height, s.fps,
-            ardel::timecode(s.duration(), s.fps).toStdString());
+    const morvel::String summary = trf("{}  {}x{}  {:.3g} fps  duration {}", s.name.toStdString(), s.width, s.height,
+                                       s.fps, ardel::timecode(s.duration(), s.fps).toStdString());
     g.drawText(summary.toStringView(), RectF(float(getWidth() - 420), 0, 410, 34), Justification::centredRight, true);
 }
 
@@ -118,7 +120,8 @@ void TimelinePanel::paintRuler(morvel::Graphics& g) {
     }
     const double F = std::max(std::round(s.fps), 1.0);
     double step = 3600 * F;
-    for (const double candidate : {1.0, 2.0, 5.0, 10.0, F, 2 * F, 5 * F, 10 * F, 30 * F, 60 * F, 300 * F, 600 * F, 1800 * F})
+    for (const double candidate :
+         {1.0, 2.0, 5.0, 10.0, F, 2 * F, 5 * F, 10 * F, 30 * F, 60 * F, 300 * F, 600 * F, 1800 * F})
         if (candidate * zoom >= 80.0) {
             step = candidate;
             break;
@@ -203,7 +206,8 @@ void TimelinePanel::paintLanes(morvel::Graphics& g) {
                 const float x0 = pixel(xOf(double(clip.start)));
                 if (x1 < 168 || x0 > width)
                     continue;
-                paintClip(g, track, clip, RectF(x0, float(lane.y + 1), std::max(x1 - x0, 1.0f), float(lane.height - 3)));
+                paintClip(g, track, clip,
+                          RectF(x0, float(lane.y + 1), std::max(x1 - x0, 1.0f), float(lane.height - 3)));
             }
             if (track.locked)
                 fill(g, 0x40000000, area);
@@ -213,7 +217,8 @@ void TimelinePanel::paintLanes(morvel::Graphics& g) {
     if (editor.selectedGap)
         if (const auto lane = laneFor(editor.selectedGap->track)) {
             const float a = pixel(xOf(double(editor.selectedGap->start)));
-            const RectF r(a, float(lane->y + 2), pixel(xOf(double(editor.selectedGap->end))) - a, float(lane->height - 5));
+            const RectF r(a, float(lane->y + 2), pixel(xOf(double(editor.selectedGap->end))) - a,
+                          float(lane->height - 5));
             fill(g, 0x55ffffff, r);
             g.setColour(Colour(0xddffffff));
             g.drawRect(r, 1.0f);
@@ -280,7 +285,8 @@ void TimelinePanel::paintHeaders(morvel::Graphics& g) {
         const bool video = lane.track.isVideo();
         theme::drawIcon(g, track.locked ? theme::Icon::lock : theme::Icon::unlock, RectF(6, v, 16, 18),
                         Colour(track.locked ? 0xffe0a030 : 0xff8a8a8a));
-        theme::drawIcon(g, theme::Icon::link, RectF(28, d + 3, 16, 16), Colour(track.syncLock ? 0xffc8c8c8 : 0xff4a4a4a));
+        theme::drawIcon(g, theme::Icon::link, RectF(28, d + 3, 16, 16),
+                        Colour(track.syncLock ? 0xffc8c8c8 : 0xff4a4a4a));
         const RectF patch(51, v, 26, 18);
         if ((video ? s.srcV : s.srcA) == lane.track.index) {
             g.setColour(Colour(video ? 0xff3c6fd8 : 0xff2f9a6c));

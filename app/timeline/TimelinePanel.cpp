@@ -42,9 +42,9 @@ TimelinePanel::TimelinePanel(Editor& e)
     };
     setOpaque(true);
     setWantsKeyboardFocus(false);
-    for (morvel::Component* c : std::initializer_list<morvel::Component*>{
-             &timecode, &snapButton, &linkButton, &markerButton, &settingsButton, &voiceoverButton, &sequenceBox,
-             &newSequenceButton})
+    for (morvel::Component* c :
+         std::initializer_list<morvel::Component*>{&timecode, &snapButton, &linkButton, &markerButton, &settingsButton,
+                                                   &voiceoverButton, &sequenceBox, &newSequenceButton})
         addAndMakeVisible(*c);
     refreshSequenceBox();
     editor.listeners.push_back(this);
@@ -87,9 +87,16 @@ void TimelinePanel::renderCacheChanged() {
 
 void TimelinePanel::playheadMoved() {
     timecode.setFrame(editor.playhead, editor.sequence.fps);
+    const double before = scrollX;
     if (editor.engine.isPlaying())
         ensurePlayheadVisible();
-    repaint();
+    if (scrollX != before)
+        return;  // the jump repainted everything
+    // Only the columns of the old and the new playhead (line and head) change.
+    const int x = nearestPixel(xOf(double(editor.playhead)));
+    for (const int column : {paintedPlayheadX_, x})
+        if (column != kNoPlayhead)
+            repaint(column - 7, kTopBarHeight, 16, getHeight() - kTopBarHeight);
 }
 
 void TimelinePanel::toolChanged() {

@@ -226,6 +226,8 @@ private:
         std::uint64_t cacheEpoch = 0;
         friend bool operator==(const RenderBarKey&, const RenderBarKey&) = default;
     };
+    static constexpr int kNoPlayhead = -1000000;
+    int paintedPlayheadX_ = kNoPlayhead;  // where the last paint drew the playhead
     RenderBarKey renderBarKey_;
     std::uint64_t cacheEpoch_ = 0;
     std::vector<RenderBarSpan> renderBar_;

@@ -16,11 +16,21 @@ inline double clampFinite(double v, double limit) {
 }
 
 // Nearest whole frame, halves away from zero.
-inline std::int64_t roundFrame(double f) { return std::int64_t(std::round(clampFinite(f, kFrameLimit))); }
-inline std::int64_t floorFrame(double f) { return std::int64_t(std::floor(clampFinite(f, kFrameLimit))); }
-inline std::int64_t ceilFrame(double f) { return std::int64_t(std::ceil(clampFinite(f, kFrameLimit))); }
+inline std::int64_t roundFrame(double f) {
+    return std::int64_t(std::round(clampFinite(f, kFrameLimit)));
+}
+inline std::int64_t floorFrame(double f) {
+    return std::int64_t(std::floor(clampFinite(f, kFrameLimit)));
+}
+inline std::int64_t ceilFrame(double f) {
+    return std::int64_t(std::ceil(clampFinite(f, kFrameLimit)));
+}
 // A position narrowed to a float pixel.
-inline float pixel(double x) { return float(clampFinite(x, kPixelLimit)); }
-inline int nearestPixel(double x) { return int(std::round(clampFinite(x, kPixelLimit))); }
+inline float pixel(double x) {
+    return float(clampFinite(x, kPixelLimit));
+}
+inline int nearestPixel(double x) {
+    return int(std::round(clampFinite(x, kPixelLimit)));
+}
 
 }  // namespace ardel::timeline

@@ -16,7 +16,7 @@ struct LaneRow {
 };
 
 TEST_F(Geometry, LanesStackVideoDownToV1ThenTheDividerThenAudio) {
-    const std::vector<LaneRow> rows = {{{TrackType::video, 2}, 58, 46}, {{TrackType::video, 1}, 104, 46},
+    const std::vector<LaneRow> rows = {{{TrackType::video, 2}, 58, 46},  {{TrackType::video, 1}, 104, 46},
                                        {{TrackType::video, 0}, 150, 46}, {{TrackType::audio, 0}, 202, 46},
                                        {{TrackType::audio, 1}, 248, 46}, {{TrackType::audio, 2}, 294, 46}};
     const auto lanes = panel->lanes();
@@ -79,8 +79,10 @@ TEST_F(Geometry, ZoomClampsKeepTheAnchor) {
         double zoom, anchor, scroll;
         double wantZoom, wantScroll;
     };
-    for (const Row& r : std::vector<Row>{{1000, 100, 0, 60, 100 - 400.0 / 60}, {0, 100, 0, 0.01, 0},
-                                         {8, 100, 50, 8, 75}, {std::nan(""), 10, 0, 0.01, 0}}) {
+    for (const Row& r : std::vector<Row>{{1000, 100, 0, 60, 100 - 400.0 / 60},
+                                         {0, 100, 0, 0.01, 0},
+                                         {8, 100, 50, 8, 75},
+                                         {std::nan(""), 10, 0, 0.01, 0}}) {
         panel->zoom = 4;
         panel->scrollX = r.scroll;
         const double before = panel->xOf(r.anchor);
@@ -126,9 +128,9 @@ TEST_F(Geometry, FollowingThePlayheadLandsItAt188) {
 
 TEST_F(Geometry, TopBarRow) {
     const std::vector<std::pair<morvel::Component*, int>> rows = {
-        {&panel->timecode, 8},        {&panel->snapButton, 168},      {&panel->linkButton, 196},
-        {&panel->markerButton, 224},  {&panel->settingsButton, 252},  {&panel->voiceoverButton, 280},
-        {&panel->sequenceBox, 318},   {&panel->newSequenceButton, 520}};
+        {&panel->timecode, 8},       {&panel->snapButton, 168},       {&panel->linkButton, 196},
+        {&panel->markerButton, 224}, {&panel->settingsButton, 252},   {&panel->voiceoverButton, 280},
+        {&panel->sequenceBox, 318},  {&panel->newSequenceButton, 520}};
     for (const auto& [c, x] : rows)
         EXPECT_EQ(c->getX(), x);
     EXPECT_EQ(panel->sequenceBox.getBounds(), morvel::Rectangle<int>(318, 5, 200, 24));

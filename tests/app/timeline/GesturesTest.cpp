@@ -52,38 +52,160 @@ struct Row {
 TEST_F(Gestures, OneStepPerDragEqualToTheDirectEdit) {
     using E = edit::Edge;
     const std::vector<Row> rows = {
-        {"40-px move", Tool::selection, 648, kV1, 688, kV1, {}, "Move",
-         [](Sequence& s) { moveDirect(s, {3, 13}, 10, 0, 0); }},
+        {"40-px move",
+         Tool::selection,
+         648,
+         kV1,
+         688,
+         kV1,
+         {},
+         "Move",
+         [](Sequence& s) {
+             moveDirect(s, {3, 13}, 10, 0, 0);
+         }},
         {"2-px drag: no gesture", Tool::selection, 648, kV1, 650, kV1 + 2, {}, nullptr, [](Sequence&) {}},
-        {"3-px drag opens the move", Tool::selection, 648, kV1, 651, kV1, {}, "Move",
-         [](Sequence& s) { moveDirect(s, {3, 13}, 0, 0, 0); }},  // snapped back to the cut at 90
-        {"move up one lane", Tool::selection, 648, kV1, 648, kV2, {}, "Move",
-         [](Sequence& s) { moveDirect(s, {3, 13}, 0, 1, 0); }},
-        {"move above the top lane adds a track", Tool::selection, 648, kV1, 648, kTop, {}, "Move",
-         [](Sequence& s) { moveDirect(s, {3, 13}, 0, 3, 0); }},
-        {"end trim", Tool::selection, 766, kV1, 746, kV1, {}, "Trim",
-         [](Sequence& s) { edit::trim(s, {3, 13}, E::end, -5, false); }},
+        {"3-px drag opens the move",
+         Tool::selection,
+         648,
+         kV1,
+         651,
+         kV1,
+         {},
+         "Move",
+         [](Sequence& s) {
+             moveDirect(s, {3, 13}, 0, 0, 0);
+         }},  // snapped back to the cut at 90
+        {"move up one lane",
+         Tool::selection,
+         648,
+         kV1,
+         648,
+         kV2,
+         {},
+         "Move",
+         [](Sequence& s) {
+             moveDirect(s, {3, 13}, 0, 1, 0);
+         }},
+        {"move above the top lane adds a track",
+         Tool::selection,
+         648,
+         kV1,
+         648,
+         kTop,
+         {},
+         "Move",
+         [](Sequence& s) {
+             moveDirect(s, {3, 13}, 0, 3, 0);
+         }},
+        {"end trim",
+         Tool::selection,
+         766,
+         kV1,
+         746,
+         kV1,
+         {},
+         "Trim",
+         [](Sequence& s) {
+             edit::trim(s, {3, 13}, E::end, -5, false);
+         }},
         {"end trim with Option leaves the linked clip", Tool::selection, 766, kV1, 746, kV1, optionKey(), "Trim",
          [](Sequence& s) { edit::trim(s, {3}, E::end, -5, false); }},
-        {"ripple trim of an end shifts later clips", Tool::ripple, 766, kV1, 746, kV1, {}, "Ripple Trim",
-         [](Sequence& s) { edit::trim(s, {3, 13}, E::end, -5, true); }},
-        {"ripple trim of a start", Tool::ripple, 530, kV1, 550, kV1, {}, "Ripple Trim",
-         [](Sequence& s) { edit::trim(s, {3, 13}, E::start, 5, true); }},
-        {"rolling at a cut", Tool::rolling, 530, kV1, 550, kV1, {}, "Rolling Edit",
+        {"ripple trim of an end shifts later clips",
+         Tool::ripple,
+         766,
+         kV1,
+         746,
+         kV1,
+         {},
+         "Ripple Trim",
+         [](Sequence& s) {
+             edit::trim(s, {3, 13}, E::end, -5, true);
+         }},
+        {"ripple trim of a start",
+         Tool::ripple,
+         530,
+         kV1,
+         550,
+         kV1,
+         {},
+         "Ripple Trim",
+         [](Sequence& s) {
+             edit::trim(s, {3, 13}, E::start, 5, true);
+         }},
+        {"rolling at a cut",
+         Tool::rolling,
+         530,
+         kV1,
+         550,
+         kV1,
+         {},
+         "Rolling Edit",
          [](Sequence& s) { edit::roll(s, 2, 5, true); }},
-        {"rolling with a gap trims", Tool::rolling, 970, kV1, 990, kV1, {}, "Trim",
+        {"rolling with a gap trims",
+         Tool::rolling,
+         970,
+         kV1,
+         990,
+         kV1,
+         {},
+         "Trim",
          [](Sequence& s) { edit::trim(s, {4}, E::start, 5, false); }},
-        {"slip runs the other way", Tool::slip, 648, kV1, 688, kV1, {}, "Slip",
-         [](Sequence& s) { edit::slip(s, {3, 13}, -10); }},
-        {"slide", Tool::slide, 648, kV1, 656, kV1, {}, "Slide", [](Sequence& s) { edit::slide(s, {3, 13}, 2); }},
-        {"rate stretch", Tool::rateStretch, 766, kV1, 786, kV1, {}, "Rate Stretch",
-         [](Sequence& s) { edit::rateStretch(s, {3, 13}, E::end, 5); }},
+        {"slip runs the other way",
+         Tool::slip,
+         648,
+         kV1,
+         688,
+         kV1,
+         {},
+         "Slip",
+         [](Sequence& s) {
+             edit::slip(s, {3, 13}, -10);
+         }},
+        {"slide",
+         Tool::slide,
+         648,
+         kV1,
+         656,
+         kV1,
+         {},
+         "Slide",
+         [](Sequence& s) {
+             edit::slide(s, {3, 13}, 2);
+         }},
+        {"rate stretch",
+         Tool::rateStretch,
+         766,
+         kV1,
+         786,
+         kV1,
+         {},
+         "Rate Stretch",
+         [](Sequence& s) {
+             edit::rateStretch(s, {3, 13}, E::end, 5);
+         }},
         {"razor", Tool::razor, 648, kV1, 648, kV1, {}, "Razor", nullptr},
-        {"locked track: nothing", Tool::selection, 648, kV1, 688, kV1, {}, nullptr, [](Sequence&) {},
+        {"locked track: nothing",
+         Tool::selection,
+         648,
+         kV1,
+         688,
+         kV1,
+         {},
+         nullptr,
+         [](Sequence&) {},
          [](Sequence& s) { s.video[0].locked = true; }},
-        {"transition across its cut: length 1", Tool::selection, 1008, kV1, 948, kV1, {}, "Transition Duration",
+        {"transition across its cut: length 1",
+         Tool::selection,
+         1008,
+         kV1,
+         948,
+         kV1,
+         {},
+         "Transition Duration",
          [](Sequence& s) { s.video[0].clips[3].tin.dur = 1; },
-         [](Sequence& s) { s.video[0].clips[3].tin = {TransitionType::crossDissolve, 10, 0, 0}; }},
+         [](Sequence& s) {
+             s.video[0].clips[3].tin = {TransitionType::crossDissolve, 10, 0, 0};
+         }},
         {"hand: no edit", Tool::hand, 648, kV1, 688, kV1, {}, nullptr, [](Sequence&) {}},
     };
     for (const Row& r : rows) {
@@ -109,7 +231,7 @@ TEST_F(Gestures, ClicksSelectWithoutASteps) {
     reset(editor::smallProject(1), Tool::selection);
     drag(648, kV1, 648, kV1);
     EXPECT_EQ(ed->selection, (std::set<std::int32_t>{3, 13}));  // linked selection adds 13
-    drag(348 + 60, kV1, 348 + 60, kV1, optionKey());              // Option: only that clip
+    drag(348 + 60, kV1, 348 + 60, kV1, optionKey());            // Option: only that clip
     EXPECT_EQ(ed->selection, (std::set<std::int32_t>{2}));
     drag(648, kV1, 648, kV1, ctrlKey());  // Ctrl (Command) toggles
     EXPECT_EQ(ed->selection, (std::set<std::int32_t>{2, 3, 13}));
@@ -201,8 +323,8 @@ TEST_F(Gestures, SeededRandomRun) {
     s.video[2].locked = true;
     s.video[2].clips = {clip(40, ClipKind::video, 30, 30)};
     reset(s, Tool::selection);
-    const Tool tools[] = {Tool::selection, Tool::ripple,    Tool::rolling, Tool::rateStretch, Tool::razor,
-                          Tool::slip,      Tool::slide,     Tool::hand,    Tool::trackSelectForward};
+    const Tool tools[] = {Tool::selection, Tool::ripple, Tool::rolling, Tool::rateStretch,       Tool::razor,
+                          Tool::slip,      Tool::slide,  Tool::hand,    Tool::trackSelectForward};
     const auto ids = [](const Sequence& q) {
         std::set<std::int32_t> out;
         forEachClip(q, [&](const Clip& c) {

@@ -110,8 +110,12 @@ TEST_F(HitTest, SnapFrame) {
         std::int64_t want;
         bool snapped;
     };
-    for (const Row& r : std::vector<Row>{{104, true, 100, true}, {104.5, true, 108, true}, {10.4, false, 10, false},
-                                         {10.5, false, 11, false}, {-0.5, false, -1, false}, {50, true, 50, false}}) {
+    for (const Row& r : std::vector<Row>{{104, true, 100, true},
+                                         {104.5, true, 108, true},
+                                         {10.4, false, 10, false},
+                                         {10.5, false, 11, false},
+                                         {-0.5, false, -1, false},
+                                         {50, true, 50, false}}) {
         ed->snapping = r.snapping;
         bool snapped = !r.snapped;
         EXPECT_EQ(panel->snapFrame(r.frame, {}, &snapped), r.want) << r.frame;

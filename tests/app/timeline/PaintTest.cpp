@@ -1,5 +1,6 @@
 // The panel's picture: probes at the layout's coordinates, goldens judged by ImageMagick, and
 // the waveform against the peaks that Python reads from the same WAV file.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -18,7 +19,9 @@ morvel::Image paintOf(TimelinePanel& panel) {
     return image;
 }
 
-std::uint32_t at(const morvel::Image& image, int x, int y) { return image.getPixelAt(x, y).getARGB(); }
+std::uint32_t at(const morvel::Image& image, int x, int y) {
+    return image.getPixelAt(x, y).getARGB();
+}
 
 std::uint32_t shade(std::uint32_t argb, float brightness) {
     return morvel::Colour(argb).withMultipliedBrightness(brightness).getARGB();
@@ -90,6 +93,22 @@ TEST_F(Paint, FxBadgeFrom31PixelsAndTrackNameFrom58) {
     }
 }
 
+TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
+    ed->playhead = 100;
+    host->repainted();  // paints everything once
+    ed->setPlayhead(110);
+    // The old and the new playhead's columns, and the timecode field that shows the frame.
+    const std::vector<morvel::Rectangle<int>> allowed = {
+        {568 - 7, 34, 16, 500 - 34}, {608 - 7, 34, 16, 500 - 34}, panel->timecode.getBounds()};
+    int columns = 0;
+    for (const auto& r : host->peer().getDirtyRegion().getRegion()) {
+        EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(), [&](const auto& a) { return a.contains(r); }))
+            << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        columns += allowed[0].intersects(r) || allowed[1].intersects(r);
+    }
+    EXPECT_GE(columns, 2);
+}
+
 // ---- Goldens ----
 
 std::string differingPixels(const morvel::Image& image, const std::string& name) {
@@ -111,7 +130,9 @@ void expectNearGolden(const morvel::Image& image, const std::string& name) {
     EXPECT_LE(count, 0.001 * image.getWidth() * image.getHeight()) << name << ": " << out;
 }
 
-TEST_F(Paint, EmptySequenceGolden) { expectNearGolden(paintOf(*panel), "empty.png"); }
+TEST_F(Paint, EmptySequenceGolden) {
+    expectNearGolden(paintOf(*panel), "empty.png");
+}
 
 Sequence twelveTracks() {
     Sequence s = Sequence::makeDefault();
@@ -195,7 +216,8 @@ TEST_F(Paint, WaveformColumnsMatchThePeaksOfTheFile) {
         {"tremolo, reversed, zoomed out", {"synth", "2", "sine", "440", "tremolo", "20", "100"}, true, 2},
     };
     for (const WaveRow& r : rows) {
-        const std::string wav = (dir / (std::string(r.reversed ? "r" : "f") + std::to_string(int(r.zoom)) + ".wav")).string();
+        const std::string wav =
+            (dir / (std::string(r.reversed ? "r" : "f") + std::to_string(int(r.zoom)) + ".wav")).string();
         std::vector<std::string> args = {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", wav};
         args.insert(args.end(), r.synth.begin(), r.synth.end());
         ASSERT_EQ(run(args).exitCode, 0) << r.what;
@@ -216,10 +238,10 @@ TEST_F(Paint, WaveformColumnsMatchThePeaksOfTheFile) {
         // A1: rect y 203, height 43; label strip 16; content 219 + 27.
         const double centre = 219 + 27 / 2.0, half = 27 * 0.45;
         const int x1 = int(168 + 60 * r.zoom);
-        const auto expected = runPythonScript(
-            "app/timeline/waveform_columns.py",
-            {wav, std::to_string(r.zoom), "0", "30", "0", std::to_string(c.in), r.reversed ? "1" : "0", "168",
-             std::to_string(x1), std::to_string(centre), std::to_string(half)});
+        const auto expected =
+            runPythonScript("app/timeline/waveform_columns.py",
+                            {wav, std::to_string(r.zoom), "0", "30", "0", std::to_string(c.in), r.reversed ? "1" : "0",
+                             "168", std::to_string(x1), std::to_string(centre), std::to_string(half)});
         ASSERT_EQ(expected.exitCode, 0) << expected.output;
         const std::uint32_t wave = morvel::Colour(0xff3a9a72).brighter(0.35f).getARGB();
         std::istringstream lines(expected.output);

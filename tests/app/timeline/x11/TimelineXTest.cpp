@@ -44,9 +44,13 @@ TEST_F(UiTest, TimelineGesturesAreOneStepEachAndUndoRestoresTheProject) {
         };
     };
     const std::vector<Case> cases = {
-        {"a 40-px move at zoom 4", drag(body, body + 40), {"Move"},
+        {"a 40-px move at zoom 4",
+         drag(body, body + 40),
+         {"Move"},
          [&](const Editor& e) { EXPECT_EQ(e.sequence.video[0].clips[0].start, first.start + 10); }},
-        {"an end trim", drag(end, end - 20), {"Trim"},
+        {"an end trim",
+         drag(end, end - 20),
+         {"Trim"},
          [&](const Editor& e) { EXPECT_EQ(e.sequence.video[0].clips[0].dur, first.dur - 5); }},
         {"a razor click",
          [&](TimelinePanel& p, test::ui::UiTestHost& h) {
@@ -71,7 +75,9 @@ TEST_F(UiTest, TimelineGesturesAreOneStepEachAndUndoRestoresTheProject) {
          },
          {},
          nullptr},
-        {"an Alt-drag duplicates", withKey("alt", drag(body, body + 240)), {"Duplicate"},
+        {"an Alt-drag duplicates",
+         withKey("alt", drag(body, body + 240)),
+         {"Duplicate"},
          [&](const Editor& e) {
              ASSERT_EQ(e.sequence.video[0].clips.size(), 2u);
              EXPECT_EQ(e.sequence.video[0].clips[1].start, 60);
