@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/base/Language.h"
+#include "app/dialogs/EditingDialogs.h"
 #include "app/timeline/internal/PixelMath.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Theme.h"
@@ -20,9 +21,7 @@ TimelinePanel::TimelinePanel(Editor& e)
       linkButton(theme::Icon::link, tr("Linked Selection"),
                  [this] { editor.setLinkedSelection(!editor.linkedSelection); }),
       markerButton(theme::Icon::marker, tr("Add Marker (M)"), [this] { editor.addMarker(); }),
-      // The sequence settings dialog comes with the dialogs library; until it is there the
-      // button shows its tooltip only.
-      settingsButton(theme::Icon::wrench, tr("Sequence Settings"), [] {}),
+      settingsButton(theme::Icon::wrench, tr("Sequence Settings"), [this] { showSequenceSettings(editor, this); }),
       voiceoverButton(theme::Icon::microphone, tr("Record Voiceover (to the targeted audio track, from the playhead)"),
                       [this] {
                           if (editor.voiceoverRecording()) {

@@ -3,6 +3,8 @@
 // row, transition rectangles and the rubber band's mapping.
 #include <cmath>
 
+#include "framework/gui/Desktop.h"
+#include "framework/gui/ModalComponentManager.h"
 #include "tests/app/timeline/TimelineTestSupport.h"
 
 namespace ardel::test::timeline {
@@ -138,6 +140,34 @@ TEST_F(Geometry, TopBarRow) {
     panel->setSize(300, 300);  // cut to what is left, never below 0
     EXPECT_EQ(panel->newSequenceButton.getWidth(), 0);
     EXPECT_EQ(panel->sequenceBox.getWidth(), 0);
+}
+
+TEST_F(Geometry, TopBarButtonsCallTheEditor) {
+    const auto clickOn = [&](morvel::Component& c) {
+        const auto p = c.getBounds().getCentre().toFloat();
+        host->press(p.x, p.y);
+        host->release(p.x, p.y);
+    };
+    clickOn(panel->snapButton);
+    EXPECT_FALSE(ed->snapping);
+    EXPECT_FALSE(panel->snapButton.active);
+    clickOn(panel->linkButton);
+    EXPECT_FALSE(ed->linkedSelection);
+    clickOn(panel->markerButton);
+    EXPECT_EQ(ed->sequence.markers.size(), 1u);
+    const std::size_t sequences = ed->sequenceList().size();
+    clickOn(panel->newSequenceButton);
+    EXPECT_EQ(ed->sequenceList().size(), sequences + 1);
+    EXPECT_EQ(panel->sequenceBox.getNumItems(), int(sequences + 1));
+    EXPECT_EQ(panel->sequenceBox.getSelectedId(), ed->sequence.id);
+    const int windows = morvel::Desktop::getInstance().getNumComponents();
+    clickOn(panel->settingsButton);  // the sequence settings dialog opens over the panel, modal
+    guitest::drainMessages();
+    EXPECT_EQ(morvel::Desktop::getInstance().getNumComponents(), windows + 1);
+    EXPECT_EQ(morvel::ModalComponentManager::getInstance().getNumModalComponents(), 1);
+    morvel::ModalComponentManager::getInstance().cancelAllModalComponents();  // Cancel
+    guitest::drainMessages();
+    EXPECT_EQ(morvel::Desktop::getInstance().getNumComponents(), windows);
 }
 
 TEST_F(Geometry, TransitionRectanglesCentredOnACutOrNot) {
