@@ -318,10 +318,12 @@ void TimelinePanel::dragMove(const morvel::MouseEvent& e, double f) {
             }
         }
         d = edit::clampMoveDelta(s, dragClips, d);
-        if (duplicating)
+        if (duplicating) {
             duplicatedClips = edit::duplicateClips(s, dragClips, d, vOff, aOff);
-        else
-            edit::moveClips(s, dragClips, d, vOff, aOff, overlap);
+            moveRefused_ = duplicatedClips.empty();
+        } else {
+            moveRefused_ = !edit::moveClips(s, dragClips, d, vOff, aOff, overlap);
+        }
     });
     if (magnetRaised)
         if (const Clip* c = editor.sequence.clip(pressClip)) {
@@ -402,8 +404,13 @@ void TimelinePanel::mouseUp(const morvel::MouseEvent&) {
     if (twoUp && !editor.trimMode)
         editor.setTrimView({false, -1, -1});
     const bool dup = dragMode == timeline::move && duplicating && editor.gestureActive;
+    // A move the model refused where the pointer was let go leaves no step.
+    if (editor.gestureActive && dragMode == timeline::move && moveRefused_ &&
+        editor.sequence == editor.gestureStart.sequence)
+        editor.cancelGesture();
     if (editor.gestureActive)
         editor.endGesture();
+    moveRefused_ = false;
     if (dup && !duplicatedClips.empty())
         selectWithoutLinks(duplicatedClips);
     duplicating = false;

@@ -129,7 +129,11 @@ void TimelinePanel::paintRuler(morvel::Graphics& g) {
     g.setFont(theme::font(10.0f));
     g.saveState();
     g.reduceClipRegion(morvel::Rectangle<int>(168, 34, nearestPixel(W), 24));
-    for (double t = step * std::floor(scrollX / step); xOf(t) < 168 + W; t += step) {
+    // Counted from the first tick: far along the timeline t + step can round back to t.
+    const double first = step * std::floor(scrollX / step);
+    const int ticks = int(W / std::max(step * zoom, 1.0)) + 2;
+    for (int i = 0; i <= ticks && xOf(first + i * step) < 168 + W; ++i) {
+        const double t = first + i * step;
         const int tx = nearestPixel(xOf(t));
         fill(g, 0xff6a6a6a, RectF(float(tx), 44, 1, 14));
         g.setColour(theme::textDim);

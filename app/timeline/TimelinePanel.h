@@ -226,6 +226,7 @@ private:
         std::uint64_t cacheEpoch = 0;
         friend bool operator==(const RenderBarKey&, const RenderBarKey&) = default;
     };
+    bool moveRefused_ = false;  // the last move or duplicate step was refused by the model
     static constexpr int kNoPlayhead = -1000000;
     int paintedPlayheadX_ = kNoPlayhead;  // where the last paint drew the playhead
     RenderBarKey renderBarKey_;

@@ -1,6 +1,7 @@
 // Press dispatch and the clip-editing gestures, one row per tool and zone: the step the drag
 // leaves (or none), the sequence against the same edit made directly with the model's
 // operation, and undo back to the start, equal in every field.
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -302,21 +303,23 @@ TEST_F(Gestures, AMoveUpIsClampedFromAboveSoThatNothingIsRefused) {
     EXPECT_EQ(ed->sequence.video[3].clips.size(), 1u);
 }
 
-TEST_F(Gestures, ARefusedMoveLeavesNoChangeAndTheSameSequence) {
-    // A move onto a locked track is refused by the model: the gesture ran but changed nothing.
+TEST_F(Gestures, ARefusedMoveLeavesNoStep) {
+    // A move onto a locked track is refused by the model: nothing follows, and no step is left.
     Sequence s = editor::smallProject(1);
     s.video[1].locked = true;
     s.video[1].clips.clear();
     reset(s, Tool::selection);
     drag(648, kV1, 648, kV2);
     EXPECT_TRUE(ed->sequence == s);
+    EXPECT_TRUE(history().empty());
 }
 
 // Presses, drags and releases with random tools and modifiers over linked, grouped,
 // transitioned and locked clips: each release leaves at most one step, tracks sorted without
 // overlaps, no dragged clip lost, and undo returns the sequence from before.
 TEST_F(Gestures, SeededRandomRun) {
-    const unsigned seed = std::random_device{}();
+    const char* given = std::getenv("ARDEL_TEST_SEED");  // replays a printed run
+    const unsigned seed = given != nullptr ? unsigned(std::stoul(given)) : std::random_device{}();
     std::printf("timeline gesture run seed %u\n", seed);
     std::mt19937 rng(seed);
     Sequence s = editor::smallProject(1);
@@ -342,6 +345,9 @@ TEST_F(Gestures, SeededRandomRun) {
         m.command = m.shortcut = rng() % 6 == 0;
         const float x0 = 170.0f + float(rng() % 1000), y0 = 84.0f + float(rng() % 300);
         const float x1 = x0 + float(int(rng() % 200) - 100), y1 = y0 + float(int(rng() % 120) - 60);
+        SCOPED_TRACE("tool " + std::to_string(int(ed->tool)) + " option " + std::to_string(m.option) + " from " +
+                     std::to_string(x0) + "," + std::to_string(y0) + " to " + std::to_string(x1) + "," +
+                     std::to_string(y1));
         const Sequence before = ed->sequence;
         const std::size_t steps = ed->historyNames().size();
         host->press(x0, y0, morvel::MouseButton::left, m);
@@ -355,8 +361,10 @@ TEST_F(Gestures, SeededRandomRun) {
             for (const Track& t : *list)
                 for (std::size_t k = 1; k < t.clips.size(); ++k)
                     ASSERT_LE(t.clips[k - 1].end(), t.clips[k].start) << "overlap on track " << t.id;
-        // A move overwrites what it lands on; the clips the gesture works on all stay.
-        for (const std::int32_t id : dragged)
+        // A move overwrites what it lands on, a copy its original too; the clips any other
+        // gesture works on all stay.
+        const bool duplicated = after == steps + 1 && ed->historyNames().back() == "Duplicate";
+        for (const std::int32_t id : duplicated ? std::vector<std::int32_t>{} : dragged)
             ASSERT_TRUE(ids(ed->sequence).count(id) != 0) << "clip " << id << " lost";
         if (after == steps + 1) {
             ed->undo();
