@@ -227,6 +227,8 @@ void TimelinePanel::paintLanes(morvel::Graphics& g) {
             g.setColour(Colour(0xddffffff));
             g.drawRect(r, 1.0f);
         }
+    if (editor.activeCapture)
+        paintRecording(g);
     if (s.in >= 0 || s.out >= 0) {
         const float a = pixel(xOf(double(std::max<std::int64_t>(s.in, 0))));
         const float b = pixel(xOf(double(s.out >= 0 ? s.out : s.duration())));
@@ -256,6 +258,38 @@ void TimelinePanel::paintLanes(morvel::Graphics& g) {
     if (editor.tool == Tool::razor && razorGuideX >= 168)
         fill(g, 0xffff5050, RectF(razorGuideX, top, 1, viewport));
     g.restoreState();
+}
+
+void TimelinePanel::paintRecording(morvel::Graphics& g) {
+    const Editor::ActiveCapture& rec = *editor.activeCapture;
+    const double seconds = std::max(editor.screenRecordingSeconds(), 0.0);
+    const int whole = int(std::min(seconds, 3.6e6));
+    const std::string text = fmt::format("{} REC {:02}:{:02}", rec.stopping ? "■" : "●", whole / 60, whole % 60);
+    const std::int64_t length = std::max<std::int64_t>(floorFrame(seconds * editor.sequence.fps), 1);
+    for (const TrackRef ref :
+         {TrackRef{TrackType::video, rec.videoTrack}, TrackRef{TrackType::audio, rec.audioTrack}}) {
+        const auto lane = ref.index >= 0 ? laneFor(ref) : std::nullopt;
+        if (!lane)
+            continue;
+        const float x0 = pixel(xOf(double(rec.startFrame)));
+        const float w = std::max(pixel(xOf(double(rec.startFrame) + double(length))), x0 + 2) - x0;
+        const float y = float(lane->y + 1), h = float(lane->height - 3);
+        fill(g, 0xc0a02828, RectF(x0, y, w, h));
+        if (ref.isVideo() && h > 14) {
+            const morvel::Image picture = editor.screenRecordingPreview();
+            if (picture.isValid()) {
+                const float gw = (h - 4) * float(picture.getWidth()) / float(std::max(picture.getHeight(), 1));
+                if (w > gw + 8)
+                    g.drawImage(picture, RectF(x0 + w - gw - 2, y + 2, gw, h - 4), picture.getBounds());
+            }
+        }
+        g.setColour(Colour(0xffff5a5a));
+        g.drawRect(RectF(x0, y, w, h), 1.5f);
+        g.setColour(Colour(0xffffffff));
+        g.setFont(theme::font(10.5f, true));
+        g.drawText(text, RectF(x0 + 5, y + 2, std::max(w - 10, 0.0f), std::max(h - 4, 0.0f)), Justification::topLeft,
+                   true);
+    }
 }
 
 void TimelinePanel::paintHeaders(morvel::Graphics& g) {

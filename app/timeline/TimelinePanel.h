@@ -154,6 +154,7 @@ public:
     void paintRuler(morvel::Graphics& g);
     void paintRenderBar(morvel::Graphics& g);
     void paintLanes(morvel::Graphics& g);
+    void paintRecording(morvel::Graphics& g);
     void paintHeaders(morvel::Graphics& g);
     void paintCaptions(morvel::Graphics& g);
     void paintZoomBar(morvel::Graphics& g);

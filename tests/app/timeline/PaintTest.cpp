@@ -109,6 +109,22 @@ TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
     EXPECT_GE(columns, 2);
 }
 
+TEST_F(Paint, ALiveRecordingShowsOnItsTargetTracks) {
+    Editor::ActiveCapture recording;
+    recording.startFrame = 10;
+    recording.videoTrack = 0;
+    recording.audioTrack = 1;
+    ed->activeCapture = recording;
+    const auto image = paintOf(*panel);
+    ed->activeCapture.reset();
+    // At least one frame long from x(10) = 208: V1 (151..193) and A2 (249..291), not A1.
+    for (const auto& [y, shown] : std::vector<std::pair<int, bool>>{{185, true}, {283, true}, {237, false}}) {
+        const morvel::Colour p = image.getPixelAt(209, y);
+        EXPECT_EQ(p.getRed() > 2 * p.getGreen(), shown) << y;
+    }
+    EXPECT_EQ(at(image, 208, 185) == 0xffff5a5a || image.getPixelAt(208, 185).getRed() > 0xc0, true);
+}
+
 // ---- Goldens ----
 
 std::string differingPixels(const morvel::Image& image, const std::string& name) {
