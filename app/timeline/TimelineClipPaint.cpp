@@ -21,11 +21,11 @@ using RectF = morvel::Rectangle<float>;
 
 namespace {
 
-Colour baseColour(Editor& editor, const Clip& clip) {
+Colour baseColour(const Editor& editor, const Clip& clip, bool still) {
     Colour c(0xff9285d6);
     switch (clip.kind) {
         case ClipKind::video:
-            if (const auto info = editor.mediaPool.info(clip.media); info && info->kind == MediaKind::image)
+            if (still)
                 c = Colour(0xffb58fd8);
             break;
         case ClipKind::audio:
@@ -79,13 +79,41 @@ morvel::String clipLabel(const Clip& clip) {
     return morvel::String(text);
 }
 
+// The frame of r, thickness t inside it, as four fills: the same coverage as an even-odd
+// path of r and its inner rectangle, without rasterising the area between.
+void frame(morvel::Graphics& g, RectF r, float t) {
+    const float iw = std::max(r.width - 2 * t, 0.0f), ih = std::max(r.height - 2 * t, 0.0f);
+    if (iw <= 0 || ih <= 0) {
+        g.fillRect(r);
+        return;
+    }
+    const float side = (r.width - iw) * 0.5f, edge = (r.height - ih) * 0.5f;
+    g.fillRect(RectF(r.x, r.y, r.width, edge));
+    g.fillRect(RectF(r.x, r.y + r.height - edge, r.width, edge));
+    g.fillRect(RectF(r.x, r.y + edge, side, ih));
+    g.fillRect(RectF(r.x + r.width - side, r.y + edge, side, ih));
+}
+
 }  // namespace
+
+const TimelinePanel::MediaLook& TimelinePanel::mediaLook(std::int32_t id) {
+    MediaLook& look = mediaLooks_[id];
+    if (!look.known) {
+        look.known = true;
+        if (const auto info = editor.mediaPool.info(id))
+            look.kind = info->kind;
+        look.audio = editor.mediaPool.audio(id);
+        look.audioPending = !look.audio && editor.mediaPool.audioPending(id);
+    }
+    return look;
+}
 
 void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Clip& clip, RectF r) {
     const Sequence& s = editor.sequence;
     const float x = r.x, y = r.y, w = r.width, h = r.height, width = float(getWidth());
     const bool selected = editor.selection.count(clip.id) != 0;
-    const Colour base = baseColour(editor, clip);
+    const MediaLook& media = mediaLook(clip.media);
+    const Colour base = baseColour(editor, clip, clip.media != 0 && media.kind == MediaKind::image);
     const float v = std::min(h * 0.4f, 16.0f), ct = y + v, o = std::max(y + h - ct, 0.0f);
     const float visibleLeft = std::max(x, 168.0f), visibleRight = std::min(x + w, width);
 
@@ -99,7 +127,7 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
 
     switch (clip.kind) {
         case ClipKind::video: {
-            if (o <= 8 || clip.media == 0)
+            if (o <= 8 || clip.media == 0 || media.kind == MediaKind::audio)
                 break;
             const auto first = editor.mediaPool.thumbnail(clip.media, clip.in, int(o));
             if (!first || first->getHeight() <= 0)
@@ -117,7 +145,7 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
         case ClipKind::audio: {
             if (clip.media == 0)
                 break;
-            const auto audio = editor.mediaPool.audio(clip.media);
+            const auto& audio = media.audio;
             if (audio && !audio->peakMax.empty()) {
                 double dB = 0.0;
                 if (const Effect* vol = clip.findEffect(EffectType::volume); vol != nullptr && !vol->params.empty())
@@ -145,7 +173,7 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
                     const float sBottom = float(std::max(lo * gain, -1.0));
                     g.fillRect(RectF(px, centre - sTop * half, 1, std::max(half * (sTop - sBottom), 1.0f)));
                 }
-            } else if (editor.mediaPool.audioPending(clip.media)) {
+            } else if (media.audioPending) {
                 g.setColour(theme::textDim);
                 g.setFont(theme::font(10.0f));
                 g.drawText(tr("Decoding audio..."), RectF(x + 4, ct, std::max(w - 8, 0.0f), o),
@@ -241,10 +269,11 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
     }
     if (clip.group != 0 && w > 50)
         badge(0xff8fd3ff, "G", theme::font(9.0f, true));
-    g.setColour(Colour(0xff101010));
-    g.setFont(theme::font(11.0f));
-    g.drawText(clipLabel(clip).toStringView(), RectF(lx, y, std::max(x + w - lx - 4, 0.0f), v),
-               Justification::centredLeft, true);
+    if (x + w - lx - 4 > 0) {
+        g.setColour(Colour(0xff101010));
+        g.setFont(theme::font(11.0f));
+        g.drawText(clipLabel(clip).toStringView(), RectF(lx, y, x + w - lx - 4, v), Justification::centredLeft, true);
+    }
 
     for (const edit::Edge edge : {edit::Edge::start, edit::Edge::end}) {
         const Transition& t = edge == edit::Edge::start ? clip.tin : clip.tout;
@@ -258,7 +287,7 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
         g.setColour(Colour(0x80ffffff));
         g.drawLine(band.x, y + h, band.x + band.width, y, 1.0f);
         g.setColour(Colour(chosen ? 0xfff0f0f0 : 0x80ffffff));
-        g.drawRect(band, chosen ? 2.0f : 1.0f);
+        frame(g, band, chosen ? 2.0f : 1.0f);
         if (band.width > 40) {
             g.setColour(Colour(0xffffffff));
             g.setFont(theme::font(9.0f));
@@ -269,7 +298,7 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
     }
     g.restoreState();
     g.setColour(Colour(selected ? 0xfff0f0f0 : 0xff0e0e0e));
-    g.drawRect(r, selected ? 1.5f : 1.0f);
+    frame(g, r, selected ? 1.5f : 1.0f);
 }
 
 }  // namespace ardel

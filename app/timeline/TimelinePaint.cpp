@@ -45,6 +45,7 @@ std::size_t firstVisibleClip(const Track& track, double from) {
 
 void TimelinePanel::paint(morvel::Graphics& g) {
     const float width = float(getWidth()), height = float(getHeight());
+    mediaLooks_.clear();
     g.fillAll(Colour(0xff1e1e1e));
     paintTopBar(g);
     g.saveState();

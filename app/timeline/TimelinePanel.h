@@ -7,6 +7,8 @@
 // top bar y 0 to 33, the ruler 34 to 57, the captions lane 58 to 83 while there are captions,
 // then the video lanes from the highest index down to V1, a 6-pixel divider and A1 downward.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -227,7 +229,16 @@ private:
         std::uint64_t cacheEpoch = 0;
         friend bool operator==(const RenderBarKey&, const RenderBarKey&) = default;
     };
-    bool moveRefused_ = false;  // the last move or duplicate step was refused by the model
+    // What one paint asks the media pool once per item, not once per clip.
+    struct MediaLook {
+        bool known = false;
+        MediaKind kind = MediaKind::video;
+        std::shared_ptr<const AudioData> audio;
+        bool audioPending = false;
+    };
+    const MediaLook& mediaLook(std::int32_t id);
+    std::map<std::int32_t, MediaLook> mediaLooks_;  // emptied at the start of each paint
+    bool moveRefused_ = false;                      // the last move or duplicate step was refused by the model
     static constexpr int kNoPlayhead = -1000000;
     int paintedPlayheadX_ = kNoPlayhead;  // where the last paint drew the playhead
     RenderBarKey renderBarKey_;
