@@ -98,6 +98,17 @@ TEST_F(Gestures, OneStepPerDragEqualToTheDirectEdit) {
          [](Sequence& s) {
              moveDirect(s, {3, 13}, 0, 3, 0);
          }},
+        {"below V1 onto an audio lane: the track stays",
+         Tool::selection,
+         648,
+         kV1,
+         688,
+         250,
+         {},
+         "Move",
+         [](Sequence& s) {
+             moveDirect(s, {3, 13}, 10, 0, 0);
+         }},
         {"end trim",
          Tool::selection,
          766,
@@ -245,6 +256,36 @@ TEST_F(Gestures, ClicksSelectWithoutASteps) {
     EXPECT_EQ(ed->selectedGap->start, 150);
     EXPECT_EQ(ed->selectedGap->end, 200);
     EXPECT_TRUE(history().empty());
+}
+
+TEST_F(Gestures, RazorWithShiftCutsEveryTrackAtTheSnappedFrame) {
+    reset(editor::smallProject(1), Tool::razor);
+    drag(649, kV1, 649, kV1, shiftKey());  // frame 120.25 snaps to the marker at 120
+    EXPECT_EQ(history(), std::vector<std::string>{"Add Edit"});
+    EXPECT_EQ(ed->playhead, 120);
+    EXPECT_EQ(ed->sequence.video[0].clips[3].start, 120);  // 3 is cut at 120
+    EXPECT_EQ(ed->sequence.audio[0].clips[3].start, 120);
+}
+
+TEST_F(Gestures, CaptionsLanePresses) {
+    // Captions 0..40 (x 168..328) and 60..100 (x 408..568) in the lane at y 58..83.
+    reset(editor::smallProject(1), Tool::selection);
+    press(125, 70);  // the eye
+    host->release(125, 70);
+    EXPECT_EQ(history(), std::vector<std::string>{"Hide Captions"});
+    press(405, 70);  // 3 px before the second caption: its start edge
+    EXPECT_EQ(ed->selectedCaption, 1);
+    EXPECT_EQ(panel->captionDragKind, 2);
+    host->release(405, 70);
+    EXPECT_EQ(panel->captionDragKind, 0);
+    press(480, 70);
+    EXPECT_EQ(panel->captionDragKind, 1);
+    host->release(480, 70);
+    press(370, 70);  // between the two: the playhead goes there
+    host->release(370, 70);
+    EXPECT_EQ(ed->selectedCaption, -1);
+    EXPECT_EQ(ed->playhead, 50);
+    EXPECT_EQ(history(), std::vector<std::string>{"Hide Captions"});  // presses without a drag
 }
 
 TEST_F(Gestures, OptionDragDuplicatesAndSelectsTheCopies) {
