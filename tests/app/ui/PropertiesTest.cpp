@@ -5,9 +5,11 @@
 
 #include <set>
 
+#include "app/ui/Dialogs.h"
 #include "app/ui/PropertiesView.h"
 #include "framework/core/JSON.h"
 #include "framework/core/Unicode.h"
+#include "framework/widgets/DialogWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -353,7 +355,14 @@ TEST(PropertiesWindow, AnIdThatNamesNothingOpensNothing) {
     showClipProperties(*editor, 999, nullptr);
     EXPECT_EQ(morvel::ComponentPeer::getNumPeers(), before);
     showMediaProperties(*editor, -editor->sequence.id, nullptr);
-    EXPECT_EQ(morvel::ComponentPeer::getNumPeers(), before + 1);
+    ASSERT_EQ(morvel::ComponentPeer::getNumPeers(), before + 1);
+    auto* dialog = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(before)->getComponent());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getName(), "Properties");
+    ASSERT_NE(dynamic_cast<PropertiesView*>(dialog->getContentComponent()), nullptr);
+    closeDialog(dialog->getContentComponent(), 0);
+    guitest::drainMessages();
+    EXPECT_EQ(morvel::ComponentPeer::getNumPeers(), before);
 }
 
 }  // namespace
