@@ -160,6 +160,10 @@ const std::vector<TimelinePanel::RenderBarSpan>& TimelinePanel::renderBarSpans()
     const RenderBarKey key{editor.changeCounter, scrollX, zoom, getWidth(), cacheEpoch_};
     if (key == renderBarKey_)
         return renderBar_;
+    // A drag changes the sequence at every pointer move: the bar keeps what it showed at the
+    // drag's start (its spans are frames, so they still line up) and is made again after it.
+    if (editor.gestureActive && renderBarKey_.width >= 0)
+        return renderBar_;
     renderBarKey_ = key;
     renderBar_.clear();
     const std::int64_t duration = editor.sequence.duration();
