@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/base/Language.h"
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/MoveEdits.h"
 #include "app/model/edit/TrimEdits.h"
 #include "app/timeline/TimelinePanel.h"
 #include "app/timeline/internal/PixelMath.h"
 #include "framework/gui/MouseEvent.h"
+#include "framework/widgets/PopupMenu.h"
 
 namespace ardel {
 
@@ -179,8 +181,17 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
 void TimelinePanel::transitionPress(const morvel::MouseEvent& e, const TransitionHit& hit) {
     const Editor::TransitionSel sel{hit.clip, hit.edge == 0 ? edit::Edge::start : edit::Edge::end};
     editor.selectTransition(sel);
-    if (isPopupClick(e))
+    if (isPopupClick(e)) {
+        morvel::PopupMenu menu;
+        menu.addItem(tr("Clear"), [panel = SafePointer<TimelinePanel>(this), sel] {
+            if (panel == nullptr)
+                return;
+            panel->editor.selectTransition(sel);
+            panel->editor.deleteSelection(false);
+        });
+        menu.showMenuAsync(morvel::PopupMenu::Options{}.withMousePosition(), {});
         return;
+    }
     const auto [ref, index] = editor.sequence.find(hit.clip);
     const Track* track = index >= 0 ? editor.sequence.track(ref) : nullptr;
     if (track != nullptr && !track->locked && (hit.grabLeft || hit.grabRight)) {

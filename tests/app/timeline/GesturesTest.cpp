@@ -8,6 +8,7 @@
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/MoveEdits.h"
 #include "app/model/edit/TrimEdits.h"
+#include "framework/widgets/PopupMenu.h"
 #include "tests/app/timeline/TimelineTestSupport.h"
 
 namespace ardel::test::timeline {
@@ -286,6 +287,23 @@ TEST_F(Gestures, CaptionsLanePresses) {
     EXPECT_EQ(ed->selectedCaption, -1);
     EXPECT_EQ(ed->playhead, 50);
     EXPECT_EQ(history(), std::vector<std::string>{"Hide Captions"});  // presses without a drag
+}
+
+TEST_F(Gestures, PopupClicks) {
+    reset(editor::smallProject(1), Tool::selection);
+    // On a transition: it is selected and its menu opens, with one item.
+    press(368, kV1, {}, morvel::MouseButton::right);
+    host->release(368, kV1, morvel::MouseButton::right);
+    ASSERT_TRUE(ed->selectedTransition.has_value());
+    EXPECT_EQ(ed->selectedTransition->clip, 2);
+    EXPECT_EQ(morvel::PopupMenu::getNumActiveMenus(), 1);
+    morvel::PopupMenu::dismissAllActiveMenus();
+    // On an unselected clip, Super with the left button: the clip is selected first.
+    morvel::Modifiers super;
+    super.control = true;
+    drag(648, kV1, 688, kV1, super);
+    EXPECT_EQ(ed->selection, (std::set<std::int32_t>{3, 13}));
+    EXPECT_TRUE(history().empty());  // no drag follows a popup click
 }
 
 TEST_F(Gestures, OptionDragDuplicatesAndSelectsTheCopies) {
