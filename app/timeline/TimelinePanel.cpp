@@ -45,6 +45,7 @@ TimelinePanel::TimelinePanel(Editor& e)
          std::initializer_list<morvel::Component*>{&timecode, &snapButton, &linkButton, &markerButton, &settingsButton,
                                                    &voiceoverButton, &sequenceBox, &newSequenceButton})
         addAndMakeVisible(*c);
+    timecode.setFrame(editor.playhead, editor.sequence.fps);
     refreshSequenceBox();
     editor.listeners.push_back(this);
     editor.onZoomToFit = [this] { zoomToFit(); };
