@@ -128,6 +128,33 @@ TEST_F(About, EscapeAndReturnCloseItAfterTheHandlerAndCtrlCCopies) {
     EXPECT_EQ(AboutWindow::current()->getStatus().toStdString(), "Copied");
 }
 
+// "Log Folder" hands the file manager the log (a refused gdbus and a fake xdg-open first on PATH,
+// each writing its arguments, one a line).
+TEST_F(About, LogFolderRevealsTheLogFile) {
+    test::TempDir scratch;
+    const auto bin = scratch / "bin";
+    std::filesystem::create_directories(bin);
+    for (const auto& [name, code] : {std::pair{"gdbus", 1}, std::pair{"xdg-open", 0}}) {
+        const std::string args = (scratch / (std::string(name) + ".args")).string();
+        test::writeFile(bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + args +
+                                        ".tmp\"\nmv \"" + args + ".tmp\" \"" + args + "\"\nexit " +
+                                        std::to_string(code) + "\n");
+        std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    }
+    const std::string oldPath = std::getenv("PATH");
+    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    std::filesystem::create_directories(scratch / "logs");
+    log::start(morvel::File(morvel::String((scratch / "logs" / "Ardel.log").string())));
+    AboutWindow::open(*editor, nullptr, true);
+    AboutWindow::current()->logButton.onClick();
+    const auto opened = scratch / "xdg-open.args";
+    EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(opened); }));
+    EXPECT_EQ(test::readFile(opened), (scratch / "logs").string() + "\n");
+    EXPECT_EQ(row("Software", "Log"), "Ardel.log");
+    log::stop();
+    ::setenv("PATH", oldPath.c_str(), 1);
+}
+
 // A key the user keeps in the environment and in the assistant's settings stays out of both.
 TEST_F(About, ACanarySecretIsInNeitherTheAboutTextNorTheReport) {
     const std::string canary = "sk-canary-7f3c9e21d4";
