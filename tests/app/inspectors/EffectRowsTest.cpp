@@ -7,10 +7,13 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "app/inspectors/internal/EffectControlRows.h"
 #include "app/render/colour/ToneCurves.h"
+#include "tests/app/base/EnvironmentScope.h"
 #include "tests/app/inspectors/InspectorTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -392,6 +395,36 @@ TEST(EffectRowsLut, LoaderErrorsInRedWhileThePathStays) {
     row->none();
     EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Remove LUT"});
     EXPECT_TRUE(f.clipOf(id).effects[2].text.isEmpty());
+}
+
+// "Browse..." through a fake zenity first on PATH: the "*.cube" filter, one "Set LUT" step
+// for a chosen file and none when the panel is cancelled.
+TEST(EffectRowsLut, BrowseThroughTheFilePanel) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 50);
+    f.editor->addEffect(id, EffectType::lut);
+    f.newSteps();
+    Panel::LutRow* row = onlyRow<Panel::LutRow>(f);
+    ASSERT_NE(row, nullptr);
+    const test::TempDir dir;
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::copy_file(test::testScript("framework/gui/x11/fake_zenity.py"), dir / "bin" / "zenity");
+    test::EnvironmentScope env;
+    env.set("PATH", (dir / "bin").string() + ":" + std::getenv("PATH"));
+    env.set("FAKE_ZENITY_LOG", (dir / "argv").string());
+    env.set("FAKE_ZENITY_OUT", "/looks/Film 1.cube\n");
+    row->browse();
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Set LUT"});
+    EXPECT_EQ(f.clipOf(id).effects[2].text.toStdString(), "/looks/Film 1.cube");
+    std::ifstream log(dir / "argv", std::ios::binary);
+    const std::string argv((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(argv.find("*.cube"), std::string::npos) << argv;
+    EXPECT_NE(argv.find("--title=Choose LUT"), std::string::npos) << argv;
+    env.set("FAKE_ZENITY_OUT", "");
+    env.set("FAKE_ZENITY_EXIT", "1");
+    row->browse();
+    EXPECT_TRUE(f.newSteps().empty());
+    EXPECT_EQ(f.clipOf(id).effects[2].text.toStdString(), "/looks/Film 1.cube");
 }
 
 }  // namespace
