@@ -119,7 +119,7 @@ void EffectControlsPanel::EffectHeaderRow::mouseDown(const morvel::MouseEvent& e
     const int index = effectIndex;
     if (isPopupClick(e.mods)) {
         if (!effectDef(effect->type).intrinsic)
-            showMenu();
+            menu().showMenuAsync(morvel::PopupMenu::Options().withMousePosition(), {});
         return;
     }
     const float x = e.position.x;
@@ -134,10 +134,12 @@ void EffectControlsPanel::EffectHeaderRow::mouseDown(const morvel::MouseEvent& e
     }
 }
 
-void EffectControlsPanel::EffectHeaderRow::showMenu() {
+morvel::PopupMenu EffectControlsPanel::EffectHeaderRow::menu() const {
     const Clip* c = panel.clip();
-    if (c == nullptr)
-        return;
+    morvel::PopupMenu menu;
+    if (c == nullptr || effectIndex < 0 || effectIndex >= int(c->effects.size()) ||
+        effectDef(c->effects[std::size_t(effectIndex)].type).intrinsic)
+        return menu;
     Editor* ed = &panel.editor;
     const std::int32_t id = c->id;
     const int index = effectIndex, count = int(c->effects.size());
@@ -151,12 +153,11 @@ void EffectControlsPanel::EffectHeaderRow::showMenu() {
             });
         };
     };
-    morvel::PopupMenu menu;
     menu.addItem(tr("Clear (Remove Effect)"), [ed, id, index] { ed->removeEffect(id, index); });
     const bool upAllowed = index >= 1 && !effectDef(c->effects[std::size_t(index - 1)].type).intrinsic;
     menu.addItem(tr("Move Up"), upAllowed, false, swapWith(index - 1));
     menu.addItem(tr("Move Down"), index + 1 < count, false, swapWith(index + 1));
-    menu.showMenuAsync(morvel::PopupMenu::Options().withMousePosition(), {});
+    return menu;
 }
 
 // ------------------------------------------------------------------------------ CurvesRow --

@@ -12,6 +12,7 @@
 #include "app/ui/IconButton.h"
 #include "app/ui/ValueField.h"
 #include "framework/widgets/ComboBox.h"
+#include "framework/widgets/PopupMenu.h"
 #include "framework/widgets/TextEditor.h"
 
 namespace ardel {
@@ -141,12 +142,12 @@ public:
     void resized() override;
     void mouseDown(const morvel::MouseEvent& e) override;
 
+    // The context menu of an effect that is not built in (empty for Motion, Opacity, Volume).
+    morvel::PopupMenu menu() const;
+
     const int effectIndex;
     bool* const collapsed;
     IconButton resetButton;
-
-private:
-    void showMenu();
 };
 
 class EffectControlsPanel::CurvesRow : public Row {

@@ -229,6 +229,36 @@ TEST(EffectRowsHeader, OnOffBoxAndCollapse) {
     Panel::collapsedEffects()["Opacity"] = false;
 }
 
+TEST(EffectRowsHeader, MenuMovesAndRemovesOnlyAddedEffects) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 50);
+    f.editor->addEffect(id, EffectType::gaussianBlur);
+    f.editor->addEffect(id, EffectType::invert);
+    f.newSteps();
+    const auto headers = f.rowsOf<Panel::EffectHeaderRow>();
+    ASSERT_EQ(headers.size(), 4u);
+    EXPECT_TRUE(headers[0]->menu().getItems().empty());
+    EXPECT_TRUE(headers[1]->menu().getItems().empty());
+    struct Case {
+        int header;
+        bool up, down;
+    };
+    for (const Case c : {Case{2, false, true}, {3, true, false}}) {
+        const auto items = headers[std::size_t(c.header)]->menu().getItems();
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[0].text.toStdString(), "Clear (Remove Effect)");
+        EXPECT_EQ(items[1].isEnabled, c.up) << c.header;
+        EXPECT_EQ(items[2].isEnabled, c.down) << c.header;
+    }
+    headers[3]->menu().getItems()[1].action();
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Move Effect"});
+    EXPECT_EQ(f.clipOf(id).effects[2].type, EffectType::invert);
+    // The rows were rebuilt: the menu item ran from a copy that needs no row.
+    f.rowsOf<Panel::EffectHeaderRow>()[3]->menu().getItems()[0].action();
+    EXPECT_EQ(f.clipOf(id).effects.size(), 3u);
+    EXPECT_EQ(f.clipOf(id).effects[2].type, EffectType::invert);
+}
+
 TEST(EffectRowsCurves, AddMoveAndCrowdedPoints) {
     PanelFixture f;
     const auto id = f.addClip(ClipKind::video, 0, 50);
