@@ -141,8 +141,14 @@ TEST(EffectControlsRebuild, TextClipAndLoneTransition) {
     ASSERT_GE(kinds.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 5),
               (std::vector<std::string>{"section Video", "section   Text", "text", "animation", "header Motion"}));
-    // No source length: no speed row.
+    // No source length: no speed row; with one, the speed row closes the list.
     EXPECT_EQ(kinds.back().rfind("info Speed", 0), std::string::npos);
+    f.editor->edit("speed", [id](Sequence& s) {
+        s.clip(id)->srcLen = 4.0;
+        s.clip(id)->speed = 1.5;
+    });
+    f.panel->rebuild();
+    EXPECT_EQ(rowKinds(f).back(), "info Speed: 150%   (Clip > Speed/Duration, Ctrl+R)");
 
     f.editor->modifyWithoutUndo([id](Sequence& s) { s.clip(id)->tin = {TransitionType(1), 15}; });
     f.editor->clearSelection();

@@ -202,6 +202,22 @@ TEST(EffectRowsMasks, ToolButtonsAddMasksToTheirTarget) {
     EXPECT_EQ(f.editor->tool, Tool::pen);
 }
 
+TEST(EffectRowsMasks, TrackingButtonsOnlyForVideo) {
+    for (const ClipKind kind : {ClipKind::video, ClipKind::text}) {
+        PanelFixture f;
+        const auto id = f.addClip(kind, 0, 100);
+        f.editor->addMask(id, 0, {}, -1);
+        f.newSteps();
+        auto* row = onlyRow<Panel::MaskTrackRow>(f);
+        ASSERT_NE(row, nullptr);
+        const bool video = kind == ClipKind::video;
+        EXPECT_EQ(row->backwardButton.isEnabled(), video);
+        EXPECT_EQ(row->forwardButton.isEnabled(), video);
+        EXPECT_FALSE(row->stopButton.isVisible());
+        paintAll(f);
+    }
+}
+
 TEST(EffectRowsHeader, OnOffBoxAndCollapse) {
     PanelFixture f;
     const auto id = f.addClip(ClipKind::video, 0, 50);
