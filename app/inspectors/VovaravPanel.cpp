@@ -30,22 +30,27 @@ struct LookPreset {
 };
 constexpr std::array<int, 7> kLookParams{6, 7, 10, 11, 12, 13, 14};
 constexpr LookPreset kLooks[8] = {
-    {"None", {100, 0, 0, 210, 0, 40, 0}},         {"Warm", {100, 15, 0, 30, 12, 40, 28}},
-    {"Cool", {100, 10, 0, 205, 28, 190, 12}},     {"Teal & Orange", {105, 15, 0, 190, 45, 30, 40}},
-    {"Vintage", {80, -10, 45, 200, 10, 45, 28}},  {"Bleach", {45, -20, 0, 210, 0, 40, 0}},
+    {"None", {100, 0, 0, 210, 0, 40, 0}},        {"Warm", {100, 15, 0, 30, 12, 40, 28}},
+    {"Cool", {100, 10, 0, 205, 28, 190, 12}},    {"Teal & Orange", {105, 15, 0, 190, 45, 30, 40}},
+    {"Vintage", {80, -10, 45, 200, 10, 45, 28}}, {"Bleach", {45, -20, 0, 210, 0, 40, 0}},
     {"Black & White", {0, 0, 0, 210, 0, 40, 0}}, {"Vivid", {115, 45, 0, 210, 0, 40, 0}},
 };
 
-int roleOf(const Effect& e) { return e.type == EffectType::lut && !e.data.empty() ? int(e.data[0]) : 0; }
+int roleOf(const Effect& e) {
+    return e.type == EffectType::lut && !e.data.empty() ? int(e.data[0]) : 0;
+}
 
 bool isGrading(const Effect& e) {
     switch (e.type) {
-    case EffectType::dadaduzOzare:
-    case EffectType::vignette:
-    case EffectType::rgbCurves:
-    case EffectType::colorWheels: return true;
-    case EffectType::lut: return roleOf(e) == VovaravPanel::Input || roleOf(e) == VovaravPanel::Look;
-    default: return false;
+        case EffectType::dadaduzOzare:
+        case EffectType::vignette:
+        case EffectType::rgbCurves:
+        case EffectType::colorWheels:
+            return true;
+        case EffectType::lut:
+            return roleOf(e) == VovaravPanel::Input || roleOf(e) == VovaravPanel::Look;
+        default:
+            return false;
     }
 }
 
@@ -74,7 +79,9 @@ Effect* ensureEffect(Clip& clip, EffectType type) {
 }
 
 // Halves away from zero.
-double r0(double x) { return std::round(x); }
+double r0(double x) {
+    return std::round(x);
+}
 
 }  // namespace
 
@@ -224,18 +231,22 @@ std::vector<morvel::String> VovaravPanel::rowLabels() const {
 
 void VovaravPanel::phased(const morvel::String& stepName, Phase phase, const Editor::Change& change) {
     switch (phase) {
-    case Begin: editor_.beginGesture(stepName); break;
-    case Update:
-        if (editor_.gestureActive)
-            editor_.updateGesture(change);
-        else
+        case Begin:
+            editor_.beginGesture(stepName);
+            break;
+        case Update:
+            if (editor_.gestureActive)
+                editor_.updateGesture(change);
+            else
+                editor_.edit(stepName, change);
+            break;
+        case End:
+            if (editor_.gestureActive)
+                editor_.endGesture();
+            break;
+        case Once:
             editor_.edit(stepName, change);
-        break;
-    case End:
-        if (editor_.gestureActive)
-            editor_.endGesture();
-        break;
-    case Once: editor_.edit(stepName, change); break;
+            break;
     }
 }
 
@@ -302,8 +313,8 @@ void VovaravPanel::setLut(LutRole role, const morvel::String& reference) {
         return;
     const morvel::String shown =
         reference.isEmpty() ? morvel::String("None") : morvel::String(lutDisplayName(reference.toStdString()));
-    const morvel::String step = fmt::format("Vovarav: {}: {}", role == Input ? "Input LUT" : "Look LUT",
-                                            shown.toStdString());
+    const morvel::String step =
+        fmt::format("Vovarav: {}: {}", role == Input ? "Input LUT" : "Look LUT", shown.toStdString());
     editor_.edit(step, [t, role, reference](Sequence& s) {
         Clip* clip = s.clip(t);
         if (!clip)
@@ -407,15 +418,21 @@ void VovaravPanel::applyAuto(double amount, Phase phase) {
     const AutoGrade& a = *autoResult_;
     Pairs pairs;
     if (autoMode_ != WhiteBalance)
-        pairs = {{0, r0(f * a.exposure * 100) / 100}, {1, r0(f * a.contrast)},  {2, r0(f * a.highlights)},
-                 {3, r0(f * a.shadows)},              {8, r0(f * a.whites)},    {9, r0(f * a.blacks)},
+        pairs = {{0, r0(f * a.exposure * 100) / 100},
+                 {1, r0(f * a.contrast)},
+                 {2, r0(f * a.highlights)},
+                 {3, r0(f * a.shadows)},
+                 {8, r0(f * a.whites)},
+                 {9, r0(f * a.blacks)},
                  {6, r0(100 + (a.saturation - 100) * f)}};
     if (autoMode_ != Tone) {
         pairs.emplace_back(4, r0(f * a.temperature));
         pairs.emplace_back(5, r0(f * a.tint));
     }
     setParam(EffectType::dadaduzOzare, pairs, phase,
-             autoMode_ == Both ? "Auto" : autoMode_ == Tone ? "Auto Tone" : "Auto White Balance");
+             autoMode_ == Both   ? "Auto"
+             : autoMode_ == Tone ? "Auto Tone"
+                                 : "Auto White Balance");
 }
 
 // --- rows --------------------------------------------------------------------------------------
@@ -473,10 +490,11 @@ void VovaravPanel::rebuild() {
         })) {
         addRow(std::make_unique<ButtonsRow>(
             *this, "basic buttons",
-            std::vector<ButtonsRow::B>{{"Auto", post(Both), {}},
-                                       {"Bypass", [this] { setBypassed(!isBypassed()); }, [this] { return isBypassed(); }},
-                                       {"Auto Tone", post(Tone), {}},
-                                       {"Auto WB", post(WhiteBalance), {}}},
+            std::vector<ButtonsRow::B>{
+                {"Auto", post(Both), {}},
+                {"Bypass", [this] { setBypassed(!isBypassed()); }, [this] { return isBypassed(); }},
+                {"Auto Tone", post(Tone), {}},
+                {"Auto WB", post(WhiteBalance), {}}},
             2));
         if (hasAutoResult())
             addRow(std::make_unique<IntensityRow>(*this, "Intensity"));
@@ -518,8 +536,9 @@ void VovaravPanel::rebuild() {
             setParams(EffectType::colorWheels, {{1, 0}, {2, 0}, {4, 0}, {5, 0}, {7, 0}, {8, 0}}, "Reset Wheels");
         }))
         addRow(std::make_unique<WheelsRow>(*this, "wheels"));
-    if (section("HSL Secondary",
-                [this, grade] { setParams(grade, {{16, 0}, {18, 0}, {19, 0}, {20, 0}}, "Reset HSL"); })) {
+    if (section("HSL Secondary", [this, grade] {
+            setParams(grade, {{16, 0}, {18, 0}, {19, 0}, {20, 0}}, "Reset HSL");
+        })) {
         subhead("Key");
         addSlider("Hue", grade, 15, 0, 360, 30, 0, ST::hue);
         addSlider("Range", grade, 16, 0, 180, 0, 0, ST::plain);
@@ -529,8 +548,7 @@ void VovaravPanel::rebuild() {
         addSlider("HSL Saturation", grade, 19, -100, 100, 0, 1, ST::plain);
         addSlider("Luminance", grade, 20, -100, 100, 0, 1, ST::plain);
     }
-    if (section("Vignette",
-                [this] { setParams(EffectType::vignette, {{0, 0}, {1, 50}}, "Reset Vignette"); })) {
+    if (section("Vignette", [this] { setParams(EffectType::vignette, {{0, 0}, {1, 50}}, "Reset Vignette"); })) {
         addSlider("Amount", EffectType::vignette, 0, 0, 100, 0, 1, ST::plain);
         addSlider("Midpoint", EffectType::vignette, 1, 0, 100, 50, 1, ST::plain);
     }

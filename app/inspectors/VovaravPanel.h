@@ -44,6 +44,7 @@ public:
     bool isBypassed() const;
     bool hasAutoResult() const;
     double autoAmount() const noexcept { return autoAmount_; }
+    const std::optional<AutoGrade>& autoResult() const noexcept { return autoResult_; }
     morvel::Component* rowByLabel(const morvel::String& label) const;
     std::vector<morvel::String> rowLabels() const;
     static const std::vector<morvel::String>& lookNames();

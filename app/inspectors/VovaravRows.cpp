@@ -171,8 +171,8 @@ void VovaravPanel::IntensityRow::mouseDown(const morvel::MouseEvent& e) {
     downX_ = e.position.x;
     panel.applyAuto(startValue_, Begin);
     if (SliderGeometry::jumps(e.position, SliderGeometry::xOf(startValue_, 0, 100, w), w, h)) {
-        startValue_ =
-            std::clamp(double(e.position.x - SliderGeometry::kTrackX) / double(SliderGeometry::track(w)) * 100, 0.0, 100.0);
+        startValue_ = std::clamp(
+            double(e.position.x - SliderGeometry::kTrackX) / double(SliderGeometry::track(w)) * 100, 0.0, 100.0);
         panel.applyAuto(std::round(startValue_), Update);
     }
 }
@@ -195,19 +195,26 @@ void VovaravPanel::IntensityRow::mouseUp(const morvel::MouseEvent&) {
     repaint();
 }
 
-void VovaravPanel::IntensityRow::mouseDoubleClick(const morvel::MouseEvent&) { panel.applyAuto(100, Once); }
+void VovaravPanel::IntensityRow::mouseDoubleClick(const morvel::MouseEvent&) {
+    panel.applyAuto(100, Once);
+}
 
 // --- LUT chooser --------------------------------------------------------------------------
 
-VovaravPanel::LutRow::LutRow(VovaravPanel& p, morvel::String label, LutRole role) : Row(p, std::move(label)), role_(role) {
+VovaravPanel::LutRow::LutRow(VovaravPanel& p, morvel::String label, LutRole role)
+    : Row(p, std::move(label)), role_(role) {
     addAndMakeVisible(chooser);
     chooser.onChange = [this] { picked(chooser.getSelectedId()); };
     fill();
 }
 
-void VovaravPanel::LutRow::paint(morvel::Graphics& g) { paintLabel(g, label, float(getHeight()), !shown_.isEmpty()); }
+void VovaravPanel::LutRow::paint(morvel::Graphics& g) {
+    paintLabel(g, label, float(getHeight()), !shown_.isEmpty());
+}
 
-void VovaravPanel::LutRow::resized() { chooser.setBounds(104, 3, std::max(getWidth() - 116, 40), getHeight() - 6); }
+void VovaravPanel::LutRow::resized() {
+    chooser.setBounds(104, 3, std::max(getWidth() - 116, 40), getHeight() - 6);
+}
 
 void VovaravPanel::LutRow::fill() {
     shown_ = panel.lutPath(role_);
@@ -225,8 +232,8 @@ void VovaravPanel::LutRow::fill() {
             if (lut.group != group)
                 continue;
             if (!headed)
-                chooser.addSectionHeading(tr(morvel::String(lut.group == "Camera" ? "Camera (Log to Rec.709)"
-                                                                                   : "Creative Looks")));
+                chooser.addSectionHeading(
+                    tr(morvel::String(lut.group == "Camera" ? "Camera (Log to Rec.709)" : "Creative Looks")));
             headed = true;
             const int id = 100 + int(references_.size());
             references_.push_back(morvel::String(lut.ref));
@@ -261,7 +268,9 @@ void VovaravPanel::LutRow::picked(int id) {
 
 // --- parameter slider ---------------------------------------------------------------------
 
-double VovaravPanel::SliderRow::value() const { return panel.paramValue(s_.type, s_.index, s_.def); }
+double VovaravPanel::SliderRow::value() const {
+    return panel.paramValue(s_.type, s_.index, s_.def);
+}
 
 void VovaravPanel::SliderRow::paint(morvel::Graphics& g) {
     const float w = float(getWidth()), h = float(getHeight()), t = SliderGeometry::track(w), top = h / 2 - 2.5f;
@@ -280,11 +289,10 @@ void VovaravPanel::SliderRow::paint(morvel::Graphics& g) {
     } else {
         for (int j = 0; j < 48; ++j) {
             const float f = (float(j) + 0.5f) / 48;
-            Colour c = s_.track == temperature ? Colour(0xff3d7bd8).interpolatedWith(Colour(0xffe8b33a), f)
-                       : s_.track == tint      ? Colour(0xff4cc35a).interpolatedWith(Colour(0xffd04ec4), f)
-                       : s_.track == saturation
-                           ? Colour(0xff808080).interpolatedWith(Colour(0xffe04040), f)
-                           : Colour::fromHSV(f, 0.75f, 0.9f, 1.0f);
+            Colour c = s_.track == temperature  ? Colour(0xff3d7bd8).interpolatedWith(Colour(0xffe8b33a), f)
+                       : s_.track == tint       ? Colour(0xff4cc35a).interpolatedWith(Colour(0xffd04ec4), f)
+                       : s_.track == saturation ? Colour(0xff808080).interpolatedWith(Colour(0xffe04040), f)
+                                                : Colour::fromHSV(f, 0.75f, 0.9f, 1.0f);
             g.setColour(c.withAlpha(0.85f));
             g.fillRect(Rectangle<float>{SliderGeometry::kTrackX + t * float(j) / 48, top, t / 48 + 0.5f, 5});
         }
@@ -293,8 +301,8 @@ void VovaravPanel::SliderRow::paint(morvel::Graphics& g) {
     g.fillRect(Rectangle<float>{xOf(s_.def) - 0.5f, top - 3, 1, 11});
     paintThumb(g, xOf(v), h / 2, dragging_);
     g.setColour(Colour(changed ? 0xff7fb6ff : 0xff8a8a8a));
-    g.drawText(fmt::format("{:.{}f}", v, s_.decimals), Rectangle<float>{w - 54, 0, 46, h},
-               Justification::centredRight, false);
+    g.drawText(fmt::format("{:.{}f}", v, s_.decimals), Rectangle<float>{w - 54, 0, 46, h}, Justification::centredRight,
+               false);
 }
 
 void VovaravPanel::SliderRow::mouseDown(const morvel::MouseEvent& e) {
@@ -337,9 +345,13 @@ void VovaravPanel::SliderRow::mouseDoubleClick(const morvel::MouseEvent&) {
 
 // --- curves -------------------------------------------------------------------------------
 
-float VovaravPanel::CurvesRow::side() const { return std::min(std::max(float(getWidth()), 190.0f), 300.0f) - 40; }
+float VovaravPanel::CurvesRow::side() const {
+    return std::min(std::max(float(getWidth()), 190.0f), 300.0f) - 40;
+}
 
-int VovaravPanel::CurvesRow::rowHeight() const { return int(std::min(std::max(float(getWidth()), 190.0f), 300.0f)); }
+int VovaravPanel::CurvesRow::rowHeight() const {
+    return int(std::min(std::max(float(getWidth()), 190.0f), 300.0f));
+}
 
 std::vector<CurvePoint>& VovaravPanel::CurvesRow::points(CurveSet& set) const {
     return channel_ == 1 ? set.red : channel_ == 2 ? set.green : channel_ == 3 ? set.blue : set.master;
@@ -347,7 +359,7 @@ std::vector<CurvePoint>& VovaravPanel::CurvesRow::points(CurveSet& set) const {
 
 float VovaravPanel::CurvesRow::innerX(float wanted, float previous, float next, float current) {
     const float lo = previous + 0.01f, hi = next - 0.01f;
-    if (!(lo <= hi))
+    if (!(lo <= hi) || std::isnan(wanted))
         return current;
     return std::clamp(std::clamp(wanted, 0.0f, 1.0f), lo, hi);
 }
@@ -493,7 +505,9 @@ void VovaravPanel::CurvesRow::mouseDoubleClick(const morvel::MouseEvent& e) {
 
 // --- colour wheels ------------------------------------------------------------------------
 
-int VovaravPanel::WheelsRow::rowHeight() const { return int(diameter()) + 58; }
+int VovaravPanel::WheelsRow::rowHeight() const {
+    return int(diameter()) + 58;
+}
 
 std::pair<double, double> VovaravPanel::WheelsRow::hueAndAmount(float dx, float dy, float radius) {
     double angle = std::atan2(double(dy), double(dx)) * 180.0 / std::numbers::pi;
@@ -508,8 +522,9 @@ void VovaravPanel::WheelsRow::setWheel(int wheel, Phase phase, Point<float> p) {
     const auto [angle, amount] = hueAndAmount(p.x - (wheelLeft(wheel) + r), (r + 22) - p.y, r);
     if (phase == Begin)
         panel.setParam(EffectType::colorWheels, 3 * wheel, angle, Begin, "Color Wheel");
-    panel.setParam(EffectType::colorWheels, {{3 * wheel, std::round(angle)}, {3 * wheel + 1, std::round(amount * 2) / 2}},
-                   Update, "Color Wheel");
+    panel.setParam(EffectType::colorWheels,
+                   {{3 * wheel, std::round(angle)}, {3 * wheel + 1, std::round(amount * 2) / 2}}, Update,
+                   "Color Wheel");
 }
 
 void VovaravPanel::WheelsRow::paintDisc(morvel::Graphics& g, Point<float> c, float radius) {

@@ -193,9 +193,7 @@ public:
 
 private:
     void paintDisc(morvel::Graphics& g, morvel::Point<float> c, float radius);
-    morvel::Rectangle<float> levelHit(int i) const {
-        return {wheelLeft(i) - 2, diameter() + 26, diameter() + 4, 20};
-    }
+    morvel::Rectangle<float> levelHit(int i) const { return {wheelLeft(i) - 2, diameter() + 26, diameter() + 4, 20}; }
     int wheel_ = -1;
     int level_ = -1;
     double levelStart_ = 0.0;
