@@ -190,8 +190,8 @@ void EffectControlsPanel::rebuild() {
         clipId_ = c->id;
         buildClipRows(*c);
     } else if (editor.selectedTransition && editor.transitionOf(*editor.selectedTransition) != nullptr) {
-        // The transition's own rows are still to come; the lane shows its clip.
         clipId_ = editor.selectedTransition->clip;
+        addRow(std::make_unique<TransitionRow>(*this), true);
     }
     resized();
     repaint();
@@ -205,6 +205,14 @@ void EffectControlsPanel::buildClipRows(const Clip& c) {
         const EffectDef& def = effectDef(effect.type);
         if (def.video && !videoHeading) {
             addRow(std::make_unique<SectionRow>(*this, "Video"), false);
+            if (c.kind == ClipKind::text) {
+                addRow(std::make_unique<SectionRow>(*this, "  Text"), false);
+                addRow(std::make_unique<TextRow>(*this), true);
+            } else if (c.kind == ClipKind::shape) {
+                addRow(std::make_unique<SectionRow>(*this, "  Shape"), false);
+                addRow(std::make_unique<ShapeRow>(*this), true);
+            }
+            addRow(std::make_unique<AnimationRow>(*this), false);
             if (c.kind == ClipKind::colour)
                 addRow(std::make_unique<InfoRow>(*this, tr("  Color: click to pick"), [this] { pickMatteColour(); }),
                        false);

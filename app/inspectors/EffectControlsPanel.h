@@ -31,6 +31,11 @@ public:
     class LutRow;
     class MaskToolsRow;
     class MaskTrackRow;
+    class FormRow;
+    class TransitionRow;
+    class TextRow;
+    class ShapeRow;
+    class AnimationRow;
 
     explicit EffectControlsPanel(Editor& editor);
     ~EffectControlsPanel() override;

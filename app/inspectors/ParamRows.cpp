@@ -355,17 +355,14 @@ void EffectControlsPanel::ParamRow::paint(morvel::Graphics& g) {
     paintTimelineBg(g);
     if (!p->isAnimated() || h <= 12 || s >= getWidth())
         return;
-    const double range = std::max(d->max - d->min, 1e-9);
     morvel::Path curve;
-    for (int x = s; x < getWidth(); x += 2) {
-        const double value = p->at(panel.relAtX(float(x)));
-        const float y = float((h - 3) - (value - d->min) / range * (h - 6));
+    for (const auto& point : curvePoints()) {
         // A value far outside the range would make an unbounded path: keep it just off the row.
-        const float shown = std::isfinite(y) ? std::clamp(y, -float(h), 2.0f * float(h)) : float(h);
-        if (x == s)
-            curve.startNewSubPath(float(x), shown);
+        const float shown = std::isfinite(point.y) ? std::clamp(point.y, -float(h), 2.0f * float(h)) : float(h);
+        if (curve.isEmpty())
+            curve.startNewSubPath(point.x, shown);
         else
-            curve.lineTo(float(x), shown);
+            curve.lineTo(point.x, shown);
     }
     g.setColour(theme::valueBlue.withAlpha(0.35f));
     g.strokePath(curve, morvel::PathStroke(1.0f));
@@ -377,6 +374,21 @@ void EffectControlsPanel::ParamRow::paint(morvel::Graphics& g) {
             continue;
         paintKeyMark(g, k, x, float(h / 2), Colour(k.frame == playhead ? 0xff2d8ceb : 0xffd8d8d8));
     }
+}
+
+std::vector<morvel::Point<float>> EffectControlsPanel::ParamRow::curvePoints() const {
+    const Param* p = param();
+    const ParamDef* d = def();
+    std::vector<morvel::Point<float>> points;
+    if (p == nullptr || d == nullptr)
+        return points;
+    const int h = getHeight();
+    const double range = std::max(d->max - d->min, 1e-9);
+    for (int x = panel.splitX(); x < getWidth(); x += 2) {
+        const double value = p->at(panel.relAtX(float(x)));
+        points.push_back({float(x), float((h - 3) - (value - d->min) / range * (h - 6))});
+    }
+    return points;
 }
 
 void EffectControlsPanel::ParamRow::mouseDown(const morvel::MouseEvent& e) {

@@ -12,6 +12,7 @@
 #include "app/ui/IconButton.h"
 #include "app/ui/ValueField.h"
 #include "framework/widgets/ComboBox.h"
+#include "framework/widgets/TextEditor.h"
 
 namespace ardel {
 
@@ -61,6 +62,8 @@ public:
     void setFromSlider(double v);
     void jump(int direction);
     void showKeyMenu(std::int64_t frame);
+    // The lane curve of an animated parameter: a point every 2 px from the split, y unclamped.
+    std::vector<morvel::Point<float>> curvePoints() const;
     // The slider's track length and a value's x on it.
     float trackWidth() const;
     float sliderX(double v) const;
@@ -235,6 +238,85 @@ public:
     const int effectIndex;
     IconButton backwardButton, forwardButton;
     FlatButton stopButton;
+};
+
+// A stack of labelled lines of small widgets, each wired to a named change of the clip.
+class EffectControlsPanel::FormRow : public Row {
+public:
+    FormRow(EffectControlsPanel& owner, int firstLineY = 0) : Row(owner), top(firstLineY) {}
+
+    int rowHeight() const override { return top + 26 * int(lines.size()) + 8; }
+    void paint(morvel::Graphics& g) override;
+    void resized() override;
+
+    using ClipChange = std::function<void(Clip&)>;
+    void line(const char* label, std::vector<std::pair<morvel::Component*, int>> widgets);
+    IconButton& toggle(theme::Icon icon, const char* name, ClipChange change);
+    ValueField& number(double min, double max, double step, int decimals, const char* name,
+                       std::function<void(Clip&, double)> change, const char* suffix = "");
+    ColourButton& colour(const char* name, std::function<void(Clip&, std::uint32_t)> change);
+    void apply(const char* name, ClipChange change);
+
+    struct Line {
+        const char* label;
+        std::vector<std::pair<morvel::Component*, int>> widgets;
+    };
+    std::vector<Line> lines;
+    std::vector<std::unique_ptr<morvel::Component>> owned;
+    const int top;
+};
+
+class EffectControlsPanel::TransitionRow : public FormRow {
+public:
+    explicit TransitionRow(EffectControlsPanel& owner);
+
+    void refresh() override;
+    void paint(morvel::Graphics& g) override;
+    // The alignment's text, empty without a selected transition.
+    const char* alignment() const;
+
+    morvel::ComboBox typeBox;
+    std::vector<TransitionType> offered;
+    ValueField durationField;
+    FlatButton removeButton;
+};
+
+class EffectControlsPanel::TextRow : public FormRow {
+public:
+    explicit TextRow(EffectControlsPanel& owner);
+
+    void refresh() override;
+    void resized() override;
+
+    morvel::TextEditor textBox;
+    morvel::ComboBox fontBox;
+    std::vector<morvel::String> families;
+    IconButton *bold, *italic, *left, *centre, *right, *shadow, *background;
+    ValueField *size, *leading, *stroke, *shadowDistance, *shadowAngle, *shadowBlur;
+    ColourButton *fill, *strokeColour, *shadowColour, *backgroundColour;
+};
+
+class EffectControlsPanel::ShapeRow : public FormRow {
+public:
+    explicit ShapeRow(EffectControlsPanel& owner);
+
+    void refresh() override;
+
+    morvel::ComboBox typeBox;
+    ValueField *width, *height, *corner, *stroke;
+    IconButton* filled;
+    ColourButton *fill, *strokeColour;
+};
+
+class EffectControlsPanel::AnimationRow : public Row {
+public:
+    explicit AnimationRow(EffectControlsPanel& owner);
+
+    int rowHeight() const override { return 30; }
+    void paint(morvel::Graphics& g) override;
+    void resized() override { presetBox.setBounds(96, 4, 190, 22); }
+
+    morvel::ComboBox presetBox;
 };
 
 }  // namespace ardel

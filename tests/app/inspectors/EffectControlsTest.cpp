@@ -77,6 +77,12 @@ std::vector<std::string> rowKinds(PanelFixture& f) {
             kinds.push_back("param");
         else if (dynamic_cast<Panel::ChoiceParamRow*>(r.get()))
             kinds.push_back("choice");
+        else if (dynamic_cast<Panel::AnimationRow*>(r.get()))
+            kinds.push_back("animation");
+        else if (dynamic_cast<Panel::TextRow*>(r.get()))
+            kinds.push_back("text");
+        else if (dynamic_cast<Panel::TransitionRow*>(r.get()))
+            kinds.push_back("transition");
         else if (auto* m = dynamic_cast<Panel::MaskToolsRow*>(r.get()))
             kinds.push_back("mask tools " + std::to_string(m->target));
         else if (auto* i = dynamic_cast<Panel::InfoRow*>(r.get()))
@@ -107,10 +113,11 @@ TEST(EffectControlsRebuild, RowsPerSelection) {
     kinds = rowKinds(f);
     ASSERT_GE(kinds.size(), 3u);
     EXPECT_EQ(kinds[0], "section Video");
-    EXPECT_EQ(kinds[1], "info   Color: click to pick");
-    EXPECT_EQ(kinds[2], "header Motion");
+    EXPECT_EQ(kinds[1], "animation");
+    EXPECT_EQ(kinds[2], "info   Color: click to pick");
+    EXPECT_EQ(kinds[3], "header Motion");
     const auto motionParams = effectDef(EffectType::motion).params.size();
-    const auto opacityAt = 3 + motionParams;
+    const auto opacityAt = 4 + motionParams;
     ASSERT_GT(kinds.size(), opacityAt + 1);
     EXPECT_EQ(kinds[opacityAt], "header Opacity");
     EXPECT_EQ(kinds[opacityAt + 1], "mask tools -1");
@@ -125,6 +132,25 @@ TEST(EffectControlsRebuild, RowsPerSelection) {
     const auto blur = std::find(kinds.begin(), kinds.end(), "header Gaussian Blur");
     ASSERT_NE(blur, kinds.end());
     EXPECT_EQ(*(blur + 1), "mask tools 2");
+}
+
+TEST(EffectControlsRebuild, TextClipAndLoneTransition) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::text, 0, 60);
+    auto kinds = rowKinds(f);
+    ASSERT_GE(kinds.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 5),
+              (std::vector<std::string>{"section Video", "section   Text", "text", "animation", "header Motion"}));
+    // No source length: no speed row.
+    EXPECT_EQ(kinds.back().rfind("info Speed", 0), std::string::npos);
+
+    f.editor->modifyWithoutUndo([id](Sequence& s) { s.clip(id)->tin = {TransitionType(1), 15}; });
+    f.editor->clearSelection();
+    f.editor->selectTransition(Editor::TransitionSel{id, edit::Edge::start});
+    f.panel->rebuild();
+    EXPECT_EQ(rowKinds(f), std::vector<std::string>{"transition"});
+    EXPECT_EQ(f.panel->shownClip(), id);
+    EXPECT_EQ(f.panel->makeStructureKey(), fmt::format("trans:{}:0:false", id));
 }
 
 TEST(EffectControlsSteps, SliderDragIsOneNamedStepAndUndoRestores) {

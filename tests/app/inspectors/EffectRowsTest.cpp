@@ -4,7 +4,10 @@
 // crowded curve points, tiny wheels, references out of the LUT folder).
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <sstream>
 
 #include "app/inspectors/internal/EffectControlRows.h"
 #include "app/render/colour/ToneCurves.h"
@@ -92,6 +95,49 @@ TEST(EffectRowsKeys, TenThousandKeysPaint) {
     });
     f.panel->refreshValues();
     paintAll(f);
+}
+
+// The lane curve against the interpolation rule in Python, for each kind of key.
+TEST(EffectRowsKeys, LaneCurveMatchesTheInterpolationRule) {
+    struct Case {
+        const char* name;
+        bool hold, easeIn, easeOut;
+    };
+    for (const Case c : {Case{"hold", true, false, false},
+                         {"linear", false, false, false},
+                         {"ease in", false, true, false},
+                         {"ease out", false, false, true},
+                         {"both", false, true, true}}) {
+        PanelFixture f(1000, 600);
+        f.panel->viewport().setScrollBarsShown(false, false);
+        const auto id = f.addClip(ClipKind::video, 20, 90);
+        const std::vector<Keyframe> keys = {{5, 10.0, c.hold, c.easeIn, c.easeOut},
+                                            {40, 90.0, c.hold, c.easeIn, c.easeOut},
+                                            {70, 30.0, false, c.easeIn, c.easeOut}};
+        f.editor->modifyWithoutUndo([id, &keys](Sequence& s) { s.clip(id)->effects[1].params[0].keys = keys; });
+        Panel::ParamRow* row = opacityRow(f);
+        ASSERT_NE(row, nullptr);
+        std::string input =
+            fmt::format(R"({{"split": {}, "width": {}, "length": 90, "height": 38, "min": 0, "max": 100, "keys": [)",
+                        f.panel->splitX(), row->getWidth());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            input += fmt::format("{}[{}, {}, {}, {}, {}]", k == 0 ? "" : ", ", keys[k].frame, keys[k].value,
+                                 keys[k].hold ? "true" : "false", keys[k].easeIn ? "true" : "false",
+                                 keys[k].easeOut ? "true" : "false");
+        input += "]}";
+        const auto result = test::runPythonScript("app/inspectors/lane_curve.py", {}, input);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        std::istringstream lines(result.output);
+        const auto points = row->curvePoints();
+        ASSERT_GT(points.size(), 100u);
+        std::size_t n = 0;
+        for (float x, y; lines >> x >> y; ++n) {
+            ASSERT_LT(n, points.size()) << c.name;
+            EXPECT_EQ(points[n].x, x) << c.name;
+            EXPECT_NEAR(points[n].y, y, 1e-3) << c.name << " at " << x;
+        }
+        EXPECT_EQ(n, points.size()) << c.name;
+    }
 }
 
 TEST(EffectRowsHeader, OnOffBoxAndCollapse) {
