@@ -9,6 +9,7 @@
 #include "app/base/Language.h"
 #include "app/model/values/ModelNames.h"
 #include "app/ui/Theme.h"
+#include "framework/system/MessageLoop.h"
 
 namespace ardel {
 
@@ -250,6 +251,7 @@ EssentialSoundPanel::~EssentialSoundPanel() {
     std::erase(editor_.listeners, this);
     content_.removeAllChildren();
     rows_.clear();
+    retired_.clear();
 }
 
 morvel::String EssentialSoundPanel::levelText(double db) {
@@ -322,8 +324,16 @@ void EssentialSoundPanel::addControlSlider(sound::Control control) {
 }
 
 void EssentialSoundPanel::rebuild() {
+    // A type button or "Clear Audio Type" rebuilds from inside its own row's handler: the old
+    // rows leave the content now and are deleted once that handler has returned.
     content_.removeAllChildren();
+    for (auto& row : rows_)
+        retired_.push_back(std::move(row));
     rows_.clear();
+    morvel::MessageLoop::getInstance().callAsync([safe = SafePointer<EssentialSoundPanel>(this)] {
+        if (safe)
+            safe->retired_.clear();
+    });
     recorded_ = readTypeState();
     recordedAny_ = true;
     if (!recorded_.hasClips) {

@@ -66,6 +66,7 @@ private:
     morvel::Viewport viewport_;
     morvel::Component content_;
     std::vector<std::unique_ptr<morvel::Component>> rows_;
+    std::vector<std::unique_ptr<morvel::Component>> retired_;  // the last rebuild's rows, deleted when posted
     TypeState recorded_;
     bool recordedAny_ = false;
 };
