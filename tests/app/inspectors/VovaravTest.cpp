@@ -273,8 +273,17 @@ TEST_F(Grading, AutoCorrectOnAPictureAndItsIntensity) {
             }
         }
     }
+    // The intensity row: a drag from its thumb at 100 % half the track to the left is one step
+    // at 50 %; a double click puts it back to 100 %.
+    std::size_t count = steps().size();
+    drag(at("Intensity", 104 + 126, 12), -63);
+    EXPECT_EQ(panel.autoAmount(), 50.0);
+    EXPECT_EQ(steps().size(), count + 1);
+    EXPECT_EQ(steps().back(), "Vovarav: Auto White Balance");
+    doubleClick(at("Intensity", 104 + 63, 12));
+    EXPECT_EQ(panel.autoAmount(), 100.0);
     // "Reset Basic" drops the result: applyAuto does nothing then.
-    const std::size_t count = steps().size();
+    count = steps().size();
     const auto reset = at("Basic Correction", 288 - 30, 14);
     host.press(reset.x, reset.y);
     host.release(reset.x, reset.y);
