@@ -1,6 +1,8 @@
 // The automatic correction's sample renders: six frames of a 1920 x 1080 picture clip drawn
 // 240 px wide by the CPU compositor with the options the correction uses, against libavfilter
-// scaling the same picture to 240:-2 six times (the row pair AutoSamples).
+// scaling the same picture to 240:-2 six times (the row pair AutoSamples). The still is decoded
+// once and kept by the compositor, as in the correction's own use; the peer scales the whole
+// frame each time.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,6 +37,10 @@ void AutoSamplesOurs(benchmark::State& state) {
     editor->stopTimer();
     morvel::String error;
     const std::int32_t media = editor->mediaPool.importFile(morvel::String(picture.string()), error);
+    if (media == 0) {
+        state.SkipWithError("the picture did not import");
+        return;
+    }
     Sequence s = editor->sequence;
     Clip c;
     c.id = 1;
