@@ -152,13 +152,13 @@ TEST_F(Effects, DoubleClicksAreTheEditorsSteps) {
     };
     clickTwice("Cross Dissolve");
     EXPECT_TRUE(editor->undoStack.empty());  // nothing selected
-    editor->selection = {3};
+    editor->select({3}, false);
     clickTwice("Cross Dissolve");
     const auto names = editor->historyNames();
     ASSERT_EQ(editor->undoStack.size(), 2u);
     EXPECT_EQ(names[0].toStdString(), "Apply Cross Dissolve");
     EXPECT_EQ(names[1].toStdString(), "Apply Cross Dissolve");
-    editor->selection = {3};
+    editor->select({3}, false);
     clickTwice("Gaussian Blur");
     EXPECT_EQ(editor->historyNames().back().toStdString(), "Add Gaussian Blur");
     const std::size_t steps = editor->undoStack.size();
