@@ -225,34 +225,39 @@ void CaptionsPanel::exportDialog() {
 // ---- history ----
 
 int HistoryPanel::firstShown() const {
-    const int n = int(editor_.historyNames().size());
+    const int n = int(editor_.undoStack.size() + editor_.redoStack.size());
     const int current = int(editor_.undoStack.size());
     const int visible = std::max(1, getHeight() / 22);
     return std::max(0, std::min(current + 3, n + 1) - visible);
 }
 
 void HistoryPanel::paint(morvel::Graphics& g) {
-    const std::vector<morvel::String> names = editor_.historyNames();
-    const int n = int(names.size());
+    // Only the visible positions' names are read: undo steps oldest first, then redo steps.
     const int current = int(editor_.undoStack.size());
+    const int n = current + int(editor_.redoStack.size());
+    const auto nameAt = [&](int k) -> const morvel::String& {
+        return k <= current ? editor_.undoStack[std::size_t(k - 1)].name
+                            : editor_.redoStack[editor_.redoStack.size() - std::size_t(k - current)].name;
+    };
     const int w = getWidth();
     g.fillAll(Colour(0xff1e1e1e));
-    for (int k = firstShown(); k <= n; ++k) {
-        const int y = 22 * (k - firstShown());
+    const int first = firstShown();
+    for (int k = first; k <= n; ++k) {
+        const int y = 22 * (k - first);
         if (y > getHeight())
             break;
         g.setColour(k == current ? Colour(0xff2d4a6e) : rowColour(k));
         g.fillRect(Rectangle<int>{0, y, w, 22});
         g.setFont(theme::font(12, k == current));
         g.setColour(k <= current ? Colour(0xffc8c8c8) : theme::textDim.withAlpha(0.6f));
-        const morvel::String text = k == 0 ? morvel::String(tr("Open")) : tr(names[std::size_t(k - 1)]);
+        const morvel::String text = k == 0 ? morvel::String(tr("Open")) : tr(nameAt(k));
         g.drawText(text.toStdString(), fl(10, float(y), float(w - 20), 22), Justification::centredLeft);
     }
 }
 
 void HistoryPanel::mouseDown(const morvel::MouseEvent& e) {
     const int k = firstShown() + e.y / 22;
-    if (e.y >= 0 && k >= 0 && k <= int(editor_.historyNames().size()))
+    if (e.y >= 0 && k >= 0 && k <= int(editor_.undoStack.size() + editor_.redoStack.size()))
         editor_.jumpToHistory(k);
 }
 

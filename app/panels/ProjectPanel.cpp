@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "app/base/Language.h"
 #include "app/ui/Preferences.h"
@@ -93,13 +94,15 @@ std::vector<ProjectPanel::Row> ProjectPanel::items() const {
         m.codec = s.multicam ? "multicam" : "sequence";
         entries.push_back(std::move(m));
     }
-    const std::vector<Subclip>& subclips = editor_.projectItems.subclips;
+    // Each media item's subclips in the Editor's order, found once rather than per item.
+    std::multimap<std::int32_t, const Subclip*> subclipsOf;
+    for (const Subclip& s : editor_.projectItems.subclips)
+        subclipsOf.emplace(s.media, &s);
     for (MediaInfo& media : editor_.mediaPool.all()) {
         const std::int32_t mediaId = media.id;
         entries.push_back(media);
-        for (const Subclip& s : subclips) {
-            if (s.media != mediaId)
-                continue;
+        for (auto [at, end] = subclipsOf.equal_range(mediaId); at != end; ++at) {
+            const Subclip& s = *at->second;
             MediaInfo m = media;
             m.id = s.id;
             m.name = s.name;
@@ -109,6 +112,7 @@ std::vector<ProjectPanel::Row> ProjectPanel::items() const {
             entries.push_back(std::move(m));
         }
     }
+    // Every entry lands in at most one row, so rows take the records over instead of copying.
     std::vector<Row> rows;
     const std::string needle = asciiLower(searchBox_.getText().toStdString());
     if (!needle.empty()) {
@@ -117,24 +121,29 @@ std::vector<ProjectPanel::Row> ProjectPanel::items() const {
                 rows.push_back({std::move(m), false, 0});
         return rows;
     }
-    std::vector<morvel::String> binOf;
-    binOf.reserve(entries.size());
-    for (const MediaInfo& m : entries)
-        binOf.push_back(editor_.binOf(m.id));
+    std::vector<const morvel::String*> binOf(entries.size(), nullptr);
+    std::map<morvel::String, std::vector<std::size_t>> inBin;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (const auto found = editor_.binItems.find(entries[i].id); found != editor_.binItems.end()) {
+            inBin[found->second].push_back(i);
+            binOf[i] = &found->second;
+        }
+    rows.reserve(entries.size() + editor_.bins.size());
     for (const morvel::String& bin : editor_.bins) {
         Row binRow;
         binRow.info.name = bin;
         binRow.isBin = true;
         rows.push_back(std::move(binRow));
-        if (collapsedBins_.contains(bin))
+        const auto members = inBin.find(bin);
+        if (collapsedBins_.contains(bin) || members == inBin.end())
             continue;
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (binOf[i] == bin)
-                rows.push_back({entries[i], false, 1});
+        for (const std::size_t i : members->second)
+            rows.push_back({std::move(entries[i]), false, 1});
+        inBin.erase(members);  // a name listed twice takes its items once
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (binOf[i].isEmpty())
-            rows.push_back({entries[i], false, 0});
+        if (binOf[i] == nullptr || binOf[i]->isEmpty())
+            rows.push_back({std::move(entries[i]), false, 0});
     return rows;
 }
 
@@ -201,14 +210,17 @@ Rectangle<int> ProjectPanel::boundsOfItem(std::int32_t id) const {
 }
 
 int ProjectPanel::indexAt(morvel::Point<int> p) const {
-    const int n = int(items().size());
-    clampScroll(n);
+    return indexIn(int(items().size()), p);
+}
+
+int ProjectPanel::indexIn(int rowCount, morvel::Point<int> p) const {
+    clampScroll(rowCount);
     if (!listArea().contains(p))
         return -1;
-    for (int i = 0; i < n; ++i)
-        if (boundsAt(i).contains(p))
-            return i;
-    return -1;
+    const int line = (p.y - top() + scrollY_) / rowHeight();
+    const int i =
+        iconMode_ ? (p.x / kCells[view_].width < columns() ? line * columns() + p.x / kCells[view_].width : -1) : line;
+    return i >= 0 && i < rowCount && boundsAt(i).contains(p) ? i : -1;
 }
 
 void ProjectPanel::setView(View v) {
@@ -271,7 +283,7 @@ void ProjectPanel::mouseMove(const morvel::MouseEvent& e) {
     double fraction = 0.0;
     if (iconMode_) {
         const std::vector<Row> rows = items();
-        const int i = indexAt({e.x, e.y});
+        const int i = indexIn(int(rows.size()), {e.x, e.y});
         if (i >= 0 && !rows[std::size_t(i)].isBin && rows[std::size_t(i)].info.id >= 1 &&
             rows[std::size_t(i)].info.hasVideo) {
             const Rectangle<int> r = boundsAt(i);

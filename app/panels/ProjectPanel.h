@@ -114,6 +114,8 @@ private:
     // deletion that shortens the list must not leave the rows above the list area.
     int clampScroll(int rowCount) const;
     morvel::Rectangle<int> boundsAt(int index) const;
+    // indexAt over rows already built.
+    int indexIn(int rowCount, morvel::Point<int> p) const;
     morvel::String durationText(const Row& row) const;
     void paintBin(morvel::Graphics& g, const Row& row, int index, morvel::Rectangle<int> r);
     void paintListRow(morvel::Graphics& g, const Row& row, int index, morvel::Rectangle<int> r);

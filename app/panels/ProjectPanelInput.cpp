@@ -115,7 +115,7 @@ void ProjectPanel::mouseDown(const morvel::MouseEvent& e) {
             return;
     }
     const std::vector<Row> rows = items();
-    const int i = indexAt(p);
+    const int i = indexIn(int(rows.size()), p);
     const bool context = isContextClick(e.mods);
     if (i >= 0 && rows[std::size_t(i)].isBin) {
         const String name = rows[std::size_t(i)].info.name;
@@ -186,7 +186,7 @@ void ProjectPanel::mouseDrag(const morvel::MouseEvent& e) {
 
 void ProjectPanel::mouseDoubleClick(const morvel::MouseEvent& e) {
     const std::vector<Row> rows = items();
-    const int i = indexAt({e.x, e.y});
+    const int i = indexIn(int(rows.size()), {e.x, e.y});
     if (i >= 0 && rows[std::size_t(i)].isBin)
         renameBinDialog(rows[std::size_t(i)].info.name);
     else if (i < 0)
@@ -365,7 +365,7 @@ bool ProjectPanel::isInterestedInDragSource(const SourceDetails& details) {
 
 void ProjectPanel::itemDragMove(const SourceDetails& details) {
     const std::vector<Row> rows = items();
-    const int i = indexAt(details.localPosition);
+    const int i = indexIn(int(rows.size()), details.localPosition);
     dropTargetRow_ = i >= 0 && rows[std::size_t(i)].isBin ? i : -1;
     repaint();
 }
@@ -378,7 +378,7 @@ void ProjectPanel::itemDragExit(const SourceDetails&) {
 void ProjectPanel::itemDropped(const SourceDetails& details) {
     dropTargetRow_ = -1;
     const std::vector<Row> rows = items();
-    const int i = indexAt(details.localPosition);
+    const int i = indexIn(int(rows.size()), details.localPosition);
     String bin;
     if (i >= 0 && rows[std::size_t(i)].isBin)
         bin = rows[std::size_t(i)].info.name;
