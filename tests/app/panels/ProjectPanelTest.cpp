@@ -14,6 +14,7 @@
 #include "framework/widgets/PopupMenu.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/panels/PanelTestSupport.h"
+#include "tests/framework/system/FileTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -357,6 +358,49 @@ TEST_F(Project, DroppedFilesImportAndReportFailures) {
     EXPECT_EQ(report->getName(), String("Import"));
     report->exitModalState(0);
     guitest::drainMessages();
+}
+
+// "Show in File Manager" goes to the file manager helper off the message thread: a stand-in
+// gdbus that answers only once the test opens its gate (after the menu action has returned),
+// failing in the second round so that xdg-open is asked for the folder.
+TEST_F(Project, ShowInFileManagerReturnsAtOnce) {
+    test::TempDir dir;
+    test::ScopedEnvironment env;
+    env.set("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+    const std::filesystem::path gate = dir / "gate";
+    const auto standIn = [&](const char* name, int exitCode) {
+        const std::filesystem::path log = dir / (std::string(name) + ".args");
+        test::putFile(dir / "bin" / name,
+                      fmt::format("#!/bin/sh\nwhile [ ! -e '{0}' ]; do sleep 0.01; done\n"
+                                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '{1}.part'\nmv '{1}.part' '{1}'\n"
+                                  "exit {2}\n",
+                                  gate.string(), log.string(), exitCode));
+        std::filesystem::permissions(dir / "bin" / name, std::filesystem::perms(0755));
+        return log;
+    };
+    const std::filesystem::path folder = dir / "-odd 'name' \"here\"";
+    std::filesystem::create_directories(folder);
+    test::writeFile(folder / "clip one.mov", "x");
+    MediaInfo m = record("clip one.mov", MediaKind::video, true);
+    m.path = (folder / "clip one.mov").string();
+    const std::int32_t id = editor->mediaPool.addOffline(m);
+    for (const int gdbusExit : {0, 1}) {
+        std::filesystem::remove(gate);
+        const std::filesystem::path gdbus = standIn("gdbus", gdbusExit);
+        const std::filesystem::path xdgOpen = standIn("xdg-open", 0);
+        std::filesystem::remove(gdbus);
+        std::filesystem::remove(xdgOpen);
+        find(panel.mediaMenu(id), "Show in File Manager")->action();
+        // Returned with the helper still waiting: it has written nothing yet.
+        EXPECT_FALSE(std::filesystem::exists(gdbus));
+        test::writeFile(gate, "");
+        ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(gdbus); }));
+        EXPECT_NE(test::readFile(gdbus).find("file://"), std::string::npos) << test::readFile(gdbus);
+        if (gdbusExit != 0) {
+            ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(xdgOpen); }));
+            EXPECT_EQ(test::readFile(xdgOpen), folder.string() + "\n");
+        }
+    }
 }
 
 TEST(InterpretFootage, TheFieldsText) {
