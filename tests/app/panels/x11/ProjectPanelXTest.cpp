@@ -4,6 +4,8 @@
 // software frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 
 #include <fmt/format.h>
@@ -86,6 +88,66 @@ TEST_F(UiTest, DroppedFilesArriveAndTheReportNamesTheFailure) {
     // Three rows and the count; the server shows what the software renderer painted.
     EXPECT_GE(browser.panel.items().size(), 3u);
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+}
+
+// A fixed project: a bin with a labelled movie, a subclip, a sound, a picture and the sequence.
+void goldenProject(Editor& editor) {
+    const auto add = [&](const char* name, MediaKind kind, bool video) {
+        MediaInfo m;
+        m.name = name;
+        m.path = fmt::format("/nowhere/{}", name);
+        m.kind = kind;
+        m.duration = kind == MediaKind::image ? 0.0 : 12.5;
+        m.fps = video && kind == MediaKind::video ? 25.0 : 0.0;
+        m.width = video ? 1920 : 0;
+        m.height = video ? 1080 : 0;
+        m.hasVideo = video;
+        m.hasAudio = kind != MediaKind::image;
+        return editor.mediaPool.addOffline(m);
+    };
+    const std::int32_t movie = add("Interview.mov", MediaKind::video, true);
+    add("Tone.wav", MediaKind::audio, false);
+    add("Poster.png", MediaKind::image, true);
+    editor.newBin();
+    editor.moveToBin({movie}, editor.bins.front());
+    editor.setLabel({movie}, 7);
+    editor.makeSubclip(movie, 2.0, 6.0, "Answer");
+}
+
+TEST_F(UiTest, TheListAndCardViewsHoldTheirGoldens) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    goldenProject(*editor);
+    Browser browser(*editor);
+    host->show(browser);
+    const char* names[] = {"project-list", "project-list-thumbnails", "project-thumbnails", "project-large-thumbnails"};
+    for (int view = 0; view < 4; ++view) {
+        browser.panel.setView(ProjectPanel::View(view));
+        // The host project's movie shows its thumbnail once the pool has made it.
+        for (const MediaInfo& m : editor->mediaPool.all()) {
+            if (view == 0 || !m.hasVideo || m.offline || m.kind != MediaKind::video)
+                continue;
+            const double at = std::min(0.3 * m.duration, 1.0);
+            const int height = view == 1 ? 60 : 90;
+            ASSERT_TRUE(host->pumpUntil([&] { return editor->mediaPool.thumbnail(m.id, at, height) != nullptr; }));
+        }
+        test::ui::UiTestHost::settle();
+        ASSERT_EQ(host->comparePictureWithSoftwareFrame(), "0") << names[view];
+        const auto shot = host->scratch() / fmt::format("{}.png", names[view]);
+        ASSERT_EQ(
+            test::run({"import", "-window", fmt::format("0x{:x}", host->windowId()), "-depth", "8", shot.string()})
+                .exitCode,
+            0);
+        if (const char* folder = std::getenv("ARDEL_GOLDEN_DUMP"); folder != nullptr && *folder != '\0')
+            test::run({"cp", shot.string(), fmt::format("{}/{}.png", folder, names[view])});
+        const auto golden = test::dataDir() / "panels" / fmt::format("{}.png", names[view]);
+        ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
+        const auto result =
+            test::run({"compare", "-metric", "AE", "-fuzz", "2%", shot.string(), golden.string(), "null:"}, {}, true);
+        ASSERT_LT(result.exitCode, 2) << result.output;
+        const double pixels = double(host->window()->getWidth()) * double(host->window()->getHeight());
+        EXPECT_LE(std::atof(result.output.c_str()), 0.001 * pixels) << names[view] << " " << result.output;
+    }
 }
 
 }  // namespace
