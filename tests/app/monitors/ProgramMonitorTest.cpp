@@ -1,0 +1,227 @@
+// The program monitor's frame path without display or GPU: the delivered picture against the
+// compositor's render of the same frame and size (and ffmpeg's own frame), the render cache,
+// coalesced requests, the two-up producer, the playback statistics in the application log,
+// the buttons, and bad input.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <regex>
+
+#include "app/base/Log.h"
+#include "app/monitors/ProgramMonitor.h"
+#include "app/render/worker/FrameFingerprint.h"
+#include "tests/app/monitors/MonitorFixture.h"
+#include "tests/framework/metal/MetalTestSupport.h"
+
+namespace ardel {
+namespace {
+
+using test::monitors::compareImages;
+using test::monitors::MonitorTest;
+using test::monitors::pumpUntil;
+
+constexpr Compositor::Options kPreview{Compositor::Options::kPreview};
+
+class ProgramMonitorTest : public MonitorTest {
+protected:
+    // A monitor whose video area is 960 × 550: "Fit" gives a 960 × 540 picture of a 16:9 sequence.
+    std::unique_ptr<ProgramMonitor> makeMonitor(int quality = 2) {
+        auto monitor = std::make_unique<ProgramMonitor>(editor);
+        monitor->qualityBox.setSelectedId(quality, morvel::noNotification);
+        monitor->setSize(972, 640);
+        return monitor;
+    }
+    bool frameArrives(ProgramMonitor& monitor, std::int64_t frame) {
+        return pumpUntil([&] { return monitor.lastFrame == frame && !monitor.image.isNull(); });
+    }
+};
+
+TEST_F(ProgramMonitorTest, ThePictureIsTheCompositorsFrameOfTheSameTimeAndSize) {
+    makeProject("1920x1080", 25, 5.0);
+    auto monitor = makeMonitor();
+    EXPECT_EQ(monitor->renderSize(), (std::pair<int, int>{960, 540}));  // "1/2": once the 960 × 540 rectangle
+    editor.setPlayhead(50);
+    ASSERT_TRUE(frameArrives(*monitor, 50));
+    const morvel::Image shown = monitor->image;
+    AnyCompositor oracle(editor.mediaPool, false);
+    const morvel::Image expected = oracle.render(*editor.snapshot(), 50, 960, 540, kPreview);
+    EXPECT_TRUE(metaltest::sameBytes(shown, expected));
+
+    test::TempDir dir;
+    // The readers take untagged HD video as BT.709, where ffmpeg's own default is BT.601.
+    const auto ffmpeg =
+        test::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-ss", "2", "-i", movie.string(), "-frames:v", "1", "-vf",
+                   "scale=960:540:in_color_matrix=bt709", (dir / "f.ppm").string()});
+    ASSERT_EQ(ffmpeg.exitCode, 0) << ffmpeg.output;
+    widgettest::writePpm(shown, dir / "m.ppm");
+    const auto psnr = test::run(
+        {"compare", "-metric", "PSNR", (dir / "m.ppm").string(), (dir / "f.ppm").string(), "null:"}, {}, true);
+    EXPECT_GE(std::stod(psnr.output), 30.0) << psnr.output;
+}
+
+TEST_F(ProgramMonitorTest, ACachedFrameShowsWithoutARender) {
+    makeProject("320x180", 25, 2.0);
+    auto monitor = makeMonitor();
+    ASSERT_TRUE(frameArrives(*monitor, 0));
+    morvel::Image cached(morvel::Image::ARGB, 320, 180, true);
+    cached.clear({0, 0, 320, 180}, morvel::Colour(0xff3060c0u));
+    const std::uint64_t key = editor.frameKey(10);
+    ASSERT_NE(key, 0u);
+    ASSERT_TRUE(editor.previewCache()->store(key, cached));
+    monitor->stats->renders = 0;
+    editor.setPlayhead(10);
+    ASSERT_TRUE(frameArrives(*monitor, 10));
+    EXPECT_EQ(monitor->cacheHits, 1);
+    EXPECT_EQ(monitor->stats->renders.load(), 0);
+    EXPECT_TRUE(metaltest::sameBytes(monitor->image, editor.previewCache()->load(key)));
+}
+
+// The message thread hands every request over and returns; the single slot keeps only the newest.
+TEST_F(ProgramMonitorTest, AHundredRequestsRenderAtMostTwoFrames) {
+    makeProject("320x180", 25, 2.0);
+    auto monitor = makeMonitor();
+    ASSERT_TRUE(frameArrives(*monitor, 0));
+    ASSERT_TRUE(pumpUntil([&] { return !monitor->worker.busy(); }));
+    monitor->stats->renders = 0;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    monitor->worker.submit(
+        [opened] {
+            opened.wait();
+            return morvel::Image();
+        },
+        [](morvel::Image) {});
+    for (int i = 0; i < 100; ++i)
+        monitor->requestFrame();
+    gate.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return !monitor->worker.busy(); }));
+    EXPECT_GE(monitor->stats->renders.load(), 1);
+    EXPECT_LE(monitor->stats->renders.load(), 2);
+}
+
+TEST_F(ProgramMonitorTest, TheTwoUpPictureShowsBothFramesAroundTheDivider) {
+    makeProject("320x180", 25, 2.0);
+    auto monitor = makeMonitor();
+    ASSERT_TRUE(frameArrives(*monitor, 0));
+    editor.trimView = {true, -1, 25};
+    monitor->image = {};
+    monitor->trimViewChanged();
+    ASSERT_TRUE(pumpUntil([&] { return !monitor->image.isNull(); }));
+    const morvel::Image& picture = monitor->image;
+    const int w = picture.getWidth() / 2, h = picture.getHeight() / 2, y0 = (picture.getHeight() - h) / 2;
+    EXPECT_EQ(picture.getWidth(), 320);  // twice the rectangle, cut to the sequence's width
+    EXPECT_EQ(picture.getPixelAt(w - 1, y0 + h / 2).getARGB(), 0xff2d8cebu);
+    EXPECT_EQ(picture.getPixelAt(w, y0 + h / 2).getARGB(), 0xff2d8cebu);
+    EXPECT_EQ(picture.getPixelAt(w / 2, y0 + h / 2).getARGB(), 0xff000000u);  // A = -1: the left half stays black
+    EXPECT_NE(picture.getPixelAt(w + w / 2, y0 + h / 4).getARGB(), 0xff000000u);
+
+    // While playing, the comparison view is ignored: single frames are rendered.
+    editor.trimView = {};
+    editor.comparisonView = true;
+    editor.referenceFrame = 5;
+    editor.togglePlay();
+    ASSERT_TRUE(editor.engine.isPlaying());
+    monitor->image = {};
+    editor.setPlayhead(12);
+    ASSERT_TRUE(frameArrives(*monitor, 12));
+    EXPECT_EQ(monitor->image.getWidth(), monitor->renderSize().first);
+    editor.togglePlay();
+}
+
+TEST_F(ProgramMonitorTest, PlaybackStatisticsAreCountedAndLogged) {
+    makeProject("320x180", 25, 2.0);
+    const auto logFile = scratch / "Ardel.log";
+    log::start(morvel::File(logFile.string()));
+    auto monitor = makeMonitor();
+    ASSERT_TRUE(frameArrives(*monitor, 0));
+    editor.togglePlay();
+    ASSERT_TRUE(monitor->isProgramPlayback());
+    EXPECT_EQ(monitor->playButton->icon, theme::Icon::pause);
+    editor.playhead = 3;  // a jump of three frames with one shown
+    monitor->playheadMoved();
+    ASSERT_TRUE(frameArrives(*monitor, 3));
+    EXPECT_EQ(monitor->expectedFrames, 3);
+    EXPECT_EQ(monitor->shownFrames, 1);
+    monitor->playheadMoved();  // staying counts one
+    editor.playhead = 1;       // so does a move backwards
+    monitor->playheadMoved();
+    EXPECT_EQ(monitor->expectedFrames, 5);
+    editor.togglePlay();
+    EXPECT_EQ(monitor->playButton->icon, theme::Icon::play);
+    EXPECT_EQ(monitor->lastLogTime, 0.0);
+    log::stop();
+
+    std::ifstream in(logFile);
+    std::string line;
+    int stops = 0;
+    const std::regex pattern(R"(Playback( \(stop\))?: \d+\.\d s, frame -?\d+, expected \d+ shown \d+ dropped \d+, )"
+                             R"(rendered \d+ \(blank \d+\) avg \d+\.\d ms max \d+\.\d ms, \d+x\d+ (GPU|CPU), )"
+                             R"(audio callbacks \+\d+$)");
+    std::smatch match;
+    while (std::getline(in, line))
+        if (line.find("Playback") != std::string::npos) {
+            EXPECT_TRUE(std::regex_search(line, match, pattern)) << line;
+            stops += line.find("Playback (stop):") != std::string::npos ? 1 : 0;
+            EXPECT_NE(line.find("expected 5 shown"), std::string::npos) << line;
+        }
+    EXPECT_EQ(stops, 1);
+
+    // Without the log nothing is written and no stop line is pending.
+    editor.togglePlay();
+    editor.togglePlay();
+    EXPECT_EQ(monitor->lastLogTime, 0.0);
+}
+
+TEST_F(ProgramMonitorTest, TheButtonsDriveTheEditor) {
+    makeProject("320x180", 25, 2.0);
+    auto monitor = makeMonitor();
+    ASSERT_EQ(monitor->buttons.size(), 15u);
+    // The export button names no key: Shift+E belongs to enabling and disabling clips.
+    EXPECT_EQ(monitor->buttons[10]->getTooltip(), "Export Frame");
+    auto click = [&](int number) { monitor->buttons[std::size_t(number - 1)]->onClick(); };
+    click(8);  // "Go to Out" without an Out point: nothing
+    EXPECT_EQ(editor.playhead, 0);
+    editor.setPlayhead(30);
+    click(3);  // Mark Out
+    ASSERT_GE(editor.sequence.out, 0);
+    editor.setPlayhead(0);
+    click(8);
+    EXPECT_EQ(editor.playhead, editor.sequence.out - 1);
+    click(5);
+    EXPECT_EQ(editor.playhead, editor.sequence.out - 2);
+    click(13);
+    EXPECT_TRUE(monitor->safeMargins);
+    EXPECT_TRUE(monitor->safeMarginsButton->active);
+    click(15);  // no multicam clip: the normal picture stays
+    EXPECT_TRUE(monitor->multicamView);
+    EXPECT_FALSE(monitor->multicamActive());
+}
+
+// Missing media shows the offline picture; odd sequence and monitor sizes render without fault.
+TEST_F(ProgramMonitorTest, BadInputStillGivesAPicture) {
+    makeProject("320x180", 25, 2.0);
+    std::filesystem::remove(movie);
+    auto monitor = makeMonitor();
+    ASSERT_TRUE(frameArrives(*monitor, 0));
+    EXPECT_FALSE(monitor->image.isNull());
+
+    for (const auto& [w, h] : {std::pair{16, 16}, std::pair{8192, 8192}}) {
+        editor.modifyWithoutUndo([&](Sequence& s) {
+            s.width = w;
+            s.height = h;
+        });
+        editor.setPlayhead(editor.playhead + 1);
+        ASSERT_TRUE(frameArrives(*monitor, editor.playhead)) << w;
+        EXPECT_LE(monitor->image.getWidth(), std::max(w, 16)) << w;
+    }
+    monitor->setSize(1, 300);  // narrower than the picture's minimum: nothing is asked for
+    monitor->image = {};
+    editor.setPlayhead(editor.playhead + 1);
+    EXPECT_FALSE(monitor->worker.busy());
+    morvel::MessageLoop::getInstance().dispatchPending();
+    EXPECT_TRUE(monitor->image.isNull());
+}
+
+}  // namespace
+}  // namespace ardel
