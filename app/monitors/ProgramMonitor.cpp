@@ -232,16 +232,16 @@ void ProgramMonitor::openFullscreen(int displayIndex, bool offScreen) {
     fullscreen->pictureAspect = aspect();
     fullscreen->presenter->setAspect(aspect());
     const morvel::Displays displays = morvel::Desktop::getInstance().getDisplays();
-    if (displays.displays.empty()) {
-        fullscreen->setBounds(0, 0, 1280, 720);
-    } else {
-        const int index = std::clamp(displayIndex, 0, int(displays.displays.size()) - 1);
-        fullscreen->setBounds(displays.displays[std::size_t(index)].totalArea);
-    }
-    if (offScreen) {
-        fullscreen->addToDesktop(morvel::ComponentPeer::windowHasNoNativeView);
-    } else {
-        fullscreen->addToDesktop(0);
+    morvel::Rectangle<int> area{0, 0, 1280, 720};
+    if (!displays.displays.empty())
+        area = displays.displays[std::size_t(std::clamp(displayIndex, 0, int(displays.displays.size()) - 1))].totalArea;
+    fullscreen->setBounds(area);
+    fullscreen->addToDesktop(offScreen ? morvel::ComponentPeer::windowHasNoNativeView : 0);
+    // A new window is placed by the platform: it goes where the display is.
+    fullscreen->setBounds(area);
+    if (!offScreen) {
+        if (morvel::ComponentPeer* peer = fullscreen->getPeer(); peer != nullptr && peer->getView() != nullptr)
+            peer->getView()->setFullScreen(true);
         fullscreen->setAlwaysOnTop(true, true);
         fullscreen->setVisible(true);
         fullscreen->grabKeyboardFocus();
