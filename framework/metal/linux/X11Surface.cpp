@@ -40,7 +40,8 @@ int toPixels(int points, float scale) {
     return std::max(1, int(std::lround(double(points) * double(scale))));
 }
 
-class X11Surface final : public Surface {
+// The server clears an exposed window: each exposure asks for a frame again.
+class X11Surface final : public Surface, public x11::EventTarget {
 public:
     X11Surface(::Display* display, ::Window parent, int x, int y, int width, int height, MetalView::Renderer* renderer,
                bool continuous)
@@ -58,6 +59,8 @@ public:
         const XserverRegion empty = XFixesCreateRegion(display_, nullptr, 0);
         XFixesSetWindowShapeRegion(display_, window_, ShapeInput, 0, 0, empty);
         XFixesDestroyRegion(display_, empty);
+        XSelectInput(display_, window_, ExposureMask);
+        x11::Display::get().setOwner(window_, this);
         XMapWindow(display_, window_);
         // The device's own connection must find the window.
         XSync(display_, False);
@@ -72,6 +75,7 @@ public:
         }
         wake_.notify_all();
         thread_.join();
+        x11::Display::get().setOwner(window_, nullptr);
         if (x11::Display::get().openHandle() == display_) {
             XDestroyWindow(display_, window_);
             XFlush(display_);
@@ -115,6 +119,11 @@ public:
     }
 
     float scale() const override { return scale_; }
+
+    void handleEvent(XEvent& event) override {
+        if (event.type == Expose && event.xexpose.count == 0)
+            requestFrame();
+    }
 
 private:
     void measure(int width, int height) {
