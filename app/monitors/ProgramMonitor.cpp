@@ -240,10 +240,11 @@ void ProgramMonitor::openFullscreen(int displayIndex, bool offScreen) {
     // A new window is placed by the platform: it goes where the display is.
     fullscreen->setBounds(area);
     if (!offScreen) {
-        if (morvel::ComponentPeer* peer = fullscreen->getPeer(); peer != nullptr && peer->getView() != nullptr)
-            peer->getView()->setFullScreen(true);
         fullscreen->setAlwaysOnTop(true, true);
         fullscreen->setVisible(true);
+        // Asked of the window manager once the window is mapped.
+        if (morvel::ComponentPeer* peer = fullscreen->getPeer(); peer != nullptr && peer->getView() != nullptr)
+            peer->getView()->setFullScreen(true);
         fullscreen->grabKeyboardFocus();
     }
     fullscreen->view.setVisible(compositorIsGpu());
