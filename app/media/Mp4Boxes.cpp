@@ -251,6 +251,15 @@ void parseEsds(Bytes p, TrackParse& track) {
             audioObjectType = 32 + ((p.be16(info) >> 5) & 0x3f);
         if (audioObjectType != 0)
             track.stream.profile = aacProfile(audioObjectType);
+        // The decoder's channel configuration wins over the sample entry's count, which
+        // writers commonly leave at 2 for mono AAC (an escaped object type or rate is not
+        // followed further).
+        if (audioObjectType < 31 && p.fits(info, 2)) {
+            const std::uint32_t bits = p.be16(info);
+            const std::uint32_t rateIndex = (bits >> 7) & 0xf, configuration = (bits >> 3) & 0xf;
+            if (rateIndex != 15 && configuration >= 1 && configuration <= 7)
+                track.stream.channels = std::int32_t(configuration == 7 ? 8 : configuration);
+        }
     }
 }
 

@@ -131,6 +131,11 @@ morvel::String ShortcutMap::assign(std::string_view id, const morvel::KeyPress& 
     return lost;
 }
 
+void ShortcutMap::reset(std::string_view id) {
+    if (const auto it = overrides_.find(id); it != overrides_.end())
+        overrides_.erase(it);
+}
+
 std::map<std::string, morvel::String> ShortcutMap::overrides() const {
     std::map<std::string, morvel::String> out;
     for (const auto& [id, entry] : overrides_)

@@ -44,6 +44,14 @@ public:
     // key holds no override.
     morvel::String assign(std::string_view id, const morvel::KeyPress& press);
 
+    // Whether the id has an override (an unbound command has one).
+    bool isCustomised(std::string_view id) const { return overrides_.find(id) != overrides_.end(); }
+    // The command keeps no key: an empty override.
+    void unbind(std::string_view id) { store(id, {}); }
+    // Back to the command's default key.
+    void reset(std::string_view id);
+    void resetAll() { overrides_.clear(); }
+
     // The overrides in id order.
     std::map<std::string, morvel::String> overrides() const;
     bool operator==(const ShortcutMap& other) const { return overrides_ == other.overrides_; }

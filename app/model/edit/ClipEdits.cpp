@@ -27,10 +27,13 @@ int indexOnTrack(const Track& track, std::int32_t clipId) noexcept {
     return -1;
 }
 
-// Keeps the placements whose tracks the call may use (see TrackLimit), in order.
+// Keeps the placements whose tracks the call may use (see TrackLimit), in order, each starting
+// inside the range of frame numbers.
 std::vector<Placement> allowedPlacements(const Sequence& s, std::vector<Placement> clips) {
     const TrackLimit limit(s);
     std::erase_if(clips, [&](const Placement& p) { return !limit.allows(p.first); });
+    for (Placement& p : clips)
+        p.second.start = shiftedStart(p.second, 0);
     return clips;
 }
 
@@ -92,8 +95,10 @@ void place(Sequence& s, Placement placement) {
 void overwriteClips(Sequence& s, std::vector<Placement> clips) {
     const TrackLimit limit(s);
     for (auto& placement : clips)
-        if (limit.ensure(s, placement.first))
+        if (limit.ensure(s, placement.first)) {
+            placement.second.start = shiftedStart(placement.second, 0);
             place(s, std::move(placement));
+        }
 }
 
 void insertClips(Sequence& s, std::vector<Placement> clips) {
@@ -228,12 +233,14 @@ void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
 
 void shiftAfter(Sequence& s, std::int64_t from, std::int64_t delta,
                 const std::optional<std::vector<TrackRef>>& tracks) {
+    if (delta > 0)
+        delta = std::min(delta, roomAtEnd(s));
     auto shift = [&](Track& t) {
         if (t.locked)
             return;
         for (auto& c : t.clips)
             if (c.start >= from)
-                c.start = std::max<std::int64_t>(0, morvel::addSaturated(c.start, delta));
+                c.start = shiftedStart(c, delta);
         t.sortClips();
     };
     if (tracks) {
@@ -401,7 +408,7 @@ std::vector<std::int32_t> duplicateClips(Sequence& s, const std::vector<std::int
         if (s.track(dest)->locked)
             return {};
         Clip copy = s.track(where->ref)->clips[where->index];
-        copy.start = std::max<std::int64_t>(0, morvel::addSaturated(copy.start, frameDelta));
+        copy.start = shiftedStart(copy, frameDelta);
         if (copy.link != 0)
             copy.link = renumber(linkMap, largestLink, copy.link);
         if (copy.group != 0)

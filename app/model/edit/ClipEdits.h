@@ -34,6 +34,7 @@ struct FrameRange {
     friend bool operator==(const FrameRange&, const FrameRange&) = default;
 };
 
+// Both place a clip at frame 0 at the earliest and early enough that it ends at a frame number.
 // Overwrite: each clip, in list order, replaces whatever lies under it on its track.
 //   | A       |  + [N] at A's middle  ->  | A | N | A' |
 void overwriteClips(Sequence& s, std::vector<Placement> clips);

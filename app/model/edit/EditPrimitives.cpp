@@ -130,6 +130,19 @@ std::int64_t spareSourceBefore(const Clip& clip, double fps) noexcept {
     return spareFrames(x, clip, fps);
 }
 
+std::int64_t shiftedStart(const Clip& clip, std::int64_t delta) noexcept {
+    const std::int64_t latest = std::max<std::int64_t>(0, morvel::subtractSaturated(kLatestEnd, clip.dur));
+    return std::clamp<std::int64_t>(morvel::addSaturated(clip.start, delta), 0, latest);
+}
+
+std::int64_t roomToGrow(const Clip& clip) noexcept {
+    return std::max<std::int64_t>(0, kMaxFileDuration - clip.dur);
+}
+
+std::int64_t roomAtEnd(const Sequence& s) noexcept {
+    return std::max<std::int64_t>(0, kLatestEnd - s.duration());
+}
+
 bool isFree(const Track& track, std::int64_t a, std::int64_t b) noexcept {
     return std::none_of(track.clips.begin(), track.clips.end(), [&](const Clip& c) { return overlaps(c, a, b); });
 }

@@ -149,8 +149,7 @@ bool moveClips(Sequence& s, const std::vector<std::int32_t>& ids, std::int64_t f
         limit.ensure(s, moving[i].to);
         Clip& clip = clips[i];
         // Held where its end still has a frame number, for deltas no drag makes.
-        clip.start =
-            toFrame(std::min(Wide(clip.start) + delta, Wide(std::numeric_limits<std::int64_t>::max()) - clip.dur));
+        clip.start = toFrame(std::min(Wide(clip.start) + delta, Wide(kLatestEnd) - clip.dur));
         if (batched)
             batch.land(moving[i].to, std::move(clip), overlapTransitions);
         else

@@ -56,13 +56,15 @@ void setSpeed(Sequence& s, const std::vector<std::int32_t>& ids, double speed, b
         const std::int64_t oldLength = clip.dur, oldEnd = clip.end();
         if (!ripple && i + 1 < track.clips.size())
             length = std::min(length, track.clips[i + 1].start - clip.start);
+        if (ripple)
+            length = std::min(length, morvel::addSaturated(oldLength, roomAtEnd(s)));
         clip.speed = speed;
         clip.dur = length;
         fitTransitions(clip);
         if (ripple) {
             for (Clip& other : track.clips)
                 if (&other != &clip && other.start >= oldEnd)
-                    other.start = std::max<std::int64_t>(0, morvel::addSaturated(other.start, length - oldLength));
+                    other.start = shiftedStart(other, length - oldLength);
             track.sortClips();
         }
     }

@@ -15,9 +15,6 @@ using namespace detail;
 
 namespace {
 
-// Where an edge that nothing else bounds may go at most, so that frame numbers stay numbers.
-constexpr std::int64_t kLatestFrame = std::numeric_limits<std::int64_t>::max();
-
 bool isEndEdge(Edge edge) noexcept {
     return edge != Edge::start;
 }
@@ -33,7 +30,7 @@ Clip& clipOf(Sequence& s, const ListedClip& c) {
 void shiftRestOfTrack(Track& track, const Clip& edited, std::int64_t from, std::int64_t delta) {
     for (Clip& c : track.clips)
         if (&c != &edited && c.start >= from)
-            c.start = std::max<std::int64_t>(0, morvel::addSaturated(c.start, delta));
+            c.start = shiftedStart(c, delta);
 }
 
 // The end of the clip before index i on its track; 0 for the first clip.
@@ -52,14 +49,19 @@ std::int64_t clampTrimDelta(const Sequence& s, const std::vector<std::int32_t>& 
         if (isEndEdge(edge)) {
             delta = std::max(delta, 1 - clip.dur);
             delta = std::min(delta, spareSourceAfter(clip, s.fps));
+            delta = std::min(delta, ripple ? roomAtEnd(s) : morvel::subtractSaturated(kLatestEnd, clip.end()));
+            delta = std::min(delta, roomToGrow(clip));
             // The next clip bounds the edge even when it is listed too: its start does not move.
             if (!ripple && i + 1 < clips.size())
                 delta = std::min(delta, clips[i + 1].start - clip.end());
         } else {
             delta = std::min(delta, clip.dur - 1);
             delta = std::max(delta, -spareSourceBefore(clip, s.fps));
+            delta = std::max(delta, -roomToGrow(clip));
             if (!ripple)
                 delta = std::max(delta, previousEnd(clips, i) - clip.start);
+            else
+                delta = std::max(delta, -roomAtEnd(s));
         }
     }
     return delta;
@@ -182,6 +184,8 @@ std::int64_t clampRollDelta(const Sequence& s, std::int32_t clipId, std::int64_t
         delta = std::min(delta, spareSourceAfter(left, s.fps));
         delta = std::min(delta, right.dur - 1);
         delta = std::max(delta, -spareSourceBefore(right, s.fps));
+        delta = std::min(delta, roomToGrow(left));
+        delta = std::max(delta, -roomToGrow(right));
     }
     return delta;
 }
@@ -215,12 +219,14 @@ std::int64_t rateStretch(Sequence& s, const std::vector<std::int32_t>& ids, Edge
             return 0;
         if (endEdge) {
             delta = std::max(delta, 1 - clip.dur);
-            delta = std::min(delta, morvel::subtractSaturated(kLatestFrame, clip.end()));
+            delta = std::min(delta, morvel::subtractSaturated(kLatestEnd, clip.end()));
+            delta = std::min(delta, roomToGrow(clip));
             if (i + 1 < clips.size())
                 delta = std::min(delta, clips[i + 1].start - clip.end());
         } else {
             delta = std::min(delta, clip.dur - 1);
             delta = std::max(delta, previousEnd(clips, i) - clip.start);
+            delta = std::max(delta, -roomToGrow(clip));
         }
     }
     if (delta == 0 || listed.empty())
@@ -260,7 +266,7 @@ std::int64_t clampSlideDelta(const Sequence& s, const std::vector<std::int32_t>&
         } else if (i == 0) {
             delta = std::max(delta, -clip.start);
         }
-        delta = std::min(delta, morvel::subtractSaturated(kLatestFrame, clip.end()));
+        delta = std::min(delta, morvel::subtractSaturated(kLatestEnd, clip.end()));
         if (i + 1 < clips.size() && stays(clips[i + 1])) {
             if (clips[i + 1].start == clip.end()) {
                 delta = std::min(delta, clips[i + 1].dur - 1);

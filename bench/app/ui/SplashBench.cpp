@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ui/SplashScreen.h"
+#include "bench/support/CairoPeer.h"
 #include "framework/graphics/raster/Graphics.h"
 
 namespace {
@@ -47,26 +48,10 @@ void SplashOurs(benchmark::State& state) {
 
 // ---- The same scene in cairo ----
 
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-void argb(cairo_t* cr, std::uint32_t c) {
-    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0,
-                          (c >> 24) / 255.0);
-}
-
 cairo_pattern_t* linear(double x1, double y1, std::uint32_t a, double x2, double y2, std::uint32_t b) {
     cairo_pattern_t* p = cairo_pattern_create_linear(x1, y1, x2, y2);
-    for (const auto& [offset, c] : {std::pair{0.0, a}, std::pair{1.0, b}})
-        cairo_pattern_add_color_stop_rgba(p, offset, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0,
-                                          (c & 255) / 255.0, (c >> 24) / 255.0);
+    benchpeer::addCairoStop(p, 0.0, a);
+    benchpeer::addCairoStop(p, 1.0, b);
     return p;
 }
 
@@ -96,18 +81,18 @@ cairo_font_face_t* face(bool bold) {
 void label(cairo_t* cr, const char* s, double x, double y, double size, bool bold, std::uint32_t colour) {
     cairo_set_font_face(cr, face(bold));
     cairo_set_font_size(cr, size);
-    argb(cr, colour);
+    benchpeer::setCairoArgb(cr, colour);
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, s);
 }
 
 void cairoCard(cairo_t* cr, double x, double y, double w, double h, double radius) {
     for (int k = 0; k < 8; ++k) {
-        rounded(cr, x - k, y - k + 4, w + 2 * k, h + 2 * k, radius + k);
-        argb(cr, 0x0e000000);
+        benchpeer::addCairoRoundedRect(cr, x - k, y - k + 4, w + 2 * k, h + 2 * k, radius + k);
+        benchpeer::setCairoArgb(cr, 0x0e000000);
         cairo_fill(cr);
     }
-    rounded(cr, x, y, w, h, radius);
+    benchpeer::addCairoRoundedRect(cr, x, y, w, h, radius);
     cairo_path_t* card = cairo_copy_path(cr);
     fillWith(cr, linear(x, y, 0xff252b42, x + w, y + h, 0xff0c0d14));
     cairo_save(cr);
@@ -118,19 +103,19 @@ void cairoCard(cairo_t* cr, double x, double y, double w, double h, double radiu
     fillWith(cr, linear(d, y, 0x1a5ab4ff, d - 100, y + h, 0x00c456d0));
     cairo_move_to(cr, d + 35, y - 10);
     cairo_line_to(cr, d - 95, y + h + 10);
-    argb(cr, 0x16ffffff);
+    benchpeer::setCairoArgb(cr, 0x16ffffff);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     cairo_restore(cr);
     cairo_path_destroy(card);
-    rounded(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
-    argb(cr, 0x2affffff);
+    benchpeer::addCairoRoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
+    benchpeer::setCairoArgb(cr, 0x2affffff);
     cairo_stroke(cr);
 }
 
 void cairoTile(cairo_t* cr, double x, double y, double w, double h) {
     const double w1 = w - 28, h1 = h - 28, x1 = x + 14, y1 = y + 14;
-    rounded(cr, x1, y1, w1, h1, 28);
+    benchpeer::addCairoRoundedRect(cr, x1, y1, w1, h1, 28);
     fillWith(cr, linear(x1, y1, 0xff262c44, x1 + w1, y1 + h1, 0xff0c0d14));
     const double l = w1 - 36, ix = x1 + 18, o = h1 - 60, iy = y1 + 30, b = iy + o;
     quad(cr, ix, iy, ix + 0.58 * l, iy, ix + 0.40 * l, b, ix, b);
@@ -139,7 +124,7 @@ void cairoTile(cairo_t* cr, double x, double y, double w, double h) {
     fillWith(cr, linear(ix + 0.5 * l, iy, 0xff965af0, ix + l, b, 0xfff050aa));
     cairo_move_to(cr, ix + 0.66 * l, iy - 10);
     cairo_line_to(cr, ix + 0.42 * l, b + 10);
-    argb(cr, 0xffffffff);
+    benchpeer::setCairoArgb(cr, 0xffffffff);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
 }
@@ -206,7 +191,7 @@ void SplashCairo(benchmark::State& state) {
                 cairo_set_source_rgba(cr, 0x35 / 255.0, 0xa8 / 255.0, 0xea / 255.0,
                                       0.45 + 0.55 * (0.5 + 0.5 * std::sin(phase * 6.2832 * 2)));
             else
-                argb(cr, done ? (i == 1 ? 0xffe8b43a : 0xff3ccf86) : 0xff3a4058);
+                benchpeer::setCairoArgb(cr, done ? (i == 1 ? 0xffe8b43a : 0xff3ccf86) : 0xff3a4058);
             cairo_fill(cr);
             const std::string name = kSteps[i].toStdString();
             label(cr, name.c_str(), x + 13, y + 14, 12, false, done || running ? 0xffc9cfdd : 0xff5d6680);
@@ -217,11 +202,11 @@ void SplashCairo(benchmark::State& state) {
                       i == 1 ? 0xffe8b43a : 0xff6f7892);
             }
         }
-        rounded(cr, margin, barY, listWidth, 5, 2.5);
-        argb(cr, 0xff20253a);
+        benchpeer::addCairoRoundedRect(cr, margin, barY, listWidth, 5, 2.5);
+        benchpeer::setCairoArgb(cr, 0xff20253a);
         cairo_fill(cr);
         const double filled = std::max(listWidth * shown, 5.0);
-        rounded(cr, margin, barY, filled, 5, 2.5);
+        benchpeer::addCairoRoundedRect(cr, margin, barY, filled, 5, 2.5);
         fillWith(cr, linear(margin, barY, 0xff35a8ea, margin + listWidth, barY, 0xffc456d0));
         const double s = (filled + 60) * phase - 14;
         cairo_save(cr);

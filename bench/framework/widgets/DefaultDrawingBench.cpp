@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/CairoPeer.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/widgets/ComboBox.h"
 #include "framework/widgets/Label.h"
@@ -87,20 +88,6 @@ void FormOurs(benchmark::State& state) {
 
 // The same form through cairo: each widget's rounded face and outline, its mark (tick box,
 // chevron, bar) and its text, in the theme's colours.
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-void rgb(cairo_t* cr, std::uint32_t argb) {
-    cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0, (argb & 255) / 255.0,
-                          (argb >> 24) / 255.0);
-}
-
 void FormCairo(benchmark::State& state) {
     Image frame(Image::ARGB, kWidth, kHeight, true);
     const auto bd = frame.getBitmapData();
@@ -117,7 +104,7 @@ void FormCairo(benchmark::State& state) {
     for (auto _ : state) {
         cairo_t* cr = cairo_create(surface);
         cairo_set_font_face(cr, fontFace);
-        rgb(cr, 0xff1b1d22);
+        benchpeer::setCairoArgb(cr, 0xff1b1d22);
         cairo_paint(cr);
         for (int i = 0; i < kColumns * kRows; ++i) {
             const Rectangle<int> r = cell(i);
@@ -127,10 +114,10 @@ void FormCairo(benchmark::State& state) {
             switch (i % 5) {
                 case 0:
                 case 3:
-                    rounded(cr, x + 0.5, y + 0.5, w - 1, h - 1, 4);
-                    rgb(cr, 0xff333743);
+                    benchpeer::addCairoRoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 4);
+                    benchpeer::setCairoArgb(cr, 0xff333743);
                     cairo_fill_preserve(cr);
-                    rgb(cr, 0xff5b606b);
+                    benchpeer::setCairoArgb(cr, 0xff5b606b);
                     cairo_stroke(cr);
                     if (i % 5 == 3) {
                         cairo_move_to(cr, x + w - 16, y + h / 2 - 1.5);
@@ -140,26 +127,26 @@ void FormCairo(benchmark::State& state) {
                     }
                     break;
                 case 1:
-                    rounded(cr, x + 3, y + (h - 14) / 2, 14, 14, 3);
-                    rgb(cr, 0xff22252b);
+                    benchpeer::addCairoRoundedRect(cr, x + 3, y + (h - 14) / 2, 14, 14, 3);
+                    benchpeer::setCairoArgb(cr, 0xff22252b);
                     cairo_fill_preserve(cr);
-                    rgb(cr, 0xff5b606b);
+                    benchpeer::setCairoArgb(cr, 0xff5b606b);
                     cairo_stroke(cr);
                     tx = x + 24;
                     break;
                 case 2:
                     break;
                 default:
-                    rounded(cr, x, y, w, h, 4);
-                    rgb(cr, 0xff22252b);
+                    benchpeer::addCairoRoundedRect(cr, x, y, w, h, 4);
+                    benchpeer::setCairoArgb(cr, 0xff22252b);
                     cairo_fill(cr);
-                    rounded(cr, x, y, w * 0.4, h, 4);
-                    rgb(cr, 0xff4f8cff);
+                    benchpeer::addCairoRoundedRect(cr, x, y, w * 0.4, h, 4);
+                    benchpeer::setCairoArgb(cr, 0xff4f8cff);
                     cairo_fill(cr);
                     tx = x + w / 2 - 10;
                     break;
             }
-            rgb(cr, 0xffe8e9ed);
+            benchpeer::setCairoArgb(cr, 0xffe8e9ed);
             cairo_set_font_size(cr, i % 5 == 4 ? 11.0 : 13.0);
             cairo_move_to(cr, tx, y + h / 2 + 4);
             cairo_show_text(cr, texts[std::size_t(i)].c_str());

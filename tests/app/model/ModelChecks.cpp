@@ -1,6 +1,7 @@
 #include "ModelChecks.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <type_traits>
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/model/values/ClipFactory.h"
+#include "framework/core/Saturating.h"
 
 namespace ardel::test {
 
@@ -56,6 +58,8 @@ std::string checkSequence(const Sequence& s) {
                 break;
             if (c.dur < 0)
                 fault = fmt::format("{} has length {}", where, c.dur);
+            else if (c.start > std::numeric_limits<std::int64_t>::max() - c.dur)
+                fault = fmt::format("{} at {} ends past the last frame number ({} frames)", where, c.start, c.dur);
             else if (c.tin.exists() && c.tin.dur > c.dur)
                 fault = fmt::format("{} has a start transition of {} frames over {}", where, c.tin.dur, c.dur);
             else if (c.tout.exists() && c.tout.dur > c.dur)
@@ -233,7 +237,8 @@ std::string describe(const Sequence& s) {
     forEachTrack(s, [&](TrackRef ref, const Track& t) {
         text += trackName(ref) + (t.locked ? " (locked)" : "") + (t.syncLock ? "" : " (no sync)") + ":";
         for (const auto& c : t.clips)
-            text += fmt::format(" {}[{},{}){}", c.id, c.start, c.end(), c.link != 0 ? fmt::format("L{}", c.link) : "");
+            text += fmt::format(" {}[{},{}){}", c.id, c.start, morvel::addSaturated(c.start, c.dur),
+                                c.link != 0 ? fmt::format("L{}", c.link) : "");
         text += "\n";
     });
     return text;

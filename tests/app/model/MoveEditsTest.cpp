@@ -34,7 +34,7 @@ TEST(MoveClips, KeepsTheClipWhole) {
     EXPECT_EQ(s.video[0].clips[0], expected);
     EXPECT_TRUE(moveClips(s, {999}, 10, 0, 0, false)) << "nothing to move is no refusal";
     ASSERT_TRUE(moveClips(s, {id}, std::numeric_limits<std::int64_t>::max(), 0, 0, true));
-    EXPECT_EQ(s.clip(id)->end(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(s.clip(id)->end(), kMaxFileFrame) << "a move ends where a project file can hold it";
 }
 
 TEST(MoveClips, RefusesWithoutChangingAnything) {

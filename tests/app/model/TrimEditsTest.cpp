@@ -5,7 +5,10 @@
 #include <limits>
 
 #include "ModelChecks.h"
+#include "app/model/edit/ClipEdits.h"
+#include "app/model/edit/SpeedEdits.h"
 #include "app/model/edit/TrimEdits.h"
+#include "app/model/io/FileFrames.h"
 #include "app/model/io/ProjectFile.h"
 #include "app/model/values/EffectParams.h"
 
@@ -286,8 +289,8 @@ TEST(Slide, UsesTheGapsWithoutAdjacentNeighbours) {
     EXPECT_EQ(clampSlideDelta(s, {last}, 1000), 1000) << "nothing after the last clip";
     EXPECT_EQ(clampSlideDelta(s, {last}, -1000), -30) << "frame 0 before the first";
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(clampSlideDelta(s, {last}, kMax), kMax - 80) << "the end stays a frame number";
-    EXPECT_EQ(rateStretch(s, {last}, Edge::end, kMax), kMax - 80);
+    EXPECT_EQ(clampSlideDelta(s, {last}, kMax), kMaxFileFrame - 80) << "the end stays where a file holds it";
+    EXPECT_EQ(rateStretch(s, {last}, Edge::end, kMax), kMaxFileDuration - 50) << "no longer than a file holds";
 }
 
 TEST(HostileProject, EditsOfWhatTheReaderRepairedStayInBounds) {
@@ -325,6 +328,43 @@ TEST(HostileProject, EditsOfWhatTheReaderRepairedStayInBounds) {
                 ASSERT_EQ(checkSequence(s), "") << id << " by " << delta << "\n" << describe(s);
             }
         }
+}
+
+TEST(HostileProject, RepeatedEditsOutToTheEndKeepEveryEndAFrameNumber) {
+    // One edit is bounded; the same edit again and again pushes later clips to the end of the
+    // range, where a clip must still end at a frame number. The first clip has no source
+    // length, so nothing but the range bounds its tail; the second is slowed down; new clips are
+    // placed at the end.
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    struct Ids {
+        std::int32_t open, slowed, last;
+    };
+    const std::function<void(Sequence&, const Ids&)> edits[] = {
+        [](Sequence& s, const Ids& c) { trim(s, {c.open}, Edge::end, kMax, true); },
+        [](Sequence& s, const Ids& c) { trim(s, {c.open}, Edge::start, -kMax, true); },
+        [](Sequence& s, const Ids&) { shiftAfter(s, 1, kMax / 2); },
+        [](Sequence& s, const Ids& c) { duplicateClips(s, {c.last}, kMax / 2, 0, 0); },
+        [](Sequence& s, const Ids& c) { setSpeed(s, {c.slowed}, kMinSpeed, true); },
+        [](Sequence& s, const Ids&) {
+            insertClips(s, {{V1, makeTestClip(s, ClipKind::video, kMax - 5, 100)}});
+        },
+        [](Sequence& s, const Ids&) {
+            overwriteClips(s, {{V2, makeTestClip(s, ClipKind::video, kMax, 100)}});
+        },
+    };
+    for (std::size_t e = 0; e < std::size(edits); ++e) {
+        Sequence s = at25fps();
+        Ids ids{placeTestClip(s, V1, 0, 10), placeTestClip(s, V1, 12, 2), placeTestClip(s, V1, kMaxFileFrame - 100, 1)};
+        s.track(V1)->clips[0].srcLen = 0.0;
+        for (int round = 0; round < 6; ++round) {
+            edits[e](s, ids);
+            ASSERT_EQ(checkSequence(s), "") << "edit " << e << ", round " << round << "\n" << describe(s);
+            // Where a project file holds it, so that the project reads back as it is.
+            ASSERT_LE(s.duration(), kMaxFileFrame) << "edit " << e << ", round " << round;
+            for (const Clip& clip : s.video[0].clips)
+                ASSERT_LE(clip.dur, kMaxFileDuration) << "edit " << e << ", round " << round;
+        }
+    }
 }
 
 }  // namespace

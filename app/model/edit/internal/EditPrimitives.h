@@ -7,10 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "app/model/io/FileFrames.h"
 #include "app/model/values/Clip.h"
 #include "app/model/values/Sequence.h"
 
 namespace ardel::edit::detail {
+
+// The latest frame an edit may make a clip end on: the bound of project files, so that an
+// edited project saves and reads back as it is, and sums of a few frames stay far from overflow.
+inline constexpr std::int64_t kLatestEnd = kMaxFileFrame;
 
 // "Unlimited" spare source: never binds, and leaves room for sums without overflow.
 inline constexpr std::int64_t kUnlimitedSpare = (std::int64_t(1) << 61) - 1;
@@ -41,6 +46,16 @@ void cutTail(Clip& clip, std::int64_t f) noexcept;
 // source length or with a held frame.
 std::int64_t spareSourceAfter(const Clip& clip, double fps) noexcept;
 std::int64_t spareSourceBefore(const Clip& clip, double fps) noexcept;
+
+// The clip's start moved by delta, at frame 0 at the earliest and early enough that the clip
+// ends by kLatestEnd.
+std::int64_t shiftedStart(const Clip& clip, std::int64_t delta) noexcept;
+
+// How much longer the clip may grow: a file holds no clip longer than kMaxFileDuration.
+std::int64_t roomToGrow(const Clip& clip) noexcept;
+
+// The frames after the latest end of any clip: how far an edit may push what follows it.
+std::int64_t roomAtEnd(const Sequence& s) noexcept;
 
 // The clip overlaps [a, b): it starts before b and ends after a.
 inline bool overlaps(const Clip& clip, std::int64_t a, std::int64_t b) noexcept {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/editor/Editor.h"
+#include "framework/core/Saturating.h"
 #include "tests/app/editor/MediaFixtures.h"
 #include "tests/app/mcp/tools/RandomToolCases.h"
 #include "tests/support/TestSupport.h"
@@ -93,7 +94,7 @@ Var clipIds(Random& random, const Editor& editor) {
 
 Var frame(Random& random, const Editor& editor) {
     if (chance(random, 0.7))
-        return Var(between(random, -10, editor.sequence.duration() + 60));
+        return Var(between(random, -10, morvel::addSaturated(editor.sequence.duration(), 60)));
     static const std::array<Var, 9> values = {Var("00:00:01:00"), Var("1:10"), Var("150"),
                                               Var(1e18),          Var(-5),     Var("-1"),
                                               Var(2.5),           Var("abc"),  Var(std::int64_t(4611686018427387904))};
