@@ -169,7 +169,9 @@ void ProgramMonitor::playStateChanged() {
     playButton->repaint();
     loopButton->active = editor.loopPlayback;
     loopButton->repaint();
-    if (program) {
+    // The Editor may report one start twice (the command, then its timer): counting restarts
+    // only when no program playback is being counted.
+    if (program && lastLogTime == 0.0) {
         expectedFrames = shownFrames = 0;
         lastPlayhead = editor.playhead;
         lastLogTime = morvel::nowSeconds();
@@ -179,7 +181,7 @@ void ProgramMonitor::playStateChanged() {
         stats->renders = 0;
         stats->maxMicros = 0;
         stats->totalMicros = 0;
-    } else if (lastLogTime > 0.0) {
+    } else if (!program && lastLogTime > 0.0) {
         if (log::active())
             logPlaybackStats(true);
         lastLogTime = 0.0;
@@ -223,12 +225,13 @@ void ProgramMonitor::logPlaybackStats(bool stop) {
 // ---- full screen ----
 
 void ProgramMonitor::openFullscreen(int displayIndex, bool offScreen) {
-    if (fullscreen != nullptr) {
-        fullscreen->removeFromDesktop();
-        fullscreen.reset();
-        requestFrame();
-    }
-    fullscreen = std::make_unique<FullscreenOutput>(editor, [this] { closeFullscreen(); });
+    closeFullscreen();
+    // Escape posts the close: by the time it runs the monitor or this output may be gone.
+    fullscreenToken = std::make_shared<int>(0);
+    fullscreen = std::make_unique<FullscreenOutput>(editor, [this, token = std::weak_ptr<int>(fullscreenToken)] {
+        if (!token.expired())
+            closeFullscreen();
+    });
     fullscreen->pictureAspect = aspect();
     fullscreen->presenter->setAspect(aspect());
     const morvel::Displays displays = morvel::Desktop::getInstance().getDisplays();
@@ -254,6 +257,7 @@ void ProgramMonitor::openFullscreen(int displayIndex, bool offScreen) {
 void ProgramMonitor::closeFullscreen() {
     if (fullscreen == nullptr)
         return;
+    fullscreenToken.reset();
     fullscreen->removeFromDesktop();
     fullscreen.reset();
     requestFrame();

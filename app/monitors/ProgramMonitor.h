@@ -105,6 +105,7 @@ public:
     std::shared_ptr<AnyCompositor> compositor;
     std::shared_ptr<RenderStats> stats = std::make_shared<RenderStats>();
     std::unique_ptr<FullscreenOutput> fullscreen;
+    std::shared_ptr<int> fullscreenToken;  // lives as long as the open output
     std::string overlayKey;
     bool multicamView = false;
     bool safeMargins = false;

@@ -78,5 +78,20 @@ TEST_F(FullscreenTest, KeysDriveTheTransportAndEscapeClosesAfterTheHandler) {
     EXPECT_EQ(monitor.fullscreen, nullptr);
 }
 
+// The close that Escape posts outlives neither its output nor the monitor.
+TEST_F(FullscreenTest, ALateCloseTouchesNeitherANewOutputNorAGoneMonitor) {
+    auto monitor = std::make_unique<ProgramMonitor>(editor);
+    monitor->openFullscreen(0, true);
+    EXPECT_TRUE(monitor->fullscreen->keyPressed(morvel::KeyPress(morvel::KeyPress::escapeKey)));
+    monitor->openFullscreen(0, true);  // replaced before the close runs
+    const FullscreenOutput* replacement = monitor->fullscreen.get();
+    guitest::drainMessages();
+    EXPECT_EQ(monitor->fullscreen.get(), replacement);
+
+    EXPECT_TRUE(monitor->fullscreen->keyPressed(morvel::KeyPress(morvel::KeyPress::escapeKey)));
+    monitor.reset();  // the monitor goes before the close runs (ASan sees any use)
+    guitest::drainMessages();
+}
+
 }  // namespace
 }  // namespace ardel

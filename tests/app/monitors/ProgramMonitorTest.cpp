@@ -84,14 +84,17 @@ TEST_F(ProgramMonitorTest, AHundredRequestsRenderAtMostTwoFrames) {
     ASSERT_TRUE(frameArrives(*monitor, 0));
     ASSERT_TRUE(pumpUntil([&] { return !monitor->worker.busy(); }));
     monitor->stats->renders = 0;
-    std::promise<void> gate;
+    std::promise<void> gate, running;
     std::shared_future<void> opened = gate.get_future().share();
+    std::future<void> started = running.get_future();
     monitor->worker.submit(
-        [opened] {
+        [opened, &running] {
+            running.set_value();
             opened.wait();
             return morvel::Image();
         },
         [](morvel::Image) {});
+    started.wait();  // the worker holds: every request below lands in the one pending slot
     for (int i = 0; i < 100; ++i)
         monitor->requestFrame();
     gate.set_value();
@@ -105,9 +108,12 @@ TEST_F(ProgramMonitorTest, TheTwoUpPictureShowsBothFramesAroundTheDivider) {
     auto monitor = makeMonitor();
     ASSERT_TRUE(frameArrives(*monitor, 0));
     editor.trimView = {true, -1, 25};
-    monitor->image = {};
     monitor->trimViewChanged();
-    ASSERT_TRUE(pumpUntil([&] { return !monitor->image.isNull(); }));
+    // A single frame asked for before may still arrive first: wait for the picture with a divider.
+    ASSERT_TRUE(pumpUntil([&] {
+        const morvel::Image& p = monitor->image;
+        return !p.isNull() && p.getPixelAt(p.getWidth() / 2 - 1, p.getHeight() / 2).getARGB() == 0xff2d8cebu;
+    }));
     const morvel::Image& picture = monitor->image;
     const int w = picture.getWidth() / 2, h = picture.getHeight() / 2, y0 = (picture.getHeight() - h) / 2;
     EXPECT_EQ(picture.getWidth(), 320);  // twice the rectangle, cut to the sequence's width
@@ -137,19 +143,21 @@ TEST_F(ProgramMonitorTest, PlaybackStatisticsAreCountedAndLogged) {
     ASSERT_TRUE(frameArrives(*monitor, 0));
     editor.togglePlay();
     ASSERT_TRUE(monitor->isProgramPlayback());
+    ASSERT_TRUE(pumpUntil([&] { return monitor->lastLogTime > 0.0; }));  // the monitor heard of the start
     EXPECT_EQ(monitor->playButton->icon, theme::Icon::pause);
-    editor.playhead = 3;  // a jump of three frames with one shown
-    monitor->playheadMoved();
-    ASSERT_TRUE(frameArrives(*monitor, 3));
+    clockSeconds = 3.02 / 25.0;  // the engine's clock: a jump of three frames with one shown
+    ASSERT_TRUE(pumpUntil([&] { return editor.playhead == 3 && monitor->lastFrame == 3; }))
+        << editor.playhead << " " << monitor->lastFrame << " " << editor.engine.position();
     EXPECT_EQ(monitor->expectedFrames, 3);
     EXPECT_EQ(monitor->shownFrames, 1);
-    monitor->playheadMoved();  // staying counts one
-    editor.playhead = 1;       // so does a move backwards
-    monitor->playheadMoved();
+    monitor->playheadMoved();  // told again of an unchanged playhead: one
+    EXPECT_EQ(monitor->expectedFrames, 4);
+    clockSeconds = 1.02 / 25.0;  // a move backwards: one
+    ASSERT_TRUE(pumpUntil([&] { return editor.playhead == 1; }));
     EXPECT_EQ(monitor->expectedFrames, 5);
     editor.togglePlay();
+    ASSERT_TRUE(pumpUntil([&] { return monitor->lastLogTime == 0.0; }));  // the stop line is written
     EXPECT_EQ(monitor->playButton->icon, theme::Icon::play);
-    EXPECT_EQ(monitor->lastLogTime, 0.0);
     log::stop();
 
     std::ifstream in(logFile);
@@ -169,8 +177,10 @@ TEST_F(ProgramMonitorTest, PlaybackStatisticsAreCountedAndLogged) {
 
     // Without the log nothing is written and no stop line is pending.
     editor.togglePlay();
+    ASSERT_TRUE(pumpUntil([&] { return monitor->lastLogTime > 0.0; }));
     editor.togglePlay();
-    EXPECT_EQ(monitor->lastLogTime, 0.0);
+    ASSERT_TRUE(pumpUntil([&] { return monitor->lastLogTime == 0.0; }));
+    EXPECT_EQ(test::readFile(logFile).find("Playback (stop)"), test::readFile(logFile).rfind("Playback (stop)"));
 }
 
 TEST_F(ProgramMonitorTest, TheButtonsDriveTheEditor) {
