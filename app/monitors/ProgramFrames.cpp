@@ -9,6 +9,7 @@
 #include "app/monitors/FullscreenOutput.h"
 #include "app/monitors/LetterboxPresenter.h"
 #include "app/monitors/ProgramMonitor.h"
+#include "app/render/cpu/LayerGeometry.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "framework/graphics/geometry/AffineTransform.h"
 #include "framework/graphics/raster/Graphics.h"
@@ -130,12 +131,28 @@ void ProgramMonitor::applyViewRule() {
 }
 
 void ProgramMonitor::handOverProxies() {
-    if (compositor == nullptr)
-        return;
-    if (compositor->gpu() != nullptr)
-        compositor->gpu()->setUseProxies(editor.proxiesEnabled);
-    if (compositor->cpu() != nullptr)
-        compositor->cpu()->useProxies = editor.proxiesEnabled;
+    for (AnyCompositor* front : {compositor.get(), multicamCompositor.get()}) {
+        if (front == nullptr)
+            continue;
+        if (front->gpu() != nullptr)
+            front->gpu()->setUseProxies(editor.proxiesEnabled);
+        if (front->cpu() != nullptr)
+            front->cpu()->useProxies = editor.proxiesEnabled;
+    }
+}
+
+Rectangle<float> ProgramMonitor::angleTile(Rectangle<float> area, int count, int index) {
+    const int cols = std::max(1, int(std::ceil(std::sqrt(double(count)))));
+    const int rows = std::max(1, (count + cols - 1) / cols);
+    const float cw = area.width * 0.5f / float(cols), ch = area.height / float(rows);
+    const float x = area.x + cw * float(index % cols), y = area.y + ch * float(index / cols);
+    return {x + 2.0f, y + 2.0f, std::max(cw - 4.0f, 0.0f), std::max(ch - 4.0f, 0.0f)};
+}
+
+morvel::Point<float> ProgramMonitor::pointForSequence(morvel::Point<float> p) {
+    const Rectangle<float> r = imageRect();
+    const float k = r.width / float(std::max(editor.sequence.width, 1));
+    return {r.x + k * p.x, r.y + k * p.y};
 }
 
 std::pair<int, int> ProgramMonitor::renderSize() {
@@ -179,6 +196,12 @@ void ProgramMonitor::requestFrame() {
     handOverProxies();
     applyViewRule();
     const bool playing = editor.engine.isPlaying();
+    if (multicamView) {
+        if (const Clip* clip = editor.multicamClipAtPlayhead(); clip != nullptr) {
+            submitMulticam(*clip, r);
+            return;
+        }
+    }
     if (editor.trimView.shown) {
         submitTwoUp(editor.trimView.a, editor.trimView.b, r);
         return;
@@ -341,6 +364,69 @@ void ProgramMonitor::submitTwoUp(std::int64_t a, std::int64_t b, const Rectangle
                                     (editor.comparisonView && editor.referenceFrame >= 0 && !editor.engine.isPlaying());
             if (!stillTwoUp)
                 return;
+            image = std::move(picture);
+            repaint(videoArea);
+        });
+}
+
+// The angles of the multicam clip in the left half, the program picture in the right.
+void ProgramMonitor::submitMulticam(const Clip& clip, const Rectangle<float>& r) {
+    const Sequence* found = editor.findSequence(clip.sequence);
+    if (found == nullptr || compositor == nullptr)
+        return;
+    std::shared_ptr<const Sequence> sequence = editor.snapshot();
+    const int width = std::max(64, std::min(int(std::floor(2.0f * r.width)), 2 * sequence->width));
+    const int height = std::max(36, int(std::int64_t(width) * sequence->height / std::max(sequence->width, 1)));
+    if (multicamCompositor == nullptr)
+        multicamCompositor = std::make_shared<AnyCompositor>(editor.mediaPool, false);
+    auto nested = std::make_shared<const Sequence>(*found);
+    std::shared_ptr<AnyCompositor> program = compositor, angles = multicamCompositor;
+    std::shared_ptr<const SequenceMap> library = editor.library();
+    const std::int64_t playhead = editor.playhead;
+    const bool playing = editor.engine.isPlaying();
+    worker.submit(
+        [program, angles, sequence, nested, library, clip, playhead, width, height, playing] {
+            program->setLibrary(library);
+            angles->setLibrary(library);
+            Image picture(Image::ARGB, width, height, true);
+            morvel::Graphics g(picture);
+            g.fillAll(Colour(0xff000000u));
+            const std::int64_t e = nestedFrame(clip, *sequence, *nested, double(playhead) + 0.5);
+            const int n = int(nested->video.size());
+            const float nw = float(std::max(nested->width, 1)), nh = float(std::max(nested->height, 1));
+            for (int i = 0; i < n; ++i) {
+                const Rectangle<float> tile = angleTile({0.0f, 0.0f, float(width), float(height)}, n, i);
+                const float tw = std::min(tile.height * nw / nh, tile.width), th = tw * nh / nw;
+                Sequence alone = *nested;
+                for (int t = 0; t < n; ++t)
+                    alone.video[std::size_t(t)].muted = t != i;
+                const Image frame = angles->render(alone, e, std::max(16, int(tw)), std::max(9, int(th)), kPreview);
+                const Rectangle<float> at(tile.x + (tile.width - tw) / 2.0f, tile.y + (tile.height - th) / 2.0f, tw,
+                                          th);
+                if (!frame.isNull())
+                    g.drawImage(frame, at, {0, 0, frame.getWidth(), frame.getHeight()});
+                if (i == clip.angle) {
+                    g.setColour(Colour(playing ? 0xffe03030u : 0xffe8c020u));
+                    g.drawRect(at.expanded(1.0f, 1.0f), 3.0f);
+                }
+                g.setFont(theme::font(float(std::max(10, height / 30)), true));
+                g.setColour(Colour(0xffffffffu));
+                g.drawText(std::to_string(i + 1), at.reduced(6.0f, 4.0f), morvel::Justification::topLeft);
+            }
+            const float sw = float(std::max(sequence->width, 1)), sh = float(std::max(sequence->height, 1));
+            const float pw = std::min(float(height) * sw / sh, float(width) * 0.5f), ph = pw * sh / sw;
+            const Image frame =
+                program->render(*sequence, playhead, std::max(16, int(pw)), std::max(9, int(ph)), kPreview);
+            if (!frame.isNull())
+                g.drawImage(
+                    frame,
+                    {float(width) * 0.5f + (float(width) * 0.5f - pw) / 2.0f, (float(height) - ph) / 2.0f, pw, ph},
+                    {0, 0, frame.getWidth(), frame.getHeight()});
+            return picture;
+        },
+        [this](Image picture) {
+            if (!multicamActive())
+                return;  // switched off meanwhile: a late grid is dropped
             image = std::move(picture);
             repaint(videoArea);
         });

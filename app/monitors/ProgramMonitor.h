@@ -77,6 +77,10 @@ public:
     void updateOverlay(bool force);
     bool presentingDirect() const;
     bool multicamActive() const;
+    // The tile of angle `index` of `count` in the multicam grid over `area` (the left half).
+    static morvel::Rectangle<float> angleTile(morvel::Rectangle<float> area, int count, int index);
+    // A point in sequence pixels as shown on the monitor.
+    morvel::Point<float> pointForSequence(morvel::Point<float> p);
     void resized() override;
     // The render size of a single frame for the current layout and output.
     std::pair<int, int> renderSize();
@@ -103,6 +107,7 @@ public:
     std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
     morvel::metal::MetalView view;
     std::shared_ptr<AnyCompositor> compositor;
+    std::shared_ptr<AnyCompositor> multicamCompositor;  // made on first use, always on the CPU
     std::shared_ptr<RenderStats> stats = std::make_shared<RenderStats>();
     std::unique_ptr<FullscreenOutput> fullscreen;
     std::shared_ptr<int> fullscreenToken;  // lives as long as the open output
@@ -131,6 +136,7 @@ private:
     void deliverImage(std::int64_t frame, morvel::Image image);
     void countShown(std::int64_t frame);
     void submitTwoUp(std::int64_t a, std::int64_t b, const morvel::Rectangle<float>& r);
+    void submitMulticam(const Clip& clip, const morvel::Rectangle<float>& r);
 
 public:
     // Declared last: its thread ends first, before the presenter and the view go.

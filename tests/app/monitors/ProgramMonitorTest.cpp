@@ -235,3 +235,87 @@ TEST_F(ProgramMonitorTest, BadInputStillGivesAPicture) {
 
 }  // namespace
 }  // namespace ardel
+
+namespace ardel {
+namespace {
+
+// A multicam nest of `angles` tracks, each a colour matte of its own, under the playhead on V1.
+class MulticamTest : public ProgramMonitorTest {
+protected:
+    static constexpr std::uint32_t kColours[] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u, 0xff00ffffu};
+
+    void makeMulticam(int angles) {
+        Sequence nested = Sequence::makeDefault();
+        nested.id = 7;
+        nested.multicam = true;
+        nested.width = 320;
+        nested.height = 180;
+        nested.video.resize(std::size_t(angles));
+        for (int i = 0; i < angles; ++i) {
+            Clip matte;
+            matte.id = 100 + i;
+            matte.kind = ClipKind::colour;
+            matte.colour = kColours[i];
+            matte.dur = 100;
+            matte.effects = {Effect::make(EffectType::motion), Effect::make(EffectType::opacity)};
+            nested.video[std::size_t(i)].clips = {matte};
+        }
+        editor.sequences.push_back(nested);
+        editor.modifyWithoutUndo([](Sequence& s) {
+            s.width = 320;
+            s.height = 180;
+            Clip nest;
+            nest.id = 1;
+            nest.kind = ClipKind::nest;
+            nest.sequence = 7;
+            nest.angle = 0;
+            nest.dur = 100;
+            nest.effects = {Effect::make(EffectType::motion), Effect::make(EffectType::opacity)};
+            s.video[0].clips = {nest};
+        });
+    }
+};
+
+TEST_F(MulticamTest, TilesAreLaidOutByTheSquareRootOfTheAngles) {
+    const morvel::Rectangle<float> area{0, 0, 600, 300};
+    EXPECT_EQ(ProgramMonitor::angleTile(area, 1, 0), (morvel::Rectangle<float>{2, 2, 296, 296}));
+    EXPECT_EQ(ProgramMonitor::angleTile(area, 5, 4), (morvel::Rectangle<float>{102, 152, 96, 146}));  // 3 × 2
+    EXPECT_EQ(ProgramMonitor::angleTile(area, 5, 2), (morvel::Rectangle<float>{202, 2, 96, 146}));
+}
+
+TEST_F(MulticamTest, TheGridShowsEachAngleWithTheActiveOneMarked) {
+    for (const int angles : {1, 5}) {
+        editor.sequences.clear();
+        makeMulticam(angles);
+        auto monitor = makeMonitor();
+        monitor->multicamButton->onClick();
+        ASSERT_TRUE(monitor->multicamActive());
+        ASSERT_TRUE(pumpUntil([&] {
+            const morvel::Image& p = monitor->image;
+            return !p.isNull() && p.getWidth() == 640;  // twice the 320-wide sequence at most
+        })) << angles;
+        const morvel::Image& grid = monitor->image;
+        const morvel::Rectangle<float> whole{0, 0, float(grid.getWidth()), float(grid.getHeight())};
+        for (int i = 0; i < angles; ++i) {
+            const auto tile = ProgramMonitor::angleTile(whole, angles, i);
+            const auto centre = tile.getCentre();
+            EXPECT_EQ(grid.getPixelAt(int(centre.x), int(centre.y) + 8).getARGB(), kColours[i]) << angles << " " << i;
+        }
+        const auto first = ProgramMonitor::angleTile(whole, angles, 0);
+        const float tw = std::min(first.height * 16.0f / 9.0f, first.width), th = tw * 9.0f / 16.0f;
+        const int top = int(first.y + (first.height - th) / 2.0f);  // the outline, drawn inwards over the edge
+        EXPECT_EQ(grid.getPixelAt(int(first.getCentre().x), top).getARGB(), 0xffe8c020u) << angles;  // paused
+        // The program half shows the active angle.
+        EXPECT_EQ(grid.getPixelAt(grid.getWidth() * 3 / 4, grid.getHeight() / 2).getARGB(), kColours[0]) << angles;
+        const int x = int(first.getCentre().x);
+        editor.togglePlay();
+        ASSERT_TRUE(editor.engine.isPlaying());
+        monitor->requestFrame();
+        EXPECT_TRUE(pumpUntil([&] { return monitor->image.getPixelAt(x, top).getARGB() == 0xffe03030u; })) << angles;
+        editor.stopPlayback();
+        ASSERT_TRUE(pumpUntil([&] { return !monitor->worker.busy(); }));
+    }
+}
+
+}  // namespace
+}  // namespace ardel
