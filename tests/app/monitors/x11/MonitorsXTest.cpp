@@ -8,6 +8,7 @@
 
 #include "app/monitors/FullscreenOutput.h"
 #include "app/monitors/ProgramMonitor.h"
+#include "app/monitors/SourceMonitor.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/gui/ComponentPeer.h"
 #include "tests/framework/widgets/ImageFiles.h"
@@ -110,6 +111,40 @@ TEST_F(DirectPathXTest, TheChildWindowShowsTheCompositorsFrame) {
         g.drawImage(frame, picture, {0, 0, frame.getWidth(), frame.getHeight()});
     }
     widgettest::writePpm(reference, expected);
+    std::string psnr;
+    EXPECT_TRUE(host->pumpUntil([&] {
+        if (test::run({"import", "-window", m[1].str(), shown}).exitCode != 0)
+            return false;
+        psnr = test::run({"compare", "-metric", "PSNR", shown, expected, "null:"}, {}, true).output;
+        return psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 35.0;
+    })) << psnr;
+}
+
+// The source monitor's one-clip sequence rendered into its letterboxing presenter's texture: at
+// the item's own 160 × 90 in a view of that size, the program's CPU frame at the same time.
+TEST_F(DirectPathXTest, TheSourceMonitorPresentsTheItemsFrame) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setGpuRendering(true);
+    ASSERT_TRUE(editor->gpuRendering) << "the GPU compositor is not available";
+    SourceMonitor monitor(*editor);
+    monitor.qualityBox.setSelectedId(2, morvel::noNotification);
+    monitor.setSize(172, 180);
+    host->show(monitor);
+    editor->openInSource(editor->mediaPool.all().front().id);
+    editor->setSourcePosition(0.4);  // frame 10, where V1 shows the same frame
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.view.isPresenting(); }));
+    const std::int64_t before = monitor.presenter->framesReceived;
+    monitor.requestFrame();
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.presenter->framesReceived > before; }));
+
+    const auto tree = test::run({"xwininfo", "-tree", "-id", std::to_string(host->windowId())}).output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(tree, m, std::regex(R"((0x[0-9a-f]+) .*160x90\+)"))) << tree;
+    test::TempDir dir;
+    const std::string shown = (dir / "shown.ppm").string(), expected = (dir / "expected.ppm").string();
+    AnyCompositor cpu(editor->mediaPool, false);
+    widgettest::writePpm(cpu.render(*editor->snapshot(), 10, 160, 90, Compositor::Options::kPreview), expected);
     std::string psnr;
     EXPECT_TRUE(host->pumpUntil([&] {
         if (test::run({"import", "-window", m[1].str(), shown}).exitCode != 0)
