@@ -12,6 +12,7 @@
 #include "app/model/values/ModelNames.h"
 #include "app/model/values/Timecode.h"
 #include "app/ui/Theme.h"
+#include "framework/graphics/fonts/TypefaceRegistry.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/widgets/CallOutBox.h"
 #include "framework/widgets/ColourSelector.h"
@@ -81,6 +82,8 @@ public:
 EffectControlsPanel::EffectControlsPanel(Editor& ed)
     : editor(ed), content_(std::make_unique<StripedContent>(*this)), splitter_(std::make_unique<Splitter>(*this)) {
     setOpaque(true);
+    // The title row lists the font families: scan for them while the window comes up.
+    morvel::TypefaceRegistry::getInstance().preloadSystemFontsAsync();
     viewport_.setViewedComponent(content_.get(), false);
     viewport_.setScrollBarsShown(true, false);
     addAndMakeVisible(viewport_);

@@ -523,8 +523,12 @@ EffectControlsPanel::MaskToolsRow::MaskToolsRow(EffectControlsPanel& owner, int 
       ellipseButton(theme::Icon::ellipse, tr("Create Ellipse Mask"), {}),
       polygonButton(theme::Icon::rectangle, tr("Create 4-Point Polygon Mask"), {}),
       penButton(theme::Icon::pen, tr("Free Draw Bezier (Pen Tool, G)"), {}) {
-    ellipseButton.onClick = [this] { panel.editor.addMask(panel.shownClip(), 0, {}, target); };
-    polygonButton.onClick = [this] { panel.editor.addMask(panel.shownClip(), 1, {}, target); };
+    ellipseButton.onClick = [this] {
+        postEdit([id = panel.shownClip(), t = target](Editor& e) { e.addMask(id, 0, {}, t); });
+    };
+    polygonButton.onClick = [this] {
+        postEdit([id = panel.shownClip(), t = target](Editor& e) { e.addMask(id, 1, {}, t); });
+    };
     penButton.onClick = [this] {
         panel.editor.penMaskAfter = target;
         panel.editor.setTool(Tool::pen);

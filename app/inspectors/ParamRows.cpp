@@ -10,6 +10,7 @@
 #include "app/model/values/EffectDefs.h"
 #include "app/render/EffectParams.h"
 #include "app/ui/Theme.h"
+#include "framework/system/MessageLoop.h"
 #include "framework/widgets/CallOutBox.h"
 #include "framework/widgets/ColourSelector.h"
 #include "framework/widgets/PopupMenu.h"
@@ -102,6 +103,14 @@ const Effect* EffectControlsPanel::Row::effectAt(int index) const {
     if (c == nullptr || index < 0 || index >= int(c->effects.size()))
         return nullptr;
     return &c->effects[std::size_t(index)];
+}
+
+void EffectControlsPanel::Row::postEdit(std::function<void(Editor&)> action) const {
+    morvel::MessageLoop::getInstance().callAsync(
+        [panel = SafePointer<EffectControlsPanel>(&panel), action = std::move(action)] {
+            if (panel != nullptr)
+                action(panel->editor);
+        });
 }
 
 void EffectControlsPanel::Row::onEffect(Sequence& s, std::int32_t clipId, int index,
@@ -356,13 +365,15 @@ void EffectControlsPanel::ParamRow::paint(morvel::Graphics& g) {
     if (!p->isAnimated() || h <= 12 || s >= getWidth())
         return;
     morvel::Path curve;
+    bool first = true;
     for (const auto& point : curvePoints()) {
         // A value far outside the range would make an unbounded path: keep it just off the row.
         const float shown = std::isfinite(point.y) ? std::clamp(point.y, -float(h), 2.0f * float(h)) : float(h);
-        if (curve.isEmpty())
+        if (first)
             curve.startNewSubPath(point.x, shown);
         else
             curve.lineTo(point.x, shown);
+        first = false;
     }
     g.setColour(theme::valueBlue.withAlpha(0.35f));
     g.strokePath(curve, morvel::PathStroke(1.0f));
@@ -431,10 +442,11 @@ void EffectControlsPanel::ParamRow::mouseDown(const morvel::MouseEvent& e) {
         panel.editor.setPlayhead(c->start + std::clamp(panel.relAtX(x), std::int64_t(0), last));
     } else if (primary) {
         const std::int64_t k = hit->frame;
+        const std::int64_t start = c->start;
         keyDragFrom_ = keyDragTo_ = k;
         keyDragging_ = true;
         panel.editor.beginGesture("Move Keyframe");
-        panel.editor.setPlayhead(c->start + k);
+        panel.editor.setPlayhead(start + k);
     } else {
         showKeyMenu(hit->frame);
     }

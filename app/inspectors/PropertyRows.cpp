@@ -131,8 +131,10 @@ EffectControlsPanel::TransitionRow::TransitionRow(EffectControlsPanel& owner)
     };
     durationField.onEnd = [this] { panel.editor.endGesture(); };
     removeButton.onClick = [this] {
-        if (panel.editor.selectedTransition)
-            panel.editor.deleteSelection(false);
+        postEdit([](Editor& e) {
+            if (e.selectedTransition)
+                e.deleteSelection(false);
+        });
     };
     for (morvel::Component* c :
          {static_cast<morvel::Component*>(&typeBox), static_cast<morvel::Component*>(&durationField),

@@ -32,6 +32,9 @@ protected:
     void paintTimelineBg(morvel::Graphics& g) const;
     // The effect at the index of the shown clip, or null.
     const Effect* effectAt(int index) const;
+    // Runs the action after the current event when the panel still exists: for edits that
+    // rebuild the rows, so that no row is deleted inside its own handler.
+    void postEdit(std::function<void(Editor&)> action) const;
     // Runs the change on the effect when the clip and index still resolve in `s`.
     static void onEffect(Sequence& s, std::int32_t clipId, int index, const std::function<void(Effect&)>& change);
 };

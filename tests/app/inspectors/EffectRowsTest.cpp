@@ -7,10 +7,13 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "app/inspectors/internal/EffectControlRows.h"
 #include "app/render/colour/ToneCurves.h"
+#include "tests/app/base/EnvironmentScope.h"
 #include "tests/app/inspectors/InspectorTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -138,6 +141,65 @@ TEST(EffectRowsKeys, LaneCurveMatchesTheInterpolationRule) {
         }
         EXPECT_EQ(n, points.size()) << c.name;
     }
+}
+
+TEST(EffectRowsKeys, ButtonsAreOneShotStepsAndJumpsMoveOnlyThePlayhead) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 100, 100);
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    // Looked up afresh: every step replaces the sequence.
+    auto p = [&] { return f.clipOf(id).effects[1].params[0]; };
+    f.editor->setPlayhead(110);
+    row->stopwatchButton.onClick();
+    EXPECT_EQ(p().keys.size(), 1u);
+    f.editor->setPlayhead(150);
+    row->keyButton.onClick();
+    EXPECT_EQ(p().keys.size(), 2u);
+    EXPECT_TRUE(row->keyButton.active);
+    row->valueField.onBegin();
+    row->valueField.onChange(40);
+    // A refresh during the gesture leaves the dragged field alone.
+    row->valueField.value = 41;
+    f.panel->refreshValues();
+    EXPECT_EQ(row->valueField.value, 41);
+    row->valueField.onEnd();
+    row->resetButton.onClick();
+    EXPECT_EQ(p().at(50), 100.0);
+    row->prevKeyButton.onClick();
+    EXPECT_EQ(f.editor->playhead, 110);
+    row->prevKeyButton.onClick();
+    EXPECT_EQ(f.editor->playhead, 110);
+    row->nextKeyButton.onClick();
+    EXPECT_EQ(f.editor->playhead, 150);
+    // The only key left, removed, turns animation off with its value.
+    f.editor->setPlayhead(110);
+    row->keyButton.onClick();
+    f.editor->setPlayhead(150);
+    row->keyButton.onClick();
+    EXPECT_FALSE(p().isAnimated());
+    EXPECT_EQ(p().value, 100.0);
+    EXPECT_EQ(f.newSteps(), (std::vector<std::string>{"Toggle Animation", "Keyframe", "Change Opacity",
+                                                      "Reset Parameter", "Keyframe", "Keyframe"}));
+}
+
+TEST(EffectRowsMasks, ToolButtonsAddMasksToTheirTarget) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 100);
+    f.editor->addEffect(id, EffectType::gaussianBlur);
+    f.newSteps();
+    auto tools = f.rowsOf<Panel::MaskToolsRow>();
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0]->target, -1);
+    EXPECT_EQ(tools[1]->target, 2);
+    tools[1]->ellipseButton.onClick();
+    guitest::drainMessages();
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Add Ellipse Mask"});
+    EXPECT_EQ(f.clipOf(id).effects.at(3).type, EffectType::mask);
+    ASSERT_EQ(f.rowsOf<Panel::MaskTrackRow>().size(), 1u);
+    paintAll(f);
+    f.rowsOf<Panel::MaskToolsRow>()[0]->penButton.onClick();
+    EXPECT_EQ(f.editor->tool, Tool::pen);
 }
 
 TEST(EffectRowsHeader, OnOffBoxAndCollapse) {
@@ -333,6 +395,36 @@ TEST(EffectRowsLut, LoaderErrorsInRedWhileThePathStays) {
     row->none();
     EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Remove LUT"});
     EXPECT_TRUE(f.clipOf(id).effects[2].text.isEmpty());
+}
+
+// "Browse..." through a fake zenity first on PATH: the "*.cube" filter, one "Set LUT" step
+// for a chosen file and none when the panel is cancelled.
+TEST(EffectRowsLut, BrowseThroughTheFilePanel) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 50);
+    f.editor->addEffect(id, EffectType::lut);
+    f.newSteps();
+    Panel::LutRow* row = onlyRow<Panel::LutRow>(f);
+    ASSERT_NE(row, nullptr);
+    const test::TempDir dir;
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::copy_file(test::testScript("framework/gui/x11/fake_zenity.py"), dir / "bin" / "zenity");
+    test::EnvironmentScope env;
+    env.set("PATH", (dir / "bin").string() + ":" + std::getenv("PATH"));
+    env.set("FAKE_ZENITY_LOG", (dir / "argv").string());
+    env.set("FAKE_ZENITY_OUT", "/looks/Film 1.cube\n");
+    row->browse();
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Set LUT"});
+    EXPECT_EQ(f.clipOf(id).effects[2].text.toStdString(), "/looks/Film 1.cube");
+    std::ifstream log(dir / "argv", std::ios::binary);
+    const std::string argv((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(argv.find("*.cube"), std::string::npos) << argv;
+    EXPECT_NE(argv.find("--title=Choose LUT"), std::string::npos) << argv;
+    env.set("FAKE_ZENITY_OUT", "");
+    env.set("FAKE_ZENITY_EXIT", "1");
+    row->browse();
+    EXPECT_TRUE(f.newSteps().empty());
+    EXPECT_EQ(f.clipOf(id).effects[2].text.toStdString(), "/looks/Film 1.cube");
 }
 
 }  // namespace

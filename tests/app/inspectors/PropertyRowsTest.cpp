@@ -110,5 +110,25 @@ TEST(PropertyRowsTransition, AlignmentAndDuration) {
     }
 }
 
+TEST(PropertyRowsTransition, DurationAndRemovalAreSteps) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 30, 90);
+    f.editor->modifyWithoutUndo([id](Sequence& s) { s.clip(id)->tin = {TransitionType::crossDissolve, 45}; });
+    f.editor->clearSelection();
+    f.editor->selectTransition(Editor::TransitionSel{id, edit::Edge::start});
+    f.panel->rebuild();
+    f.newSteps();
+    Panel::TransitionRow* row = onlyRow<Panel::TransitionRow>(f);
+    ASSERT_NE(row, nullptr);
+    typeInto(row->durationField, "20.6");
+    EXPECT_EQ(f.clipOf(id).tin.dur, 21);
+    EXPECT_EQ(row->durationField.value, 21.0);
+    row->removeButton.onClick();
+    guitest::drainMessages();
+    EXPECT_FALSE(f.clipOf(id).tin.exists());
+    EXPECT_EQ(f.newSteps().size(), 2u);
+    EXPECT_TRUE(f.panel->rows().empty());
+}
+
 }  // namespace
 }  // namespace ardel
