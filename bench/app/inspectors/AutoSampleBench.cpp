@@ -14,7 +14,7 @@
 #include "app/editor/Editor.h"
 #include "app/render/AnyCompositor.h"
 #include "bench/support/FfmpegFilter.h"
-#include "framework/audio/devices/NullAudioDevices.h"
+#include "tests/app/editor/EditorTestSupport.h"
 
 namespace {
 
@@ -23,18 +23,13 @@ using namespace ardel;
 constexpr int kFrames = 6;
 
 void AutoSamplesOurs(benchmark::State& state) {
-    ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    morvel::nullaudio::setDevices({}, "", "");
     const auto picture = std::filesystem::temp_directory_path() / fmt::format("ardel-auto-{}.png", ::getpid());
     if (std::system(fmt::format("convert -size 1920x1080 gradient:'#203040-#e0c0a0' '{}'", picture.string()).c_str()) !=
         0) {
         state.SkipWithError("ImageMagick could not make the picture");
         return;
     }
-    auto editor = std::make_unique<Editor>();
-    editor->engine.stopTimer();
-    editor->stopTimer();
+    auto editor = test::editor::stoppedHeadlessEditor();
     morvel::String error;
     const std::int32_t media = editor->mediaPool.importFile(morvel::String(picture.string()), error);
     if (media == 0) {

@@ -13,27 +13,17 @@
 #include "app/inspectors/VovaravPanel.h"
 #include "app/inspectors/internal/VovaravRows.h"
 #include "bench/support/CairoPeer.h"
-#include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/system/MessageLoop.h"
+#include "tests/app/editor/EditorTestSupport.h"
 
 namespace {
 
 using namespace ardel;
 
-std::unique_ptr<Editor> headlessEditor() {
-    ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    morvel::nullaudio::setDevices({}, "", "");
-    auto e = std::make_unique<Editor>();
-    e->engine.stopTimer();
-    e->stopTimer();
-    return e;
-}
-
 // A clip with every grading kind, selected, in a 300 px panel.
 struct GradingScene {
-    GradingScene() : editor(headlessEditor()) {
+    GradingScene() : editor(test::editor::stoppedHeadlessEditor()) {
         editor->modifyWithoutUndo([](Sequence& s) {
             Clip c;
             c.id = 1;

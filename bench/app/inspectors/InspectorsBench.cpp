@@ -13,22 +13,12 @@
 
 #include "app/inspectors/internal/EffectControlRows.h"
 #include "app/model/values/ClipFactory.h"
-#include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/graphics/raster/Graphics.h"
+#include "tests/app/editor/EditorTestSupport.h"
 
 namespace {
 
 using namespace ardel;
-
-std::unique_ptr<Editor> headlessEditor() {
-    ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    morvel::nullaudio::setDevices({}, "", "");
-    auto e = std::make_unique<Editor>();
-    e->engine.stopTimer();
-    e->stopTimer();
-    return e;
-}
 
 // Title clips of 300 frames, each with five keyed effects after Motion and Opacity.
 std::vector<std::int32_t> addClips(Editor& editor, int count, int keyedEffects) {
@@ -61,7 +51,7 @@ void paintInto(morvel::Component& c, morvel::Image& image) {
 }
 
 void SelectEachOf100Clips(benchmark::State& state) {
-    auto editor = headlessEditor();
+    auto editor = test::editor::stoppedHeadlessEditor();
     const auto ids = addClips(*editor, 100, 5);
     EffectControlsPanel panel(*editor);
     panel.setSize(1000, 900);
@@ -81,7 +71,7 @@ void SelectEachOf100Clips(benchmark::State& state) {
 }
 
 void PlayheadMoveOver150Rows(benchmark::State& state) {
-    auto editor = headlessEditor();
+    auto editor = test::editor::stoppedHeadlessEditor();
     const auto ids = addClips(*editor, 1, 32);
     EffectControlsPanel panel(*editor);
     panel.setSize(1400, 1000);
@@ -96,7 +86,7 @@ void PlayheadMoveOver150Rows(benchmark::State& state) {
 }
 
 void LaneCurveOf1000Keys(benchmark::State& state) {
-    auto editor = headlessEditor();
+    auto editor = test::editor::stoppedHeadlessEditor();
     const auto ids = addClips(*editor, 1, 0);
     editor->modifyWithoutUndo([&](Sequence& s) {
         Clip* c = s.clip(ids[0]);

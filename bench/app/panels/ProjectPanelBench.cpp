@@ -12,25 +12,15 @@
 #include "app/panels/EffectsPanel.h"
 #include "app/panels/ListPanels.h"
 #include "app/panels/ProjectPanel.h"
-#include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/graphics/raster/Graphics.h"
+#include "tests/app/editor/EditorTestSupport.h"
 
 namespace {
 
 using namespace ardel;
 
-std::unique_ptr<Editor> headlessEditor() {
-    ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    morvel::nullaudio::setDevices({}, "", "");
-    auto e = std::make_unique<Editor>();
-    e->engine.stopTimer();
-    e->stopTimer();
-    return e;
-}
-
 struct LargeProject {
-    LargeProject() : editor(headlessEditor()) {
+    LargeProject() : editor(test::editor::stoppedHeadlessEditor()) {
         for (int b = 0; b < 200; ++b)
             editor->bins.push_back(fmt::format("Bin {}", b + 1));
         for (int i = 0; i < 10000; ++i) {
@@ -95,7 +85,7 @@ void ProjectSearchKeystroke(benchmark::State& state) {
 }
 
 void EffectsRowsAndPaint(benchmark::State& state) {
-    auto editor = headlessEditor();
+    auto editor = test::editor::stoppedHeadlessEditor();
     EffectsPanel panel(*editor);
     panel.setSize(300, 800);
     morvel::Image image(morvel::Image::ARGB, 300, 800, true);
@@ -107,7 +97,7 @@ void EffectsRowsAndPaint(benchmark::State& state) {
 }
 
 void HistoryPaint10000(benchmark::State& state) {
-    auto editor = headlessEditor();
+    auto editor = test::editor::stoppedHeadlessEditor();
     editor->undoLevels = 20000;
     for (int i = 0; i < 10000; ++i)
         editor->edit(fmt::format("Step {}", i), [](Sequence& s) { s.markers.push_back({}); });
@@ -120,7 +110,7 @@ void HistoryPaint10000(benchmark::State& state) {
 }
 
 void MarkersPaint1000(benchmark::State& state) {
-    auto editor = headlessEditor();
+    auto editor = test::editor::stoppedHeadlessEditor();
     for (int i = 0; i < 1000; ++i)
         editor->sequence.markers.push_back({i * 10, fmt::format("Marker {}", i), 0xff3cb371, 5, "note"});
     MarkersPanel panel(*editor);

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/editor/Editor.h"
-#include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/graphics/image/Image.h"
 #include "framework/system/MessageLoop.h"
+#include "tests/app/editor/EditorTestSupport.h"
 #include "tests/framework/widgets/ImageFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,12 +41,7 @@ inline std::string compareImages(const morvel::Image& a, const morvel::Image& b,
 
 class MonitorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ::unsetenv("DISPLAY");
-        ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-        ::setenv("MORVEL_NO_GPU", "1", 1);
-        morvel::nullaudio::setDevices({}, "", "");
-    }
+    static void SetUpTestSuite() { ardel::test::editor::goHeadless(); }
 
     // `seconds` of ffmpeg's testsrc2 at the size and rate, placed on V1 of a new project.
     void makeProject(const std::string& size, int rate, double seconds) {
