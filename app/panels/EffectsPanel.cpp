@@ -7,6 +7,7 @@
 #include "app/model/values/ModelNames.h"
 #include "app/ui/DragLabel.h"
 #include "app/ui/Theme.h"
+#include "framework/core/AsciiCase.h"
 #include "framework/gui/DragAndDrop.h"
 #include "framework/widgets/ColourIds.h"
 
@@ -21,14 +22,6 @@ constexpr int kTop = 34;
 constexpr int kRowHeight = 22;
 constexpr Colour kTransitionBadge{0xff5a6fbf};
 constexpr Colour kEffectBadge{0xff8a7cd0};
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
 
 std::vector<std::string> categories(bool video) {
     std::vector<std::string> out;
@@ -51,7 +44,7 @@ struct Builder {
         return open;
     }
     void item(std::string_view label, const char* kind) {
-        if (query.empty() || asciiLower(label).find(query) != std::string::npos)
+        if (query.empty() || morvel::toLowerAscii(label).find(query) != std::string::npos)
             rows.push_back({2, std::string(label), kind, {}, false});
     }
     void effects(bool video, const std::string& prefix) {
@@ -88,7 +81,7 @@ EffectsPanel::EffectsPanel(Editor& editor) : editor_(editor) {
 }
 
 std::vector<EffectsPanel::Row> EffectsPanel::rows() const {
-    Builder b{collapsed_, asciiLower(search_.getText().toStdString()), {}};
+    Builder b{collapsed_, morvel::toLowerAscii(search_.getText().toStdString()), {}};
     using T = TransitionType;
     if (b.header(0, "Audio Effects", "ae"))
         b.effects(false, "ae/");

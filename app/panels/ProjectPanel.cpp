@@ -6,6 +6,7 @@
 
 #include "app/base/Language.h"
 #include "app/ui/Preferences.h"
+#include "framework/core/AsciiCase.h"
 #include "framework/widgets/ColourIds.h"
 
 namespace ardel {
@@ -25,14 +26,6 @@ struct Cell {
     int width, height;
 };
 constexpr Cell kCells[] = {{0, 26}, {0, 46}, {150, 120}, {240, 186}};
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
 
 }  // namespace
 
@@ -114,10 +107,10 @@ std::vector<ProjectPanel::Row> ProjectPanel::items() const {
     }
     // Every entry lands in at most one row, so rows take the records over instead of copying.
     std::vector<Row> rows;
-    const std::string needle = asciiLower(searchBox_.getText().toStdString());
+    const std::string needle = morvel::toLowerAscii(searchBox_.getText().toStdString());
     if (!needle.empty()) {
         for (MediaInfo& m : entries)
-            if (asciiLower(m.name.toStdString()).find(needle) != std::string::npos)
+            if (morvel::toLowerAscii(m.name.toStdString()).find(needle) != std::string::npos)
                 rows.push_back({std::move(m), false, 0});
         return rows;
     }

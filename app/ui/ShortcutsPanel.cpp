@@ -6,6 +6,7 @@
 #include "app/base/Language.h"
 #include "app/ui/ShortcutCommands.h"
 #include "app/ui/Theme.h"
+#include "framework/core/AsciiCase.h"
 #include "framework/widgets/ColourIds.h"
 
 namespace ardel {
@@ -15,14 +16,6 @@ namespace {
 constexpr int kHeadingHeight = 28, kCommandHeight = 30, kConflictHeight = 34, kPlaceholderHeight = 60;
 constexpr morvel::Colour kAmber{0xffe8b43a};
 constexpr morvel::Colour kText{0xffc8c8c8};
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
 
 struct CapName {
     std::vector<std::string_view> parts;  // lower case
@@ -60,7 +53,7 @@ std::vector<morvel::String> capsOf(const morvel::String& keyText, bool symbols) 
     while (true) {
         const std::size_t plus = text.find(" + ", start);
         const std::string_view part = text.substr(start, plus == std::string_view::npos ? plus : plus - start);
-        const std::string lower = asciiLower(part);
+        const std::string lower = morvel::toLowerAscii(part);
         morvel::String cap(part);
         bool named = false;
         for (const CapName& name : capNames())
@@ -83,7 +76,7 @@ std::string joinedLower(const std::vector<morvel::String>& caps) {
     std::string out;
     for (const morvel::String& cap : caps)
         out += cap.toStdString();
-    return asciiLower(out);
+    return morvel::toLowerAscii(out);
 }
 
 morvel::String labelOf(const morvel::String& id) {
@@ -256,15 +249,16 @@ ShortcutsList::ShortcutsList(ShortcutsPanel& panel) : panel_(panel) {
 
 void ShortcutsList::build() {
     rows_.clear();
-    const std::string q = asciiLower(panel_.filter.toStringView());
+    const std::string q = morvel::toLowerAscii(panel_.filter.toStringView());
     const auto& commands = shortcutCommands();
     const auto matches = [&](const ShortcutCommand& c) {
         if (q.empty())
             return true;
         const morvel::String key = panel_.map.keyFor(c.id);
         for (const std::string& text :
-             {asciiLower(c.label), asciiLower(tr(c.label)), asciiLower(key.toStringView()),
-              joinedLower(ShortcutsPanel::keyCaps(key)), joinedLower(ShortcutsPanel::keySymbols(key))})
+             {morvel::toLowerAscii(c.label), morvel::toLowerAscii(tr(c.label)),
+              morvel::toLowerAscii(key.toStringView()), joinedLower(ShortcutsPanel::keyCaps(key)),
+              joinedLower(ShortcutsPanel::keySymbols(key))})
             if (text.find(q) != std::string::npos)
                 return true;
         return false;

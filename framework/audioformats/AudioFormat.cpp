@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/audioformats/internal/AsciiCase.h"
+#include "framework/core/AsciiCase.h"
 #include "framework/system/InputStream.h"
 #include "framework/system/OutputStream.h"
 
@@ -47,7 +47,7 @@ AudioWriterResult AudioFormat::createWriter(std::unique_ptr<formats::OutputStrea
 bool AudioFormat::handlesExtension(std::string_view extension) const {
     if (extension.starts_with('.'))
         extension.remove_prefix(1);
-    const std::string folded = formats::toLowerAscii(extension);
+    const std::string folded = toLowerAscii(extension);
     const auto known = extensions();
     return std::find(known.begin(), known.end(), folded) != known.end();
 }

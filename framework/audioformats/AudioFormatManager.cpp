@@ -7,10 +7,10 @@
 #include "framework/audioformats/MovieAudioFormat.h"
 #include "framework/audioformats/aiff/AiffFormat.h"
 #include "framework/audioformats/flac/FlacFormat.h"
-#include "framework/audioformats/internal/AsciiCase.h"
 #include "framework/audioformats/mp3/Mp3Format.h"
 #include "framework/audioformats/vorbis/OggVorbisFormat.h"
 #include "framework/audioformats/wav/WavFormat.h"
+#include "framework/core/AsciiCase.h"
 #include "framework/system/File.h"
 #include "framework/system/InputStream.h"
 #include "framework/system/OutputStream.h"
@@ -82,7 +82,7 @@ AudioFormat* AudioFormatManager::findFormatForExtension(std::string_view text) c
 
 AudioFormat* AudioFormatManager::findFormatByName(std::string_view text) const {
     for (const auto& format : formats_)
-        if (formats::equalsIgnoringAsciiCase(format->name(), text))
+        if (equalsIgnoringAsciiCase(format->name(), text))
             return format.get();
     return nullptr;
 }

@@ -1,10 +1,8 @@
 #include "framework/audioformats/AudioMetadata.h"
 
-#include "framework/audioformats/internal/AsciiCase.h"
+#include "framework/core/AsciiCase.h"
 
 namespace morvel {
-
-using formats::equalsIgnoringAsciiCase;
 
 void AudioMetadata::set(std::string key, std::string value) {
     for (auto& [k, v] : tags)

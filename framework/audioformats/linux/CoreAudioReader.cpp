@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "framework/audioformats/CoreAudioFormat.h"
-#include "framework/audioformats/internal/AsciiCase.h"
 #include "framework/audioformats/linux/FfmpegAudio.h"
+#include "framework/core/AsciiCase.h"
 #include "framework/core/Saturating.h"
 #include "framework/ffmpeg/AudioDecoder.h"
 #include "framework/ffmpeg/Errors.h"
@@ -176,7 +176,7 @@ void CoreAudioReader::readTags(const AVDictionary* dictionary) {
         const std::string_view ffmpegKey = entry->key;
         const TagKey* known = nullptr;
         for (const auto& k : kTagKeys)
-            if (formats::equalsIgnoringAsciiCase(ffmpegKey, k.ffmpegKey))
+            if (equalsIgnoringAsciiCase(ffmpegKey, k.ffmpegKey))
                 known = &k;
         if (known == nullptr)
             metadata.set(std::string(ffmpegKey), entry->value);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "framework/audioformats/internal/AsciiCase.h"
+#include "framework/core/AsciiCase.h"
 #include "framework/core/ByteOrder.h"
 
 namespace morvel::formats::vorbiscomment {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "framework/core/AsciiCase.h"
 #include "framework/graphics/fonts/TypefaceRegistry.h"
 
 namespace morvel {
@@ -11,14 +12,6 @@ namespace {
 
 bool hasCodePoint(const std::shared_ptr<const Typeface>& typeface, uint32_t codePoint) {
     return typeface != nullptr && typeface->getGlyphIndex(codePoint) != 0;
-}
-
-std::string lowerAsciiCopy(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
 }
 
 }  // namespace
@@ -59,7 +52,7 @@ std::shared_ptr<const Typeface> TypefaceRegistry::findForCharacter(uint32_t code
     for (Entry& entry : entries_) {
         if (entry.typeface != nullptr || entry.path.isEmpty() || entry.italic)
             continue;
-        if (!familiesTried.insert(lowerAsciiCopy(entry.family)).second)
+        if (!familiesTried.insert(toLowerAscii(entry.family)).second)
             continue;
         std::shared_ptr<const Typeface> typeface = Typeface::createFromFile(entry.path, entry.faceIndex);
         if (hasCodePoint(typeface, codePoint)) {

@@ -1,10 +1,10 @@
 #pragma once
-// Case folding of the ASCII letters A to Z only, as file extensions, format names and metadata
-// keys are compared; other bytes, UTF-8 included, stay as they are.
+// Case folding of the ASCII letters A to Z only, as file extensions, format names, metadata
+// keys and searches typed by the user are compared; other bytes, UTF-8 included, stay as they are.
 #include <string>
 #include <string_view>
 
-namespace morvel::formats {
+namespace morvel {
 
 constexpr char toLowerAscii(char c) noexcept {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -26,4 +26,4 @@ constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) n
     return true;
 }
 
-}  // namespace morvel::formats
+}  // namespace morvel
