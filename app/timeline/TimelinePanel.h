@@ -21,6 +21,7 @@
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/Component.h"
 #include "framework/widgets/ComboBox.h"
+#include "framework/widgets/PopupMenu.h"
 
 namespace ardel {
 
@@ -54,7 +55,12 @@ enum DragMode : std::int32_t {
     rateStretch = 7,
     hand = 8,
     marquee = 9,
+    zoomBarThumb = 10,
+    zoomBarStart = 11,
+    zoomBarEnd = 12,
     verticalScroll = 13,
+    range = 14,
+    trackHeight = 15,
     rubberLevel = 17,
     rubberKeyframe = 18,
     transitionLength = 19,
@@ -138,7 +144,19 @@ public:
     void mouseDown(const morvel::MouseEvent& e) override;
     void mouseDrag(const morvel::MouseEvent& e) override;
     void mouseUp(const morvel::MouseEvent& e) override;
+    void mouseDoubleClick(const morvel::MouseEvent& e) override;
+    void mouseWheelMove(const morvel::MouseEvent& e, const morvel::MouseWheelDetails& wheel) override;
+    void mouseMagnify(const morvel::MouseEvent& e, float scale) override;
     bool captionMouseDown(const morvel::MouseEvent& e);
+
+    // ---- Ruler, navigation and the track header ----
+    void startRange(const morvel::MouseEvent& e);
+    bool headerClick(const morvel::MouseEvent& e);
+    // The header's context menu for a track, as a popup click there shows it.
+    morvel::PopupMenu headerMenu(TrackRef ref);
+    void renameTrackDialog(TrackRef ref);
+    void renameGroupDialog(std::int32_t groupId);
+    void applyTrackName(TrackRef ref, const morvel::String& text);
 
     // ---- Editor::Listener ----
     void sequenceChanged() override;
@@ -197,6 +215,10 @@ public:
     bool duplicating = false;
     std::vector<std::int32_t> duplicatedClips;
     std::int32_t pressVideoTracks = 0;
+    std::int64_t rangeAnchor = 0;
+    bool rangeStarted = false;
+    TrackRef heightTrack;
+    std::int32_t heightAtPress = 0;
 
     TimecodeField timecode{18.0f};
     IconButton snapButton, linkButton, markerButton, settingsButton, voiceoverButton, newSequenceButton;
@@ -213,6 +235,13 @@ private:
     void trimPress(const Hit& hit, bool option, bool ripple);
     void bodyPress(const morvel::MouseEvent& e, const Hit& hit);
     void emptyPress(const morvel::MouseEvent& e);
+    void rulerPress(const morvel::MouseEvent& e);
+    void zoomBarPress(const morvel::MouseEvent& e);
+    void scrollBarPress(const morvel::MouseEvent& e);
+    // The branches of mouseDrag that do not edit clips; false when the mode is not one of them.
+    bool navigationDrag(const morvel::MouseEvent& e, double f);
+    void selectInMarquee(bool adding);
+    void zoomAround(double z, float x);
     void dragMove(const morvel::MouseEvent& e, double f);
     void dragTrim(double f);
     void dragRoll(double f);
