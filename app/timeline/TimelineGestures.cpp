@@ -87,9 +87,11 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
     pressClip = hit.clip;
     pressTrack = hit.track;
     if (isPopupClick(e)) {
-        if (hit.clip != 0 && editor.selection.count(hit.clip) == 0)
+        if (hit.clip == 0)
+            return showEmptyMenu(e);
+        if (editor.selection.count(hit.clip) == 0)
             editor.select({hit.clip}, false);
-        return;
+        return showClipMenu(hit.clip);
     }
     const bool option = e.mods.isAltDown();
     const Track* track = editor.sequence.track(hit.track);

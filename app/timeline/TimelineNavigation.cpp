@@ -39,13 +39,10 @@ void TimelinePanel::rulerPress(const morvel::MouseEvent& e) {
     const bool nearMarker = hasRange(s) && e.y >= kInOutBandTop &&
                             (std::abs(e.position.x - xOf(double(s.in))) <= kMarkerReach ||
                              std::abs(e.position.x - xOf(double(s.out))) <= kMarkerReach);
-    if (nearMarker || e.mods.isAltDown()) {
-        if (!isPopupClick(e))
-            startRange(e);
-        return;
-    }
+    if (nearMarker || e.mods.isAltDown())
+        return isPopupClick(e) ? showRangeMenu() : startRange(e);
     if (isPopupClick(e) && e.y >= kInOutBandTop)
-        return;
+        return showRangeMenu();
     dragMode = timeline::scrub;
     editor.stopPlayback();
     editor.scrubTo(e.mods.isShiftDown() ? snapFrame(downFrame, {}) : floorFrame(downFrame));

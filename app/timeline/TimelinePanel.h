@@ -154,6 +154,14 @@ public:
     bool headerClick(const morvel::MouseEvent& e);
     // The header's context menu for a track, as a popup click there shows it.
     morvel::PopupMenu headerMenu(TrackRef ref);
+    // The ruler's In / Out menu, a clip's (none for an id that names no clip) and the empty
+    // area's at a panel point, as popup clicks show them.
+    morvel::PopupMenu rangeMenu();
+    std::optional<morvel::PopupMenu> clipMenu(std::int32_t clipId);
+    morvel::PopupMenu emptyMenu(morvel::Point<float> at);
+    void showRangeMenu();
+    void showClipMenu(std::int32_t clipId);
+    void showEmptyMenu(const morvel::MouseEvent& e);
     void renameTrackDialog(TrackRef ref);
     void renameGroupDialog(std::int32_t groupId);
     void applyTrackName(TrackRef ref, const morvel::String& text);

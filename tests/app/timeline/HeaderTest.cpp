@@ -26,35 +26,7 @@ protected:
         press(x, y, {}, b);
         host->release(x, y, b);
     }
-    // One line per item: label, then ">" for a sub-menu (its items indented), "-" for a separator.
-    static void dump(const morvel::PopupMenu& menu, std::string& out, const std::string& indent = {}) {
-        for (const auto& item : menu.getItems()) {
-            if (item.isSeparator) {
-                out += indent + "-\n";
-                continue;
-            }
-            out += indent + item.text.toStdString() + (item.isEnabled ? "" : " [off]") + (item.isTicked ? " [x]" : "") +
-                   (item.subMenu ? " >" : "") + "\n";
-            if (item.subMenu)
-                dump(*item.subMenu, out, indent + "  ");
-        }
-    }
-    std::string menuOf(TrackRef ref) {
-        std::string out;
-        dump(panel->headerMenu(ref), out);
-        return out;
-    }
-    // The action of the item with that label, searched through the sub-menus too.
-    static std::function<void()> actionOf(const morvel::PopupMenu& menu, const std::string& label) {
-        for (const auto& item : menu.getItems()) {
-            if (item.text.toStdString() == label)
-                return item.action;
-            if (item.subMenu)
-                if (auto a = actionOf(*item.subMenu, label))
-                    return a;
-        }
-        return {};
-    }
+    std::string menuOf(TrackRef ref) { return menuText(panel->headerMenu(ref)); }
     morvel::AlertWindow* openAlert() const {
         for (int i = 0; i < host->getNumChildComponents(); ++i)
             if (auto* a = dynamic_cast<morvel::AlertWindow*>(host->getChildComponent(i)))
