@@ -216,6 +216,8 @@ void TimelinePanel::trimPress(const Hit& hit, bool option, bool ripple) {
 }
 
 void TimelinePanel::bodyPress(const morvel::MouseEvent& e, const Hit& hit) {
+    if (rubberMouseDown(e, hit))
+        return;
     // A press on a selected clip keeps the selection as it is, so that the drag moves all of it.
     if (e.mods.isShiftDown() || e.mods.isCommandDown())
         editor.toggleSelect(hit.clip);
@@ -248,7 +250,7 @@ void TimelinePanel::emptyPress(const morvel::MouseEvent& e) {
 
 void TimelinePanel::mouseDrag(const morvel::MouseEvent& e) {
     const double f = frameAt(e.position.x);
-    if (navigationDrag(e, f))
+    if (navigationDrag(e, f) || rubberDrag(e, f))
         return;
     switch (dragMode) {
         case timeline::transitionLength: {

@@ -148,6 +148,8 @@ public:
     void mouseWheelMove(const morvel::MouseEvent& e, const morvel::MouseWheelDetails& wheel) override;
     void mouseMagnify(const morvel::MouseEvent& e, float scale) override;
     bool captionMouseDown(const morvel::MouseEvent& e);
+    // A press on a clip's rubber band: a keyframe or level drag, or Command adds a keyframe.
+    bool rubberMouseDown(const morvel::MouseEvent& e, const Hit& hit);
 
     // ---- Ruler, navigation and the track header ----
     void startRange(const morvel::MouseEvent& e);
@@ -209,6 +211,11 @@ public:
     std::int32_t captionIndex = -1;
     Caption captionOriginal;
     std::int32_t rubberClip = 0;
+    std::int32_t rubberEffect = -1;
+    double rubberLo = 0.0, rubberHi = 1.0;
+    Param rubberStart;
+    std::int64_t rubberKeyFrame = 0;
+    float rubberAreaHeight = 1.0f;
 
     // Gesture bookkeeping.
     std::int32_t pressClip = 0;
@@ -248,6 +255,7 @@ private:
     void scrollBarPress(const morvel::MouseEvent& e);
     // The branches of mouseDrag that do not edit clips; false when the mode is not one of them.
     bool navigationDrag(const morvel::MouseEvent& e, double f);
+    bool rubberDrag(const morvel::MouseEvent& e, double f);
     void selectInMarquee(bool adding);
     void zoomAround(double z, float x);
     void dragMove(const morvel::MouseEvent& e, double f);
