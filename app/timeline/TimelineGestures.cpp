@@ -9,6 +9,7 @@
 #include "app/model/edit/TrimEdits.h"
 #include "app/timeline/TimelinePanel.h"
 #include "app/timeline/internal/PixelMath.h"
+#include "app/timeline/internal/PopupClick.h"
 #include "framework/gui/MouseEvent.h"
 #include "framework/widgets/PopupMenu.h"
 
@@ -17,11 +18,6 @@ namespace ardel {
 using namespace timeline;
 
 namespace {
-
-bool isPopupClick(const morvel::MouseEvent& e) {
-    return (e.mods.flags & morvel::ModifierKeys::rightButtonModifier) != 0 ||
-           ((e.mods.flags & morvel::ModifierKeys::leftButtonModifier) != 0 && e.mods.isCtrlDown());
-}
 
 bool editsLikeSelection(Tool tool) {
     return tool == Tool::selection || tool == Tool::ripple || tool == Tool::rolling || tool == Tool::type ||
@@ -72,11 +68,13 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
     if (captionMouseDown(e))
         return;
     // The ruler, zoom bar, scroll bar and header zones take their presses before the lanes.
-    if ((e.y < kRulerBottom && e.x >= kHeaderWidth) || e.y >= getHeight() - kZoomBarHeight)
-        return;
-    if (e.x >= getWidth() - kScrollBarWidth && e.x < getWidth() && !vScrollThumb().isEmpty())
-        return;
-    if (e.x < kHeaderWidth)
+    if (e.y < kRulerBottom && e.x >= kHeaderWidth)
+        return rulerPress(e);
+    if (e.y >= getHeight() - kZoomBarHeight)
+        return zoomBarPress(e);
+    if (e.x >= getWidth() - kScrollBarWidth && e.x < getWidth() && e.y >= lanesTop() && !vScrollThumb().isEmpty())
+        return scrollBarPress(e);
+    if (headerClick(e))
         return;
 
     const Tool tool = editor.tool;
@@ -89,9 +87,11 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
     pressClip = hit.clip;
     pressTrack = hit.track;
     if (isPopupClick(e)) {
-        if (hit.clip != 0 && editor.selection.count(hit.clip) == 0)
+        if (hit.clip == 0)
+            return showEmptyMenu(e);
+        if (editor.selection.count(hit.clip) == 0)
             editor.select({hit.clip}, false);
-        return;
+        return showClipMenu(hit.clip);
     }
     const bool option = e.mods.isAltDown();
     const Track* track = editor.sequence.track(hit.track);
@@ -158,6 +158,9 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
             editor.beginGesture(tool == Tool::slip ? "Slip" : "Slide");
             return;
         case Tool::trackSelectForward:
+        case Tool::hand:
+            dragMode = timeline::hand;
+            return;
         case Tool::trackSelectBackward: {
             const auto lane = laneAt(e.y);
             if (!lane)
@@ -174,7 +177,7 @@ void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
             return;
         }
         default:
-            return;  // the hand drag pans the view
+            return;
     }
 }
 
@@ -213,6 +216,8 @@ void TimelinePanel::trimPress(const Hit& hit, bool option, bool ripple) {
 }
 
 void TimelinePanel::bodyPress(const morvel::MouseEvent& e, const Hit& hit) {
+    if (rubberMouseDown(e, hit))
+        return;
     // A press on a selected clip keeps the selection as it is, so that the drag moves all of it.
     if (e.mods.isShiftDown() || e.mods.isCommandDown())
         editor.toggleSelect(hit.clip);
@@ -238,13 +243,15 @@ void TimelinePanel::emptyPress(const morvel::MouseEvent& e) {
         }
     }
     if (e.mods.isAltDown())
-        return;  // the In / Out range drag
+        return startRange(e);
     dragMode = timeline::marquee;
     marquee = {e.position.x, e.position.y, 0.0f, 0.0f};
 }
 
 void TimelinePanel::mouseDrag(const morvel::MouseEvent& e) {
     const double f = frameAt(e.position.x);
+    if (navigationDrag(e, f) || rubberDrag(e, f))
+        return;
     switch (dragMode) {
         case timeline::transitionLength: {
             const TransitionHit& t = pressTransition;
@@ -276,12 +283,6 @@ void TimelinePanel::mouseDrag(const morvel::MouseEvent& e) {
                 [ids = dragClips, edge = dragEdge, d](Sequence& s) { edit::rateStretch(s, ids, edge, d); });
             return;
         }
-        case timeline::marquee:
-            marquee = morvel::Rectangle<float>::leftTopRightBottom(
-                std::min<float>(float(pressPoint.x), e.position.x), std::min<float>(float(pressPoint.y), e.position.y),
-                std::max<float>(float(pressPoint.x), e.position.x), std::max<float>(float(pressPoint.y), e.position.y));
-            repaint();
-            return;
         default:
             return;
     }
@@ -408,8 +409,10 @@ void TimelinePanel::updateTrimView() {
     editor.setTrimView(view);
 }
 
-void TimelinePanel::mouseUp(const morvel::MouseEvent&) {
+void TimelinePanel::mouseUp(const morvel::MouseEvent& e) {
     captionDragKind = 0;
+    if (dragMode == timeline::range && !rangeStarted)
+        editor.scrubTo(std::max<std::int64_t>(floorFrame(frameAt(e.position.x)), 0));
     const bool twoUp =
         editor.trimView.shown || (editor.comparisonView && editor.referenceFrame >= 0 && !editor.engine.isPlaying());
     if (twoUp && !editor.trimMode)

@@ -21,6 +21,7 @@
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/Component.h"
 #include "framework/widgets/ComboBox.h"
+#include "framework/widgets/PopupMenu.h"
 
 namespace ardel {
 
@@ -54,7 +55,12 @@ enum DragMode : std::int32_t {
     rateStretch = 7,
     hand = 8,
     marquee = 9,
+    zoomBarThumb = 10,
+    zoomBarStart = 11,
+    zoomBarEnd = 12,
     verticalScroll = 13,
+    range = 14,
+    trackHeight = 15,
     rubberLevel = 17,
     rubberKeyframe = 18,
     transitionLength = 19,
@@ -138,7 +144,29 @@ public:
     void mouseDown(const morvel::MouseEvent& e) override;
     void mouseDrag(const morvel::MouseEvent& e) override;
     void mouseUp(const morvel::MouseEvent& e) override;
+    void mouseDoubleClick(const morvel::MouseEvent& e) override;
+    void mouseWheelMove(const morvel::MouseEvent& e, const morvel::MouseWheelDetails& wheel) override;
+    void mouseMagnify(const morvel::MouseEvent& e, float scale) override;
     bool captionMouseDown(const morvel::MouseEvent& e);
+    // A press on a clip's rubber band: a keyframe or level drag, or Command adds a keyframe.
+    bool rubberMouseDown(const morvel::MouseEvent& e, const Hit& hit);
+
+    // ---- Ruler, navigation and the track header ----
+    void startRange(const morvel::MouseEvent& e);
+    bool headerClick(const morvel::MouseEvent& e);
+    // The header's context menu for a track, as a popup click there shows it.
+    morvel::PopupMenu headerMenu(TrackRef ref);
+    // The ruler's In / Out menu, a clip's (none for an id that names no clip) and the empty
+    // area's at a panel point, as popup clicks show them.
+    morvel::PopupMenu rangeMenu();
+    std::optional<morvel::PopupMenu> clipMenu(std::int32_t clipId);
+    morvel::PopupMenu emptyMenu(morvel::Point<float> at);
+    void showRangeMenu();
+    void showClipMenu(std::int32_t clipId);
+    void showEmptyMenu(const morvel::MouseEvent& e);
+    void renameTrackDialog(TrackRef ref);
+    void renameGroupDialog(std::int32_t groupId);
+    void applyTrackName(TrackRef ref, const morvel::String& text);
 
     // ---- Editor::Listener ----
     void sequenceChanged() override;
@@ -183,6 +211,11 @@ public:
     std::int32_t captionIndex = -1;
     Caption captionOriginal;
     std::int32_t rubberClip = 0;
+    std::int32_t rubberEffect = -1;
+    double rubberLo = 0.0, rubberHi = 1.0;
+    Param rubberStart;
+    std::int64_t rubberKeyFrame = 0;
+    float rubberAreaHeight = 1.0f;
 
     // Gesture bookkeeping.
     std::int32_t pressClip = 0;
@@ -197,6 +230,10 @@ public:
     bool duplicating = false;
     std::vector<std::int32_t> duplicatedClips;
     std::int32_t pressVideoTracks = 0;
+    std::int64_t rangeAnchor = 0;
+    bool rangeStarted = false;
+    TrackRef heightTrack;
+    std::int32_t heightAtPress = 0;
 
     TimecodeField timecode{18.0f};
     IconButton snapButton, linkButton, markerButton, settingsButton, voiceoverButton, newSequenceButton;
@@ -213,6 +250,14 @@ private:
     void trimPress(const Hit& hit, bool option, bool ripple);
     void bodyPress(const morvel::MouseEvent& e, const Hit& hit);
     void emptyPress(const morvel::MouseEvent& e);
+    void rulerPress(const morvel::MouseEvent& e);
+    void zoomBarPress(const morvel::MouseEvent& e);
+    void scrollBarPress(const morvel::MouseEvent& e);
+    // The branches of mouseDrag that do not edit clips; false when the mode is not one of them.
+    bool navigationDrag(const morvel::MouseEvent& e, double f);
+    bool rubberDrag(const morvel::MouseEvent& e, double f);
+    void selectInMarquee(bool adding);
+    void zoomAround(double z, float x);
     void dragMove(const morvel::MouseEvent& e, double f);
     void dragTrim(double f);
     void dragRoll(double f);

@@ -31,6 +31,12 @@ void removeTrack(Sequence& s, TrackRef ref) {
     if (ref.index < 0 || std::size_t(ref.index) >= list.size() || list.size() == 1)
         return;
     list.erase(list.begin() + ref.index);
+    // The source patch follows its track: off when it was the one removed, down by one past it.
+    std::int32_t& patch = ref.isVideo() ? s.srcV : s.srcA;
+    if (patch == ref.index)
+        patch = -1;
+    else if (patch > ref.index)
+        --patch;
     const char* letter = letterOf(ref.isVideo() ? TrackType::video : TrackType::audio);
     for (std::size_t i = 0; i < list.size(); ++i)
         if (isDefaultTrackName(list[i].name))

@@ -14,7 +14,8 @@ inline constexpr int kMaxTracksPerKind = 256;
 void addTrack(Sequence& s, TrackType type);
 
 // Erases the track with its clips, unless it is the only one of its type; the default names of
-// the tracks left in its list are renumbered to their new positions.
+// the tracks left in its list are renumbered to their new positions, and the source patch of
+// its kind follows its track (off when that track was removed).
 void removeTrack(Sequence& s, TrackRef ref);
 
 // "V" or "A" followed by one or more decimal digits.

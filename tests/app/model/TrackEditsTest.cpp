@@ -53,6 +53,27 @@ TEST(TrackEdits, RemoveTrackRenumbersDefaultNames) {
     EXPECT_EQ(one.audio[0].name, "A1");
 }
 
+TEST(TrackEdits, RemoveTrackKeepsTheSourcePatchOnItsTrack) {
+    struct Case {
+        TrackRef removed;
+        std::int32_t srcV, srcA;  // before
+        std::int32_t wantV, wantA;
+    } cases[] = {
+        {{TrackType::video, 1}, 1, 1, -1, 1},  // the patched track goes: patch off
+        {{TrackType::video, 0}, 2, 0, 1, 0},   // a later patch follows its track down
+        {{TrackType::video, 2}, 1, 2, 1, 2},   // an earlier patch stays
+        {{TrackType::audio, 0}, -1, 0, -1, -1}, {{TrackType::audio, 1}, 0, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Sequence s = Sequence::makeDefault();
+        s.srcV = c.srcV;
+        s.srcA = c.srcA;
+        edit::removeTrack(s, c.removed);
+        EXPECT_EQ(s.srcV, c.wantV) << c.removed.index;
+        EXPECT_EQ(s.srcA, c.wantA) << c.removed.index;
+    }
+}
+
 TEST(TrackEdits, DefaultTrackNames) {
     struct Case {
         const char* name;

@@ -3,7 +3,9 @@
 // driven with native mouse reports as the platform layer would send them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/timeline/TimelinePanel.h"
 #include "tests/app/editor/EditorTestSupport.h"
@@ -25,6 +27,37 @@ inline morvel::Modifiers shiftKey() {
     return m;
 }
 using widgettest::ctrlKey;
+
+// A menu as text, one line per item: its label with " [off]" when disabled, " [x]" when ticked
+// and " >" before a sub-menu's items (indented); "-" for a separator.
+inline void dumpMenu(const morvel::PopupMenu& menu, std::string& out, const std::string& indent = {}) {
+    for (const auto& item : menu.getItems()) {
+        if (item.isSeparator) {
+            out += indent + "-\n";
+            continue;
+        }
+        out += indent + item.text.toStdString() + (item.isEnabled ? "" : " [off]") + (item.isTicked ? " [x]" : "") +
+               (item.subMenu ? " >" : "") + "\n";
+        if (item.subMenu)
+            dumpMenu(*item.subMenu, out, indent + "  ");
+    }
+}
+inline std::string menuText(const morvel::PopupMenu& menu) {
+    std::string out;
+    dumpMenu(menu, out);
+    return out;
+}
+// The action of the item with that label, searched through the sub-menus too.
+inline std::function<void()> actionOf(const morvel::PopupMenu& menu, const std::string& label) {
+    for (const auto& item : menu.getItems()) {
+        if (item.text.toStdString() == label)
+            return item.action;
+        if (item.subMenu)
+            if (auto a = actionOf(*item.subMenu, label))
+                return a;
+    }
+    return {};
+}
 
 class PanelTest : public ::testing::Test {
 protected:
