@@ -132,9 +132,8 @@ morvel::Rectangle<int> PreferencesWindow::tabBox(int tab) const {
     int x = 16;
     for (int i = 0; i < tab && i < int(names.size()); ++i)
         x += int(std::lround(font.getStringWidth(names[std::size_t(i)].toStringView()))) + 40;
-    const int width = tab < int(names.size())
-                          ? int(std::lround(font.getStringWidth(names[std::size_t(tab)].toStringView())))
-                          : 0;
+    const int width =
+        tab < int(names.size()) ? int(std::lround(font.getStringWidth(names[std::size_t(tab)].toStringView()))) : 0;
     return {x, 8, width + 32, 26};
 }
 

@@ -68,12 +68,18 @@ TEST_F(PreferencesDialog, TypedNumbersAreClampedOrKeepTheOpenedValue) {
         const char* typed;
         const char* saved;
     } cases[] = {
-        {0, "autosaveMinutes", "500", "120.0"},   {0, "autosaveMinutes", "0", "0.0"},
-        {0, "autosaveMinutes", "nan", "2.0"},     {0, "autosaveMinutes", "abc", "2.0"},
-        {1, "stillSeconds", "0", "0.1"},          {2, "transitionSeconds", "0.01", "0.04"},
-        {3, "undoLevels", "200.9", "200"},        {3, "undoLevels", "99999", "10000"},
-        {3, "undoLevels", "5", "10"},             {11, "mcpPort", "70000", "65535"},
-        {11, "mcpPort", "-1", "0"},               {11, "mcpPort", "1e400", "47800"},
+        {0, "autosaveMinutes", "500", "120.0"},
+        {0, "autosaveMinutes", "0", "0.0"},
+        {0, "autosaveMinutes", "nan", "2.0"},
+        {0, "autosaveMinutes", "abc", "2.0"},
+        {1, "stillSeconds", "0", "0.1"},
+        {2, "transitionSeconds", "0.01", "0.04"},
+        {3, "undoLevels", "200.9", "200"},
+        {3, "undoLevels", "99999", "10000"},
+        {3, "undoLevels", "5", "10"},
+        {11, "mcpPort", "70000", "65535"},
+        {11, "mcpPort", "-1", "0"},
+        {11, "mcpPort", "1e400", "47800"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -117,10 +123,10 @@ TEST_F(PreferencesDialog, OkOnTheShortcutsTabAppliesBothPages) {
     EXPECT_EQ(editor->undoLevels, 300);
     EXPECT_EQ(stored("undoLevels"), "300\n");
     EXPECT_TRUE(keys.isCustomised("undo"));
-    EXPECT_EQ(test::runPython("import json, sys; print(json.load(open(sys.argv[1]))['undo'] == '')",
-                              {keysPath.string()})
-                  .output,
-              "True\n");
+    EXPECT_EQ(
+        test::runPython("import json, sys; print(json.load(open(sys.argv[1]))['undo'] == '')", {keysPath.string()})
+            .output,
+        "True\n");
 }
 
 TEST_F(PreferencesDialog, CancelLeavesBothFilesByteIdentical) {
