@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/base/Language.h"
+#include "app/dialogs/AiSettingsDialog.h"
 #include "app/dialogs/internal/PreferencesWindow.h"
 #include "app/editor/Editor.h"
 #include "app/render/gpu/GpuCompositor.h"
@@ -32,8 +33,7 @@ enum Row : int {
     droppedRow,
     mcpRow,
     portRow,
-    languageRow,
-    rowCount
+    languageRow
 };
 
 constexpr int kTabTop = 41;
@@ -72,8 +72,12 @@ std::unique_ptr<morvel::ToggleButton> toggle(const morvel::String& text, bool on
 
 }  // namespace
 
-PreferencesWindow::PreferencesWindow(Editor& editor, ShortcutMap* shortcuts, int firstTab)
-    : okButton(tr("OK")), cancelButton(tr("Cancel")), editor_(editor), opened_(Preferences::from(editor)) {
+PreferencesWindow::PreferencesWindow(Editor& editor, morvel::Component* parent, ShortcutMap* shortcuts, int firstTab)
+    : okButton(tr("OK")),
+      cancelButton(tr("Cancel")),
+      editor_(editor),
+      parent_(parent),
+      opened_(Preferences::from(editor)) {
     opened_.language = storedLanguage();
     const Preferences& p = opened_;
     generalPage = std::make_unique<Form>(tr("OK"), [this] { applyGeneral(); });
@@ -92,6 +96,9 @@ PreferencesWindow::PreferencesWindow(Editor& editor, ShortcutMap* shortcuts, int
     f.add(tr("MCP Port"), textField(fmt::format("{}", p.mcpPort)));
     f.add(tr("Language"), combo({tr("Automatic (system language)"), "English", "Türkçe"},
                                 p.language == "en" ? 1 : (p.language == "tr" ? 2 : 0)));
+    auto aiButton = std::make_unique<FlatButton>(tr("AI Settings..."));
+    aiButton->onClick = [parent = parent_] { showAiSettingsDialog(parent, nullptr); };
+    f.add(tr("AI Assistant"), std::move(aiButton));
     f.labelWidth = 210;
     f.setSize(520, Form::heightFor(f.rowCount()));
     f.okButton.setVisible(false);
@@ -209,7 +216,7 @@ void PreferencesWindow::applyGeneral() {
 }
 
 void showPreferencesDialog(Editor& editor, morvel::Component* parent, ShortcutMap* shortcuts, int firstTab) {
-    launch(std::make_unique<PreferencesWindow>(editor, shortcuts, firstTab), tr("Preferences"), parent);
+    launch(std::make_unique<PreferencesWindow>(editor, parent, shortcuts, firstTab), tr("Preferences"), parent);
 }
 
 }  // namespace ardel

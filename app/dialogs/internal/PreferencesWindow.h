@@ -16,7 +16,8 @@ class Editor;
 
 class PreferencesWindow : public morvel::Component {
 public:
-    PreferencesWindow(Editor& editor, ShortcutMap* shortcuts, int firstTab);
+    // The assistant settings open over the parent; the dialog stays behind them.
+    PreferencesWindow(Editor& editor, morvel::Component* parent, ShortcutMap* shortcuts, int firstTab);
 
     std::vector<morvel::String> tabNames() const;
     morvel::Rectangle<int> tabBox(int tab) const;
@@ -36,6 +37,7 @@ private:
     void applyGeneral();
 
     Editor& editor_;
+    morvel::Component::SafePointer<morvel::Component> parent_;
     Preferences opened_;  // the copy taken when the dialog opened
 };
 
