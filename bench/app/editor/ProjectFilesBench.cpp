@@ -16,8 +16,8 @@
 #include "app/editor/Editor.h"
 #include "app/model/io/ProjectFile.h"
 #include "bench/app/model/ModelBenchSupport.h"
-#include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/system/MessageLoop.h"
+#include "tests/app/editor/EditorTestSupport.h"
 
 namespace {
 
@@ -71,10 +71,7 @@ const Files& files() {
 }
 
 std::unique_ptr<Editor> headless() {
-    ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    morvel::nullaudio::setDevices({}, "", "");
-    auto e = std::make_unique<Editor>();
+    auto e = test::editor::headlessEditor();
     e->engine.stopTimer();
     e->stopTimer();
     return e;

@@ -11,8 +11,8 @@
 
 #include "app/panels/AudioMeters.h"
 #include "app/panels/MixerPanel.h"
-#include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/graphics/raster/Graphics.h"
+#include "tests/app/editor/EditorTestSupport.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ struct Peaks : MeterPeaks {
 };
 
 std::unique_ptr<Editor> headlessEditor() {
-    ::setenv("MORVEL_AUDIO_TYPE", "Null", 1);
-    ::setenv("MORVEL_NO_GPU", "1", 1);
-    morvel::nullaudio::setDevices({}, "", "");
-    auto e = std::make_unique<Editor>();
+    auto e = test::editor::headlessEditor();
     e->engine.stopTimer();
     e->stopTimer();
     return e;

@@ -1,0 +1,434 @@
+// Press dispatch and the clip-editing gestures. Every drag is one Editor gesture whose update
+// re-runs the whole edit on the start state, so a step is computed from the press alone.
+#include <algorithm>
+#include <cmath>
+
+#include "app/base/Language.h"
+#include "app/model/edit/ClipEdits.h"
+#include "app/model/edit/MoveEdits.h"
+#include "app/model/edit/TrimEdits.h"
+#include "app/timeline/TimelinePanel.h"
+#include "app/timeline/internal/PixelMath.h"
+#include "framework/gui/MouseEvent.h"
+#include "framework/widgets/PopupMenu.h"
+
+namespace ardel {
+
+using namespace timeline;
+
+namespace {
+
+bool isPopupClick(const morvel::MouseEvent& e) {
+    return (e.mods.flags & morvel::ModifierKeys::rightButtonModifier) != 0 ||
+           ((e.mods.flags & morvel::ModifierKeys::leftButtonModifier) != 0 && e.mods.isCtrlDown());
+}
+
+bool editsLikeSelection(Tool tool) {
+    return tool == Tool::selection || tool == Tool::ripple || tool == Tool::rolling || tool == Tool::type ||
+           tool == Tool::rectangle || tool == Tool::ellipse || tool == Tool::pen;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> TimelinePanel::selectionInOrder() const {
+    return {editor.selection.begin(), editor.selection.end()};
+}
+
+void TimelinePanel::selectWithoutLinks(const std::vector<std::int32_t>& ids) {
+    const bool linked = editor.linkedSelection;
+    editor.linkedSelection = false;
+    editor.select(ids, false);
+    editor.linkedSelection = linked;
+}
+
+std::vector<std::int32_t> TimelinePanel::linkedPartners(std::int32_t clipId, edit::Edge edge) const {
+    const Sequence& s = editor.sequence;
+    const Clip* c = s.clip(clipId);
+    std::vector<std::int32_t> out;
+    if (c == nullptr)
+        return out;
+    for (const std::int32_t id : s.linkedClipIds(clipId)) {
+        const Clip* other = id == clipId ? nullptr : s.clip(id);
+        if (other != nullptr && (edge == edit::Edge::end ? other->end() == c->end() : other->start == c->start))
+            out.push_back(id);
+    }
+    return out;
+}
+
+void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
+    dragMode = timeline::none;
+    if (snapIndicatorShown) {
+        snapIndicatorShown = false;
+        repaint();
+    }
+    appliedDelta = 0;
+    pressScrollX = scrollX;
+    pressScrollY = scrollY;
+    downFrame = frameAt(e.position.x);
+    pressPoint = {e.x, e.y};
+    dragClips.clear();
+    if (e.y < kTopBarHeight)
+        return;
+    if (captionMouseDown(e))
+        return;
+    // The ruler, zoom bar, scroll bar and header zones take their presses before the lanes.
+    if ((e.y < kRulerBottom && e.x >= kHeaderWidth) || e.y >= getHeight() - kZoomBarHeight)
+        return;
+    if (e.x >= getWidth() - kScrollBarWidth && e.x < getWidth() && !vScrollThumb().isEmpty())
+        return;
+    if (e.x < kHeaderWidth)
+        return;
+
+    const Tool tool = editor.tool;
+    if (tool == Tool::selection || tool == Tool::ripple)
+        if (const auto t = hitTransition(e.position)) {
+            transitionPress(e, *t);
+            return;
+        }
+    const Hit hit = hitClip(e.position);
+    pressClip = hit.clip;
+    pressTrack = hit.track;
+    if (isPopupClick(e)) {
+        if (hit.clip != 0 && editor.selection.count(hit.clip) == 0)
+            editor.select({hit.clip}, false);
+        return;
+    }
+    const bool option = e.mods.isAltDown();
+    const Track* track = editor.sequence.track(hit.track);
+    const bool locked = track != nullptr && track->locked;
+    if (editsLikeSelection(tool)) {
+        if (hit.clip == 0)
+            return emptyPress(e);
+        if (locked)
+            return;
+        if (!hit.onEdge)
+            return bodyPress(e, hit);
+        if (tool == Tool::rolling) {
+            const auto [ref, index] = editor.sequence.find(hit.clip);
+            const auto& clips = editor.sequence.track(ref)->clips;
+            const Clip& c = clips[std::size_t(index)];
+            const bool end = hit.edge == edit::Edge::end;
+            const Clip* neighbour =
+                end ? (std::size_t(index) + 1 < clips.size() ? &clips[std::size_t(index) + 1] : nullptr)
+                    : (index > 0 ? &clips[std::size_t(index) - 1] : nullptr);
+            if (neighbour != nullptr && (end ? neighbour->start == c.end() : neighbour->end() == c.start)) {
+                rollClip = end ? c.id : neighbour->id;
+                const std::int32_t right = end ? neighbour->id : c.id;
+                dragMode = timeline::rolling;
+                editor.select({rollClip, right}, false);
+                editor.beginGesture("Rolling Edit");
+                return;
+            }
+        }
+        return trimPress(hit, option, tool == Tool::ripple);
+    }
+    switch (tool) {
+        case Tool::rateStretch:
+            if (hit.clip == 0 || !hit.onEdge)
+                return;
+            dragClips = {hit.clip};
+            if (editor.linkedSelection)
+                for (const std::int32_t id : linkedPartners(hit.clip, hit.edge))
+                    dragClips.push_back(id);
+            dragEdge = hit.edge;
+            dragMode = timeline::rateStretch;
+            editor.select(dragClips, false);
+            editor.beginGesture("Rate Stretch");
+            return;
+        case Tool::razor: {
+            if (hit.clip == 0)
+                return;
+            const std::int64_t frame = snapFrame(downFrame, {});
+            if (e.mods.isShiftDown()) {
+                editor.setPlayhead(frame);
+                editor.addEdit(true);
+            } else {
+                editor.razorAt(hit.clip, frame);
+            }
+            return;
+        }
+        case Tool::slip:
+        case Tool::slide:
+            if (hit.clip == 0)
+                return;
+            if (editor.selection.count(hit.clip) == 0)
+                editor.select({hit.clip}, false);
+            dragClips = editor.selectedWithLinks();
+            dragMode = tool == Tool::slip ? timeline::slip : timeline::slide;
+            editor.beginGesture(tool == Tool::slip ? "Slip" : "Slide");
+            return;
+        case Tool::trackSelectForward:
+        case Tool::trackSelectBackward: {
+            const auto lane = laneAt(e.y);
+            if (!lane)
+                return;
+            editor.selectTracksFrom(floorFrame(downFrame), tool == Tool::trackSelectForward,
+                                    e.mods.isShiftDown() ? std::optional<TrackRef>(lane->track) : std::nullopt, false);
+            dragClips = selectionInOrder();
+            if (!dragClips.empty()) {
+                pressTrack = lane->track;
+                pressOnVideo = pressTrack.isVideo();
+                duplicating = false;
+                dragMode = timeline::move;
+            }
+            return;
+        }
+        default:
+            return;  // the hand drag pans the view
+    }
+}
+
+void TimelinePanel::transitionPress(const morvel::MouseEvent& e, const TransitionHit& hit) {
+    const Editor::TransitionSel sel{hit.clip, hit.edge == 0 ? edit::Edge::start : edit::Edge::end};
+    editor.selectTransition(sel);
+    if (isPopupClick(e)) {
+        morvel::PopupMenu menu;
+        menu.addItem(tr("Clear"), [panel = SafePointer<TimelinePanel>(this), sel] {
+            if (panel == nullptr)
+                return;
+            panel->editor.selectTransition(sel);
+            panel->editor.deleteSelection(false);
+        });
+        menu.showMenuAsync(morvel::PopupMenu::Options{}.withMousePosition(), {});
+        return;
+    }
+    const auto [ref, index] = editor.sequence.find(hit.clip);
+    const Track* track = index >= 0 ? editor.sequence.track(ref) : nullptr;
+    if (track != nullptr && !track->locked && (hit.grabLeft || hit.grabRight)) {
+        pressTransition = hit;
+        dragMode = timeline::transitionLength;
+        editor.beginGesture("Transition Duration");
+    }
+}
+
+void TimelinePanel::trimPress(const Hit& hit, bool option, bool ripple) {
+    dragClips = {hit.clip};
+    if (editor.linkedSelection && !option)
+        for (const std::int32_t id : linkedPartners(hit.clip, hit.edge))
+            dragClips.push_back(id);
+    dragEdge = hit.edge;
+    dragMode = timeline::trim;
+    editor.select(dragClips, false);
+    editor.beginGesture(ripple ? "Ripple Trim" : "Trim");
+}
+
+void TimelinePanel::bodyPress(const morvel::MouseEvent& e, const Hit& hit) {
+    // A press on a selected clip keeps the selection as it is, so that the drag moves all of it.
+    if (e.mods.isShiftDown() || e.mods.isCommandDown())
+        editor.toggleSelect(hit.clip);
+    else if (editor.selection.count(hit.clip) == 0 && e.mods.isAltDown())
+        selectWithoutLinks({hit.clip});
+    else if (editor.selection.count(hit.clip) == 0)
+        editor.select({hit.clip}, false);
+    dragClips = selectionInOrder();
+    pressOnVideo = pressTrack.isVideo();
+    duplicating = false;
+    dragMode = timeline::move;
+}
+
+void TimelinePanel::emptyPress(const morvel::MouseEvent& e) {
+    const bool adding = e.mods.isShiftDown() || e.mods.isCommandDown();
+    if (!adding) {
+        editor.clearSelection();
+        if (const auto lane = laneAt(e.y)) {
+            if (const auto gap = edit::gapAt(editor.sequence, lane->track, floorFrame(downFrame)))
+                editor.selectGap(Editor::Gap{lane->track, gap->start, gap->end});
+            else if (editor.selectedGap)
+                editor.selectGap(std::nullopt);
+        }
+    }
+    if (e.mods.isAltDown())
+        return;  // the In / Out range drag
+    dragMode = timeline::marquee;
+    marquee = {e.position.x, e.position.y, 0.0f, 0.0f};
+}
+
+void TimelinePanel::mouseDrag(const morvel::MouseEvent& e) {
+    const double f = frameAt(e.position.x);
+    switch (dragMode) {
+        case timeline::transitionLength: {
+            const TransitionHit& t = pressTransition;
+            const double len = t.centred ? 2.0 * std::abs(f - double(t.cutFrame))
+                                         : (t.edge == 1 ? double(t.cutFrame) - f : f - double(t.cutFrame));
+            editor.setTransitionDuration({t.clip, t.edge == 0 ? edit::Edge::start : edit::Edge::end},
+                                         std::max<std::int64_t>(roundFrame(len), 1));
+            return;
+        }
+        case timeline::move:
+            return dragMove(e, f);
+        case timeline::trim:
+            return dragTrim(f);
+        case timeline::rolling:
+            return dragRoll(f);
+        case timeline::slip: {
+            const std::int64_t d = -roundFrame(f - downFrame);
+            editor.updateGesture([ids = dragClips, d](Sequence& s) { edit::slip(s, ids, d); });
+            return;
+        }
+        case timeline::slide: {
+            const std::int64_t d = roundFrame(f - downFrame);
+            editor.updateGesture([ids = dragClips, d](Sequence& s) { edit::slide(s, ids, d); });
+            return;
+        }
+        case timeline::rateStretch: {
+            const std::int64_t d = roundFrame(f - downFrame);
+            editor.updateGesture(
+                [ids = dragClips, edge = dragEdge, d](Sequence& s) { edit::rateStretch(s, ids, edge, d); });
+            return;
+        }
+        case timeline::marquee:
+            marquee = morvel::Rectangle<float>::leftTopRightBottom(
+                std::min<float>(float(pressPoint.x), e.position.x), std::min<float>(float(pressPoint.y), e.position.y),
+                std::max<float>(float(pressPoint.x), e.position.x), std::max<float>(float(pressPoint.y), e.position.y));
+            repaint();
+            return;
+        default:
+            return;
+    }
+}
+
+void TimelinePanel::dragMove(const morvel::MouseEvent& e, double f) {
+    if (!editor.gestureActive) {
+        const int dx = e.x - pressPoint.x, dy = e.y - pressPoint.y;
+        if (std::abs(dx) <= kDragThreshold && std::abs(dy) <= kDragThreshold)
+            return;
+        pressVideoTracks = std::int32_t(editor.sequence.video.size());
+        duplicating = e.mods.isAltDown() && editor.tool == Tool::selection;
+        editor.beginGesture(duplicating ? "Duplicate" : "Move");
+        appliedDelta = 0;
+    }
+    std::int64_t d = snapDelta(roundFrame(f - downFrame), dragClips);
+    std::int32_t vOff = 0, aOff = 0;
+    if (const auto lane = laneAt(e.y); lane && lane->track.type == pressTrack.type)
+        (pressTrack.isVideo() ? vOff : aOff) = lane->track.index - pressTrack.index;
+    else if (!lane && e.y < lanesTop() && pressTrack.isVideo())
+        vOff = pressVideoTracks - pressTrack.index;
+    const bool command = e.mods.isCommandDown();
+    const bool magnet = editor.snapping && !command && !editor.overlapTransitions;
+    const bool overlap = editor.overlapTransitions && !command;
+    bool magnetRaised = false;
+    editor.updateGesture([&](Sequence& s) {
+        // Keep every dragged clip within the tracks, from below and from above: the move
+        // operation adds at most one track past the last and refuses the whole move otherwise.
+        for (const std::int32_t id : dragClips) {
+            const auto [ref, index] = s.find(id);
+            if (index < 0)
+                continue;
+            std::int32_t& off = ref.isVideo() ? vOff : aOff;
+            const std::int32_t count = std::int32_t(s.tracks(ref.type).size());
+            if (ref.index + off < 0)
+                off = -ref.index;
+            if (ref.index + off > count)
+                off = count - ref.index;
+        }
+        if (magnet) {
+            const std::int64_t m = edit::magneticDelta(s, dragClips, d, vOff, aOff);
+            if (m != d) {
+                d = m;
+                magnetRaised = true;
+            }
+        }
+        d = edit::clampMoveDelta(s, dragClips, d);
+        if (duplicating) {
+            duplicatedClips = edit::duplicateClips(s, dragClips, d, vOff, aOff);
+            moveRefused_ = duplicatedClips.empty();
+        } else {
+            moveRefused_ = !edit::moveClips(s, dragClips, d, vOff, aOff, overlap);
+        }
+    });
+    if (magnetRaised)
+        if (const Clip* c = editor.sequence.clip(pressClip)) {
+            const auto [ref, index] = editor.sequence.find(pressClip);
+            const auto& clips = editor.sequence.track(ref)->clips;
+            const bool abutted = index > 0 && clips[std::size_t(index) - 1].end() == c->start;
+            snapIndicatorFrame = abutted ? c->start : c->end();
+            snapIndicatorShown = true;
+        }
+    appliedDelta = d;
+}
+
+void TimelinePanel::dragTrim(double f) {
+    std::int64_t d = roundFrame(f - downFrame);
+    if (editor.snapping && !dragClips.empty())
+        if (const Clip* c = editor.sequence.clip(dragClips.front())) {
+            const std::int64_t o = (dragEdge == edit::Edge::end ? c->end() : c->start) - appliedDelta;
+            bool snapped = false;
+            const std::int64_t target = snapFrame(double(o + d), dragClips, &snapped);
+            snapIndicatorShown = snapped;
+            if (snapped) {
+                d = target - o;
+                snapIndicatorFrame = target;
+            }
+        }
+    const bool ripple = editor.tool == Tool::ripple;
+    std::int64_t applied = 0;
+    editor.updateGesture(
+        [&, ids = dragClips, edge = dragEdge](Sequence& s) { applied = edit::trim(s, ids, edge, d, ripple); });
+    appliedDelta = ripple && dragEdge == edit::Edge::start ? 0 : applied;
+    updateTrimView();
+}
+
+void TimelinePanel::dragRoll(double f) {
+    std::int64_t d = roundFrame(f - downFrame);
+    const Clip* left = editor.sequence.clip(rollClip);
+    if (editor.snapping && left != nullptr) {
+        const std::int64_t o = left->end() - appliedDelta;
+        bool snapped = false;
+        const std::int64_t target = snapFrame(double(o + d), {rollClip}, &snapped);
+        snapIndicatorShown = snapped;
+        if (snapped) {
+            d = target - o;
+            snapIndicatorFrame = target;
+        }
+    }
+    std::int64_t applied = 0;
+    const bool linked = editor.linkedSelection;
+    editor.updateGesture([&, id = rollClip](Sequence& s) { applied = edit::roll(s, id, d, linked); });
+    appliedDelta = applied;
+    if (const Clip* c = editor.sequence.clip(rollClip))
+        editor.setTrimView({true, c->end() - 1, c->end()});
+}
+
+void TimelinePanel::updateTrimView() {
+    if (dragClips.empty())
+        return;
+    const auto [ref, index] = editor.sequence.find(dragClips.front());
+    if (index < 0)
+        return;
+    const auto& clips = editor.sequence.track(ref)->clips;
+    const Clip& c = clips[std::size_t(index)];
+    Editor::TrimView view{true, -1, -1};
+    if (dragEdge == edit::Edge::end) {
+        view.a = c.end() - 1;
+        view.b = std::size_t(index) + 1 < clips.size() ? clips[std::size_t(index) + 1].start : -1;
+    } else {
+        view.a = index > 0 ? clips[std::size_t(index) - 1].end() - 1 : -1;
+        view.b = c.start;
+    }
+    editor.setTrimView(view);
+}
+
+void TimelinePanel::mouseUp(const morvel::MouseEvent&) {
+    captionDragKind = 0;
+    const bool twoUp =
+        editor.trimView.shown || (editor.comparisonView && editor.referenceFrame >= 0 && !editor.engine.isPlaying());
+    if (twoUp && !editor.trimMode)
+        editor.setTrimView({false, -1, -1});
+    const bool dup = dragMode == timeline::move && duplicating && editor.gestureActive;
+    // A move the model refused where the pointer was let go leaves no step.
+    if (editor.gestureActive && dragMode == timeline::move && moveRefused_ &&
+        editor.sequence == editor.gestureStart.sequence)
+        editor.cancelGesture();
+    if (editor.gestureActive)
+        editor.endGesture();
+    moveRefused_ = false;
+    if (dup && !duplicatedClips.empty())
+        selectWithoutLinks(duplicatedClips);
+    duplicating = false;
+    duplicatedClips.clear();
+    dragMode = timeline::none;
+    snapIndicatorShown = false;
+    repaint();
+}
+
+}  // namespace ardel

@@ -1,0 +1,288 @@
+// The panel's picture: probes at the layout's coordinates, goldens judged by ImageMagick, and
+// the waveform against the peaks that Python reads from the same WAV file.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "app/ui/Theme.h"
+#include "framework/imageformats/ImageFileFormat.h"
+#include "tests/app/timeline/TimelineTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace ardel::test::timeline {
+namespace {
+
+morvel::Image paintOf(TimelinePanel& panel) {
+    morvel::Image image(morvel::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    morvel::Graphics g(image);
+    panel.paintEntireComponent(g, false);
+    return image;
+}
+
+std::uint32_t at(const morvel::Image& image, int x, int y) {
+    return image.getPixelAt(x, y).getARGB();
+}
+
+std::uint32_t shade(std::uint32_t argb, float brightness) {
+    return morvel::Colour(argb).withMultipliedBrightness(brightness).getARGB();
+}
+
+int brightPixels(const morvel::Image& image, morvel::Rectangle<int> r) {
+    int n = 0;
+    for (int y = r.y; y < r.getBottom(); ++y)
+        for (int x = r.x; x < r.getRight(); ++x)
+            if (image.getPixelAt(x, y).getRed() > 0x80)
+                ++n;
+    return n;
+}
+
+using Paint = PanelTest;
+
+TEST_F(Paint, ProbesAtTheLayoutsCoordinates) {
+    Sequence& s = ed->sequence;
+    s.video[0].clips = {clip(1, ClipKind::video, 10, 50)};
+    s.video[0].clips[0].media = 0;
+    s.video[0].clips[0].name = "";
+    ed->playhead = 100;
+    auto image = paintOf(*panel);
+    // The playhead at x(100) = 568 down to the zoom bar.
+    EXPECT_EQ(at(image, 568, 300), 0xff2d8ceb);
+    EXPECT_NE(at(image, 569, 300), 0xff2d8ceb);
+    EXPECT_EQ(at(image, 568, 500 - 15), 0xff2d8ceb);
+    // 30 fps at zoom 4: labelled ticks every 30 frames, 120 pixels apart; minor ones between.
+    for (const int x : {288, 408, 528})
+        EXPECT_EQ(at(image, x, 46), 0xff6a6a6a) << x;
+    EXPECT_EQ(at(image, 289, 46), 0xff1a1a1a);
+    EXPECT_EQ(at(image, 198, 54), 0xff444444);
+    EXPECT_EQ(at(image, 198, 46), 0xff1a1a1a);
+    // The body at 0.55 of the base colour, 0.85 when selected, with its outline.
+    EXPECT_EQ(at(image, 300, 185), shade(0xff9285d6, 0.55f));
+    EXPECT_EQ(at(image, 208, 180), 0xff0e0e0e);
+    ed->select({1}, false);
+    image = paintOf(*panel);
+    EXPECT_EQ(at(image, 300, 185), shade(0xff9285d6, 0.85f));
+    EXPECT_EQ(at(image, 300, 160), shade(0xff9285d6, 1.1f));  // the label strip
+    EXPECT_EQ(at(image, 208, 180), 0xfff0f0f0);
+    // Razor guide only with the razor tool.
+    panel->razorGuideX = 700;
+    EXPECT_NE(at(paintOf(*panel), 700, 300), 0xffff5050);
+    ed->tool = Tool::razor;
+    EXPECT_EQ(at(paintOf(*panel), 700, 300), 0xffff5050);
+}
+
+TEST_F(Paint, FxBadgeFrom31PixelsAndTrackNameFrom58) {
+    Sequence& s = ed->sequence;
+    panel->zoom = 1;
+    for (const int width : {31, 30}) {
+        s.video[1].clips = {clip(1, ClipKind::video, 500, width)};
+        s.video[1].clips[0].media = 0;
+        s.video[1].clips[0].name = "";
+        s.video[1].clips[0].effects = {Effect::make(EffectType::gaussianBlur)};
+        const auto image = paintOf(*panel);
+        EXPECT_EQ(at(image, 673, 109) == 0xfff0d040, width == 31) << width;
+    }
+    s.video[1].clips[0].effects = {Effect::make(EffectType::opacity)};
+    s.video[1].clips[0].effects[0].params[0].setAnimated(true, 0);
+    s.video[1].clips[0].dur = 31;
+    EXPECT_EQ(at(paintOf(*panel), 673, 109), 0xfff0d040);  // keyframes on a built-in effect count
+
+    s.video[2].name = "Dialog";
+    for (const int height : {58, 57}) {
+        s.video[2].height = height;
+        EXPECT_EQ(brightPixels(paintOf(*panel), {8, 94, 154, 16}) > 0, height == 58) << height;
+    }
+}
+
+TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
+    ed->playhead = 100;
+    host->repainted();  // paints everything once
+    ed->setPlayhead(110);
+    // The old and the new playhead's columns, and the timecode field that shows the frame.
+    const std::vector<morvel::Rectangle<int>> allowed = {
+        {568 - 7, 34, 16, 500 - 34}, {608 - 7, 34, 16, 500 - 34}, panel->timecode.getBounds()};
+    int columns = 0;
+    for (const auto& r : host->peer().getDirtyRegion().getRegion()) {
+        EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(), [&](const auto& a) { return a.contains(r); }))
+            << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        columns += allowed[0].intersects(r) || allowed[1].intersects(r);
+    }
+    EXPECT_GE(columns, 2);
+}
+
+TEST_F(Paint, ALiveRecordingShowsOnItsTargetTracks) {
+    Editor::ActiveCapture recording;
+    recording.startFrame = 10;
+    recording.videoTrack = 0;
+    recording.audioTrack = 1;
+    ed->activeCapture = recording;
+    const auto image = paintOf(*panel);
+    ed->activeCapture.reset();
+    // At least one frame long from x(10) = 208: V1 (151..193) and A2 (249..291), not A1.
+    for (const auto& [y, shown] : std::vector<std::pair<int, bool>>{{185, true}, {283, true}, {237, false}}) {
+        const morvel::Colour p = image.getPixelAt(209, y);
+        EXPECT_EQ(p.getRed() > 2 * p.getGreen(), shown) << y;
+    }
+    EXPECT_EQ(at(image, 208, 185) == 0xffff5a5a || image.getPixelAt(208, 185).getRed() > 0xc0, true);
+}
+
+// ---- Goldens ----
+
+std::string differingPixels(const morvel::Image& image, const std::string& name) {
+    const std::filesystem::path golden = test::dataDir() / "timeline" / name;
+    TempDir dir;
+    const std::filesystem::path ours = dir / "ours.png";
+    morvel::ImageFileFormat::saveTo(image, morvel::File(ours.string()));
+    if (const char* folder = std::getenv("ARDEL_GOLDEN_DUMP"); folder != nullptr && *folder != '\0')
+        morvel::ImageFileFormat::saveTo(image, morvel::File(std::string(folder) + "/" + name));
+    return test::run({"compare", "-metric", "AE", "-fuzz", "2%", ours.string(), golden.string(), "null:"}, {}, true)
+        .output;
+}
+
+void expectNearGolden(const morvel::Image& image, const std::string& name) {
+    const std::string out = differingPixels(image, name);
+    double count = -1;
+    std::istringstream in(out);
+    ASSERT_TRUE(in >> count) << out;
+    EXPECT_LE(count, 0.001 * image.getWidth() * image.getHeight()) << name << ": " << out;
+}
+
+TEST_F(Paint, EmptySequenceGolden) {
+    expectNearGolden(paintOf(*panel), "empty.png");
+}
+
+Sequence twelveTracks() {
+    Sequence s = Sequence::makeDefault();
+    s.name = "Twelve";
+    for (int i = 0; i < 3; ++i) {
+        s.video.push_back(Track{});
+        s.video.back().id = 20 + i;
+        s.audio.push_back(Track{});
+        s.audio.back().id = 30 + i;
+        s.audio.back().type = TrackType::audio;
+    }
+    s.video[0].clips = {clip(1, ClipKind::video, 0, 60), clip(2, ClipKind::video, 60, 50),
+                        clip(3, ClipKind::video, 130, 40)};
+    for (Clip& c : s.video[0].clips)
+        c.media = 0;
+    s.video[0].clips[1].tin = {TransitionType::crossDissolve, 16, 0, 0};
+    s.video[0].clips[2].tout = {TransitionType::dipToBlack, 12, 0, 0};
+    s.video[0].clips[2].effects = {Effect::make(EffectType::opacity), Effect::make(EffectType::gaussianBlur)};
+    s.video[1].clips = {clip(4, ClipKind::text, 20, 70)};
+    s.video[1].clips[0].text.text = "Title\nsecond line";
+    s.video[2].clips = {clip(5, ClipKind::colour, 10, 40), clip(6, ClipKind::shape, 80, 40)};
+    s.video[2].clips[1].shape.type = ShapeType::ellipse;
+    s.video[3].clips = {clip(7, ClipKind::adjustment, 40, 30, 0, 9)};
+    s.video[4].clips = {clip(8, ClipKind::nest, 0, 60)};
+    s.video[4].clips[0].angle = 1;
+    s.video[4].group = s.video[5].group = 3;
+    s.trackGroups = {{3, "Cams", 0xffd06030, true}};
+    s.audio[0].clips = {clip(11, ClipKind::audio, 0, 60)};
+    s.audio[0].clips[0].media = 0;
+    s.audio[0].clips[0].effects = {Effect::make(EffectType::volume)};
+    s.audio[1].muted = true;
+    s.audio[2].solo = true;
+    s.video[2].locked = true;
+    s.video[1].height = 70;
+    s.video[1].name = "Titles";
+    s.markers = {{30, "A", 0xff3cb371, 0, ""}, {100, "B", 0xffff4040, 20, ""}};
+    s.captions = {{0, 40, "Hello\nthere"}, {60, 100, "World"}};
+    s.in = 20;
+    s.out = 150;
+    s.nextId = 100;
+    return s;
+}
+
+TEST_F(Paint, TwelveTracksGolden) {
+    ed->sequence = twelveTracks();
+    ed->sequenceDidChange(true);
+    ed->select({2}, false);
+    ed->playhead = 75;
+    panel->setSize(1200, 700);
+    panel->refreshSequenceBox();
+    expectNearGolden(paintOf(*panel), "twelve-tracks.png");
+}
+
+TEST_F(Paint, DropPreviewAndMarqueeGolden) {
+    panel->dropPreviewShown = true;
+    panel->dropRect = {300, 151, 160, 43};
+    panel->dropRect2 = {300, 203, 160, 43};
+    panel->dropLabel = "clip.mov";
+    panel->dragMode = ardel::timeline::marquee;
+    panel->marquee = {500, 120, 200, 150};
+    expectNearGolden(paintOf(*panel), "drop-marquee.png");
+}
+
+// ---- Waveform ----
+
+struct WaveRow {
+    const char* what;
+    std::vector<std::string> synth;
+    bool reversed;
+    double zoom;
+};
+
+TEST_F(Paint, WaveformColumnsMatchThePeaksOfTheFile) {
+    ASSERT_TRUE(haveProgram("sox"));
+    TempDir dir;
+    const std::vector<WaveRow> rows = {
+        {"sine, forward", {"synth", "2", "sine", "440", "vol", "0.5"}, false, 4},
+        {"sine, reversed", {"synth", "2", "sine", "440", "vol", "0.5"}, true, 4},
+        // Three peak blocks a column, under a 20 Hz tremolo: a reversed clip that read one
+        // block a column would lose most of its peaks.
+        {"tremolo, reversed, zoomed out", {"synth", "2", "sine", "440", "tremolo", "20", "100"}, true, 2},
+    };
+    for (const WaveRow& r : rows) {
+        const std::string wav =
+            (dir / (std::string(r.reversed ? "r" : "f") + std::to_string(int(r.zoom)) + ".wav")).string();
+        std::vector<std::string> args = {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", wav};
+        args.insert(args.end(), r.synth.begin(), r.synth.end());
+        ASSERT_EQ(run(args).exitCode, 0) << r.what;
+        morvel::String error;
+        const std::int32_t id = ed->mediaPool.importFile(wav, error);
+        ASSERT_GT(id, 0) << error.toStdString();
+        ed->mediaPool.waitForAudio(id, nullptr);
+        ASSERT_TRUE(ed->mediaPool.audio(id));
+
+        Clip c = clip(1, ClipKind::audio, 0, 60);
+        c.media = id;
+        c.in = r.reversed ? 2.0 : 0.0;
+        c.srcLen = 2.0;
+        c.reversed = r.reversed;
+        ed->sequence.audio[0].clips = {c};
+        panel->zoom = r.zoom;
+        const auto image = paintOf(*panel);
+        // A1: rect y 203, height 43; label strip 16; content 219 + 27.
+        const double centre = 219 + 27 / 2.0, half = 27 * 0.45;
+        const int x1 = int(168 + 60 * r.zoom);
+        const auto expected =
+            runPythonScript("app/timeline/waveform_columns.py",
+                            {wav, std::to_string(r.zoom), "0", "30", "0", std::to_string(c.in), r.reversed ? "1" : "0",
+                             "168", std::to_string(x1), std::to_string(centre), std::to_string(half)});
+        ASSERT_EQ(expected.exitCode, 0) << expected.output;
+        const std::uint32_t wave = morvel::Colour(0xff3a9a72).brighter(0.35f).getARGB();
+        std::istringstream lines(expected.output);
+        int px = 0, checked = 0;
+        double top = 0, bottom = 0;
+        while (lines >> px >> top >> bottom) {
+            if (px <= 170 || px >= x1 - 2)
+                continue;  // the outline covers the clip's edges
+            int first = -1, last = -1;
+            for (int y = 219; y < 246; ++y) {
+                const auto p = image.getPixelAt(px, y);
+                const auto w = morvel::Colour(wave);
+                if (std::abs(p.getGreen() - w.getGreen()) < 30 && std::abs(p.getRed() - w.getRed()) < 30) {
+                    if (first < 0)
+                        first = y;
+                    last = y + 1;
+                }
+            }
+            EXPECT_NEAR(first, top, 1.0) << r.what << " column " << px;
+            EXPECT_NEAR(last, bottom, 1.0) << r.what << " column " << px;
+            ++checked;
+        }
+        EXPECT_GT(checked, 50) << r.what;
+    }
+}
+
+}  // namespace
+}  // namespace ardel::test::timeline

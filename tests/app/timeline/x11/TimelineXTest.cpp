@@ -1,0 +1,124 @@
+// The timeline panel in a real window under Xvfb (no window manager, so Alt-drags reach it),
+// driven by xdotool over the UI test host's Editor: each gesture checked against the model and
+// the history, the window's picture against its software frame, and undo back to the saved
+// project's bytes.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/timeline/TimelinePanel.h"
+#include "tests/support/ui/UiTestHost.h"
+
+namespace ardel {
+namespace {
+
+using test::ui::UiTest;
+
+struct Case {
+    const char* name;
+    std::function<void(TimelinePanel&, test::ui::UiTestHost&)> act;
+    std::vector<std::string> history;
+    std::function<void(const Editor&)> check;
+};
+
+TEST_F(UiTest, TimelineGesturesAreOneStepEachAndUndoRestoresTheProject) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    TimelinePanel panel(*editor);
+    panel.setSize(1000, 420);
+    host->show(panel);
+    ASSERT_TRUE(host->waitForQuietFrames());
+
+    const Clip first = editor->sequence.video[0].clips.at(0);  // 50 frames from 0, linked to A1
+    const auto rect = panel.clipRect(first, {TrackType::video, 0});
+    const int y = int(rect.y + rect.height * 0.75f);
+    const int body = int(rect.x + rect.width / 2), end = int(rect.getRight()) - 2;
+    const auto drag = [y](int from, int to) {
+        return [=](TimelinePanel& p, test::ui::UiTestHost& h) { ASSERT_TRUE(h.drag(p, {from, y}, {to, y})); };
+    };
+    const auto withKey = [](const char* key, std::function<void(TimelinePanel&, test::ui::UiTestHost&)> inner) {
+        return [=](TimelinePanel& p, test::ui::UiTestHost& h) {
+            ASSERT_TRUE(h.xdotool({"keydown", key}));
+            inner(p, h);
+            ASSERT_TRUE(h.xdotool({"keyup", key}));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a 40-px move at zoom 4",
+         drag(body, body + 40),
+         {"Move"},
+         [&](const Editor& e) { EXPECT_EQ(e.sequence.video[0].clips[0].start, first.start + 10); }},
+        {"an end trim",
+         drag(end, end - 20),
+         {"Trim"},
+         [&](const Editor& e) { EXPECT_EQ(e.sequence.video[0].clips[0].dur, first.dur - 5); }},
+        {"a razor click",
+         [&](TimelinePanel& p, test::ui::UiTestHost& h) {
+             p.editor.setTool(Tool::razor);
+             ASSERT_TRUE(h.click(p, {body, y}));
+             ASSERT_TRUE(h.pumpUntil([&] { return p.editor.historyNames().size() == 1; }));
+         },
+         {"Razor"},
+         [&](const Editor& e) {
+             EXPECT_EQ(e.sequence.video[0].clips.size(), 2u);
+             EXPECT_EQ(e.sequence.video[0].clips[1].start, 25);
+         }},
+        {"a Ctrl-click toggles the selection, no step",
+         [&](TimelinePanel& p, test::ui::UiTestHost& h) {
+             p.editor.setTool(Tool::selection);
+             ASSERT_TRUE(h.click(p, {body, y}));
+             ASSERT_TRUE(h.pumpUntil([&] { return p.editor.selection.count(first.id) == 1; }));
+             ASSERT_TRUE(h.xdotool({"keydown", "ctrl"}));
+             ASSERT_TRUE(h.click(p, {body, y}));
+             ASSERT_TRUE(h.xdotool({"keyup", "ctrl"}));
+             ASSERT_TRUE(h.pumpUntil([&] { return p.editor.selection.empty(); }));
+         },
+         {},
+         nullptr},
+        {"an Alt-drag duplicates",
+         withKey("alt", drag(body, body + 240)),
+         {"Duplicate"},
+         [&](const Editor& e) {
+             ASSERT_EQ(e.sequence.video[0].clips.size(), 2u);
+             EXPECT_EQ(e.sequence.video[0].clips[1].start, 60);
+             EXPECT_EQ(e.selection.count(first.id), 0u);  // the copies are the selection
+         }},
+        {"the ripple tool shifts the later clip",
+         [&](TimelinePanel& p, test::ui::UiTestHost& h) {
+             p.editor.setTool(Tool::ripple);
+             drag(end, end - 20)(p, h);
+         },
+         {"Ripple Trim"},
+         [&](const Editor& e) {
+             ASSERT_EQ(e.sequence.video[0].clips.size(), 2u);
+             EXPECT_EQ(e.sequence.video[0].clips[0].dur, first.dur - 5);
+             EXPECT_EQ(e.sequence.video[0].clips[1].start, 80 - 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name).find("ripple") != std::string::npos)
+            editor->modifyWithoutUndo([&](Sequence& s) {
+                Clip later = first;
+                later.id = s.nextId++;
+                later.link = 0;
+                later.start = 80;
+                s.video[0].clips.push_back(later);
+            });
+        editor->clearHistory();
+        const std::string saved = host->projectJson();
+        c.act(panel, *host);
+        EXPECT_EQ(host->historyNames(), c.history);
+        if (c.check)
+            c.check(*editor);
+        panel.repaint();  // a frame to wait for, also when the gesture left nothing to paint
+        ASSERT_TRUE(host->waitForQuietFrames());
+        EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+        if (!c.history.empty())
+            editor->undo();
+        EXPECT_EQ(host->projectJson(), saved);
+    }
+}
+
+}  // namespace
+}  // namespace ardel
