@@ -1,7 +1,7 @@
 #pragma once
-// What the export panel tests share: the dialog fixture with the presets file in its scratch
-// folder, a 2 s colour sequence, and a wait for the panel's
-// export to end (long deadline, judged by the panel's own state, never by time).
+// What the export panel tests share: the dialog fixture with a presets file of its own, a 2 s
+// colour sequence, and a wait for the panel's export to end (long deadline, judged by the
+// panel's own state, never by time).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,16 +17,21 @@ namespace ardel::test::dialogs {
 
 class ExportPanelFixture : public DialogTest {
 protected:
+    // The presets file's variable is set once for the process: an export's reveal of its file
+    // starts the file manager from a thread of its own, which reads the environment.
+    static void SetUpTestSuite() {
+        static const test::TempDir folder;
+        presetsPath = folder.path() / "Export Presets.json";
+        ::setenv("ARDEL_PRESETS_FILE", presetsPath.c_str(), 1);
+    }
     void SetUp() override {
         DialogTest::SetUp();
-        presetsPath = scratch.path() / "Export Presets.json";
-        ::setenv("ARDEL_PRESETS_FILE", presetsPath.c_str(), 1);
+        std::filesystem::remove(presetsPath);
     }
     void TearDown() override {
         DialogTest::TearDown();
         editor->exportJob.waitUntilFinished();
         guitest::drainMessages();
-        ::unsetenv("ARDEL_PRESETS_FILE");
     }
     // The output in the scratch folder, under the name.
     void outputIn(ExportPanel& panel, const std::string& name = "out.mp4") {
@@ -65,7 +70,7 @@ protected:
         guitest::drainMessages();
     }
 
-    std::filesystem::path presetsPath;
+    static inline std::filesystem::path presetsPath;
 };
 
 }  // namespace ardel::test::dialogs
