@@ -611,7 +611,6 @@ constexpr CatalogueRow kRows[] = {
     {"Lift (;)", "Kaldır (;)"},
     {"Extract (')", "Ayıkla (')"},
     {"Double-click a clip in the Project panel", "Proje panelinde bir klibe çift tıklayın"},
-    {"Export Frame (Shift+E)", "Kareyi Dışa Aktar (Shift+E)"},
     {"Loop Playback (In / Out or the whole sequence)", "Döngüde Oynat (Giriş / Çıkış veya tüm sekans)"},
     {"Match Frame (F)", "Kareyi Eşle (F)"},
     {"Safe Margins", "Güvenli Kenar Boşlukları"},

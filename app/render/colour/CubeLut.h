@@ -47,7 +47,9 @@ std::shared_ptr<const CubeLut> parseCubeLut(std::string_view text, morvel::Strin
 // cached under its current modification time. Safe from any thread.
 std::shared_ptr<const CubeLut> loadCubeLut(const std::filesystem::path& ref, morvel::String* error);
 
-// A "builtin:" reference inside the built-in folder; any other reference as a path unchanged.
+// A "builtin:Camera/<file>" or "builtin:Creative/<file>" reference inside the built-in folder
+// (empty for any other "builtin:" text, or a file that links out of the folder); any other
+// reference as a path unchanged.
 std::filesystem::path resolveLutPath(std::string_view ref);
 
 // The built-in folder: $ARDEL_LUT_DIR when set and not empty, else the folder last set here.

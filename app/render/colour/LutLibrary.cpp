@@ -77,6 +77,8 @@ std::shared_ptr<const CubeLut> readAndParse(const fs::path& resolved, morvel::St
 std::shared_ptr<const CubeLut> loadCubeLut(const fs::path& ref, morvel::String* error) {
     try {
         const fs::path resolved = resolveLutPath(ref.string());
+        if (resolved.empty() && !ref.empty())
+            return fail(error, tr("not a built-in LUT"));
         std::error_code ec;
         const fs::file_time_type modified = fs::last_write_time(resolved, ec);
         if (ec)
@@ -103,9 +105,30 @@ std::shared_ptr<const CubeLut> loadCubeLut(const fs::path& ref, morvel::String* 
 }
 
 fs::path resolveLutPath(std::string_view ref) {
-    if (ref.size() >= kBuiltinPrefix.size() && ref.starts_with(kBuiltinPrefix))
-        return builtinLutDir() / fs::path(ref.substr(kBuiltinPrefix.size()));
-    return fs::path(ref);
+    if (!ref.starts_with(kBuiltinPrefix))
+        return fs::path(ref);
+    // Only "Camera/<file>" or "Creative/<file>", and the file (links resolved) inside the
+    // folder: a project's "builtin:../../x" must not read any file it names.
+    const fs::path rest = fs::path(ref.substr(kBuiltinPrefix.size())).lexically_normal();
+    const auto first = rest.begin();
+    if (first == rest.end() || (*first != "Camera" && *first != "Creative"))
+        return {};
+    const fs::path file = rest.lexically_relative(*first);
+    if (file.empty() || file.has_parent_path() || file == "." || file == "..")
+        return {};
+    const fs::path dir = builtinLutDir();
+    const fs::path joined = dir / rest;
+    if (dir.empty())
+        return joined;
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(dir, ec);
+    const fs::path target = ec ? fs::path() : fs::weakly_canonical(joined, ec);
+    if (ec)
+        return {};
+    const fs::path inside = target.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..")
+        return {};
+    return joined;
 }
 
 void setBuiltinLutDir(const fs::path& dir) {

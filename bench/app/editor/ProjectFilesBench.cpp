@@ -70,16 +70,9 @@ const Files& files() {
     return f;
 }
 
-std::unique_ptr<Editor> headless() {
-    auto e = test::editor::headlessEditor();
-    e->engine.stopTimer();
-    e->stopTimer();
-    return e;
-}
-
 void openArdel(benchmark::State& state) {
     const std::string path = files().project.string();
-    auto e = headless();
+    auto e = test::editor::stoppedHeadlessEditor();
     for (auto _ : state) {
         benchmark::DoNotOptimize(e->openProject(path).length());
         // The pool's notices of the cleared and added items come after the open, as in the
@@ -98,7 +91,7 @@ void openModel(benchmark::State& state) {
 }
 
 void autosaveArdel(benchmark::State& state) {
-    auto e = headless();
+    auto e = test::editor::stoppedHeadlessEditor();
     (void)e->openProject(files().project.string());
     for (auto _ : state) {
         e->setDirty(true);
@@ -116,7 +109,7 @@ void autosaveModel(benchmark::State& state) {
 constexpr int kSaveClips = 100000;
 
 std::unique_ptr<Editor> largeProject() {
-    auto e = headless();
+    auto e = test::editor::stoppedHeadlessEditor();
     e->sequence = bench::makeLinkedTracks(kSaveClips);
     return e;
 }
@@ -148,7 +141,7 @@ void saveAndWait(benchmark::State& state) {
 }
 
 void findRecoveries(benchmark::State& state) {
-    auto e = headless();
+    auto e = test::editor::stoppedHeadlessEditor();
     e->autosaveDir = morvel::File((files().dir / "Recoveries").string());
     for (auto _ : state)
         benchmark::DoNotOptimize(e->findRecoveries().size());

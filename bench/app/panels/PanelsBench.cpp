@@ -24,15 +24,8 @@ struct Peaks : MeterPeaks {
     float trackPeak(int track, int channel) const override { return value * float(1 + (track + channel) % 4) / 4.0f; }
 };
 
-std::unique_ptr<Editor> headlessEditor() {
-    auto e = test::editor::headlessEditor();
-    e->engine.stopTimer();
-    e->stopTimer();
-    return e;
-}
-
 void MetersTickAndPaint(benchmark::State& state) {
-    auto editor = headlessEditor();
+    auto editor = test::editor::stoppedHeadlessEditor();
     Peaks peaks;
     AudioMeters meters(*editor, &peaks);
     meters.stopTimer();
@@ -50,7 +43,7 @@ void MetersTickAndPaint(benchmark::State& state) {
 }
 
 struct MixerScene {
-    MixerScene() : editor(headlessEditor()), mixer(*editor, &peaks) {
+    MixerScene() : editor(test::editor::stoppedHeadlessEditor()), mixer(*editor, &peaks) {
         editor->modifyWithoutUndo([](Sequence& s) {
             s.audio.resize(32);
             for (std::size_t i = 0; i < s.audio.size(); ++i) {

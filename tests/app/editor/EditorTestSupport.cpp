@@ -20,6 +20,13 @@ std::unique_ptr<Editor> headlessEditor(PlaybackEngine::Clock clock) {
     return std::make_unique<Editor>(std::move(clock));
 }
 
+std::unique_ptr<Editor> stoppedHeadlessEditor() {
+    auto e = headlessEditor();
+    e->engine.stopTimer();
+    e->stopTimer();
+    return e;
+}
+
 Clip clip(std::int32_t id, ClipKind kind, std::int64_t start, std::int64_t dur, std::int32_t link, std::int32_t group) {
     Clip c;
     c.id = id;

@@ -14,6 +14,8 @@ namespace ardel::test::editor {
 // that opening the default output fails and the engine keeps its device-less clock.
 void goHeadless();
 std::unique_ptr<Editor> headlessEditor(PlaybackEngine::Clock clock = {});
+// The same with the engine's and the editor's timers stopped, for benchmarks that tick by hand.
+std::unique_ptr<Editor> stoppedHeadlessEditor();
 
 Clip clip(std::int32_t id, ClipKind kind, std::int64_t start, std::int64_t dur, std::int32_t link = 0,
           std::int32_t group = 0);

@@ -367,6 +367,19 @@ TEST(BuiltinLuts, FolderReferencesAndNames) {
     EXPECT_EQ(luts[2].name, "b");
     EXPECT_NE(loadCubeLut("builtin:Creative/b.cube", nullptr), nullptr);
 
+    // A reference never leaves the folder, by dots, by other groups or through a link.
+    const test::TempDir outside;
+    writeFlatCube(outside / "outside.cube", 0.5f);
+    fs::create_symlink(outside / "outside.cube", dir / "Creative/link.cube");
+    for (const char* ref : {"builtin:../outside.cube", "builtin:Creative/../../outside.cube", "builtin:Other/x.cube",
+                            "builtin:Creative/../Camera/../../outside.cube", "builtin:Creative/", "builtin:Camera",
+                            "builtin:Creative/link.cube", "builtin:Creative/sub/z.cube"}) {
+        EXPECT_EQ(resolveLutPath(ref), fs::path()) << ref;
+        morvel::String error;
+        EXPECT_EQ(loadCubeLut(ref, &error), nullptr) << ref;
+        EXPECT_EQ(error.toStdString(), "not a built-in LUT") << ref;
+    }
+
     const test::TempDir other;
     env.set("ARDEL_LUT_DIR", other.path().string());
     EXPECT_EQ(builtinLutDir(), other.path());

@@ -1,0 +1,146 @@
+#pragma once
+// The program monitor: the active sequence at the playhead. Each request picks a producer (the
+// two-up picture of the trim or comparison view, a cached frame, the frame rendered straight
+// into a GPU texture, or an image render), hands it to the monitor's frame worker and returns
+// at once: the message thread never waits for a render. Textures reach the screen through the
+// GPU view's presenter, images through the base's painting; both feed an open full-screen output.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/monitors/MonitorBase.h"
+#include "app/render/AnyCompositor.h"
+#include "app/render/worker/FrameWorker.h"
+#include "framework/metal/MetalView.h"
+
+namespace ardel {
+
+class FullscreenOutput;
+class LetterboxPresenter;
+
+class ProgramMonitor : public MonitorBase {
+public:
+    // The GPU view's renderer: the latest texture at the picture's place, and the overlay.
+    class Presenter final : public morvel::metal::MetalView::Renderer {
+    public:
+        void renderMetal(const morvel::metal::MetalView::Frame& frame) override;
+        // Any thread: the texture goes to the screen at the view's next frame.
+        void setTexture(std::shared_ptr<morvel::metal::Texture> texture);
+        void setOverlay(morvel::Image overlay);
+        void setImageArea(morvel::Rectangle<float> area);
+        std::shared_ptr<morvel::metal::Texture> texture() const;
+
+        std::atomic<bool> statsEnabled{false};
+        std::shared_ptr<morvel::metal::MetalView::RepaintHandle> view;  // set once, before any frame
+
+    private:
+        mutable std::mutex mutex_;
+        std::shared_ptr<morvel::metal::Texture> texture_;
+        morvel::Image overlay_;
+        morvel::Rectangle<float> imageArea_;
+        int newFrames_ = 0, draws_ = 0;
+        std::chrono::steady_clock::time_point lastLog_ = std::chrono::steady_clock::now();
+        std::int64_t generation_ = 0, lastDrawnGeneration_ = 0;
+    };
+
+    // Render timings of the direct and image producers, shared with their jobs.
+    struct RenderStats {
+        std::atomic<std::int32_t> renders{0};
+        std::atomic<std::int32_t> blank{0};
+        std::atomic<std::int64_t> totalMicros{0};
+        std::atomic<std::int64_t> maxMicros{0};
+        std::atomic<bool> collectReaders{false};
+        std::mutex mutex;
+        std::string readersText;
+
+        void count(std::int64_t micros, bool empty);
+        void collect(AnyCompositor& compositor);
+    };
+
+    explicit ProgramMonitor(Editor& editor);
+    ~ProgramMonitor() override;
+
+    // ---- navigation (the base's questions) ----
+    double aspect() override;
+    double durationFrames() override;
+    double positionFrames() override;
+    void scrubTo(double frame) override;
+    double inFrames() override;
+    double outFrames() override;
+    double fps() override;
+
+    // ---- the frame path ----
+    void requestFrame() override;
+    void updateOverlay(bool force);
+    bool presentingDirect() const;
+    bool multicamActive() const;
+    // The tile of angle `index` of `count` in the multicam grid over `area` (the left half).
+    static morvel::Rectangle<float> angleTile(morvel::Rectangle<float> area, int count, int index);
+    // A point in sequence pixels as shown on the monitor.
+    morvel::Point<float> pointForSequence(morvel::Point<float> p);
+    void resized() override;
+    // The render size of a single frame for the current layout and output.
+    std::pair<int, int> renderSize();
+
+    // ---- controls and statistics ----
+    void setSafeMargins(bool on);
+    void logPlaybackStats(bool stop);
+    bool isProgramPlayback() const;
+
+    // ---- full screen ----
+    void openFullscreen(int displayIndex, bool offScreen);
+    void closeFullscreen();
+
+    // ---- Editor callbacks ----
+    void sequenceChanged() override;
+    void selectionChanged() override;
+    void toolChanged() override;
+    void playheadMoved() override;
+    void mediaListChanged() override;
+    void playStateChanged() override;
+    void renderEngineChanged() override;
+    void trimViewChanged() override;
+
+    std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
+    morvel::metal::MetalView view;
+    std::shared_ptr<AnyCompositor> compositor;
+    std::shared_ptr<AnyCompositor> multicamCompositor;  // made on first use, always on the CPU
+    std::shared_ptr<RenderStats> stats = std::make_shared<RenderStats>();
+    std::unique_ptr<FullscreenOutput> fullscreen;
+    std::shared_ptr<int> fullscreenToken;  // lives as long as the open output
+    std::string overlayKey;
+    bool multicamView = false;
+    bool safeMargins = false;
+    int cacheHits = 0;
+    int shownFrames = 0;
+    std::int64_t lastFrame = -1;
+
+    IconButton* playButton = nullptr;
+    IconButton* loopButton = nullptr;
+    IconButton* safeMarginsButton = nullptr;
+    IconButton* proxiesButton = nullptr;
+    IconButton* multicamButton = nullptr;
+    int expectedFrames = 0;
+    std::int64_t lastPlayhead = -1;
+    double lastLogTime = 0.0;
+    int expectedAtLog = 0, shownAtLog = 0;
+    std::uint64_t audioCallbacksAtLog = 0;
+
+private:
+    bool compositorIsGpu() const { return compositor != nullptr && compositor->gpu() != nullptr; }
+    void applyViewRule();
+    void handOverProxies();
+    void deliverImage(std::int64_t frame, morvel::Image image);
+    void countShown(std::int64_t frame);
+    void submitTwoUp(std::int64_t a, std::int64_t b, const morvel::Rectangle<float>& r);
+    void submitMulticam(const Clip& clip, const morvel::Rectangle<float>& r);
+
+public:
+    // Declared last: its thread ends first, before the presenter and the view go.
+    FrameWorker worker;
+};
+
+}  // namespace ardel

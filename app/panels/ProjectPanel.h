@@ -1,0 +1,153 @@
+#pragma once
+// The media browser of the open project: bins, sequences, media items and subclips in two
+// list views and two thumbnail views, filtered by a search text. It never changes the project
+// itself: every change is an Editor operation, and the Editor's notifications repaint it.
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "app/editor/Editor.h"
+#include "app/ui/IconButton.h"
+#include "framework/gui/Component.h"
+#include "framework/gui/DragAndDrop.h"
+#include "framework/widgets/ComboBox.h"
+#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/TextEditor.h"
+
+namespace ardel {
+
+class ProjectPanel : public morvel::Component,
+                     public morvel::FileDragAndDropTarget,
+                     public morvel::DragAndDropTarget,
+                     public Editor::Listener {
+public:
+    enum View : std::int32_t { list = 0, listWithThumbnails = 1, thumbnails = 2, largeThumbnails = 3 };
+
+    struct Row {
+        MediaInfo info;
+        bool isBin = false;
+        std::int32_t depth = 0;
+    };
+
+    explicit ProjectPanel(Editor& editor);
+    ~ProjectPanel() override;
+    ProjectPanel(const ProjectPanel&) = delete;
+    ProjectPanel& operator=(const ProjectPanel&) = delete;
+
+    std::vector<Row> items() const;
+    morvel::Rectangle<int> itemBounds(int index) const;
+    morvel::Rectangle<int> boundsOfItem(std::int32_t id) const;
+    morvel::Rectangle<int> listArea() const;
+    int indexAt(morvel::Point<int> p) const;
+    void setView(View v);
+    View currentView() const { return view_; }
+    morvel::Rectangle<int> downloadEntryBounds() const;
+    morvel::Rectangle<int> downloadCancelButton(morvel::Rectangle<int> entry) const;
+    void paintDownload(morvel::Graphics& g, morvel::Rectangle<int> entry);
+
+    // The largest scroll the current rows allow.
+    int maxScroll() const;
+    int scroll() const { return scrollY_; }
+
+    // Selection state, read by tests and the main window.
+    std::int32_t primary() const { return primaryId_; }
+    const std::set<std::int32_t>& selectedItems() const { return selection_; }
+    const morvel::String& binSelected() const { return selectedBin_; }
+    const std::set<morvel::String>& collapsed() const { return collapsedBins_; }
+    morvel::TextEditor& search() { return searchBox_; }
+    morvel::ComboBox& viewChooser() { return viewBox_; }
+
+    // The context menus as built when they open (the ids and marks captured then).
+    morvel::PopupMenu emptyAreaMenu();
+    morvel::PopupMenu binMenu(const morvel::String& name);
+    morvel::PopupMenu subclipMenu(std::int32_t id);
+    morvel::PopupMenu sequenceMenu(std::int32_t id);
+    morvel::PopupMenu mediaMenu(std::int32_t id);
+    morvel::PopupMenu labelMenu(const std::vector<std::int32_t>& ids);
+    morvel::PopupMenu newItemMenu();
+    // The drag description of an item: {"type":"media","id":N} or {"type":"sequence","id":N}.
+    static morvel::Var dragDescription(std::int32_t itemId);
+
+    // The main window's entries.
+    void importDialog();
+    void importSequenceDialog();
+    void linkMediaDialog(std::int32_t mediaId);
+    void deleteSelected();
+    void renameBinDialog(const morvel::String& name);
+    void renameSubclipDialog(std::int32_t id);
+    void interpretFootageDialog(std::int32_t id);
+    // What Interpret Footage does with the field's text.
+    void applyInterpretedRate(std::int32_t id, const morvel::String& text);
+
+    void paint(morvel::Graphics& g) override;
+    void resized() override;
+    void mouseMove(const morvel::MouseEvent& e) override;
+    void mouseExit(const morvel::MouseEvent& e) override;
+    void mouseDown(const morvel::MouseEvent& e) override;
+    void mouseDrag(const morvel::MouseEvent& e) override;
+    void mouseDoubleClick(const morvel::MouseEvent& e) override;
+    void mouseWheelMove(const morvel::MouseEvent& e, const morvel::MouseWheelDetails& wheel) override;
+
+    bool isInterestedInFileDrag(const std::vector<morvel::String>& files) override;
+    void fileDragEnter(const std::vector<morvel::String>& files, int x, int y) override;
+    void fileDragExit(const std::vector<morvel::String>& files) override;
+    void filesDropped(const std::vector<morvel::String>& files, int x, int y) override;
+
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+
+    void sequenceChanged() override { repaint(); }
+    void mediaListChanged() override { repaint(); }
+    void thumbnailsChanged() override { repaint(); }
+    void sequencesChanged() override { repaint(); }
+    void renderCacheChanged() override;
+
+private:
+    bool downloadRunning() const;
+    int rowHeight() const;
+    int top() const;
+    int columns() const;
+    int contentHeight(int rowCount) const;
+    // The stored scroll, limited to what `rowCount` rows allow: a search, a collapse or a
+    // deletion that shortens the list must not leave the rows above the list area.
+    int clampScroll(int rowCount) const;
+    morvel::Rectangle<int> boundsAt(int index) const;
+    // indexAt over rows already built.
+    int indexIn(int rowCount, morvel::Point<int> p) const;
+    morvel::String durationText(const Row& row) const;
+    void paintBin(morvel::Graphics& g, const Row& row, int index, morvel::Rectangle<int> r);
+    void paintListRow(morvel::Graphics& g, const Row& row, int index, morvel::Rectangle<int> r);
+    void paintCard(morvel::Graphics& g, const Row& row, morvel::Rectangle<int> r);
+    void showMenu(const morvel::PopupMenu& menu);
+    void importFromChooser(const std::vector<morvel::String>& paths);
+
+    Editor& editor_;
+    morvel::TextEditor searchBox_;
+    IconButton listViewButton_;
+    IconButton iconViewButton_;
+    IconButton importButton_;
+    IconButton newItemButton_;
+    IconButton clearButton_;
+    morvel::ComboBox viewBox_;
+    bool iconMode_ = false;
+    bool fileDragOver_ = false;
+    bool dragStarted_ = false;
+    View view_ = list;
+    std::int32_t primaryId_ = 0;
+    mutable std::int32_t scrollY_ = 0;
+    std::set<std::int32_t> selection_;
+    std::set<morvel::String> collapsedBins_;
+    morvel::String selectedBin_;
+    std::int32_t dropTargetRow_ = -1;
+    std::int32_t hoverId_ = 0;
+    double hoverFraction_ = 0.0;
+    bool downloadShown_ = false;
+};
+
+// Interpret Footage's field: a comma is a decimal point, empty is 0; a rate from 0 to 1000,
+// else nothing (not a number, out of range, not finite).
+std::optional<double> readInterpretedRate(const morvel::String& text);
+
+}  // namespace ardel

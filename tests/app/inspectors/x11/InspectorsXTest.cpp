@@ -1,0 +1,105 @@
+// The effect controls panel on a real X server through the UI test host: Scale's value field
+// dragged by xdotool is one "Change Scale" step that the saved project holds (read by Python)
+// and undo takes back; an effect switched off in its header and a keyframe dragged along the
+// lane are the two named steps; the server's picture of the panel is the software frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/inspectors/internal/EffectControlRows.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/ui/UiTestHost.h"
+
+namespace ardel {
+namespace {
+
+using Panel = EffectControlsPanel;
+using test::ui::UiTest;
+
+Panel::ParamRow* paramRow(Panel& panel, int effect, int param) {
+    for (const auto& r : panel.rows())
+        if (auto* p = dynamic_cast<Panel::ParamRow*>(r.get());
+            p != nullptr && p->effectIndex == effect && p->paramIndex == param)
+            return p;
+    return nullptr;
+}
+
+// The first clip's Motion Scale as the saved project holds it, read by Python.
+std::string savedScale(const std::string& json, std::int32_t clipId) {
+    const char* script =
+        "import json,sys\n"
+        "p=json.load(sys.stdin)\n"
+        "c=[c for s in [p['sequence']]+p['sequences'] for t in s['video'] for c in t['clips'] if "
+        "c['id']==int(sys.argv[1])][0]\n"
+        "print([e for e in c['effects'] if e['type']=='Motion'][0]['params'][2]['v'])\n";
+    return test::run({"python3", "-c", script, std::to_string(clipId)}, json).output;
+}
+
+const Clip* firstClip(Editor& editor) {
+    return editor.sequence.video.empty() || editor.sequence.video[0].clips.empty() ? nullptr
+                                                                                   : &editor.sequence.video[0].clips[0];
+}
+
+TEST_F(UiTest, ScaleDraggedThirtyPixelsIsOneStepInTheSavedProject) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    const Clip* clip = firstClip(*editor);
+    ASSERT_NE(clip, nullptr);
+    const std::int32_t id = clip->id;
+    editor->select({id}, false);
+    const std::string saved = host->projectJson();
+    std::vector<std::string> expected = host->historyNames();
+
+    Panel panel(*editor);
+    panel.setSize(900, 700);
+    host->show(panel);
+    Panel::ParamRow* scale = paramRow(panel, 0, 2);
+    ASSERT_NE(scale, nullptr);
+    const double before = editor->sequence.clip(id)->effects[0].params[2].value;
+    ASSERT_TRUE(host->drag(scale->valueField, {10, 10}, {40, 10}));
+    expected.push_back("Change Scale");
+    EXPECT_EQ(host->historyNames(), expected);
+    const double after = editor->sequence.clip(id)->effects[0].params[2].value;
+    EXPECT_NE(after, before);
+    EXPECT_DOUBLE_EQ(std::atof(savedScale(host->projectJson(), id).c_str()), after);
+    editor->undo();
+    EXPECT_EQ(host->projectJson(), saved);
+}
+
+TEST_F(UiTest, EffectSwitchedOffAndKeyDraggedAreTwoStepsAndThePictureIsTheSoftwareFrame) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    const Clip* clip = firstClip(*editor);
+    ASSERT_NE(clip, nullptr);
+    const std::int32_t id = clip->id;
+    editor->modifyWithoutUndo([id](Sequence& s) { s.clip(id)->effects[1].params[0].keys = {{5, 30.0}, {20, 90.0}}; });
+    editor->select({id}, false);
+    std::vector<std::string> expected = host->historyNames();
+
+    Panel panel(*editor);
+    panel.setSize(900, 760);
+    host->show(panel);
+    EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+    Panel::EffectHeaderRow* opacity = nullptr;
+    for (const auto& r : panel.rows())
+        if (auto* h = dynamic_cast<Panel::EffectHeaderRow*>(r.get()); h != nullptr && h->effectIndex == 1)
+            opacity = h;
+    ASSERT_NE(opacity, nullptr);
+    ASSERT_TRUE(host->click(*opacity, {30, 12}));
+    ASSERT_TRUE(host->pumpUntil([&] { return !editor->sequence.clip(id)->effects[1].on; }));
+
+    Panel::ParamRow* row = paramRow(panel, 1, 0);
+    ASSERT_NE(row, nullptr);
+    const int from = int(panel.keyX(20)), to = int(panel.keyX(35));
+    ASSERT_TRUE(host->drag(*row, {from, 19}, {to, 19}));
+    const auto& keys = editor->sequence.clip(id)->effects[1].params[0].keys;
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1].frame, panel.relAtX(float(to)));
+    expected.push_back("Toggle Effect");
+    expected.push_back("Move Keyframe");
+    EXPECT_EQ(host->historyNames(), expected);
+    EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+}
+
+}  // namespace
+}  // namespace ardel

@@ -1,0 +1,158 @@
+// The monitors on a real X server through the UI test host, with the GPU turned off: the
+// program monitor's window shows exactly its software frame (the host turns the GPU off), and
+// the full-screen output, under openbox, is a window above the others that takes the transport
+// keys (xdotool) and closes with Escape.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/monitors/FullscreenOutput.h"
+#include "app/monitors/ProgramMonitor.h"
+#include "app/monitors/SourceMonitor.h"
+#include "framework/graphics/raster/Graphics.h"
+#include "framework/gui/ComponentPeer.h"
+#include "tests/framework/widgets/ImageFiles.h"
+#include "tests/support/ui/UiTestHost.h"
+
+#include <regex>
+#include <sstream>
+
+namespace ardel {
+namespace {
+
+using test::ui::UiTest;
+
+class MonitorsXTest : public UiTest {
+protected:
+    test::ui::HostOptions hostOptions() const override { return {true, {}}; }
+};
+
+TEST_F(MonitorsXTest, TheWindowShowsTheSoftwareFrameOfTheProgramPicture) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    ProgramMonitor monitor(*editor);
+    monitor.setSize(520, 400);
+    host->show(monitor);
+    editor->setPlayhead(20);
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.lastFrame == 20 && !monitor.image.isNull(); }));
+    monitor.repaint();
+    ASSERT_TRUE(host->waitForQuietFrames());
+    EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+}
+
+TEST_F(MonitorsXTest, TheFullScreenOutputTakesTheTransportKeysAndClosesWithEscape) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    ProgramMonitor monitor(*editor);
+    monitor.setSize(520, 400);
+    host->show(monitor);
+    monitor.openFullscreen(0, false);
+    ASSERT_NE(monitor.fullscreen, nullptr);
+    const auto window = static_cast<unsigned long>(
+        reinterpret_cast<std::uintptr_t>(monitor.fullscreen->getPeer()->getView()->nativeHandle()));
+    std::string state;
+    ASSERT_TRUE(host->pumpUntil([&] {
+        state = test::run({"xprop", "-id", std::to_string(window), "_NET_WM_STATE"}).output;
+        return state.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    })) << state;
+    ASSERT_TRUE(host->pumpUntil([&] {
+        return test::ui::UiTestHost::xdotool({"windowfocus", "--sync", std::to_string(window)});
+    }));
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.fullscreen->hasKeyboardFocus(true); }));
+    ASSERT_TRUE(host->key("Right"));
+    ASSERT_TRUE(host->pumpUntil([&] { return editor->playhead == 1; }));
+    ASSERT_TRUE(host->key("Escape"));
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.fullscreen == nullptr; }));
+}
+
+// On llvmpipe counted as a GPU: frames rendered into textures and presented straight into the
+// view's child window, read back against the CPU render of the same frame painted in its place.
+class DirectPathXTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();  // which turns the GPU off; nothing has made the device yet
+        ::unsetenv("MORVEL_NO_GPU");
+        ::setenv("MORVEL_SOFTWARE_GPU", "1", 1);
+    }
+};
+
+TEST_F(DirectPathXTest, TheChildWindowShowsTheCompositorsFrame) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setGpuRendering(true);
+    ASSERT_TRUE(editor->gpuRendering) << "the GPU compositor is not available";
+    ProgramMonitor monitor(*editor);
+    // The video area and the picture are the host movie's 160 × 90, rendered at that size ("1/2"), so
+    // the texture is drawn pixel for pixel.
+    monitor.qualityBox.setSelectedId(2, morvel::noNotification);
+    monitor.setSize(172, 180);
+    host->show(monitor);
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.presentingDirect(); }));
+    editor->setPlayhead(20);
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.lastFrame == 20 && monitor.presenter->texture() != nullptr; }));
+
+    // The child window over the video area, read back by ImageMagick.
+    const auto tree = test::run({"xwininfo", "-tree", "-id", std::to_string(host->windowId())}).output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(tree, m, std::regex(R"((0x[0-9a-f]+) .*160x90\+)"))) << tree;
+    test::TempDir dir;
+    const std::string shown = (dir / "shown.ppm").string(), expected = (dir / "expected.ppm").string();
+
+    const morvel::Rectangle<int> area = monitor.getVideoArea();
+    const morvel::Rectangle<float> picture = monitor.imageRect().translated(-float(area.x), -float(area.y));
+    const auto [w, h] = monitor.renderSize();
+    AnyCompositor cpu(editor->mediaPool, false);
+    const morvel::Image frame = cpu.render(*editor->snapshot(), 20, w, h, Compositor::Options::kPreview);
+    morvel::Image reference(morvel::Image::ARGB, area.width, area.height, true);
+    {
+        morvel::Graphics g(reference);
+        g.fillAll(morvel::Colour(0xff000000u));
+        g.setImageResamplingQuality(morvel::Graphics::mediumResamplingQuality);
+        g.drawImage(frame, picture, {0, 0, frame.getWidth(), frame.getHeight()});
+    }
+    widgettest::writePpm(reference, expected);
+    std::string psnr;
+    EXPECT_TRUE(host->pumpUntil([&] {
+        if (test::run({"import", "-window", m[1].str(), shown}).exitCode != 0)
+            return false;
+        psnr = test::run({"compare", "-metric", "PSNR", shown, expected, "null:"}, {}, true).output;
+        return psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 35.0;
+    })) << psnr;
+}
+
+// The source monitor's one-clip sequence rendered into its letterboxing presenter's texture: at
+// the item's own 160 × 90 in a view of that size, the program's CPU frame at the same time.
+TEST_F(DirectPathXTest, TheSourceMonitorPresentsTheItemsFrame) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setGpuRendering(true);
+    ASSERT_TRUE(editor->gpuRendering) << "the GPU compositor is not available";
+    SourceMonitor monitor(*editor);
+    monitor.qualityBox.setSelectedId(2, morvel::noNotification);
+    monitor.setSize(172, 180);
+    host->show(monitor);
+    editor->openInSource(editor->mediaPool.all().front().id);
+    editor->setSourcePosition(0.4);  // frame 10, where V1 shows the same frame
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.view.isPresenting(); }));
+    const std::int64_t before = monitor.presenter->framesReceived;
+    monitor.requestFrame();
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.presenter->framesReceived > before; }));
+
+    const auto tree = test::run({"xwininfo", "-tree", "-id", std::to_string(host->windowId())}).output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(tree, m, std::regex(R"((0x[0-9a-f]+) .*160x90\+)"))) << tree;
+    test::TempDir dir;
+    const std::string shown = (dir / "shown.ppm").string(), expected = (dir / "expected.ppm").string();
+    AnyCompositor cpu(editor->mediaPool, false);
+    widgettest::writePpm(cpu.render(*editor->snapshot(), 10, 160, 90, Compositor::Options::kPreview), expected);
+    std::string psnr;
+    EXPECT_TRUE(host->pumpUntil([&] {
+        if (test::run({"import", "-window", m[1].str(), shown}).exitCode != 0)
+            return false;
+        psnr = test::run({"compare", "-metric", "PSNR", shown, expected, "null:"}, {}, true).output;
+        return psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 35.0;
+    })) << psnr;
+}
+
+}  // namespace
+}  // namespace ardel
