@@ -1,0 +1,94 @@
+#pragma once
+// The docked chat panel of the assistant: a header with the provider, the model and the text
+// size, the transcript of the conversation, and the request box. The panel's own agent edits
+// through the Editor's tools; the panel only shows what it reports. Message thread only.
+#include <string>
+#include <vector>
+
+#include "app/ai/AiAgent.h"
+#include "app/ai/AiEvent.h"
+#include "app/ui/FlatButton.h"
+#include "framework/graphics/fonts/Font.h"
+#include "framework/gui/Component.h"
+#include "framework/system/Timer.h"
+#include "framework/widgets/ComboBox.h"
+#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/Viewport.h"
+
+namespace ardel {
+
+class Editor;
+
+class AiPanel : public morvel::Component, private morvel::Timer {
+public:
+    struct Entry {
+        enum Kind : int { user = 0, assistant = 1, tool = 2, status = 3, error = 4 };
+        int kind = user;
+        morvel::String text;
+        morvel::String detail;
+        bool ok = true;
+        morvel::Image image;
+    };
+
+    class Transcript : public morvel::Component {
+    public:
+        struct Laid {
+            int y = 0;
+            int height = 0;
+            std::vector<std::string> lines;
+        };
+        explicit Transcript(AiPanel& owner) : panel(owner) {}
+        // Lays every entry out at the width; the total height.
+        int layout(int width);
+        void paint(morvel::Graphics& g) override;
+
+        AiPanel& panel;
+        std::vector<Laid> laid;
+    };
+
+    // Tool arguments are shown up to this many bytes.
+    static constexpr std::size_t kDetailBytes = 140;
+
+    explicit AiPanel(Editor& editor);
+    ~AiPanel() override;
+
+    float fontSize() const;
+    morvel::String headerText() const;
+    void submit(const morvel::String& text);
+    void updateButtons();
+    void layoutTranscript(bool scrollToEnd);
+    void onEvent(const AiEvent& event);
+    void newConversation();
+    void openSettings();
+    void refreshModelBox();
+    void setFontSize(float size);
+
+    void resized() override;
+    void paint(morvel::Graphics& g) override;
+    void mouseUp(const morvel::MouseEvent& e) override;
+
+    // The text in lines of at most `width` as the font measures them: paragraphs at "\n", words
+    // at single spaces, a word wider than the line broken at a character boundary (a character
+    // wider than the whole line stands alone on its line).
+    static std::vector<std::string> wrap(const std::string& text, const morvel::Font& font, float width);
+
+    Editor& editor;
+    AiAgent agent;
+    std::vector<Entry> entries;
+    morvel::Viewport viewport;
+    Transcript transcript{*this};
+    morvel::TextEditor input;
+    FlatButton sendButton;
+    FlatButton newButton;
+    FlatButton settingsButton;
+    FlatButton smallerButton;
+    FlatButton largerButton;
+    morvel::ComboBox modelBox;
+    std::function<void()> modelChanged;
+    int dots = 0;
+
+private:
+    void timerCallback() override;
+};
+
+}  // namespace ardel
