@@ -181,6 +181,10 @@ bool UiTestHost::waitForQuietFrames() {
     morvel::ComponentPeer* peer = window_ != nullptr ? window_->getPeer() : nullptr;
     if (peer == nullptr)
         return false;
+    // With nothing dirty no frame would come: ask for one, so that the wait ends on a frame
+    // painted from now on rather than on a repaint that may never be asked for.
+    if (peer->getDirtyRegion().isEmpty())
+        peer->repaint(window_->getLocalBounds());
     const int before = peer->getFrameCount();
     // One frame more than now, then nothing left to paint: whatever was asked has reached the server.
     const bool quiet = pumpUntil([&] { return peer->getFrameCount() > before && peer->getDirtyRegion().isEmpty(); });
