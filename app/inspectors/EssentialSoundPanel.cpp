@@ -417,9 +417,11 @@ void EssentialSoundPanel::rebuild() {
         addControlSlider(sound::Control::reduceNoise);
         addControlSlider(sound::Control::reduceRumble);
         std::vector<SoundButtonsRow::B> hum;
-        for (const auto& [label, hz] : {std::pair{"DeHum Off", 0}, {"50 Hz", 50}, {"60 Hz", 60}})
+        for (const auto& [label, frequency] : {std::pair{"DeHum Off", 0}, {"50 Hz", 50}, {"60 Hz", 60}}) {
+            const int hz = frequency;  // clang 14 captures no structured binding
             hum.push_back(
                 {label, [this, hz] { editor_.setDeHum(hz); }, [this, hz] { return editor_.deHum() == hz; }, {}});
+        }
         addRow(std::make_unique<SoundButtonsRow>("DeHum", std::move(hum), 3, false));
         addControlSlider(sound::Control::deEss);
         addRow(std::make_unique<SectionRow>("Clarity"));

@@ -212,7 +212,9 @@ void ProgramMonitor::requestFrame() {
     }
     if (compositor == nullptr)
         return;
-    const auto [width, height] = renderSize();
+    // Named, not bound: clang 14 captures no structured binding.
+    const auto size = renderSize();
+    const int width = size.first, height = size.second;
     std::shared_ptr<const Sequence> sequence = editor.snapshot();
     std::shared_ptr<AnyCompositor> renderer = compositor;
     std::shared_ptr<const SequenceMap> library = editor.library();

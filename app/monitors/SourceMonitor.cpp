@@ -144,7 +144,9 @@ void SourceMonitor::requestFrame() {
         if (compositor->cpu() != nullptr)
             compositor->cpu()->useProxies = editor.proxiesEnabled;
     }
-    const auto [w, h] = renderSize();
+    // Named, not bound: clang 14 captures no structured binding.
+    const auto size = renderSize();
+    const int w = size.first, h = size.second;
     if (compositor != nullptr && compositor->gpu() != nullptr) {
         if (!view.isVisible())
             view.setVisible(true);
