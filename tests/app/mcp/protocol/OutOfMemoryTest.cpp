@@ -180,6 +180,9 @@ TEST(OutOfMemory, HandleMessageToo) {
 // request's id once the request could be read.
 TEST(OutOfMemory, ArdelToolsAnswerWithAnErrorResult) {
     const ToolBench bench = makeToolBench();
+    // The editor's own threads (its timer, the media pool's jobs) would die of a failure meant
+    // for the request: only the thread that answers it fails.
+    servingThreadsOnly = true;
     for (const char* tool : {"get_timeline", "get_project", "list_media", "get_clip"}) {
         const std::string message = std::string(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")") +
                                     tool + R"(","arguments":{"include_effects":true,"clip_id":1}}})";
@@ -189,6 +192,7 @@ TEST(OutOfMemory, ArdelToolsAnswerWithAnErrorResult) {
                 EXPECT_TRUE(reply["id"].toInt64() == 7 || reply["id"].isNull()) << tool << " failing at " << n;
             });
     }
+    servingThreadsOnly = false;
 }
 
 // `ardel --mcp`'s reader writes each answer itself: an allocation that fails there, as well as
