@@ -17,19 +17,7 @@ using test::dialogs::openContent;
 
 // How many pixels differ from the golden by more than 2 %, as a fraction of the picture.
 double differingAgainstGolden(const morvel::Image& picture, const std::string& name) {
-    uitest::dump(picture, name);
-    test::TempDir dir;
-    uitest::writePpm(picture, dir.path() / "ours.ppm");
-    const auto golden = test::dataDir() / "dialogs" / name;
-    const auto result = test::run(
-        {"compare", "-metric", "AE", "-fuzz", "2%", (dir.path() / "ours.ppm").string(), golden.string(), "null:"}, {},
-        true);
-    try {
-        return std::stod(result.output) / double(picture.getWidth() * picture.getHeight());
-    } catch (...) {
-        ADD_FAILURE() << "compare: " << result.output;
-        return 1.0;
-    }
+    return uitest::differingFromGolden(picture, test::dataDir() / "dialogs" / name);
 }
 
 morvel::Image pictureOf(morvel::Component& c) {

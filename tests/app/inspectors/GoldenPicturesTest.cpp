@@ -19,19 +19,7 @@ using Panel = EffectControlsPanel;
 using test::inspectors::PanelFixture;
 
 double differingAgainstGolden(const morvel::Image& picture, const std::string& name) {
-    uitest::dump(picture, name);
-    test::TempDir dir;
-    uitest::writePpm(picture, dir.path() / "ours.ppm");
-    const auto golden = test::dataDir() / "inspectors" / name;
-    const auto result = test::run(
-        {"compare", "-metric", "AE", "-fuzz", "2%", (dir.path() / "ours.ppm").string(), golden.string(), "null:"}, {},
-        true);
-    try {
-        return std::stod(result.output) / double(picture.getWidth() * picture.getHeight());
-    } catch (...) {
-        ADD_FAILURE() << "compare: " << result.output;
-        return 1.0;
-    }
+    return uitest::differingFromGolden(picture, test::dataDir() / "inspectors" / name);
 }
 
 morvel::Image pictureOf(morvel::Component& c) {

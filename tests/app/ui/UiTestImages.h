@@ -1,7 +1,8 @@
 #pragma once
-// Pictures of the UI kit's tests judged by ImageMagick: PSNR between two files, and against a
-// golden kept in tests/data/ui. With ARDEL_GOLDEN_DUMP set to a folder, every picture compared
-// with a golden is also written there as PNG (to make or review the goldens).
+// Pictures of the interface tests judged by ImageMagick: PSNR between two files and against a
+// golden kept in tests/data/ui, and the share of pixels differing from a golden anywhere. With
+// ARDEL_GOLDEN_DUMP set to a folder, every picture compared with a golden is also written there
+// as PNG (to make or review the goldens).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,6 +48,23 @@ inline double psnrAgainstGolden(const morvel::Image& picture, const std::string&
     ardel::test::TempDir dir;
     writePpm(picture, dir / "ours.ppm");
     return psnrOf(dir / "ours.ppm", golden(name));
+}
+
+// The fraction of the picture's pixels (flattened as above) that differ by more than 2 % from
+// the golden at that path, by ImageMagick's count; 1 when it cannot compare.
+inline double differingFromGolden(const morvel::Image& picture, const std::filesystem::path& golden) {
+    dump(picture, golden.filename().string());
+    ardel::test::TempDir dir;
+    writePpm(picture, dir.path() / "ours.ppm");
+    const auto result = ardel::test::run(
+        {"compare", "-metric", "AE", "-fuzz", "2%", (dir.path() / "ours.ppm").string(), golden.string(), "null:"}, {},
+        true);
+    try {
+        return std::stod(result.output) / double(picture.getWidth() * picture.getHeight());
+    } catch (...) {
+        ADD_FAILURE() << "compare: " << result.output;
+        return 1.0;
+    }
 }
 
 }  // namespace uitest
