@@ -327,7 +327,8 @@ public:
     void removeBus(int index);
     void setSequenceColour(Sequence::Colour colour, bool highPrecision);
     // Name and size; a new rate rescales every frame number of the sequence. False, with no
-    // step, for a rate that is not finite and above 0.
+    // step, for a rate that is not finite and above 0, or one at which the sequence would not
+    // fit a project file.
     bool setSequenceSettings(const morvel::String& name, int width, int height, double fps);
 
     // --- sequences, nesting and multicam ------------------------------------------------------

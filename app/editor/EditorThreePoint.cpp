@@ -103,9 +103,10 @@ std::vector<std::int32_t> Editor::placeMedia(std::int32_t mediaId, double in, do
         return {};
     if (frame < 0)
         frame = playhead;
-    // An empty sequence takes the movie's format (before the step decides anything else).
-    const bool adopt =
-        sequence.duration() == 0 && item->kind == MediaKind::video && item->width >= 1 && item->fps > 0.0;
+    // An empty sequence takes the movie's format (before the step decides anything else), when
+    // its markers, captions, In and Out fit at the movie's rate.
+    const bool adopt = sequence.duration() == 0 && item->kind == MediaKind::video && item->width >= 1 &&
+                       item->fps > 0.0 && edit::rateFits(sequence, item->fps);
     if (videoTrack < 0) {
         videoTrack = sequence.srcV;
         noVideo = noVideo || videoTrack < 0;

@@ -218,8 +218,9 @@ void Editor::setSequenceColour(Sequence::Colour colour, bool highPrecision) {
 }
 
 bool Editor::setSequenceSettings(const morvel::String& name, int width, int height, double fps) {
-    // A rate of 0, below or not finite would divide every frame number by nothing.
-    if (!std::isfinite(fps) || fps <= 0.0)
+    // A rate of 0, below or not finite would divide every frame number by nothing; one far
+    // above the present rate may move frames past what the project file holds.
+    if (!std::isfinite(fps) || fps <= 0.0 || !edit::rateFits(sequence, fps))
         return false;
     const double oldFps = sequence.fps;
     edit("Sequence Settings", [&](Sequence& s) {

@@ -162,7 +162,9 @@ ToolResult openSequence(Editor& editor, const Var& args) {
 ToolResult setSequenceSettings(Editor& editor, const Var& args) {
     const String name = argStr(args, "name", editor.sequence.name);
     const SequenceFormat format = sequenceFormat(args, editor.sequence);
-    editor.setSequenceSettings(name, format.width, format.height, format.fps);
+    if (!editor.setSequenceSettings(name, format.width, format.height, format.fps))
+        throw ToolError(
+            fmt::format("At {} fps the sequence would run past the latest frame a project holds", format.fps));
     return ToolResult::json(projectVar(editor)["active_sequence"]);
 }
 

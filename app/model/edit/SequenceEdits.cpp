@@ -124,7 +124,54 @@ struct Rescale {
     }
 };
 
+// The latest frame number of the sequence and the longest clip, with how many frames the
+// one-frame minimum may push the last of a track or of the captions on.
+struct Extent {
+    std::int64_t latest = 0;
+    std::int64_t longest = 0;
+    std::size_t pushes = 0;
+
+    void keys(const std::vector<Effect>& effects) {
+        for (const Effect& effect : effects)
+            for (const Param& param : effect.params)
+                for (const Keyframe& key : param.keys)
+                    latest = std::max(latest, key.frame);
+    }
+};
+
+Extent extentOf(const Sequence& s) {
+    Extent extent;
+    extent.latest = std::max(s.in, s.out);
+    for (const auto* tracks : {&s.video, &s.audio})
+        for (const Track& track : *tracks) {
+            extent.keys(track.effects);
+            extent.pushes = std::max(extent.pushes, track.clips.size());
+            for (const Clip& clip : track.clips) {
+                extent.latest = std::max(extent.latest, clip.end());
+                extent.longest = std::max(extent.longest, clip.dur);
+                extent.keys(clip.effects);
+            }
+        }
+    for (const Marker& marker : s.markers)
+        extent.latest = std::max({extent.latest, marker.frame, marker.duration});
+    for (const Caption& caption : s.captions)
+        extent.latest = std::max(extent.latest, caption.end);
+    extent.pushes = std::max(extent.pushes, s.captions.size());
+    return extent;
+}
+
 }  // namespace
+
+bool rateFits(const Sequence& s, double fps) {
+    // Lowering the rate moves nothing later: a pushed frame lands at most where its clip was.
+    if (!(s.fps > 0.0) || !(fps > s.fps))
+        return true;
+    const double ratio = fps / s.fps;
+    const Extent extent = extentOf(s);
+    const double pushes = static_cast<double>(extent.pushes);
+    return static_cast<double>(extent.latest) * ratio + pushes <= static_cast<double>(kMaxFileFrame) &&
+           static_cast<double>(extent.longest) * ratio + pushes <= static_cast<double>(kMaxFileDuration);
+}
 
 void changeRate(Sequence& s, double fps) {
     if (!(s.fps > 0.0) || std::abs(fps - s.fps) <= 0.000001) {

@@ -30,6 +30,10 @@ std::int32_t nextLinkId(const Sequence& s);
 // captions, In and Out) moved to the nearest frame at it, halves away from zero.
 void changeRate(Sequence& s, double fps);
 
+// Every frame number and clip length of the sequence at that rate stays within what a project
+// file holds (kMaxFileFrame, kMaxFileDuration), so that it saves and reads back as it is.
+bool rateFits(const Sequence& s, double fps);
+
 // Removes the ids that name no clip of the sequence, in one pass over the clips.
 void keepExisting(const Sequence& s, std::set<std::int32_t>& ids);
 

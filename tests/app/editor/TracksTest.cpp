@@ -1,6 +1,9 @@
 // Track structure, groups, buses and the sequence's settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/model/io/FileFrames.h"
 #include "app/model/values/EffectDefs.h"
 #include "tests/app/editor/EditorTestSupport.h"
 
@@ -205,6 +208,48 @@ TEST_F(Tracks, RateChangesRescaleEveryFrameNumberAndComeBack) {
     EXPECT_EQ(clips[1].start, 1);
     EXPECT_EQ(clips[1].dur, 1);
     EXPECT_EQ(clips[0].tout, Transition{});
+}
+
+// A rate that would carry a frame number or a clip's length past what a project file holds
+// is refused with no step; the file would read such a project back otherwise.
+TEST_F(Tracks, RatesThatWouldRunPastAProjectFileAreRefused) {
+    Sequence& s = e->sequence;
+    const std::int64_t quarter = kMaxFileFrame / 4;
+    struct Case {
+        const char* what;
+        std::function<void(Sequence&)> place;
+    };
+    const Case cases[] = {
+        {"clip end", [&](Sequence& q) { q.video[0].clips = {clip(1, ClipKind::video, quarter, 5)}; }},
+        {"clip length", [](Sequence& q) { q.video[0].clips = {clip(1, ClipKind::video, 0, kMaxFileDuration / 4)}; }},
+        {"marker",
+         [&](Sequence& q) {
+             q.markers = {{quarter, "m", 0, 0, ""}};
+         }},
+        {"caption",
+         [&](Sequence& q) {
+             q.captions = {{0, quarter, "c"}};
+         }},
+        {"out point", [&](Sequence& q) { q.out = quarter; }},
+        {"keyframe",
+         [&](Sequence& q) {
+             q.video[0].clips = {clip(1, ClipKind::video, 0, 5)};
+             q.video[0].clips[0].effects = {Effect::make(EffectType::opacity)};
+             q.video[0].clips[0].effects[0].params[0].keys = {{quarter, 1.0}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s = smallProject(1);
+        c.place(s);
+        e->undoStack.clear();
+        const Sequence before = s;
+        EXPECT_FALSE(e->setSequenceSettings("x", 100, 100, s.fps * 5.0));
+        EXPECT_TRUE(e->undoStack.empty());
+        EXPECT_EQ(s, before);
+        ASSERT_TRUE(e->setSequenceSettings("x", 100, 100, s.fps * 3.0));
+        ASSERT_TRUE(e->setSequenceSettings("x", 100, 100, s.fps / 3.0));
+    }
 }
 
 TEST_F(Tracks, RatesThatAreNotPositiveAreRefused) {

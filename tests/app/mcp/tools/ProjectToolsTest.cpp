@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/mcp/tools/internal/ToolArguments.h"
+#include "app/model/io/FileFrames.h"
 #include "framework/core/JSON.h"
 #include "tests/app/editor/MediaFixtures.h"
 #include "tests/app/mcp/tools/EditingToolSupport.h"
@@ -219,6 +220,13 @@ TEST(ProjectTools, SequencesAreMadeOpenedAndSetWithinTheSchemasRanges) {
                  EXPECT_EQ(call.structured()["fps"].toDouble(), 240.0);
                  EXPECT_EQ(call.structured()["width"].toInt64(), 16);
              }},
+        {.label = "a rate that would carry a clip past what a project holds",
+         .tool = "set_sequence_settings",
+         .arguments = R"({"fps":240})",
+         .text = "At 240 fps the sequence would run past the latest frame a project holds",
+         .isError = true,
+         .unchanged = true,
+         .setup = [](Editor& editor) { editor.sequence.video[0].clips[0].start = kMaxFileFrame / 4; }},
     };
     // Sizes and rates outside the schema's ranges, for both tools, change nothing.
     const std::pair<std::string, std::string> refused[] = {
