@@ -115,6 +115,13 @@ std::vector<std::int32_t> Editor::placeMedia(std::int32_t mediaId, double in, do
         audioTrack = sequence.srcA;
         noAudio = noAudio || audioTrack < 0;
     }
+    // A locked track takes no part (an existing one: a track the step adds is unlocked).
+    const auto locked = [this](TrackType type, std::int32_t index) {
+        const Track* t = sequence.track({type, index});
+        return t != nullptr && t->locked;
+    };
+    noVideo = noVideo || locked(TrackType::video, videoTrack);
+    noAudio = noAudio || locked(TrackType::audio, audioTrack);
     // Nothing to place (no part left, or a track past those a command may add): no step.
     const Parts parts = partsOf(mediaPool, *item, noVideo, noAudio);
     if ((!parts.video && !parts.audio) || (parts.video && videoTrack >= edit::kMaxTracksPerKind) ||

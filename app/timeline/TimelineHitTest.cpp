@@ -157,6 +157,7 @@ std::int64_t TimelinePanel::snapDelta(std::int64_t delta, const std::vector<std:
 }
 
 void TimelinePanel::mouseMove(const morvel::MouseEvent& e) {
+    clearStaleDropPreview();
     razorGuideX = -1.0f;
     const Sequence& s = editor.sequence;
     const int x = e.x, y = e.y;

@@ -20,6 +20,7 @@
 #include "framework/graphics/geometry/Point.h"
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/Component.h"
+#include "framework/gui/DragAndDrop.h"
 #include "framework/widgets/ComboBox.h"
 #include "framework/widgets/PopupMenu.h"
 
@@ -67,7 +68,10 @@ enum DragMode : std::int32_t {
 };
 }  // namespace timeline
 
-class TimelinePanel : public morvel::Component, public Editor::Listener {
+class TimelinePanel : public morvel::Component,
+                      public Editor::Listener,
+                      public morvel::DragAndDropTarget,
+                      public morvel::FileDragAndDropTarget {
 public:
     struct Lane {
         TrackRef track;
@@ -167,6 +171,22 @@ public:
     void renameTrackDialog(TrackRef ref);
     void renameGroupDialog(std::int32_t groupId);
     void applyTrackName(TrackRef ref, const morvel::String& text);
+
+    // ---- Drops: items from the panels and files from the system ----
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    bool isInterestedInFileDrag(const std::vector<morvel::String>& files) override;
+    void fileDragMove(const std::vector<morvel::String>& files, int x, int y) override;
+    void fileDragExit(const std::vector<morvel::String>& files) override;
+    void filesDropped(const std::vector<morvel::String>& files, int x, int y) override;
+    // Hides the preview (and repaints) when it is shown; the window calls it when a drag ends.
+    void clearDropPreview();
+    // The preview of an internal drag's description at a panel point, made from scratch.
+    void updateDropPreview(const morvel::Var& description, morvel::Point<int> position);
+    // The hover's clearing of a preview that no running internal drag holds any more.
+    void clearStaleDropPreview();
 
     // ---- Editor::Listener ----
     void sequenceChanged() override;

@@ -201,6 +201,26 @@ TEST_F(Placing, NothingToPlaceRecordsNoStep) {
     EXPECT_EQ(editor->sequence.clip(ids[0])->link, 0);
 }
 
+// A locked track takes no part: the other part goes alone, and with both locked nothing does.
+TEST_F(Placing, LockedTracksTakeNoPart) {
+    addFiller();
+    const std::int32_t ten = import("ten.mp4");
+    editor->sequence.video[0].locked = true;
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "insert");
+        const Ids ids = editor->placeMedia(ten, -1, -1, 0, 0, 0, overwrite, false, false);
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_EQ(editor->sequence.clip(ids[0])->kind, ClipKind::audio);
+        EXPECT_TRUE(editor->sequence.video[0].clips.empty());
+        editor->undo();
+    }
+    editor->sequence.audio[0].locked = true;
+    const Sequence before = editor->sequence;
+    editor->dropMedia(ten, 0, {TrackType::video, 0}, false);
+    EXPECT_EQ(editor->sequence, before);
+    EXPECT_TRUE(editor->undoStack.empty());
+}
+
 TEST_F(Placing, ClipsForMediaPreviewsWithoutTouchingTheSequence) {
     addFiller();
     const std::int32_t ten = import("ten.mp4");

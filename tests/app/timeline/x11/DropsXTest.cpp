@@ -1,0 +1,131 @@
+// Files dropped on the timeline from an independent XDND source (xdnd_source.py, python3-xlib)
+// under Xvfb, over the UI test host's Editor: where they land, what the import report shows,
+// the window's picture against its software frame, and undo back to the saved project.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <future>
+
+#include "app/dialogs/ImportErrorView.h"
+#include "app/timeline/TimelinePanel.h"
+#include "framework/gui/ComponentPeer.h"
+#include "framework/widgets/DialogWindow.h"
+#include "tests/support/TestMovie.h"
+#include "tests/support/ui/UiTestHost.h"
+
+namespace ardel {
+namespace {
+
+using test::ui::UiTest;
+
+std::vector<ImportErrorView*> importReports() {
+    std::vector<ImportErrorView*> out;
+    for (int i = 0; i < morvel::ComponentPeer::getNumPeers(); ++i)
+        if (auto* w = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent()))
+            if (auto* view = dynamic_cast<ImportErrorView*>(w->getContentComponent()))
+                out.push_back(view);
+    return out;
+}
+
+void closeDialogs() {
+    for (int i = morvel::ComponentPeer::getNumPeers(); i-- > 0;)
+        if (auto* w = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent()))
+            delete w;
+}
+
+class TimelineDrops : public UiTest {
+protected:
+    // The source's drop at `local` in the panel: it moves to 10, 5 before it and then there.
+    std::string dropFiles(const TimelinePanel& panel, const std::vector<std::string>& files, morvel::Point<int> local) {
+        std::string list;
+        for (const std::string& f : files)
+            list += "file://" + f + "\r\n";
+        const std::string listFile = (host->scratch() / "uris").string();
+        test::writeFile(listFile, list);
+        const morvel::Point<int> root = panel.localPointToGlobal(local);
+        const std::vector<std::string> args = {fmt::format("{:#x}", host->windowId()),
+                                               std::to_string(root.x - 10),
+                                               std::to_string(root.y - 5),
+                                               "drop",
+                                               "text/uri-list",
+                                               listFile};
+        auto done = std::async(std::launch::async,
+                               [args] { return test::runPythonScript("framework/gui/x11/xdnd_source.py", args); });
+        EXPECT_TRUE(
+            host->pumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        const auto result = done.get();
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        host->settle();
+        return result.output;
+    }
+    std::string movie(const std::string& name, double seconds) {
+        const std::string path = (host->scratch() / name).string();
+        EXPECT_EQ(test::run(test::testMovieCommand("64x48", 25, seconds, path)).exitCode, 0);
+        return path;
+    }
+};
+
+TEST_F(TimelineDrops, FilesLieEndToEndFromTheDropFrameAndFailuresAreReported) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    TimelinePanel panel(*editor);
+    panel.setSize(1000, 420);
+    host->show(panel);
+    ASSERT_TRUE(host->waitForQuietFrames());
+
+    const std::vector<std::string> movies = {movie("one.mp4", 1.0), movie("two.mp4", 2.0), movie("three.mp4", 1.0)};
+    const std::string notes = (host->scratch() / "notes.txt").string();
+    test::writeFile(notes, "not media\n");
+    // Imported before the drop, so that the saved project holds them and undo can return to it;
+    // the drop finds them by their paths.
+    std::vector<morvel::String> paths;
+    for (const std::string& m : movies)
+        paths.push_back(morvel::String(m));
+    ASSERT_TRUE(editor->importFiles(paths).empty());
+    editor->clearHistory();
+    const std::string saved = host->projectJson();
+    const std::size_t before = editor->sequence.video[0].clips.size();
+
+    const auto v1 = panel.laneFor({TrackType::video, 0});
+    ASSERT_TRUE(v1);
+    const int y = v1->y + v1->height / 2;
+    dropFiles(panel, {movies[0], notes, movies[1], movies[2]}, {int(panel.xOf(100)), y});
+    ASSERT_TRUE(host->pumpUntil([&] { return editor->historyNames().size() == 3; }));
+    EXPECT_EQ(host->historyNames(), (std::vector<std::string>{"Overwrite", "Overwrite", "Overwrite"}));
+    const auto& clips = editor->sequence.video[0].clips;
+    ASSERT_EQ(clips.size(), before + 3);
+    const Clip& first = clips[before];
+    EXPECT_EQ(first.start, 100);
+    EXPECT_EQ(clips[before + 1].start, first.end());
+    EXPECT_EQ(clips[before + 2].start, clips[before + 1].end());
+    const auto reports = importReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(editor->importFailures().size(), 1u);
+    EXPECT_EQ(editor->importFailures().at(0).path, morvel::String(notes));
+    closeDialogs();
+
+    panel.repaint();
+    ASSERT_TRUE(host->waitForQuietFrames());
+    EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+    for (int i = 0; i < 3; ++i)
+        editor->undo();
+    EXPECT_EQ(host->projectJson(), saved);
+
+    // Above the lanes (the ruler): imported, not placed, no step.
+    const std::string fourth = movie("four.mp4", 1.0);
+    const std::size_t items = editor->mediaPool.all().size();
+    editor->clearHistory();
+    dropFiles(panel, {fourth}, {400, 45});
+    ASSERT_TRUE(host->pumpUntil([&] { return editor->mediaPool.all().size() == items + 1; }));
+    EXPECT_TRUE(host->historyNames().empty());
+    EXPECT_EQ(editor->sequence.video[0].clips.size(), before);
+    EXPECT_TRUE(importReports().empty());
+    EXPECT_FALSE(panel.dropPreviewShown);
+    panel.repaint();
+    ASSERT_TRUE(host->waitForQuietFrames());
+    EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+}
+
+}  // namespace
+}  // namespace ardel
