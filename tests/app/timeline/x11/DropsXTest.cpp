@@ -8,8 +8,10 @@
 #include <future>
 
 #include "app/dialogs/ImportErrorView.h"
+#include "app/panels/ProjectPanel.h"
 #include "app/timeline/TimelinePanel.h"
 #include "framework/gui/ComponentPeer.h"
+#include "framework/gui/DragAndDrop.h"
 #include "framework/widgets/DialogWindow.h"
 #include "tests/support/TestMovie.h"
 #include "tests/support/ui/UiTestHost.h"
@@ -125,6 +127,77 @@ TEST_F(TimelineDrops, FilesLieEndToEndFromTheDropFrameAndFailuresAreReported) {
     panel.repaint();
     ASSERT_TRUE(host->waitForQuietFrames());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+}
+
+// The project panel beside the timeline in one window that runs internal drags, as the main
+// window does.
+struct Workspace : morvel::Component, morvel::DragAndDropContainer {
+    explicit Workspace(Editor& e) : project(e), timeline(e) {
+        setSize(1300, 420);
+        project.setBounds(0, 0, 300, 420);
+        timeline.setBounds(300, 0, 1000, 420);
+        addAndMakeVisible(project);
+        addAndMakeVisible(timeline);
+    }
+    ProjectPanel project;
+    TimelinePanel timeline;
+};
+
+// A media row dragged from the project panel onto V1 at frame 100 (Ctrl held: an insert): the
+// preview on the way, one step at the release, undone to the saved project.
+TEST_F(TimelineDrops, ProjectPanelItemsDropWhereThePreviewShowed) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    const std::int32_t media = editor->sequence.video[0].clips.at(0).media;
+    Workspace w(*editor);
+    host->show(w);
+    ASSERT_TRUE(host->waitForQuietFrames());
+    const std::string saved = host->projectJson();
+    TimelinePanel& panel = w.timeline;
+    const auto v1 = panel.laneFor({TrackType::video, 0});
+    ASSERT_TRUE(v1);
+    const morvel::Point<int> target{int(panel.xOf(100)), v1->y + v1->height / 2};
+    const morvel::ComponentPeer* peer = host->window()->getPeer();
+    const auto moveTo = [&](const morvel::Component& c, morvel::Point<int> p) {
+        const morvel::Point<float> expected = host->windowPoint(c, p).toFloat();
+        return host->mouseMove(c, p) && host->pumpUntil([&] { return peer->getMouseState().lastPosition == expected; });
+    };
+
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "overwrite");
+        const morvel::Rectangle<int> row = w.project.boundsOfItem(media);
+        ASSERT_FALSE(row.isEmpty());
+        ASSERT_TRUE(moveTo(w.project, row.getCentre()));
+        ASSERT_TRUE(host->xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(host->pumpUntil([&] { return w.project.isMouseButtonDown(); }));
+        ASSERT_TRUE(!insert || host->xdotool({"keydown", "ctrl"}));
+        ASSERT_TRUE(moveTo(w.project, row.getCentre() + morvel::Point<int>(20, 0)));
+        ASSERT_TRUE(host->pumpUntil([&] { return w.isDragAndDropActive(); }));
+        ASSERT_TRUE(moveTo(panel, target - morvel::Point<int>(30, 0)));
+        ASSERT_TRUE(moveTo(panel, target));
+        ASSERT_TRUE(host->pumpUntil([&] { return panel.dropPreviewShown && panel.dropRect.x == float(target.x); }));
+        EXPECT_EQ(panel.dropLabel.startsWith("Insert: "), insert);
+        ASSERT_TRUE(host->waitForQuietFrames());
+        EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+        // Ctrl stays held until the drop has run: the container delivers it from the loop after
+        // the release, and reads the keys held then.
+        ASSERT_TRUE(host->xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(host->pumpUntil([&] { return !editor->historyNames().empty() && !w.isDragAndDropActive(); }));
+        ASSERT_TRUE(!insert || host->xdotool({"keyup", "ctrl"}));
+        EXPECT_EQ(host->historyNames(), std::vector<std::string>{insert ? "Insert" : "Overwrite"});
+        EXPECT_FALSE(panel.dropPreviewShown);
+        const Clip* placed = nullptr;
+        for (const Clip& c : editor->sequence.video[0].clips)
+            if (c.start == 100)
+                placed = &c;
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->media, media);
+        panel.repaint();
+        ASSERT_TRUE(host->waitForQuietFrames());
+        EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+        editor->undo();
+        EXPECT_EQ(host->projectJson(), saved);
+    }
 }
 
 }  // namespace
