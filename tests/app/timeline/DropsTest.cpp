@@ -420,6 +420,30 @@ TEST_F(Drops, EachDropIsTheStepItsPreviewNamedAndUndoes) {
     }
 }
 
+// The source monitor's description names its open item; the drop takes the marked range.
+TEST_F(Drops, TheSourceMonitorsItemDropsWithItsMarks) {
+    const std::int32_t ten = import("ten.mp4");
+    ed->openInSource(ten);
+    ed->setSourcePosition(2.0);
+    ed->markSourceIn();
+    ed->setSourcePosition(5.0);
+    ed->markSourceOut();
+    ed->clearHistory();
+    const Sequence before = ed->sequence;
+    const Var fromSource = Var::object({{"type", "media"}, {"id", std::int64_t(ten)}, {"fromSource", true}});
+    moveTo(fromSource, xOfFrame(100), kV1);
+    ASSERT_TRUE(panel->dropPreviewShown);
+    EXPECT_FLOAT_EQ(panel->dropRect.width, 90 * 4);  // 3 s at 30 fps
+    dropAt(fromSource, xOfFrame(100), kV1);
+    EXPECT_EQ(history(), std::vector<std::string>{"Overwrite"});
+    ASSERT_EQ(ed->sequence.video[0].clips.size(), 1u);
+    EXPECT_EQ(ed->sequence.video[0].clips[0].start, 100);
+    EXPECT_EQ(ed->sequence.video[0].clips[0].dur, 90);
+    EXPECT_EQ(ed->sequence.video[0].clips[0].in, 2.0);
+    ed->undo();
+    EXPECT_EQ(ed->sequence, before);
+}
+
 TEST_F(Drops, RefusedDropsLeaveTheProjectAsItWas) {
     const std::int32_t ten = import("ten.mp4");
     Sequence locked = ed->sequence;
