@@ -1,5 +1,5 @@
 // Navigation, drops and menus on the editor benchmarks' 10,000-clip sequence in a 1920 x 800
-// panel: a vertical wheel step, a horizontal one, a Ctrl + wheel zoom and a zoom-bar drag step,
+// panel, the audio clips' waveforms decoded: a vertical wheel step, a horizontal one, a Ctrl + wheel zoom and a zoom-bar drag step,
 // each with the repaint that follows, against one 60 Hz frame (16.7 ms); the drop preview a
 // drag move recomputes (aim: under 1 ms); the clip menu of a 5,000-clip selection (under 2 ms).
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 
 #include "app/timeline/TimelinePanel.h"
 #include "bench/app/editor/EditorBenchSupport.h"
+#include "bench/app/timeline/BenchSound.h"
 #include "framework/graphics/raster/Graphics.h"
 
 namespace {
@@ -35,6 +36,7 @@ Scene& scene() {
     static Scene s = [] {
         Scene out;
         out.editor = ardel::bench::editorFor(ardel::bench::large(), 1);
+        ardel::bench::decodeSound(*out.editor);
         out.panel = std::make_unique<TimelinePanel>(*out.editor);
         out.panel->setSize(1920, 800);
         // A movie with sound, as the pool records it (offline: only its record is read).

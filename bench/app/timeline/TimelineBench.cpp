@@ -15,7 +15,7 @@
 #include "app/model/edit/MoveEdits.h"
 #include "app/timeline/TimelinePanel.h"
 #include "bench/app/editor/EditorBenchSupport.h"
-#include "bench/support/RunCommand.h"
+#include "bench/app/timeline/BenchSound.h"
 #include "framework/graphics/raster/Graphics.h"
 
 namespace {
@@ -27,17 +27,6 @@ struct Scene {
     std::unique_ptr<TimelinePanel> panel;
 };
 
-// A 2-minute stereo sound as media 1, so that every audio clip draws its waveform.
-void decodeSound(ardel::Editor& editor) {
-    const std::string wav = "/tmp/ardel-timeline-bench.wav";
-    benchpeer::runCommand(
-        {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", "120", "sine", "440", "tremolo", "7", "60"},
-        benchpeer::Output::discarded);
-    morvel::String error;
-    const std::int32_t id = editor.mediaPool.importFile(wav, error, 1);
-    editor.mediaPool.waitForAudio(id, nullptr);
-}
-
 Scene& scene(int scale) {
     static std::unique_ptr<Scene> scenes[3];
     const int slot = scale == 1 ? 0 : 1;
@@ -45,7 +34,7 @@ Scene& scene(int scale) {
         static const ardel::bench::Fixture half = ardel::bench::makeFixture(2);
         auto s = std::make_unique<Scene>();
         s->editor = ardel::bench::editorFor(scale == 1 ? ardel::bench::large() : half, 1);
-        decodeSound(*s->editor);
+        ardel::bench::decodeSound(*s->editor);
         s->panel = std::make_unique<TimelinePanel>(*s->editor);
         s->panel->setSize(1920, 800);
         scenes[slot] = std::move(s);
