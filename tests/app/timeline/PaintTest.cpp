@@ -141,6 +141,36 @@ TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
     EXPECT_GE(columns, 2);
 }
 
+TEST_F(Paint, APlayheadRepaintOfItsColumnsEqualsAWholePaint) {
+    // Narrow clips at fractional positions on every lane: the columns' repaint paints the clips
+    // that reach into them, and only those, exactly as a whole paint does.
+    Sequence& s = ed->sequence;
+    std::int32_t id = 1;
+    for (auto* tracks : {&s.video, &s.audio})
+        for (Track& t : *tracks)
+            for (int i = 0; i < 120; ++i) {
+                t.clips.push_back(clip(id, ClipKind::colour, i * 9, 3 + id % 5));
+                t.clips.back().media = 0;
+                ++id;
+            }
+    s.nextId = id;
+    ed->sequenceDidChange(true);
+    panel->zoom = 0.77;
+    panel->scrollX = 3.3;
+    ed->playhead = 100;
+    host->repainted();
+    ed->setPlayhead(300);
+    ASSERT_TRUE(host->repainted());
+    const morvel::Image partial = host->peer().getLastSoftwareFrame();
+    const morvel::Image whole = paintOf(*panel);
+    ASSERT_EQ(partial.getWidth(), whole.getWidth());
+    int differing = 0;
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+            differing += at(partial, x, y) != at(whole, x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(Paint, ALiveRecordingShowsOnItsTargetTracks) {
     Editor::ActiveCapture recording;
     recording.startFrame = 10;
