@@ -235,6 +235,9 @@ public:
 
     void select(const std::vector<std::int32_t>& ids, bool add);
     void toggleSelect(std::int32_t clipId);
+    // A press on a clip already selected: it becomes the primary clip; the selection stays and
+    // no listener is told. An unselected id changes nothing.
+    void makePrimary(std::int32_t clipId);
     void selectAll();
     void clearSelection();
     void selectGap(std::optional<Gap> gap);

@@ -56,6 +56,11 @@ void Editor::toggleSelect(std::int32_t clipId) {
     notify(&Listener::selectionChanged);
 }
 
+void Editor::makePrimary(std::int32_t clipId) {
+    if (selection.count(clipId) != 0)
+        primaryClip = clipId;
+}
+
 void Editor::selectAll() {
     selection.clear();
     forEachClip(sequence, [&](const Clip& clip) {

@@ -117,162 +117,195 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
     const float v = std::min(h * 0.4f, 16.0f), ct = y + v, o = std::max(y + h - ct, 0.0f);
     const float visibleLeft = std::max(x, 168.0f), visibleRight = std::min(x + w, width);
 
+    // An unselected clip's outline is one opaque pixel: it goes first, under an inside that
+    // leaves it out, so that a zoomed-out lane of clips a few pixels wide covers each pixel
+    // once or twice rather than four times. A clip too narrow for an inside is its outline.
+    const bool outlineFirst = !selected;
+    if (outlineFirst) {
+        g.setColour(Colour(0xff0e0e0e));
+        g.fillRect(r);
+        if (w <= 2 || h <= 2)
+            return;
+    }
+    const float edge = outlineFirst ? 1.0f : 0.0f;
+    const RectF inside(x + edge, y + edge, w - 2 * edge, h - 2 * edge);
+    // Under a pixel wide inside its outline, a clip shows its body colour and transitions only:
+    // the strip, the content, the badges and the label would all share that one column.
+    const bool subPixel = outlineFirst && inside.width < 1.0f;
+    if (subPixel && !clip.tin.exists() && !clip.tout.exists()) {
+        g.setColour(base.withMultipliedBrightness(0.55f));
+        g.fillRect(inside);
+        return;
+    }
     g.saveState();
-    g.reduceClipRegion(morvel::Rectangle<int>::leftTopRightBottom(int(std::floor(x)), int(std::floor(y)),
-                                                                  int(std::ceil(x + w)), int(std::ceil(y + h))));
+    g.reduceClipRegion(morvel::Rectangle<int>::leftTopRightBottom(int(std::floor(inside.x)), int(std::floor(inside.y)),
+                                                                  int(std::ceil(inside.getRight())),
+                                                                  int(std::ceil(inside.getBottom()))));
+    // The label strip covers the body's rows above its own bottom row.
+    const float bodyTop = subPixel ? inside.y : std::max(inside.y, std::floor(y + v));
     g.setColour(base.withMultipliedBrightness(selected ? 0.85f : 0.55f));
-    g.fillRect(r);
-    g.setColour(base.withMultipliedBrightness(selected ? 1.1f : 0.9f));
-    g.fillRect(RectF(x, y, w, v));
+    g.fillRect(RectF(inside.x, bodyTop, inside.width, inside.getBottom() - bodyTop));
+    if (!subPixel && y + v > inside.y) {
+        g.setColour(base.withMultipliedBrightness(selected ? 1.1f : 0.9f));
+        g.fillRect(RectF(inside.x, inside.y, inside.width, y + v - inside.y));
+    }
 
-    switch (clip.kind) {
-        case ClipKind::video: {
-            if (o <= 8 || clip.media == 0 || media.kind == MediaKind::audio)
-                break;
-            const auto first = editor.mediaPool.thumbnail(clip.media, clip.in, int(o));
-            if (!first || first->getHeight() <= 0)
-                break;
-            const float tw = o * float(first->getWidth()) / float(first->getHeight());
-            g.drawImage(*first, RectF(x, ct, tw, o), first->getBounds());
-            if (w > tw * 2.5f) {
-                const double speed = clip.reversed ? -clip.speed : clip.speed;
-                const double last = std::max(clip.in + (double(clip.dur) / s.fps) * speed - 0.5, 0.0);
-                if (const auto end = editor.mediaPool.thumbnail(clip.media, last, int(o)); end && end->getHeight() > 0)
-                    g.drawImage(*end, RectF(x + w - tw, ct, tw, o), end->getBounds());
-            }
-            break;
-        }
-        case ClipKind::audio: {
-            if (clip.media == 0)
-                break;
-            const auto& audio = media.audio;
-            if (audio && !audio->peakMax.empty()) {
-                double dB = 0.0;
-                if (const Effect* vol = clip.findEffect(EffectType::volume); vol != nullptr && !vol->params.empty())
-                    dB = vol->params[0].value;
-                const double gain = std::pow(10.0, dB / 20.0);
-                const float centre = ct + o / 2, half = o * 0.45f;
-                const std::int64_t peaks = std::int64_t(std::min(audio->peakMax.size(), audio->peakMin.size()));
-                const double perBlock = audio->sampleRate / 256.0;
-                g.setColour(base.brighter(0.35f));
-                for (float px = visibleLeft; px < visibleRight; px += 1.0f) {
-                    const double t0 = clip.sourceTimeAt(frameAt(px), s.fps);
-                    const double t1 = clip.sourceTimeAt(frameAt(px + 1.0f), s.fps);
-                    std::int64_t i0 = floorFrame(std::max(t0 * perBlock, 0.0));
-                    std::int64_t i1 = floorFrame(std::max(t1 * perBlock, 0.0));
-                    // A reversed clip reads its source backwards: scan the span either way round.
-                    if (i1 < i0)
-                        std::swap(i0, i1);
-                    i1 = std::max(i1, i0 + 1);
-                    float hi = 0.0f, lo = 0.0f;
-                    for (std::int64_t i = std::min(i0, peaks); i < std::min(i1, peaks); ++i) {
-                        hi = std::max(hi, audio->peakMax[std::size_t(i)]);
-                        lo = std::min(lo, audio->peakMin[std::size_t(i)]);
-                    }
-                    const float sTop = float(std::min(hi * gain, 1.0));
-                    const float sBottom = float(std::max(lo * gain, -1.0));
-                    g.fillRect(RectF(px, centre - sTop * half, 1, std::max(half * (sTop - sBottom), 1.0f)));
+    if (!subPixel) {
+        switch (clip.kind) {
+            case ClipKind::video: {
+                if (o <= 8 || clip.media == 0 || media.kind == MediaKind::audio)
+                    break;
+                const auto first = editor.mediaPool.thumbnail(clip.media, clip.in, int(o));
+                if (!first || first->getHeight() <= 0)
+                    break;
+                const float tw = o * float(first->getWidth()) / float(first->getHeight());
+                g.drawImage(*first, RectF(x, ct, tw, o), first->getBounds());
+                if (w > tw * 2.5f) {
+                    const double speed = clip.reversed ? -clip.speed : clip.speed;
+                    const double last = std::max(clip.in + (double(clip.dur) / s.fps) * speed - 0.5, 0.0);
+                    if (const auto end = editor.mediaPool.thumbnail(clip.media, last, int(o));
+                        end && end->getHeight() > 0)
+                        g.drawImage(*end, RectF(x + w - tw, ct, tw, o), end->getBounds());
                 }
-            } else if (media.audioPending) {
-                g.setColour(theme::textDim);
-                g.setFont(theme::font(10.0f));
-                g.drawText(tr("Decoding audio..."), RectF(x + 4, ct, std::max(w - 8, 0.0f), o),
-                           Justification::centredLeft, false);
+                break;
             }
-            break;
+            case ClipKind::audio: {
+                if (clip.media == 0)
+                    break;
+                const auto& audio = media.audio;
+                if (audio && !audio->peakMax.empty()) {
+                    double dB = 0.0;
+                    if (const Effect* vol = clip.findEffect(EffectType::volume); vol != nullptr && !vol->params.empty())
+                        dB = vol->params[0].value;
+                    const double gain = std::pow(10.0, dB / 20.0);
+                    const float centre = ct + o / 2, half = o * 0.45f;
+                    const std::int64_t peaks = std::int64_t(std::min(audio->peakMax.size(), audio->peakMin.size()));
+                    const double perBlock = audio->sampleRate / 256.0;
+                    g.setColour(base.brighter(0.35f));
+                    const float columnsFrom = std::floor(inside.x), columnsTo = std::ceil(inside.getRight());
+                    for (float px = visibleLeft; px < visibleRight && px < columnsTo; px += 1.0f) {
+                        if (px + 1.0f <= columnsFrom)
+                            continue;  // under the outline
+                        const double t0 = clip.sourceTimeAt(frameAt(px), s.fps);
+                        const double t1 = clip.sourceTimeAt(frameAt(px + 1.0f), s.fps);
+                        std::int64_t i0 = floorFrame(std::max(t0 * perBlock, 0.0));
+                        std::int64_t i1 = floorFrame(std::max(t1 * perBlock, 0.0));
+                        // A reversed clip reads its source backwards: scan the span either way round.
+                        if (i1 < i0)
+                            std::swap(i0, i1);
+                        i1 = std::max(i1, i0 + 1);
+                        float hi = 0.0f, lo = 0.0f;
+                        for (std::int64_t i = std::min(i0, peaks); i < std::min(i1, peaks); ++i) {
+                            hi = std::max(hi, audio->peakMax[std::size_t(i)]);
+                            lo = std::min(lo, audio->peakMin[std::size_t(i)]);
+                        }
+                        const float sTop = float(std::min(hi * gain, 1.0));
+                        const float sBottom = float(std::max(lo * gain, -1.0));
+                        g.fillRect(RectF(px, centre - sTop * half, 1, std::max(half * (sTop - sBottom), 1.0f)));
+                    }
+                } else if (media.audioPending) {
+                    g.setColour(theme::textDim);
+                    g.setFont(theme::font(10.0f));
+                    g.drawText(tr("Decoding audio..."), RectF(x + 4, ct, std::max(w - 8, 0.0f), o),
+                               Justification::centredLeft, false);
+                }
+                break;
+            }
+            case ClipKind::text: {
+                const std::string& text = clip.text.text.toStdString();
+                g.setColour(Colour(0xffffffff).withAlpha(0.8f));
+                g.setFont(theme::font(11.0f));
+                g.drawText(std::string_view(text).substr(0, text.find('\n')),
+                           RectF(x + 6, ct, std::max(w - 12, 0.0f), o), Justification::centredLeft, true);
+                break;
+            }
+            case ClipKind::colour:
+                g.setColour(Colour(clip.colour));
+                g.fillRect(RectF(x + 2, ct + 3, std::min(w - 4, 24.0f), std::max(o - 6, 0.0f)));
+                break;
+            case ClipKind::shape: {
+                const RectF figure(x + 4, ct + 4, std::min(o * 1.6f, w - 8), std::max(o - 8, 0.0f));
+                g.setColour(Colour(clip.shape.fill));
+                if (clip.shape.type == ShapeType::ellipse)
+                    g.fillEllipse(figure);
+                else if (clip.shape.type == ShapeType::roundedRectangle)
+                    g.fillRoundedRectangle(figure, 4);
+                else
+                    g.fillRect(figure);
+                break;
+            }
+            case ClipKind::nest: {
+                const float side = std::min(o - 4, 18.0f);
+                if (side > 0)
+                    theme::drawIcon(g, theme::Icon::grid, RectF(x + 4, ct + 2, side, side), Colour(0xffe8e8e8));
+                break;
+            }
+            case ClipKind::adjustment:
+                break;
         }
-        case ClipKind::text: {
-            const std::string& text = clip.text.text.toStdString();
-            g.setColour(Colour(0xffffffff).withAlpha(0.8f));
-            g.setFont(theme::font(11.0f));
-            g.drawText(std::string_view(text).substr(0, text.find('\n')), RectF(x + 6, ct, std::max(w - 12, 0.0f), o),
-                       Justification::centredLeft, true);
-            break;
-        }
-        case ClipKind::colour:
-            g.setColour(Colour(clip.colour));
-            g.fillRect(RectF(x + 2, ct + 3, std::min(w - 4, 24.0f), std::max(o - 6, 0.0f)));
-            break;
-        case ClipKind::shape: {
-            const RectF figure(x + 4, ct + 4, std::min(o * 1.6f, w - 8), std::max(o - 8, 0.0f));
-            g.setColour(Colour(clip.shape.fill));
-            if (clip.shape.type == ShapeType::ellipse)
-                g.fillEllipse(figure);
-            else if (clip.shape.type == ShapeType::roundedRectangle)
-                g.fillRoundedRectangle(figure, 4);
-            else
-                g.fillRect(figure);
-            break;
-        }
-        case ClipKind::nest: {
-            const float side = std::min(o - 4, 18.0f);
-            if (side > 0)
-                theme::drawIcon(g, theme::Icon::grid, RectF(x + 4, ct + 2, side, side), Colour(0xffe8e8e8));
-            break;
-        }
-        case ClipKind::adjustment:
-            break;
-    }
 
-    const Rubber rubber = rubberFor(clip);
-    const RectF area = rubberArea(r);
-    if (rubber.effect >= 0 && area.height >= 10 && !clip.effects[std::size_t(rubber.effect)].params.empty()) {
-        const Param& param = clip.effects[std::size_t(rubber.effect)].params[0];
-        const Colour line = Colour(0xffe8cf4a).withAlpha(0.9f);
-        const auto relative = [&](double frame) {
-            return std::clamp<std::int64_t>(floorFrame(frame) - clip.start, 0, std::max<std::int64_t>(clip.dur - 1, 0));
+        const Rubber rubber = rubberFor(clip);
+        const RectF area = rubberArea(r);
+        if (rubber.effect >= 0 && area.height >= 10 && !clip.effects[std::size_t(rubber.effect)].params.empty()) {
+            const Param& param = clip.effects[std::size_t(rubber.effect)].params[0];
+            const Colour line = Colour(0xffe8cf4a).withAlpha(0.9f);
+            const auto relative = [&](double frame) {
+                return std::clamp<std::int64_t>(floorFrame(frame) - clip.start, 0,
+                                                std::max<std::int64_t>(clip.dur - 1, 0));
+            };
+            morvel::Path path;
+            for (float px = visibleLeft; px < visibleRight; px += 2.0f) {
+                const float py = rubberY(area, rubber, param.at(relative(frameAt(px))));
+                if (path.isEmpty())
+                    path.startNewSubPath(px, py);
+                else
+                    path.lineTo(px, py);
+            }
+            g.setColour(line);
+            morvel::PathStroke stroke;
+            stroke.thickness = 1.2f;
+            g.strokePath(path, stroke);
+            if ((dragMode == rubberLevel || dragMode == rubberKeyframe) && rubberClip == clip.id) {
+                const double value = param.at(relative(downFrame));
+                const morvel::String text = clip.kind == ClipKind::audio
+                                                ? morvel::String(fmt::format("Volume {:+.1f} dB", value))
+                                                : morvel::String(fmt::format("Opacity {:.0f}%", value));
+                const float lower = visibleLeft, upper = std::max(lower, visibleRight - 90);
+                const float bx = std::clamp(pixel(xOf(downFrame)) + 8, lower, upper);
+                float by = rubberY(area, rubber, value) - 16;
+                by = by < y ? y : std::min(by, y + h - 14);
+                g.setColour(Colour(0xe0101010));
+                g.fillRoundedRectangle(RectF(bx, by, 88, 14), 3);
+                g.setColour(Colour(0xffe8cf4a));
+                g.setFont(theme::font(10.0f));
+                g.drawText(text.toStringView(), RectF(bx, by, 88, 14), Justification::centred, false);
+            }
+            g.setColour(line);
+            for (const Keyframe& k : param.keys)
+                g.fillEllipse(RectF(pixel(xOf(double(clip.start) + double(k.frame))) - 3,
+                                    rubberY(area, rubber, k.value) - 3, 6, 6));
+        }
+
+        float lx = x + 4;
+        const auto badge = [&](std::uint32_t colour, const char* letters, const morvel::Font& font) {
+            g.setColour(Colour(colour));
+            g.fillRoundedRectangle(RectF(lx, y + 2, 14, v - 4), 2);
+            g.setColour(Colour(0xff101010));
+            g.setFont(font);
+            g.drawText(letters, RectF(lx, y + 1, 14, v - 2), Justification::centred, false);
+            lx += 18;
         };
-        morvel::Path path;
-        for (float px = visibleLeft; px < visibleRight; px += 2.0f) {
-            const float py = rubberY(area, rubber, param.at(relative(frameAt(px))));
-            if (path.isEmpty())
-                path.startNewSubPath(px, py);
-            else
-                path.lineTo(px, py);
+        if (w > 30 && showsFxBadge(clip)) {
+            badge(0xfff0d040, "fx", theme::font(9.0f, true).withStyle(morvel::Font::bold | morvel::Font::italic));
         }
-        g.setColour(line);
-        morvel::PathStroke stroke;
-        stroke.thickness = 1.2f;
-        g.strokePath(path, stroke);
-        if ((dragMode == rubberLevel || dragMode == rubberKeyframe) && rubberClip == clip.id) {
-            const double value = param.at(relative(downFrame));
-            const morvel::String text = clip.kind == ClipKind::audio
-                                            ? morvel::String(fmt::format("Volume {:+.1f} dB", value))
-                                            : morvel::String(fmt::format("Opacity {:.0f}%", value));
-            const float lower = visibleLeft, upper = std::max(lower, visibleRight - 90);
-            const float bx = std::clamp(pixel(xOf(downFrame)) + 8, lower, upper);
-            float by = rubberY(area, rubber, value) - 16;
-            by = by < y ? y : std::min(by, y + h - 14);
-            g.setColour(Colour(0xe0101010));
-            g.fillRoundedRectangle(RectF(bx, by, 88, 14), 3);
-            g.setColour(Colour(0xffe8cf4a));
-            g.setFont(theme::font(10.0f));
-            g.drawText(text.toStringView(), RectF(bx, by, 88, 14), Justification::centred, false);
+        if (clip.group != 0 && w > 50)
+            badge(0xff8fd3ff, "G", theme::font(9.0f, true));
+        if (x + w - lx - 4 > 0) {
+            g.setColour(Colour(0xff101010));
+            g.setFont(theme::font(11.0f));
+            g.drawText(clipLabel(clip).toStringView(), RectF(lx, y, x + w - lx - 4, v), Justification::centredLeft,
+                       true);
         }
-        g.setColour(line);
-        for (const Keyframe& k : param.keys)
-            g.fillEllipse(
-                RectF(pixel(xOf(double(clip.start) + double(k.frame))) - 3, rubberY(area, rubber, k.value) - 3, 6, 6));
-    }
-
-    float lx = x + 4;
-    const auto badge = [&](std::uint32_t colour, const char* letters, const morvel::Font& font) {
-        g.setColour(Colour(colour));
-        g.fillRoundedRectangle(RectF(lx, y + 2, 14, v - 4), 2);
-        g.setColour(Colour(0xff101010));
-        g.setFont(font);
-        g.drawText(letters, RectF(lx, y + 1, 14, v - 2), Justification::centred, false);
-        lx += 18;
-    };
-    if (w > 30 && showsFxBadge(clip)) {
-        badge(0xfff0d040, "fx", theme::font(9.0f, true).withStyle(morvel::Font::bold | morvel::Font::italic));
-    }
-    if (clip.group != 0 && w > 50)
-        badge(0xff8fd3ff, "G", theme::font(9.0f, true));
-    if (x + w - lx - 4 > 0) {
-        g.setColour(Colour(0xff101010));
-        g.setFont(theme::font(11.0f));
-        g.drawText(clipLabel(clip).toStringView(), RectF(lx, y, x + w - lx - 4, v), Justification::centredLeft, true);
     }
 
     for (const edit::Edge edge : {edit::Edge::start, edit::Edge::end}) {
@@ -297,8 +330,10 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
         }
     }
     g.restoreState();
-    g.setColour(Colour(selected ? 0xfff0f0f0 : 0xff0e0e0e));
-    frame(g, r, selected ? 1.5f : 1.0f);
+    if (!outlineFirst) {
+        g.setColour(Colour(0xfff0f0f0));
+        frame(g, r, 1.5f);
+    }
 }
 
 }  // namespace ardel

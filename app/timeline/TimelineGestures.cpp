@@ -221,9 +221,11 @@ void TimelinePanel::bodyPress(const morvel::MouseEvent& e, const Hit& hit) {
     // A press on a selected clip keeps the selection as it is, so that the drag moves all of it.
     if (e.mods.isShiftDown() || e.mods.isCommandDown())
         editor.toggleSelect(hit.clip);
-    else if (editor.selection.count(hit.clip) == 0 && e.mods.isAltDown())
+    else if (editor.selection.count(hit.clip) != 0)
+        editor.makePrimary(hit.clip);
+    else if (e.mods.isAltDown())
         selectWithoutLinks({hit.clip});
-    else if (editor.selection.count(hit.clip) == 0)
+    else
         editor.select({hit.clip}, false);
     dragClips = selectionInOrder();
     pressOnVideo = pressTrack.isVideo();

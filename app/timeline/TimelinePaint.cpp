@@ -198,11 +198,16 @@ void TimelinePanel::paintLanes(morvel::Graphics& g) {
     fill(g, 0xff1a1a1a, RectF(168, top, W, viewport));
     g.saveState();
     g.reduceClipRegion(RectF(168, top, W, viewport).getSmallestIntegerContainer());
-    const double firstFrame = frameAt(168.0), lastFrame = frameAt(width);
+    // A repaint of a few columns (the playhead's) paints only the clips that reach them: a clip
+    // draws nothing outside its own rectangle.
+    const morvel::Rectangle<int> shown = g.getClipBounds();
+    const float left = std::max(168.0f, float(shown.x)), right = std::min(width, float(shown.getRight()));
+    const double firstFrame = frameAt(left), lastFrame = frameAt(right);
     int count = 0;
     for (const Lane& lane : lanes()) {
         const RectF area(168, float(lane.y), W, float(lane.height));
-        const bool visible = lane.y + lane.height > int(top) && lane.y < int(top + viewport);
+        const bool visible = lane.y + lane.height > std::max(int(top), shown.y) &&
+                             lane.y < std::min(int(top + viewport), shown.getBottom());
         if (visible) {
             fill(g, count % 2 == 0 ? 0xff1d1d1d : 0xff1a1a1a, area);
             fill(g, 0xff141414, RectF(168, float(lane.y + lane.height - 1), W, 1));
@@ -213,7 +218,7 @@ void TimelinePanel::paintLanes(morvel::Graphics& g) {
                     break;
                 const float x1 = pixel(xOf(double(clip.start) + double(clip.dur)));
                 const float x0 = pixel(xOf(double(clip.start)));
-                if (x1 < 168 || x0 > width)
+                if (x1 < left || x0 > right)
                     continue;
                 paintClip(g, track, clip,
                           RectF(x0, float(lane.y + 1), std::max(x1 - x0, 1.0f), float(lane.height - 3)));

@@ -1,12 +1,13 @@
 // The timeline panel's frame budget (16.7 ms at 60 Hz) on the CPU path: 10,000 clips on 20
 // tracks in a 1920 x 800 panel, at zoom 4 and zoomed to fit (every clip a few pixels wide),
 // with the audio clips' waveforms decoded; cairo drawing the same primitive list (lane fills,
-// clip bodies, label strips, outlines, labels and waveform columns) is the peer. Then one drag
-// step (updateGesture and the repaint) on 5,000 clips, and hitClip and snapDelta on a
-// 5,000-clip track, in µs a call.
+// clip bodies, label strips, outlines, labels and waveform columns) is the peer. Then a playhead
+// step's repaint of its two columns over the fitted view, one drag step (updateGesture and the
+// repaint) on 5,000 clips, and hitClip and snapDelta on a 5,000-clip track, in µs a call.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/timeline/TimelinePanel.h"
 #include "bench/app/editor/EditorBenchSupport.h"
 #include "bench/app/timeline/BenchSound.h"
+#include "framework/graphics/geometry/RectangleList.h"
 #include "framework/graphics/raster/Graphics.h"
 
 namespace {
@@ -61,6 +63,32 @@ void PaintOurs(benchmark::State& state) {
     }
     for (auto _ : state) {
         morvel::Graphics g(frame);
+        s.panel->paint(g);
+        benchmark::DoNotOptimize(frame.getPixelAt(500, 300));
+    }
+}
+
+// A playhead step during playback repaints the old and the new playhead columns only, as the
+// panel asks its peer to: the same 16-pixel columns as a clip region over the fitted view.
+void PlayheadRepaint(benchmark::State& state) {
+    Scene& s = scene(1);
+    zoomFor(*s.panel, true);
+    morvel::Image frame(morvel::Image::ARGB, 1920, 800, true);
+    {
+        morvel::Graphics g(frame);
+        s.panel->paint(g);
+    }
+    const auto column = [&](std::int64_t f) {
+        return morvel::Rectangle<int>(int(std::lround(s.panel->xOf(double(f)))) - 7, 34, 16, 800 - 34);
+    };
+    std::int64_t playhead = 0;
+    for (auto _ : state) {
+        const std::int64_t next = playhead > 50000 ? 0 : playhead + 30;
+        morvel::RectangleList dirty(column(playhead));
+        dirty.add(column(next));
+        s.editor->playhead = playhead = next;
+        morvel::Graphics g(frame);
+        g.reduceClipRegion(dirty);
         s.panel->paint(g);
         benchmark::DoNotOptimize(frame.getPixelAt(500, 300));
     }
@@ -208,6 +236,7 @@ BENCHMARK(PaintOurs)->Name("PaintTimeline10k:morvel/zoom4")->Arg(0)->Unit(benchm
 BENCHMARK(PaintCairo)->Name("PaintTimeline10k:cairo/zoom4")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintOurs)->Name("PaintTimeline10k:morvel/fit")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintCairo)->Name("PaintTimeline10k:cairo/fit")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayheadRepaint)->Name("PlayheadRepaint10k:morvel/fit")->Unit(benchmark::kMillisecond);
 BENCHMARK(DragStep)->Name("DragStep5k:morvel")->Unit(benchmark::kMillisecond);
 BENCHMARK(HitClip)->Name("HitClip5k:morvel")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SnapDelta)->Name("SnapDelta5k:morvel")->Unit(benchmark::kMicrosecond);

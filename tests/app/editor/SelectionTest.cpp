@@ -143,6 +143,18 @@ TEST_F(SelectionTest, WhichClipACommandActsOn) {
     EXPECT_EQ(e->selectedWithLinks(), (std::vector<std::int32_t>{9, 10, 20}));  // links, not groups
 }
 
+TEST_F(SelectionTest, MakePrimaryPicksASelectedClipSilently) {
+    e->select({7, 20}, false);
+    Recorder heard(*e);
+    e->makePrimary(20);
+    EXPECT_EQ(e->primarySelectedClip()->id, 20);
+    e->makePrimary(30);  // not selected: the primary stays
+    e->makePrimary(99);  // no such clip
+    EXPECT_EQ(e->primaryClip, 20);
+    EXPECT_EQ(e->selection, (Ids{7, 8, 9, 10, 20}));
+    EXPECT_EQ(heard.take(), Calls{});
+}
+
 TEST_F(SelectionTest, ClipsAtThePlayhead) {
     e->playhead = 20;
     e->selectClipsAtPlayhead();  // every track is targeted

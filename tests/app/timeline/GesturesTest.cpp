@@ -259,6 +259,20 @@ TEST_F(Gestures, ClicksSelectWithoutASteps) {
     EXPECT_TRUE(history().empty());
 }
 
+TEST_F(Gestures, APressOnASelectedClipMakesItPrimaryAndKeepsTheSelection) {
+    reset(editor::smallProject(1), Tool::selection);
+    drag(348 + 60, kV1, 348 + 60, kV1);
+    drag(648, kV1, 648, kV1, ctrlKey());
+    ASSERT_EQ(ed->primarySelectedClip()->id, 3);
+    const std::set<std::int32_t> both = ed->selection;
+    editor::Recorder heard(*ed);
+    drag(348 + 60, kV1, 348 + 60, kV1);
+    EXPECT_EQ(ed->primarySelectedClip()->id, 2);
+    EXPECT_EQ(ed->selection, both);
+    EXPECT_EQ(heard.take(), std::vector<std::string>{});
+    EXPECT_TRUE(history().empty());
+}
+
 TEST_F(Gestures, RazorWithShiftCutsEveryTrackAtTheSnappedFrame) {
     reset(editor::smallProject(1), Tool::razor);
     drag(649, kV1, 649, kV1, shiftKey());  // frame 120.25 snaps to the marker at 120

@@ -93,6 +93,38 @@ TEST_F(Paint, FxBadgeFrom31PixelsAndTrackNameFrom58) {
     }
 }
 
+TEST_F(Paint, NarrowClipsShowTheirOutlineAndAsMuchInsideAsFits) {
+    // V1 rows 151 to 193 with the label strip to 166; the clip from x 268.
+    struct Row {
+        const char* what;
+        double zoom;
+        int length;
+        std::vector<std::pair<int, std::uint32_t>> columns;  // x and its colour in the strip's rows
+        bool insideOneColour;                                // column 269 the same in strip and body rows
+    };
+    const std::uint32_t outline = 0xff0e0e0e, strip = shade(0xff9285d6, 0.9f), body = shade(0xff9285d6, 0.55f);
+    const std::vector<Row> rows = {
+        {"2 px: outline only", 1, 2, {{268, outline}, {269, outline}}, true},
+        {"3 px: a one-pixel inside with its strip", 1, 3, {{268, outline}, {269, strip}, {270, outline}}, false},
+        {"5 px", 1, 5, {{269, strip}, {271, strip}, {272, outline}}, false},
+        {"2.5 px: under a pixel inside, no strip", 0.5, 5, {{268, outline}}, true},
+    };
+    for (const Row& r : rows) {
+        ed->sequence.video[0].clips = {clip(1, ClipKind::video, std::int64_t(100 / r.zoom), r.length)};
+        ed->sequence.video[0].clips[0].media = 0;
+        ed->sequence.video[0].clips[0].name = "";
+        panel->zoom = r.zoom;
+        const auto image = paintOf(*panel);
+        for (const auto& [x, colour] : r.columns) {
+            EXPECT_EQ(at(image, x, 158), colour) << r.what << " x " << x;
+            EXPECT_EQ(at(image, x, 185), colour == strip ? body : colour) << r.what << " x " << x;
+        }
+        EXPECT_EQ(at(image, 269, 151), outline) << r.what;
+        EXPECT_EQ(at(image, 269, 193), outline) << r.what;
+        EXPECT_EQ(at(image, 269, 158) == at(image, 269, 185), r.insideOneColour) << r.what;
+    }
+}
+
 TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
     ed->playhead = 100;
     host->repainted();  // paints everything once
@@ -107,6 +139,36 @@ TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
         columns += allowed[0].intersects(r) || allowed[1].intersects(r);
     }
     EXPECT_GE(columns, 2);
+}
+
+TEST_F(Paint, APlayheadRepaintOfItsColumnsEqualsAWholePaint) {
+    // Narrow clips at fractional positions on every lane: the columns' repaint paints the clips
+    // that reach into them, and only those, exactly as a whole paint does.
+    Sequence& s = ed->sequence;
+    std::int32_t id = 1;
+    for (auto* tracks : {&s.video, &s.audio})
+        for (Track& t : *tracks)
+            for (int i = 0; i < 120; ++i) {
+                t.clips.push_back(clip(id, ClipKind::colour, i * 9, 3 + id % 5));
+                t.clips.back().media = 0;
+                ++id;
+            }
+    s.nextId = id;
+    ed->sequenceDidChange(true);
+    panel->zoom = 0.77;
+    panel->scrollX = 3.3;
+    ed->playhead = 100;
+    host->repainted();
+    ed->setPlayhead(300);
+    ASSERT_TRUE(host->repainted());
+    const morvel::Image partial = host->peer().getLastSoftwareFrame();
+    const morvel::Image whole = paintOf(*panel);
+    ASSERT_EQ(partial.getWidth(), whole.getWidth());
+    int differing = 0;
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+            differing += at(partial, x, y) != at(whole, x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(Paint, ALiveRecordingShowsOnItsTargetTracks) {
