@@ -143,23 +143,35 @@ std::int64_t EffectControlsPanel::relPlayhead() const {
     return c != nullptr ? editor.playhead - c->start : 0;
 }
 
-float EffectControlsPanel::keyX(std::int64_t frame) const {
+EffectControlsPanel::LaneMap EffectControlsPanel::laneMap() const {
+    LaneMap map;
+    map.split = splitX();
+    map.lane = visibleWidth() - map.split;
     const Clip* c = clip();
-    const int s = splitX();
-    const int lane = visibleWidth() - s;
-    if (c == nullptr || lane <= 16)
-        return float(s);
-    return float(s) + 8.0f + float(double(frame) / double(std::max<std::int64_t>(c->dur, 1)) * (lane - 16));
+    map.length = c != nullptr ? c->dur : 0;
+    map.mapped = c != nullptr && map.lane > 16;
+    return map;
+}
+
+float EffectControlsPanel::LaneMap::keyX(std::int64_t frame) const {
+    if (!mapped)
+        return float(split);
+    return float(split) + 8.0f + float(double(frame) / double(std::max<std::int64_t>(length, 1)) * (lane - 16));
+}
+
+std::int64_t EffectControlsPanel::LaneMap::relAtX(float x) const {
+    if (!mapped)
+        return 0;
+    const double f = (double(x) - split - 8.0) / double(lane - 16) * double(length);
+    return std::isfinite(f) ? std::int64_t(std::llround(std::clamp(f, -9e15, 9e15))) : 0;
+}
+
+float EffectControlsPanel::keyX(std::int64_t frame) const {
+    return laneMap().keyX(frame);
 }
 
 std::int64_t EffectControlsPanel::relAtX(float x) const {
-    const Clip* c = clip();
-    const int s = splitX();
-    const int lane = visibleWidth() - s;
-    if (c == nullptr || lane <= 16)
-        return 0;
-    const double f = (double(x) - s - 8.0) / double(lane - 16) * double(c->dur);
-    return std::isfinite(f) ? std::int64_t(std::llround(std::clamp(f, -9e15, 9e15))) : 0;
+    return laneMap().relAtX(x);
 }
 
 std::string EffectControlsPanel::makeStructureKey() const {

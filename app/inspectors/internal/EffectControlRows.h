@@ -3,6 +3,7 @@
 // background, the parameter rows with their keyframe lane and the effect, curve, wheel, LUT
 // and mask rows. Only the panel's own sources include this.
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "app/inspectors/EffectControlsPanel.h"
@@ -66,8 +67,9 @@ public:
     void setFromSlider(double v);
     void jump(int direction);
     void showKeyMenu(std::int64_t frame);
-    // The lane curve of an animated parameter: a point every 2 px from the split, y unclamped.
-    std::vector<morvel::Point<float>> curvePoints() const;
+    // The lane curve of an animated parameter: a point every 2 px from the split, y unclamped;
+    // only the points from fromX (down to the grid) to before toX.
+    std::vector<morvel::Point<float>> curvePoints(int fromX = 0, int toX = std::numeric_limits<int>::max()) const;
     // The slider's track length and a value's x on it.
     float trackWidth() const;
     float sliderX(double v) const;

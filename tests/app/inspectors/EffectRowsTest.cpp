@@ -100,6 +100,46 @@ TEST(EffectRowsKeys, TenThousandKeysPaint) {
     paintAll(f);
 }
 
+// A paint limited to part of the lane leaves out the curve points and marks it cannot reach:
+// inside the limit its pixels are those of the whole row's paint, for keys of every kind
+// before, inside and past the clip, crowded and apart.
+TEST(EffectRowsKeys, PartialPaintsMatchTheWholeRow) {
+    PanelFixture f(1200, 400);
+    f.panel->viewport().setScrollBarsShown(false, false);
+    const auto id = f.addClip(ClipKind::video, 0, 400);
+    f.editor->modifyWithoutUndo([id](Sequence& s) {
+        auto& keys = s.clip(id)->effects[1].params[0].keys;
+        for (int k = -20; k < 440; k += k < 100 ? 3 : 37)
+            keys.push_back({k, double((k * 7) % 100), k % 4 == 0, k % 2 == 0, k % 3 == 0});
+    });
+    f.editor->setPlayhead(200);
+    f.panel->refreshValues();
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    const int w = row->getWidth(), h = row->getHeight();
+    const auto paintWithin = [&](morvel::Rectangle<int> limit) {
+        morvel::Image image(morvel::Image::ARGB, w, h, true);
+        morvel::Graphics g(image);
+        g.reduceClipRegion(limit);
+        row->paint(g);
+        return image;
+    };
+    const auto whole = paintWithin({0, 0, w, h});
+    const int split = f.panel->splitX();
+    for (const morvel::Rectangle<int> limit : {morvel::Rectangle<int>{split, 0, 40, h},
+                                               {split + 13, 5, 57, 20},
+                                               {split + 201, 0, 3, h},
+                                               {w - 31, 0, 31, h},
+                                               {split - 20, 0, 60, h}}) {
+        const auto part = paintWithin(limit);
+        int differing = 0;
+        for (int y = limit.y; y < limit.y + limit.height; ++y)
+            for (int x = limit.x; x < limit.x + limit.width; ++x)
+                differing += part.getPixelAt(x, y) != whole.getPixelAt(x, y);
+        EXPECT_EQ(differing, 0) << "from x " << limit.x << ", " << limit.width << " wide";
+    }
+}
+
 // The lane curve against the interpolation rule in Python, for each kind of key.
 TEST(EffectRowsKeys, LaneCurveMatchesTheInterpolationRule) {
     struct Case {
