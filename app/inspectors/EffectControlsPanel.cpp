@@ -261,14 +261,8 @@ void EffectControlsPanel::buildClipRows(const Clip& c) {
             addRow(std::make_unique<MaskToolsRow>(*this, i), false);
         if (effect.type == EffectType::mask)
             addRow(std::make_unique<MaskTrackRow>(*this, i), true);
-        if (effect.type == EffectType::warpStabilizer) {
-            const float progress = editor.analysisProgress(c.id);
-            addRow(std::make_unique<InfoRow>(
-                       *this, progress >= 0.0f ? trf("Analyzing in background ({:.0f}%)", double(progress) * 100.0)
-                              : stabilizationReady(effect) ? tr("Stabilized (analysis done)")
-                                                           : tr("Not analyzed (Clip must be video)")),
-                   false);
-        }
+        if (effect.type == EffectType::warpStabilizer)
+            addRow(std::make_unique<InfoRow>(*this, [this, i] { return stabiliserStatus(i); }), true);
         for (int j = 0; j < int(def.params.size()); ++j) {
             const ParamDef& p = def.params[std::size_t(j)];
             if (p.isChoice() || p.colour)
@@ -283,6 +277,17 @@ void EffectControlsPanel::buildClipRows(const Clip& c) {
             false);
 }
 
+// Read at every refresh, so the note turns to "done" when the analysis lands in the project.
+morvel::String EffectControlsPanel::stabiliserStatus(int effectIndex) const {
+    const Clip* c = clip();
+    if (c == nullptr || effectIndex < 0 || effectIndex >= int(c->effects.size()))
+        return {};
+    if (const float progress = editor.analysisProgress(c->id); progress >= 0.0f)
+        return trf("Analyzing in background ({:.0f}%)", double(progress) * 100.0);
+    return stabilizationReady(c->effects[std::size_t(effectIndex)]) ? tr("Stabilized (analysis done)")
+                                                                    : tr("Not analyzed (Clip must be video)");
+}
+
 void EffectControlsPanel::pickMatteColour() {
     const Clip* c = clip();
     if (c == nullptr)
@@ -293,6 +298,9 @@ void EffectControlsPanel::pickMatteColour() {
     const std::int32_t id = c->id;
     Editor* ed = &editor;
     selector->onColourChange = [ed, id](morvel::Colour colour) {
+        // The clip may have gone while the selector stayed open: then no step at all.
+        if (ed->sequence.clip(id) == nullptr)
+            return;
         ed->edit("Matte Colour", [id, colour](Sequence& s) {
             if (Clip* target = s.clip(id); target != nullptr)
                 target->colour = colour.getARGB();

@@ -95,6 +95,7 @@ private:
     void addRow(std::unique_ptr<Row> row, bool refreshFirst);
     void buildClipRows(const Clip& c);
     void pickMatteColour();
+    morvel::String stabiliserStatus(int effectIndex) const;
 
     std::int32_t clipId_ = 0;
     float splitRatio_ = 0.58f;

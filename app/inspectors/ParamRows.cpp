@@ -527,15 +527,27 @@ void EffectControlsPanel::ParamRow::mouseUp(const morvel::MouseEvent&) {
 }
 
 void EffectControlsPanel::ParamRow::showKeyMenu(std::int64_t k) {
+    if (morvel::PopupMenu menu = keyMenu(k); !menu.getItems().empty())
+        menu.showMenuAsync(morvel::PopupMenu::Options().withMousePosition(), {});
+}
+
+morvel::PopupMenu EffectControlsPanel::ParamRow::keyMenu(std::int64_t k) const {
     const Param* p = param();
     const Keyframe* key = p != nullptr ? p->keyAt(k) : nullptr;
     if (key == nullptr)
-        return;
+        return {};
     Editor* ed = &panel.editor;
     const std::int32_t id = panel.shownClip();
     const int e = effectIndex, i = paramIndex;
-    auto interpolation = [ed, id, e, i, k](bool hold, bool in, bool out) {
+    // A key gone since the menu opened (undo, another edit) takes no step.
+    const auto keyStays = [ed, id, e, i, k] {
+        const Param* target = paramIn(ed->sequence, id, e, i);
+        return target != nullptr && target->keyAt(k) != nullptr;
+    };
+    auto interpolation = [ed, id, e, i, k, keyStays](bool hold, bool in, bool out) {
         return [=] {
+            if (!keyStays())
+                return;
             ed->edit("Keyframe Interpolation", [=](Sequence& s) {
                 if (Param* target = paramIn(s, id, e, i); target != nullptr)
                     if (Keyframe* found = target->keyAt(k); found != nullptr) {
@@ -555,13 +567,15 @@ void EffectControlsPanel::ParamRow::showKeyMenu(std::int64_t k) {
     menu.addItem(tr("Ease In && Out (Auto Bezier)"), true, in && out && !h, interpolation(false, true, true));
     menu.addItem(tr("Hold"), true, h, interpolation(true, false, false));
     menu.addSeparator();
-    menu.addItem(tr("Delete Keyframe"), [ed, id, e, i, k] {
+    menu.addItem(tr("Delete Keyframe"), [ed, id, e, i, k, keyStays] {
+        if (!keyStays())
+            return;
         ed->edit("Delete Keyframe", [=](Sequence& s) {
             if (Param* target = paramIn(s, id, e, i); target != nullptr)
                 target->removeKeyAt(k);
         });
     });
-    menu.showMenuAsync(morvel::PopupMenu::Options().withMousePosition(), {});
+    return menu;
 }
 
 // ------------------------------------------------------------------------- ChoiceParamRow --
