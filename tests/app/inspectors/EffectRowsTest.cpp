@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -98,6 +99,44 @@ TEST(EffectRowsKeys, TenThousandKeysPaint) {
             keys.push_back({2 * k, double(k % 100), k % 3 == 0, k % 2 == 0, k % 5 == 0});
     });
     f.panel->refreshValues();
+    paintAll(f);
+    // A key among thousands within 6 px dragged along them: one step, the list stays in order with
+    // one key per frame.
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    const float x = f.panel->keyX(1000);
+    f.drag(*row, x, x + 30, 19);
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Move Keyframe"});
+    const auto& keys = f.clipOf(id).effects[1].params[0].keys;
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(),
+                               [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; }));
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end(),
+                                 [](const Keyframe& a, const Keyframe& b) { return a.frame == b.frame; }),
+              keys.end());
+    EXPECT_EQ(f.editor->playhead, f.panel->relAtX(x + 30));
+    paintAll(f);
+}
+
+// Values far outside the defined range, from a project: the rows paint, and a slider drag
+// writes a finite value inside the range.
+TEST(EffectRowsKeys, ValuesFarOutsideTheRange) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 100);
+    f.editor->modifyWithoutUndo([id](Sequence& s) {
+        s.clip(id)->effects[1].params[0].keys = {{0, 1e300}, {50, -1e300}, {99, 1e300}};
+        s.clip(id)->effects[0].params[2].value = -1e300;
+    });
+    f.panel->refreshValues();
+    paintAll(f);
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    for (const auto& point : row->curvePoints())
+        EXPECT_FALSE(std::isnan(point.y)) << point.x;
+    const float knob = row->sliderX(1e300);
+    f.drag(*row, knob, knob - 40, 28);
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Change Opacity"});
+    const double written = f.clipOf(id).effects[1].params[0].at(0);
+    EXPECT_TRUE(written >= 0 && written <= 100) << written;
     paintAll(f);
 }
 
