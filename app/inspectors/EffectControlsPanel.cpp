@@ -143,23 +143,35 @@ std::int64_t EffectControlsPanel::relPlayhead() const {
     return c != nullptr ? editor.playhead - c->start : 0;
 }
 
-float EffectControlsPanel::keyX(std::int64_t frame) const {
+EffectControlsPanel::LaneMap EffectControlsPanel::laneMap() const {
+    LaneMap map;
+    map.split = splitX();
+    map.lane = visibleWidth() - map.split;
     const Clip* c = clip();
-    const int s = splitX();
-    const int lane = visibleWidth() - s;
-    if (c == nullptr || lane <= 16)
-        return float(s);
-    return float(s) + 8.0f + float(double(frame) / double(std::max<std::int64_t>(c->dur, 1)) * (lane - 16));
+    map.length = c != nullptr ? c->dur : 0;
+    map.mapped = c != nullptr && map.lane > 16;
+    return map;
+}
+
+float EffectControlsPanel::LaneMap::keyX(std::int64_t frame) const {
+    if (!mapped)
+        return float(split);
+    return float(split) + 8.0f + float(double(frame) / double(std::max<std::int64_t>(length, 1)) * (lane - 16));
+}
+
+std::int64_t EffectControlsPanel::LaneMap::relAtX(float x) const {
+    if (!mapped)
+        return 0;
+    const double f = (double(x) - split - 8.0) / double(lane - 16) * double(length);
+    return std::isfinite(f) ? std::int64_t(std::llround(std::clamp(f, -9e15, 9e15))) : 0;
+}
+
+float EffectControlsPanel::keyX(std::int64_t frame) const {
+    return laneMap().keyX(frame);
 }
 
 std::int64_t EffectControlsPanel::relAtX(float x) const {
-    const Clip* c = clip();
-    const int s = splitX();
-    const int lane = visibleWidth() - s;
-    if (c == nullptr || lane <= 16)
-        return 0;
-    const double f = (double(x) - s - 8.0) / double(lane - 16) * double(c->dur);
-    return std::isfinite(f) ? std::int64_t(std::llround(std::clamp(f, -9e15, 9e15))) : 0;
+    return laneMap().relAtX(x);
 }
 
 std::string EffectControlsPanel::makeStructureKey() const {
@@ -249,14 +261,8 @@ void EffectControlsPanel::buildClipRows(const Clip& c) {
             addRow(std::make_unique<MaskToolsRow>(*this, i), false);
         if (effect.type == EffectType::mask)
             addRow(std::make_unique<MaskTrackRow>(*this, i), true);
-        if (effect.type == EffectType::warpStabilizer) {
-            const float progress = editor.analysisProgress(c.id);
-            addRow(std::make_unique<InfoRow>(
-                       *this, progress >= 0.0f ? trf("Analyzing in background ({:.0f}%)", double(progress) * 100.0)
-                              : stabilizationReady(effect) ? tr("Stabilized (analysis done)")
-                                                           : tr("Not analyzed (Clip must be video)")),
-                   false);
-        }
+        if (effect.type == EffectType::warpStabilizer)
+            addRow(std::make_unique<InfoRow>(*this, [this, i] { return stabiliserStatus(i); }), true);
         for (int j = 0; j < int(def.params.size()); ++j) {
             const ParamDef& p = def.params[std::size_t(j)];
             if (p.isChoice() || p.colour)
@@ -271,6 +277,17 @@ void EffectControlsPanel::buildClipRows(const Clip& c) {
             false);
 }
 
+// Read at every refresh, so the note turns to "done" when the analysis lands in the project.
+morvel::String EffectControlsPanel::stabiliserStatus(int effectIndex) const {
+    const Clip* c = clip();
+    if (c == nullptr || effectIndex < 0 || effectIndex >= int(c->effects.size()))
+        return {};
+    if (const float progress = editor.analysisProgress(c->id); progress >= 0.0f)
+        return trf("Analyzing in background ({:.0f}%)", double(progress) * 100.0);
+    return stabilizationReady(c->effects[std::size_t(effectIndex)]) ? tr("Stabilized (analysis done)")
+                                                                    : tr("Not analyzed (Clip must be video)");
+}
+
 void EffectControlsPanel::pickMatteColour() {
     const Clip* c = clip();
     if (c == nullptr)
@@ -281,6 +298,9 @@ void EffectControlsPanel::pickMatteColour() {
     const std::int32_t id = c->id;
     Editor* ed = &editor;
     selector->onColourChange = [ed, id](morvel::Colour colour) {
+        // The clip may have gone while the selector stayed open: then no step at all.
+        if (ed->sequence.clip(id) == nullptr)
+            return;
         ed->edit("Matte Colour", [id, colour](Sequence& s) {
             if (Clip* target = s.clip(id); target != nullptr)
                 target->colour = colour.getARGB();

@@ -56,6 +56,15 @@ public:
     // The lane x of a clip-relative frame, and the frame at a lane x (not clamped to the clip).
     float keyX(std::int64_t frame) const;
     std::int64_t relAtX(float x) const;
+    // The same mapping taken once, for a paint that maps a frame per key or per pixel.
+    struct LaneMap {
+        int split = 0, lane = 0;
+        std::int64_t length = 0;
+        bool mapped = false;  // the clip exists and the lane is wider than 16 px
+        float keyX(std::int64_t frame) const;
+        std::int64_t relAtX(float x) const;
+    };
+    LaneMap laneMap() const;
     // The shown clip in the active sequence, or null.
     const Clip* clip() const;
 
@@ -86,6 +95,7 @@ private:
     void addRow(std::unique_ptr<Row> row, bool refreshFirst);
     void buildClipRows(const Clip& c);
     void pickMatteColour();
+    morvel::String stabiliserStatus(int effectIndex) const;
 
     std::int32_t clipId_ = 0;
     float splitRatio_ = 0.58f;

@@ -42,6 +42,13 @@ constexpr std::uint32_t kChannelColours[4] = {0xffe0e0e0, 0xffe05050, 0xff50c050
 
 // ------------------------------------------------------------------- InfoRow, SectionRow --
 
+void EffectControlsPanel::InfoRow::refresh() {
+    if (source) {
+        text = source();
+        repaint();
+    }
+}
+
 void EffectControlsPanel::InfoRow::paint(morvel::Graphics& g) {
     dimText(g, text, Rectangle<float>{14, 0, float(panel.splitX() - 14), float(getHeight())});
     paintTimelineBg(g);
@@ -127,7 +134,8 @@ void EffectControlsPanel::EffectHeaderRow::mouseDown(const morvel::MouseEvent& e
         panel.editor.edit("Toggle Effect",
                           [id, index](Sequence& s) { onEffect(s, id, index, [](Effect& fx) { fx.on = !fx.on; }); });
     } else if (effect->type == EffectType::mask && panel.editor.activeMask(id) != index) {
-        panel.editor.setActiveMask(id, index);
+        // The choice rebuilds the rows: after the click, not inside this row's handler.
+        postEdit([id, index](Editor& editor) { editor.setActiveMask(id, index); });
     } else if (x < float(panel.splitX() - 30)) {
         *collapsed = !*collapsed;
         panel.rebuildAsync();

@@ -54,34 +54,52 @@ const ParamDef* defOf(const Effect* e, int param) {
     return param >= 0 && param < int(def.params.size()) ? &def.params[std::size_t(param)] : nullptr;
 }
 
-// A keyframe mark: a square for hold, half discs for eased sides, else the keyframe icon.
-void paintKeyMark(morvel::Graphics& g, const Keyframe& k, float x, float y, Colour colour) {
-    g.setColour(colour);
+// Adds a keyframe mark to the path of its colour: a square for hold, half discs for eased sides,
+// else the diamond of the keyframe icon (its fractions of a 12 px square). Every mark winds
+// clockwise, so marks that overlap in one path fill as one.
+void addKeyMark(morvel::Path& marks, const Keyframe& k, float x, float y) {
     if (k.hold) {
-        g.fillRect(Rectangle<float>{x - 4, y - 4, 8, 8});
+        marks.addRectangle(x - 4, y - 4, 8, 8);
         return;
     }
     if (!k.easeIn && !k.easeOut) {
-        theme::drawIcon(g, theme::Icon::keyframe, Rectangle<float>{x - 6, y - 6, 12, 12}, colour);
+        const float left = x - 6, top = y - 6;
+        marks.startNewSubPath(left + 0.5f * 12, top + 0.18f * 12);
+        marks.lineTo(left + 0.82f * 12, top + 0.5f * 12);
+        marks.lineTo(left + 0.5f * 12, top + 0.82f * 12);
+        marks.lineTo(left + 0.18f * 12, top + 0.5f * 12);
+        marks.closeSubPath();
         return;
     }
     constexpr float kPi = 3.14159265358979f;
-    morvel::Path p;
-    p.startNewSubPath(x, y + 6);
+    marks.startNewSubPath(x, y + 6);
     if (k.easeIn)
-        p.addCentredArc(x, y, 6, 6, 0, kPi, 2 * kPi, false);
+        marks.addCentredArc(x, y, 6, 6, 0, kPi, 2 * kPi, false);
     else {
-        p.lineTo(x - 6, y);
-        p.lineTo(x, y - 6);
+        marks.lineTo(x - 6, y);
+        marks.lineTo(x, y - 6);
     }
     if (k.easeOut)
-        p.addCentredArc(x, y, 6, 6, 0, 0, kPi, false);
+        marks.addCentredArc(x, y, 6, 6, 0, 0, kPi, false);
     else {
-        p.lineTo(x + 6, y);
-        p.lineTo(x, y + 6);
+        marks.lineTo(x + 6, y);
+        marks.lineTo(x, y + 6);
     }
-    p.closeSubPath();
-    g.fillPath(p);
+    marks.closeSubPath();
+}
+
+// The keys whose marks may reach into [left, right]: keyX grows with the frame, so a binary
+// search finds the first; keys out of order (a project may hold them) are all looked at.
+std::pair<std::size_t, std::size_t> keysInView(const std::vector<Keyframe>& keys,
+                                               const EffectControlsPanel::LaneMap& lane, float left, float right) {
+    const auto earlier = [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(keys.begin(), keys.end(), earlier))
+        return {0, keys.size()};
+    const auto first =
+        std::partition_point(keys.begin(), keys.end(), [&](const Keyframe& k) { return lane.keyX(k.frame) < left; });
+    const auto last =
+        std::partition_point(first, keys.end(), [&](const Keyframe& k) { return lane.keyX(k.frame) <= right; });
+    return {std::size_t(first - keys.begin()), std::size_t(last - keys.begin())};
 }
 
 }  // namespace
@@ -364,39 +382,60 @@ void EffectControlsPanel::ParamRow::paint(morvel::Graphics& g) {
     paintTimelineBg(g);
     if (!p->isAnimated() || h <= 12 || s >= getWidth())
         return;
+    // Only what the paint can reach: the curve and the marks near the clip bounds, with room
+    // for the joins of the points left out.
+    const Rectangle<int> bounds = g.getClipBounds();
+    const int from = std::max(s, bounds.x - 16), to = std::min(getWidth(), bounds.x + bounds.width + 16);
+    const auto points = curvePoints(from, to);
     morvel::Path curve;
-    bool first = true;
-    for (const auto& point : curvePoints()) {
+    curve.preallocateSpace(points.size() + 1);
+    bool started = false;
+    for (const auto& point : points) {
         // A value far outside the range would make an unbounded path: keep it just off the row.
         const float shown = std::isfinite(point.y) ? std::clamp(point.y, -float(h), 2.0f * float(h)) : float(h);
-        if (first)
-            curve.startNewSubPath(point.x, shown);
-        else
+        if (started)
             curve.lineTo(point.x, shown);
-        first = false;
+        else
+            curve.startNewSubPath(point.x, shown);
+        started = true;
     }
     g.setColour(theme::valueBlue.withAlpha(0.35f));
     g.strokePath(curve, morvel::PathStroke(1.0f));
+    // One path per colour for all marks in view; the one at the playhead goes on top.
+    const LaneMap lane = panel.laneMap();
+    const auto [first, last] = keysInView(p->keys, lane, float(from) - 6, float(to) + 6);
     const std::int64_t playhead = panel.relPlayhead();
-    const float right = float(getWidth());
-    for (const Keyframe& k : p->keys) {
-        const float x = panel.keyX(k.frame);
-        if (x < float(s) - 6 || x > right + 6)
-            continue;
-        paintKeyMark(g, k, x, float(h / 2), Colour(k.frame == playhead ? 0xff2d8ceb : 0xffd8d8d8));
+    const float left = float(s) - 6, right = float(getWidth()) + 6, y = float(h / 2);
+    morvel::Path marks, current;
+    marks.preallocateSpace(12 * (last - first));
+    for (std::size_t i = first; i < last; ++i) {
+        const Keyframe& k = p->keys[i];
+        const float x = lane.keyX(k.frame);
+        if (x >= left && x <= right)
+            addKeyMark(k.frame == playhead ? current : marks, k, x, y);
     }
+    g.setColour(Colour(0xffd8d8d8));
+    g.fillPath(marks);
+    g.setColour(Colour(0xff2d8ceb));
+    g.fillPath(current);
 }
 
-std::vector<morvel::Point<float>> EffectControlsPanel::ParamRow::curvePoints() const {
+std::vector<morvel::Point<float>> EffectControlsPanel::ParamRow::curvePoints(int fromX, int toX) const {
     const Param* p = param();
     const ParamDef* d = def();
     std::vector<morvel::Point<float>> points;
     if (p == nullptr || d == nullptr)
         return points;
-    const int h = getHeight();
+    const int h = getHeight(), end = std::min(getWidth(), toX);
     const double range = std::max(d->max - d->min, 1e-9);
-    for (int x = panel.splitX(); x < getWidth(); x += 2) {
-        const double value = p->at(panel.relAtX(float(x)));
+    const LaneMap lane = panel.laneMap();
+    // The samples stay on the split's 2 px grid whatever span is asked for.
+    int x = lane.split;
+    if (fromX > x)
+        x += (fromX - x) / 2 * 2;
+    points.reserve(std::size_t(std::max(0, end - x) / 2 + 1));
+    for (; x < end; x += 2) {
+        const double value = p->at(lane.relAtX(float(x)));
         points.push_back({float(x), float((h - 3) - (value - d->min) / range * (h - 6))});
     }
     return points;
@@ -488,15 +527,27 @@ void EffectControlsPanel::ParamRow::mouseUp(const morvel::MouseEvent&) {
 }
 
 void EffectControlsPanel::ParamRow::showKeyMenu(std::int64_t k) {
+    if (morvel::PopupMenu menu = keyMenu(k); !menu.getItems().empty())
+        menu.showMenuAsync(morvel::PopupMenu::Options().withMousePosition(), {});
+}
+
+morvel::PopupMenu EffectControlsPanel::ParamRow::keyMenu(std::int64_t k) const {
     const Param* p = param();
     const Keyframe* key = p != nullptr ? p->keyAt(k) : nullptr;
     if (key == nullptr)
-        return;
+        return {};
     Editor* ed = &panel.editor;
     const std::int32_t id = panel.shownClip();
     const int e = effectIndex, i = paramIndex;
-    auto interpolation = [ed, id, e, i, k](bool hold, bool in, bool out) {
+    // A key gone since the menu opened (undo, another edit) takes no step.
+    const auto keyStays = [ed, id, e, i, k] {
+        const Param* target = paramIn(ed->sequence, id, e, i);
+        return target != nullptr && target->keyAt(k) != nullptr;
+    };
+    auto interpolation = [ed, id, e, i, k, keyStays](bool hold, bool in, bool out) {
         return [=] {
+            if (!keyStays())
+                return;
             ed->edit("Keyframe Interpolation", [=](Sequence& s) {
                 if (Param* target = paramIn(s, id, e, i); target != nullptr)
                     if (Keyframe* found = target->keyAt(k); found != nullptr) {
@@ -516,13 +567,15 @@ void EffectControlsPanel::ParamRow::showKeyMenu(std::int64_t k) {
     menu.addItem(tr("Ease In && Out (Auto Bezier)"), true, in && out && !h, interpolation(false, true, true));
     menu.addItem(tr("Hold"), true, h, interpolation(true, false, false));
     menu.addSeparator();
-    menu.addItem(tr("Delete Keyframe"), [ed, id, e, i, k] {
+    menu.addItem(tr("Delete Keyframe"), [ed, id, e, i, k, keyStays] {
+        if (!keyStays())
+            return;
         ed->edit("Delete Keyframe", [=](Sequence& s) {
             if (Param* target = paramIn(s, id, e, i); target != nullptr)
                 target->removeKeyAt(k);
         });
     });
-    menu.showMenuAsync(morvel::PopupMenu::Options().withMousePosition(), {});
+    return menu;
 }
 
 // ------------------------------------------------------------------------- ChoiceParamRow --

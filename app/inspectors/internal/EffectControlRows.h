@@ -3,6 +3,7 @@
 // background, the parameter rows with their keyframe lane and the effect, curve, wheel, LUT
 // and mask rows. Only the panel's own sources include this.
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "app/inspectors/EffectControlsPanel.h"
@@ -66,8 +67,11 @@ public:
     void setFromSlider(double v);
     void jump(int direction);
     void showKeyMenu(std::int64_t frame);
-    // The lane curve of an animated parameter: a point every 2 px from the split, y unclamped.
-    std::vector<morvel::Point<float>> curvePoints() const;
+    // The keyframe's menu (empty without that keyframe); its actions need no row.
+    morvel::PopupMenu keyMenu(std::int64_t frame) const;
+    // The lane curve of an animated parameter: a point every 2 px from the split, y unclamped;
+    // only the points from fromX (down to the grid) to before toX.
+    std::vector<morvel::Point<float>> curvePoints(int fromX = 0, int toX = std::numeric_limits<int>::max()) const;
     // The slider's track length and a value's x on it.
     float trackWidth() const;
     float sliderX(double v) const;
@@ -112,15 +116,20 @@ class EffectControlsPanel::InfoRow : public Row {
 public:
     InfoRow(EffectControlsPanel& owner, morvel::String text, std::function<void()> onClick = {})
         : Row(owner), text(std::move(text)), onClick(std::move(onClick)) {}
+    // A note that follows the model (the stabiliser's status): read again at every refresh.
+    InfoRow(EffectControlsPanel& owner, std::function<morvel::String()> source)
+        : Row(owner), source(std::move(source)) {}
 
+    void refresh() override;
     void paint(morvel::Graphics& g) override;
     void mouseUp(const morvel::MouseEvent&) override {
         if (onClick)
             onClick();
     }
 
-    const morvel::String text;
+    morvel::String text;
     const std::function<void()> onClick;
+    const std::function<morvel::String()> source;
 };
 
 class EffectControlsPanel::SectionRow : public Row {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -98,6 +100,84 @@ TEST(EffectRowsKeys, TenThousandKeysPaint) {
     });
     f.panel->refreshValues();
     paintAll(f);
+    // A key among thousands within 6 px dragged along them: one step, the list stays in order with
+    // one key per frame.
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    const float x = f.panel->keyX(1000);
+    f.drag(*row, x, x + 30, 19);
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Move Keyframe"});
+    const auto& keys = f.clipOf(id).effects[1].params[0].keys;
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(),
+                               [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; }));
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end(),
+                                 [](const Keyframe& a, const Keyframe& b) { return a.frame == b.frame; }),
+              keys.end());
+    EXPECT_EQ(f.editor->playhead, f.panel->relAtX(x + 30));
+    paintAll(f);
+}
+
+// Values far outside the defined range, from a project: the rows paint, and a slider drag
+// writes a finite value inside the range.
+TEST(EffectRowsKeys, ValuesFarOutsideTheRange) {
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 100);
+    f.editor->modifyWithoutUndo([id](Sequence& s) {
+        s.clip(id)->effects[1].params[0].keys = {{0, 1e300}, {50, -1e300}, {99, 1e300}};
+        s.clip(id)->effects[0].params[2].value = -1e300;
+    });
+    f.panel->refreshValues();
+    paintAll(f);
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    for (const auto& point : row->curvePoints())
+        EXPECT_FALSE(std::isnan(point.y)) << point.x;
+    const float knob = row->sliderX(1e300);
+    f.drag(*row, knob, knob - 40, 28);
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Change Opacity"});
+    const double written = f.clipOf(id).effects[1].params[0].at(0);
+    EXPECT_TRUE(written >= 0 && written <= 100) << written;
+    paintAll(f);
+}
+
+// A paint limited to part of the lane leaves out the curve points and marks it cannot reach:
+// inside the limit its pixels are those of the whole row's paint, for keys of every kind
+// before, inside and past the clip, crowded and apart.
+TEST(EffectRowsKeys, PartialPaintsMatchTheWholeRow) {
+    PanelFixture f(1200, 400);
+    f.panel->viewport().setScrollBarsShown(false, false);
+    const auto id = f.addClip(ClipKind::video, 0, 400);
+    f.editor->modifyWithoutUndo([id](Sequence& s) {
+        auto& keys = s.clip(id)->effects[1].params[0].keys;
+        for (int k = -20; k < 440; k += k < 100 ? 3 : 37)
+            keys.push_back({k, double((k * 7) % 100), k % 4 == 0, k % 2 == 0, k % 3 == 0});
+    });
+    f.editor->setPlayhead(200);
+    f.panel->refreshValues();
+    Panel::ParamRow* row = opacityRow(f);
+    ASSERT_NE(row, nullptr);
+    const int w = row->getWidth(), h = row->getHeight();
+    const auto paintWithin = [&](morvel::Rectangle<int> limit) {
+        morvel::Image image(morvel::Image::ARGB, w, h, true);
+        morvel::Graphics g(image);
+        g.reduceClipRegion(limit);
+        row->paint(g);
+        return image;
+    };
+    const auto whole = paintWithin({0, 0, w, h});
+    const int split = f.panel->splitX();
+    for (const morvel::Rectangle<int> limit : {morvel::Rectangle<int>{split, 0, 40, h},
+                                               {split + 13, 5, 57, 20},
+                                               {split + 201, 0, 3, h},
+                                               {w - 31, 0, 31, h},
+                                               {split - 20, 0, 60, h}}) {
+        const auto part = paintWithin(limit);
+        int differing = 0;
+        for (int y = limit.y; y < limit.y + limit.height; ++y)
+            for (int x = limit.x; x < limit.x + limit.width; ++x)
+                differing += part.getPixelAt(x, y) != whole.getPixelAt(x, y);
+        EXPECT_EQ(differing, 0) << "from x " << limit.x << ", " << limit.width << " wide";
+    }
 }
 
 // The lane curve against the interpolation rule in Python, for each kind of key.
@@ -312,6 +392,82 @@ TEST(EffectRowsCurves, AddMoveAndCrowdedPoints) {
     for (float x = 0; x <= 1; x += 0.01f)
         EXPECT_TRUE(std::isfinite(evalCurve(set.master, x)));
     paintAll(f);
+}
+
+// The stored curve data, judged by numpy from where the gestures left the points: clicks on
+// master, a drag of a new point, points on the red and blue tabs' curves, one clamped above.
+TEST(EffectRowsCurves, ToDataAgainstPython) {
+    if (!test::havePythonModules({"numpy"}))
+        GTEST_SKIP() << "numpy missing";
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 50);
+    f.editor->addEffect(id, EffectType::rgbCurves);
+    f.newSteps();
+    Panel::CurvesRow* row = onlyRow<Panel::CurvesRow>(f);
+    ASSERT_NE(row, nullptr);
+    const float a = row->graphSide();
+    struct Placed {
+        int channel;
+        float x, y;
+    };
+    std::vector<Placed> placed;
+    auto tab = [&](int channel) { f.click(*row, 40 + 50.0f * float(channel) + 10, 10); };
+    auto click = [&](int channel, float x, float y) {
+        f.click(*row, x, y);
+        placed.push_back({channel, x, y});
+    };
+    click(0, 40 + 0.3f * a + 0.4f, 26 + 0.2f * a);
+    click(0, 40 + 0.7f * a, 26 + 0.9f * a - 0.3f);
+    // Pressed at x 0.5 and dragged: the point ends where the drag stopped.
+    f.press(*row, 40 + 0.5f * a, 26 + 0.5f * a);
+    f.moveTo(*row, 40 + 0.52f * a, 26 + 0.4f * a);
+    f.moveTo(*row, 40 + 0.55f * a + 0.25f, 26 + 0.35f * a);
+    f.release(*row, 40 + 0.55f * a + 0.25f, 26 + 0.35f * a);
+    placed.push_back({0, 40 + 0.55f * a + 0.25f, 26 + 0.35f * a});
+    tab(1);
+    click(1, 40 + 0.25f * a, 26 + 0.6f * a);
+    tab(3);
+    click(3, 40 + 0.8f * a, 22);
+    EXPECT_EQ(f.newSteps(), std::vector<std::string>(5, "Edit Curve"));
+    std::string input = fmt::format(R"({{"left": 40, "top": 26, "side": {}, "data": [{}], "placed": [)", a,
+                                    fmt::join(f.clipOf(id).effects[2].data, ", "));
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        input += fmt::format("{}[{}, {}, {}]", i == 0 ? "" : ", ", placed[i].channel, placed[i].x, placed[i].y);
+    input += "]}";
+    const auto judged = test::runPythonScript("app/inspectors/curve_points.py", {}, input);
+    ASSERT_EQ(judged.exitCode, 0) << judged.output;
+    EXPECT_EQ(judged.output, "ok\n") << input;
+}
+
+// Clicks around the midtones wheel, each one "Color Wheel" step, against numpy's arctan2 and
+// hypot: the four directions, between them, on the way and past the rim.
+TEST(EffectRowsWheels, HueAndAmountAgainstPython) {
+    if (!test::havePythonModules({"numpy"}))
+        GTEST_SKIP() << "numpy missing";
+    PanelFixture f;
+    const auto id = f.addClip(ClipKind::video, 0, 50);
+    f.editor->addEffect(id, EffectType::colorWheels);
+    f.newSteps();
+    Panel::WheelsRow* row = onlyRow<Panel::WheelsRow>(f);
+    ASSERT_NE(row, nullptr);
+    const auto c = row->centre(1);
+    const float radius = row->wheelSide() / 2;
+    const std::vector<std::pair<float, float>> offsets = {{0, -30},  {30, 0}, {0, 30},  {-30, 0},       {12.5f, -7},
+                                                          {-20, 33}, {3, 4},  {40, 40}, {-0.5f, -0.25f}};
+    std::string input = fmt::format("{}\n", radius);
+    for (const auto& [dx, dy] : offsets)
+        input += fmt::format("{} {}\n", dx, dy);
+    const auto judged = test::runPythonScript("app/inspectors/wheel_points.py", {}, input);
+    ASSERT_EQ(judged.exitCode, 0) << judged.output;
+    std::istringstream expected(judged.output);
+    for (const auto& [dx, dy] : offsets) {
+        f.click(*row, c.x + dx, c.y + dy);
+        EXPECT_EQ(f.newSteps(), std::vector<std::string>{"Color Wheel"});
+        double hue = 0, amount = 0;
+        ASSERT_TRUE(expected >> hue >> amount);
+        EXPECT_NEAR(f.clipOf(id).effects[2].params[3].value, hue, 1e-3) << dx << " " << dy;
+        EXPECT_NEAR(f.clipOf(id).effects[2].params[4].value, amount, 1e-3) << dx << " " << dy;
+    }
 }
 
 TEST(EffectRowsWheels, RimHueAndTinyWheels) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "app/inspectors/internal/EffectControlRows.h"
 #include "app/render/colour/ToneCurves.h"
@@ -60,6 +62,19 @@ TEST(InspectorGoldens, KeyShapesCurvesAndWheels) {
     for (const auto& [frame, argb] : {std::pair{30, 0xff2d8cebu}, {10, 0xffd8d8d8u}, {90, 0xffd8d8d8u}}) {
         const int x = int(f.panel->keyX(frame)), y = opacity->getHeight() / 2;
         EXPECT_EQ(lane.getPixelAt(x, y).getARGB(), argb) << frame;
+    }
+    // The same probes where Python puts the keys: 8 px into the lane, then frame / length of
+    // the lane less 16 px; each pixel there is a key's colour.
+    const auto keys = test::runPython(
+        "import sys\ns, w, n = map(int, sys.argv[1:4])\n"
+        "print(*[int(s + 8 + f / max(n, 1) * (w - s - 16)) for f in (10, 30, 50, 70, 90)])",
+        {std::to_string(f.panel->splitX()), std::to_string(f.panel->visibleWidth()), "100"});
+    ASSERT_EQ(keys.exitCode, 0) << keys.output;
+    std::istringstream xs(keys.output);
+    for (const std::uint32_t argb : {0xffd8d8d8u, 0xff2d8cebu, 0xffd8d8d8u, 0xffd8d8d8u, 0xffd8d8d8u}) {
+        int x = 0;
+        ASSERT_TRUE(xs >> x);
+        EXPECT_EQ(lane.getPixelAt(x, opacity->getHeight() / 2).getARGB(), argb) << x;
     }
     // The value curve passes through the lane between the keys (held at 20 from frame 10 on).
     for (const auto& point : opacity->curvePoints())

@@ -1,7 +1,8 @@
 // The effect controls panel on a real X server through the UI test host: Scale's value field
 // dragged by xdotool is one "Change Scale" step that the saved project holds (read by Python)
 // and undo takes back; an effect switched off in its header and a keyframe dragged along the
-// lane are the two named steps; the server's picture of the panel is the software frame.
+// lane are the two named steps; the splitter dragged moves the lane without a step; the
+// server's picture of the panel is the software frame.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -97,6 +98,47 @@ TEST_F(UiTest, EffectSwitchedOffAndKeyDraggedAreTwoStepsAndThePictureIsTheSoftwa
     EXPECT_EQ(keys[1].frame, panel.relAtX(float(to)));
     expected.push_back("Toggle Effect");
     expected.push_back("Move Keyframe");
+    EXPECT_EQ(host->historyNames(), expected);
+    EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+}
+
+// The splitter dragged by xdotool moves the lane by the distance dragged, takes no step, and
+// the server's picture of the panel laid out anew is the software frame.
+TEST_F(UiTest, TheSplitterDraggedByXdotoolMovesTheLaneWithoutAStep) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    const Clip* clip = firstClip(*editor);
+    ASSERT_NE(clip, nullptr);
+    editor->select({clip->id}, false);
+    const std::vector<std::string> expected = host->historyNames();
+
+    Panel panel(*editor);
+    panel.setSize(900, 700);
+    host->show(panel);
+    const int split = panel.splitX();
+    ASSERT_LT(split, panel.visibleWidth());
+    // The splitter is the panel's one child besides the viewport, 6 px wide across the split.
+    morvel::Component* splitter = nullptr;
+    for (morvel::Component* child : panel.getChildren())
+        if (child != &panel.viewport())
+            splitter = child;
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->getX(), split - 3);
+    // The splitter follows the mouse, so the moves are points of the panel, each seen first.
+    ASSERT_TRUE(host->mouseMove(*splitter, {3, 300}));
+    ASSERT_TRUE(host->pumpUntil([&] { return splitter->isMouseOver(); }));
+    ASSERT_TRUE(test::ui::UiTestHost::xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(host->pumpUntil([&] { return splitter->isMouseButtonDown(); }));
+    for (int moved = 10; moved <= 60; moved += 10) {
+        ASSERT_TRUE(host->mouseMove(panel, {split + moved, 300}));
+        ASSERT_TRUE(host->pumpUntil([&] { return panel.splitX() == split + moved; })) << moved;
+    }
+    ASSERT_TRUE(test::ui::UiTestHost::xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(host->pumpUntil([&] { return !splitter->isMouseButtonDown(); }));
+    EXPECT_EQ(panel.splitX(), split + 60);
+    Panel::ParamRow* scale = paramRow(panel, 0, 2);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->resetButton.getX(), split + 60 - 24);
     EXPECT_EQ(host->historyNames(), expected);
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
