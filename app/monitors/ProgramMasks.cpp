@@ -129,9 +129,21 @@ std::string ProgramMonitor::maskOverlayKey() {
     std::string key =
         fmt::format("|mask{}:{}:{}:{}", index, selectedMaskPoint, int(editor.tool), editor.penMask ? 1 : 0);
     const std::int64_t f = editor.playhead - clip->start;
-    for (const Effect& effect : clip->effects)
-        if (effect.type == EffectType::mask)
-            key += maskKey(maskState(effect, f), 0, 0, 1.0).toStdString();
+    std::size_t memo = 0;
+    for (const Effect& effect : clip->effects) {
+        if (effect.type != EffectType::mask)
+            continue;
+        if (memo == maskKeyMemo.size())
+            maskKeyMemo.emplace_back();
+        MaskKeyMemo& m = maskKeyMemo[memo++];
+        if (m.key.empty() || m.frame != f || !(m.effect == effect)) {
+            m.effect = effect;
+            m.frame = f;
+            m.key = maskKey(maskState(effect, f), 0, 0, 1.0).toStdString();
+        }
+        key += m.key;
+    }
+    maskKeyMemo.resize(memo);
     return key;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/analysis/MaskShapes.h"
 #include "app/monitors/MonitorBase.h"
@@ -175,6 +176,14 @@ public:
     TransformDrag drag;
     MaskDrag maskDrag;
     int selectedMaskPoint = -1;
+    // The last maskKey of each Mask effect of the target, reused while the effect and the frame
+    // are the same: formatting a long path's every number on each listener call is costly.
+    struct MaskKeyMemo {
+        Effect effect;
+        std::int64_t frame = 0;
+        std::string key;
+    };
+    std::vector<MaskKeyMemo> maskKeyMemo;
     bool multicamView = false;
     bool safeMargins = false;
     int cacheHits = 0;
