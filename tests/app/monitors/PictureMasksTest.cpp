@@ -194,6 +194,52 @@ TEST_F(PictureMasksTest, TheSelectionToolSwitchesPointsResizesAndMovesMasks) {
     EXPECT_EQ(mask(second).params[MaskParam::centerX].value, std::round(width / 2));
 }
 
+// Drags: the pen's first point pulled into symmetric tangents (Alt breaks the symmetry), a
+// point moved and an out tangent pulled with the selection tool; each one step of its name.
+TEST_F(PictureMasksTest, DragsPullTangentsAndMovePointsAsOneNamedStepEach) {
+    const float k = monitor->imageRect().width / float(editor.sequence.width);
+    for (const int mods : {0, kAlt}) {
+        SCOPED_TRACE(mods);
+        editor.setTool(Tool::pen);
+        const Pt a = screen({100, 100});
+        const std::size_t before = steps();
+        dragFromTo(a, {a.x + 20 * k, a.y + 10 * k}, mods);
+        const int m = masks().at(0);
+        EXPECT_EQ(namesSince(before), (std::vector<std::string>{"Add Bezier Mask", "Mask Point Tangent"}));
+        const MaskVertex v = path(m).vertices.at(0);
+        EXPECT_NEAR(v.outX, 20, 1e-3);
+        EXPECT_NEAR(v.outY, 10, 1e-3);
+        EXPECT_NEAR(v.inX, mods == kAlt ? 0 : -20, 1e-3);
+        EXPECT_NEAR(v.inY, mods == kAlt ? 0 : -10, 1e-3);
+        editor.setTool(Tool::selection);  // one point: the mask goes again
+        while (!masks().empty())
+            editor.undo();
+    }
+
+    const int m = addPath({{-100, -50}, {100, -50}, {0, 80}});
+    editor.setTool(Tool::selection);
+    dragFromTo(onScreen(m, {100, -50}), {onScreen(m, {100, -50}).x + 10 * k, onScreen(m, {100, -50}).y + 4 * k});
+    EXPECT_EQ(lastStep(), "Mask Path");
+    EXPECT_NEAR(path(m).vertices[1].x, 110, 1e-3);
+    EXPECT_NEAR(path(m).vertices[1].y, -46, 1e-3);
+    EXPECT_EQ(monitor->selectedMaskPoint, 1);
+
+    click(onScreen(m, {110, -46}), kAlt);  // smooth now: tangents from its neighbours
+    EXPECT_EQ(lastStep(), "Mask Point Type");
+    const MaskVertex smooth = path(m).vertices[1];
+    ASSERT_NE(smooth.outX, 0.0f);
+    const Pt out = onScreen(m, {smooth.x + smooth.outX, smooth.y + smooth.outY});
+    for (const int mods : {0, kAlt}) {
+        SCOPED_TRACE(mods);
+        dragFromTo(out, {out.x + 6 * k, out.y}, mods);
+        EXPECT_EQ(lastStep(), "Mask Path");
+        const MaskVertex pulled = path(m).vertices[1];
+        EXPECT_NEAR(pulled.outX, smooth.outX + 6, 1e-3);
+        EXPECT_NEAR(pulled.inX, mods == kAlt ? smooth.inX : -(smooth.outX + 6), 1e-3);
+        editor.undo();
+    }
+}
+
 TEST_F(PictureMasksTest, ToggleSmoothTakesThePathAsARing) {
     MaskPath p;
     for (const Pt q : {Pt{0, 0}, Pt{60, 0}, Pt{60, 60}, Pt{0, 60}})
