@@ -209,6 +209,29 @@ TEST_F(PictureGesturesTest, TheTypeToolPlacesATitleAtThePressAndReturnsToSelecti
     EXPECT_EQ(editor.tool, Tool::selection);
 }
 
+TEST_F(PictureGesturesTest, TheMulticamViewPicksTheAngleOfTheTileUnderThePress) {
+    const std::int32_t media = editor.mediaPool.all().front().id;
+    const std::int32_t multicam = editor.createMulticam({media, media});
+    ASSERT_NE(multicam, 0);
+    editor.insertSequence(multicam, 0, {TrackType::video, 1}, false);
+    editor.setPlayhead(10);
+    ASSERT_NE(editor.multicamClipAtPlayhead(), nullptr);
+    monitor->multicamView = true;
+    ASSERT_TRUE(monitor->multicamActive());
+    EXPECT_FALSE(monitor->selectionHandles().valid);
+    const auto selection = editor.selection;
+    const std::size_t before = steps();
+    // The right half holds the program picture, no tile: nothing happens.
+    const morvel::Rectangle<float> r = monitor->imageRect();
+    click({r.x + r.width * 0.75f, r.y + r.height / 2});
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(editor.selection, selection);
+    click(ProgramMonitor::angleTile(monitor->imageRect(), 2, 1).getCentre());
+    EXPECT_EQ(lastStep(), "Multi-Camera Angle 2");
+    EXPECT_EQ(editor.multicamClipAtPlayhead()->angle, 1);
+    EXPECT_EQ(editor.selection, selection);
+}
+
 // A clip scaled to 0 or turned by 10^9 degrees, and a NaN position from a project: presses and
 // drags write no value that is not finite.
 TEST_F(PictureGesturesTest, AbsurdTransformsWriteNoNonFiniteValue) {
