@@ -103,7 +103,9 @@ void ScopesPanel::request() {
     std::shared_ptr<const SequenceMap> library = editor.library();
     const std::int64_t playhead = editor.playhead;
     const ScopeType wanted = type;
-    const auto [pw, ph] = pictureSize();
+    // Plain copies: clang before 16 cannot capture structured bindings.
+    const std::pair<int, int> size = pictureSize();
+    const int pw = size.first, ph = size.second;
     std::shared_ptr<AnyCompositor> renderer = compositor;
     ++requests;
     worker.submit(
