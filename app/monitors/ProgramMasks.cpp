@@ -175,34 +175,42 @@ void ProgramMonitor::paintMasks(morvel::Graphics& g) {
         return;
     const MaskState s = maskState(clip->effects[std::size_t(target)], f);
     const AffineTransform m = s.toClip().andThen(t);
-    const auto square = [&g](Point<float> p, bool filled) {
+    // The squares go into three paths drawn once each: a long path's hundreds of handles cost
+    // three fills instead of two per handle.
+    morvel::Path dark, lit, outlines;
+    outlines.setUsingNonZeroWinding(false);
+    const auto square = [&](Point<float> p, bool filled) {
         const morvel::Rectangle<float> r{p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f};
-        g.setColour(filled ? kMaskColour : Colour(0xff1e1e1eu));
-        g.fillRect(r);
-        g.setColour(kMaskColour);
-        g.drawRect(r, 1.0f);
+        (filled ? lit : dark).addRectangle(r);
+        outlines.addRectangle(r);
+        outlines.addRectangle(r.x + 1, r.y + 1, 5, 5);
     };
     if (s.shape != MaskShape::bezier) {
         for (const auto& sign : kSizeSigns)
             square(m.transformPoint(Point<float>{sign[0] * float(s.width) / 2, sign[1] * float(s.height) / 2}), false);
-        return;
-    }
-    const auto& points = s.path.vertices;
-    const bool drawingOpen = editor.penMask && editor.penMask->first == clip->id && !s.path.closed;
-    for (int i = 0; i < int(points.size()); ++i) {
-        const MaskVertex& v = points[std::size_t(i)];
-        const Point<float> p = m.transformPoint(Point<float>{v.x, v.y});
-        if (i == selectedMaskPoint && !isCorner(v)) {
-            g.setColour(kMaskColour);
-            for (const Point<float> end :
-                 {Point<float>{v.x + v.inX, v.y + v.inY}, Point<float>{v.x + v.outX, v.y + v.outY}}) {
-                const Point<float> e = m.transformPoint(end);
-                g.drawLine(p.x, p.y, e.x, e.y, 1.0f);
-                g.fillEllipse({e.x - 3.5f, e.y - 3.5f, 7.0f, 7.0f});
+    } else {
+        const auto& points = s.path.vertices;
+        const bool drawingOpen = editor.penMask && editor.penMask->first == clip->id && !s.path.closed;
+        for (int i = 0; i < int(points.size()); ++i) {
+            const MaskVertex& v = points[std::size_t(i)];
+            const Point<float> p = m.transformPoint(Point<float>{v.x, v.y});
+            if (i == selectedMaskPoint && !isCorner(v)) {
+                g.setColour(kMaskColour);
+                for (const Point<float> end :
+                     {Point<float>{v.x + v.inX, v.y + v.inY}, Point<float>{v.x + v.outX, v.y + v.outY}}) {
+                    const Point<float> e = m.transformPoint(end);
+                    g.drawLine(p.x, p.y, e.x, e.y, 1.0f);
+                    g.fillEllipse({e.x - 3.5f, e.y - 3.5f, 7.0f, 7.0f});
+                }
             }
+            square(p, i == selectedMaskPoint || (i == 0 && drawingOpen));
         }
-        square(p, i == selectedMaskPoint || (i == 0 && drawingOpen));
     }
+    g.setColour(Colour(0xff1e1e1eu));
+    g.fillPath(dark);
+    g.setColour(kMaskColour);
+    g.fillPath(lit);
+    g.fillPath(outlines);
 }
 
 bool ProgramMonitor::maskMouseDown(const morvel::MouseEvent& e) {

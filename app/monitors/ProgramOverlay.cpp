@@ -8,7 +8,6 @@
 #include "app/render/PoolMedia.h"
 #include "app/render/cpu/Compositor.h"
 #include "app/ui/Theme.h"
-#include "framework/graphics/paths/PathStroke.h"
 #include "framework/graphics/raster/Graphics.h"
 
 namespace ardel {
@@ -111,18 +110,14 @@ void ProgramMonitor::paintOverlay(morvel::Graphics& g) {
     paintMasks(g);
     if (editor.tool == Tool::pen)
         return;
-    const Clip* clip = nullptr;
-    if (!transformBoxShown(clip))
-        return;
-    PoolMedia media(editor.mediaPool);
-    const ClipFrame f = Compositor::clipFrame(editor.sequence, *clip, media, editor.playhead);
-    const AffineTransform t =
-        AffineTransform::rotation(f.rotation, f.centreX, f.centreY).scaled(k, k).translated(r.x, r.y);
-    morvel::Path frame;
-    frame.addRectangle(f.x, f.y, f.width, f.height);
-    g.setColour(kLine);
-    g.strokePath(frame, morvel::PathStroke(1.0f), t);
+    // Four lines, not one stroked outline: the rasteriser's cost grows with the area a path
+    // spans, and the frame spans the whole picture.
     const SelectionHandles handles = selectionHandles();
+    if (!handles.valid)
+        return;
+    g.setColour(kLine);
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 3}, std::pair{3, 2}, std::pair{2, 0}})
+        g.drawLine(handles.points[a].x, handles.points[a].y, handles.points[b].x, handles.points[b].y, 1.0f);
     for (const Point<float> p : handles.points) {
         const Rectangle<float> square{p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f};
         g.setColour(kHandleFill);
