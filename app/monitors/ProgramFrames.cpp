@@ -9,6 +9,8 @@
 #include "app/monitors/FullscreenOutput.h"
 #include "app/monitors/LetterboxPresenter.h"
 #include "app/monitors/ProgramMonitor.h"
+#include "app/render/PoolMedia.h"
+#include "app/render/cpu/Compositor.h"
 #include "app/render/cpu/LayerGeometry.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "framework/graphics/geometry/AffineTransform.h"
@@ -434,21 +436,37 @@ void ProgramMonitor::submitMulticam(const Clip& clip, const Rectangle<float>& r)
         });
 }
 
-void ProgramMonitor::updateOverlay(bool force) {
-    if (!view.isPresenting())
-        return;
+std::string ProgramMonitor::overlayKeyText() {
     const std::int64_t advanced = std::max(0, expectedFrames - shownFrames);
     std::string key =
         fmt::format("{}x{}|{}|{}|{}|{}|{}|{}", videoArea.width, videoArea.height, editor.engine.isPlaying(),
-                    zoomBox.getSelectedId(), compositorIsGpu(), safeMargins, false, advanced);
+                    zoomBox.getSelectedId(), compositorIsGpu(), safeMargins, editor.voiceoverRecording(), advanced);
     if (const Clip* clip = editor.primarySelectedClip(); clip != nullptr && !editor.engine.isPlaying() &&
                                                          clip->start <= editor.playhead &&
                                                          editor.playhead < clip->start + clip->dur) {
-        key += fmt::format("|{}", clip->id);
+        PoolMedia media(editor.mediaPool);
+        const ClipFrame f = Compositor::clipFrame(editor.sequence, *clip, media, editor.playhead);
+        key += fmt::format("|{}|{:.1f},{:.1f},{:.1f},{:.1f},{:.3f}", clip->id, f.x, f.y, f.width, f.height, f.rotation);
     }
+    key += maskOverlayKey();
+    // The shape being drawn is part of the picture too: without it the preview would not follow
+    // the pointer on the direct path.
+    if (drag.drawingShape) {
+        const Rectangle<double> box = drawnShapeBox();
+        key +=
+            fmt::format("|shape{}:{:.1f},{:.1f},{:.1f},{:.1f}", int(editor.tool), box.x, box.y, box.width, box.height);
+    }
+    return key;
+}
+
+void ProgramMonitor::updateOverlay(bool force) {
+    if (!view.isPresenting())
+        return;
+    std::string key = overlayKeyText();
     if (!force && key == overlayKey)
         return;
     overlayKey = key;
+    ++overlayRenders;
     const float s = std::max(view.getDisplayScale(), 1.0f);
     Image overlay(Image::ARGB, std::max(1, int(std::lround(s * float(videoArea.width)))),
                   std::max(1, int(std::lround(s * float(videoArea.height)))), true);

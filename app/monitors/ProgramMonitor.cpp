@@ -59,8 +59,7 @@ ProgramMonitor::ProgramMonitor(Editor& e) : MonitorBase(e) {
     });
     addButton(Icon::lift, tr("Lift (;)"), [this] { editor.liftOrExtract(false); });
     addButton(Icon::extract, tr("Extract (')"), [this] { editor.liftOrExtract(true); });
-    // Exporting a still belongs to a later part of the monitor; the button is its place.
-    addButton(Icon::camera, tr("Export Frame"), [] {});
+    addButton(Icon::camera, tr("Export Frame"), [this] { exportFrame(); });
     loopButton = addButton(Icon::loop, tr("Loop Playback (In / Out or the whole sequence)"),
                            [this] { editor.setLoopPlayback(!editor.loopPlayback); });
     loopButton->active = editor.loopPlayback;

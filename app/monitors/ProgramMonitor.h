@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "app/analysis/MaskShapes.h"
 #include "app/monitors/MonitorBase.h"
 #include "app/render/AnyCompositor.h"
 #include "app/render/worker/FrameWorker.h"
@@ -60,6 +62,39 @@ public:
         void collect(AnyCompositor& compositor);
     };
 
+    // The eight handles of the selected clip's transform box on the screen (corners, then edge
+    // middles: top, bottom, left, right) and its pivot; valid only while the box is shown.
+    struct SelectionHandles {
+        morvel::Point<float> points[8];
+        morvel::Point<float> pivot;
+        bool valid = false;
+    };
+
+    // A transform drag on the picture, from the press.
+    struct TransformDrag {
+        std::int32_t clipId = 0;
+        int mode = 0;  // 0 none, 1 move, 2 scale, 3 rotate
+        double positionX = 0, positionY = 0;
+        morvel::Point<float> pivot, offset, axis;
+        double scale = 100, rotation = 0;
+        bool edge = false;
+        bool drawingShape = false;
+        morvel::Point<float> shapeStart, shapeCurrent;  // sequence pixels
+        bool square = false, fromCentre = false;
+    };
+
+    // A mask drag on the picture, from the press.
+    struct MaskDrag {
+        int mode = 0;  // 0 none, 1 point, 2 in tangent, 3 out tangent, 4 mask, 5 size, 6 pen tangents
+        std::int32_t clipId = 0;
+        int maskIndex = -1, pointIndex = -1;
+        float sx = 0, sy = 0;
+        MaskState start;
+        MaskPath startPath;
+        morvel::Point<float> press;
+        morvel::AffineTransform maskToScreen;
+    };
+
     explicit ProgramMonitor(Editor& editor);
     ~ProgramMonitor() override;
 
@@ -75,6 +110,8 @@ public:
     // ---- the frame path ----
     void requestFrame() override;
     void updateOverlay(bool force);
+    // What the overlay image shows, as text: the image is painted again only when it changes.
+    std::string overlayKeyText();
     bool presentingDirect() const;
     bool multicamActive() const;
     // The tile of angle `index` of `count` in the multicam grid over `area` (the left half).
@@ -84,6 +121,29 @@ public:
     void resized() override;
     // The render size of a single frame for the current layout and output.
     std::pair<int, int> renderSize();
+
+    // ---- overlays and gestures on the picture ----
+    SelectionHandles selectionHandles();
+    morvel::Rectangle<double> drawnShapeBox() const;
+    // Clip-local coordinates to the screen at the playhead.
+    morvel::AffineTransform clipToScreen(const Clip& clip);
+    void paintOverlay(morvel::Graphics& g) override;
+    void paintOverlayInfo(morvel::Graphics& g) override;
+    void videoMouseDown(const morvel::MouseEvent& e) override;
+    void videoMouseDrag(const morvel::MouseEvent& e) override;
+    void videoMouseUp(const morvel::MouseEvent& e) override;
+
+    // ---- masks on the picture ----
+    bool maskTarget(const Clip*& clip, int& maskIndex);
+    void paintMasks(morvel::Graphics& g);
+    bool maskMouseDown(const morvel::MouseEvent& e);
+    bool maskMouseDrag(const morvel::MouseEvent& e);
+    bool maskMouseUp(const morvel::MouseEvent& e);
+    std::string maskOverlayKey();
+    morvel::Point<float> maskPointOnScreen(std::int32_t clipId, int maskIndex, morvel::Point<float> p);
+
+    // The frame at the playhead at the sequence's size into a PNG file the user chooses.
+    void exportFrame();
 
     // ---- controls and statistics ----
     void setSafeMargins(bool on);
@@ -112,6 +172,18 @@ public:
     std::unique_ptr<FullscreenOutput> fullscreen;
     std::shared_ptr<int> fullscreenToken;  // lives as long as the open output
     std::string overlayKey;
+    int overlayRenders = 0;  // overlay images built
+    TransformDrag drag;
+    MaskDrag maskDrag;
+    int selectedMaskPoint = -1;
+    // The last maskKey of each Mask effect of the target, reused while the effect and the frame
+    // are the same: formatting a long path's every number on each listener call is costly.
+    struct MaskKeyMemo {
+        Effect effect;
+        std::int64_t frame = 0;
+        std::string key;
+    };
+    std::vector<MaskKeyMemo> maskKeyMemo;
     bool multicamView = false;
     bool safeMargins = false;
     int cacheHits = 0;
@@ -137,6 +209,15 @@ private:
     void countShown(std::int64_t frame);
     void submitTwoUp(std::int64_t a, std::int64_t b, const morvel::Rectangle<float>& r);
     void submitMulticam(const Clip& clip, const morvel::Rectangle<float>& r);
+    // The k of sequence pixels to screen pixels, and the screen point in sequence pixels.
+    float displayScale();
+    morvel::Point<float> toSequence(morvel::Point<float> screen);
+    bool transformBoxShown(const Clip*& clip);
+    // The topmost enabled clip of an unmuted video track under a screen point at the playhead.
+    const Clip* clipUnder(morvel::Point<float> screen);
+    void refreshOverlay();
+    bool penMouseDown(const morvel::MouseEvent& e, const Clip& clip, int maskIndex);
+    bool selectionMaskDown(const morvel::MouseEvent& e, const Clip& clip, int maskIndex);
 
 public:
     // Declared last: its thread ends first, before the presenter and the view go.

@@ -8,7 +8,9 @@
 // is then released after its press, and a close request or a drop is not lost.
 #include <X11/extensions/XInput2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <optional>
 #include <thread>
 
@@ -168,6 +170,21 @@ std::optional<std::filesystem::path> first(std::vector<std::filesystem::path> pa
     return std::move(paths.front());
 }
 
+// zenity's save panel, unlike a native one, keeps a name typed without an extension as it is:
+// the first filter's first extension is added then, so that writers that go by it find one.
+std::optional<std::filesystem::path> withExtension(std::optional<std::filesystem::path> path,
+                                                   const std::vector<FileFilter>& filters) {
+    if (!path || path->has_extension() || !path->has_filename() || filters.empty() ||
+        filters.front().extensions.empty())
+        return path;
+    const std::string& extension = filters.front().extensions.front();
+    const bool plain = !extension.empty() && std::all_of(extension.begin(), extension.end(),
+                                                         [](unsigned char c) { return std::isalnum(c) != 0; });
+    if (plain)
+        *path += "." + extension;
+    return path;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
@@ -185,7 +202,9 @@ std::vector<std::filesystem::path> openItemsDialog(const std::string& title, con
 std::optional<std::filesystem::path> saveFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                     const std::filesystem::path& startFolder,
                                                     const std::string& defaultName) {
-    return first(runPanel(panelArguments(PanelKind::save, title, filters, startFolder, defaultName, false, false)));
+    return withExtension(
+        first(runPanel(panelArguments(PanelKind::save, title, filters, startFolder, defaultName, false, false))),
+        filters);
 }
 
 }  // namespace morvel

@@ -109,7 +109,17 @@ TEST_F(DirectPathXTest, TheChildWindowShowsTheCompositorsFrame) {
         g.fillAll(morvel::Colour(0xff000000u));
         g.setImageResamplingQuality(morvel::Graphics::mediumResamplingQuality);
         g.drawImage(frame, picture, {0, 0, frame.getWidth(), frame.getHeight()});
+        // The overlay laid over the texture: here the engine badge, "GPU Metal" in green.
+        g.setOrigin({-float(area.x), -float(area.y)});
+        monitor.paintOverlay(g);
+        monitor.paintOverlayInfo(g);
     }
+    bool green = false;
+    for (int y = 6; y < 22; ++y)
+        for (int x = area.width - 64; x < area.width - 6; ++x)
+            green =
+                green || (reference.getPixelAt(x, y).getGreen() > 0xb0 && reference.getPixelAt(x, y).getRed() < 0x80);
+    EXPECT_TRUE(green) << "no GPU Metal badge";
     widgettest::writePpm(reference, expected);
     std::string psnr;
     EXPECT_TRUE(host->pumpUntil([&] {

@@ -108,6 +108,25 @@ TEST_F(FilePanelsTest, ArgumentsOfEachPanel) {
     EXPECT_EQ(argv(), (std::vector<std::string>{"--file-selection", "--title=Any"}));
 }
 
+// zenity keeps a typed name as it is: the save panel adds the first filter's first extension
+// to a name without one, and only to such a name.
+TEST_F(FilePanelsTest, ASavedNameWithoutExtensionGetsTheFirstFilters) {
+    const std::vector<FileFilter> png{{"PNG", {"png", "apng"}}, {"JPEG", {"jpg"}}};
+    const struct {
+        std::string chosen;
+        std::vector<FileFilter> filters;
+        std::string expected;
+    } cases[] = {
+        {"/tmp/frame", png, "/tmp/frame.png"},           {"/tmp/frame.jpg", png, "/tmp/frame.jpg"},
+        {"/tmp/a.b/frame", png, "/tmp/a.b/frame.png"},   {"/tmp/frame", {}, "/tmp/frame"},
+        {"/tmp/frame", {{"Odd", {"x*"}}}, "/tmp/frame"},
+    };
+    for (const auto& c : cases) {
+        answer(c.chosen + "\n", 0);
+        EXPECT_EQ(saveFileDialog("Save", c.filters, {}, "x"), fs::path(c.expected)) << c.chosen;
+    }
+}
+
 TEST_F(FilePanelsTest, CancelledOrMissingGivesNoValue) {
     answer("/tmp/ignored\n", 1);
     EXPECT_FALSE(openFileDialog("Open", {}, {}).has_value());
