@@ -250,10 +250,12 @@ void PlaybackEngine::timerCallback() {
         const double loopIn = loopIn_.load(), loopOut = loopOut_.load();
         const double end = end_.load();
         double p = position_.load() + (now - lastTick_) * speed;
+        // Only backwards play ends at the start: forward play from 0 stays there while no time
+        // has passed (a tick right after the start, on a clock that has not moved).
         if (speed > 0.0 && loopOut > loopIn) {
             if (p >= loopOut)
                 p = wrapIntoLoop(p, loopIn, loopOut);
-        } else if (p <= 0.0 || (speed > 0.0 && end > 0.0 && p >= end)) {
+        } else if ((speed < 0.0 && p <= 0.0) || (speed > 0.0 && end > 0.0 && p >= end)) {
             playing_.store(false);
             p = std::clamp(p, 0.0, std::max(end, 0.0));
         }

@@ -1,6 +1,7 @@
 #include "app/monitors/LetterboxPresenter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/graphics/geometry/AffineTransform.h"
 #include "framework/graphics/raster/Graphics.h"
@@ -43,6 +44,12 @@ void LetterboxPresenter::renderMetal(const morvel::metal::MetalView::Frame& fram
         texture = texture_;
         aspect = std::max(aspect_, 0.01);
     }
+    const double wd = frame.width / double(frame.scale), hd = frame.height / double(frame.scale);
+    const double dw = std::min(hd * aspect, wd), dh = dw / aspect;
+    // A picture that fills the drawable texel for texel is shown as it is: no bars, no shading.
+    const bool fills = std::lround(dw * frame.scale) == frame.width && std::lround(dh * frame.scale) == frame.height;
+    if (texture != nullptr && fills && frame.showWhole(*texture))
+        return;
     morvel::metal::MetalRenderer renderer(frame.texture, frame.commandQueue, frame.scale, 1, false);
     if (!renderer.isValid())
         return;
@@ -50,8 +57,6 @@ void LetterboxPresenter::renderMetal(const morvel::metal::MetalView::Frame& fram
     g.fillAll(morvel::Colour(0xff000000u));
     if (texture == nullptr || texture->isEmpty())
         return;
-    const double wd = frame.width / double(frame.scale), hd = frame.height / double(frame.scale);
-    const double dw = std::min(hd * aspect, wd), dh = dw / aspect;
     renderer.drawTexture(*texture,
                          morvel::AffineTransform::scale(float(dw / texture->width), float(dh / texture->height))
                              .translated(float((wd - dw) / 2.0), float((hd - dh) / 2.0)),

@@ -13,6 +13,7 @@
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/Desktop.h"
 #include "framework/gui/MouseEvent.h"
+#include "framework/gui/x11/FullScreenMonitors.h"
 
 namespace ardel {
 
@@ -239,14 +240,19 @@ void ProgramMonitor::openFullscreen(int displayIndex, bool offScreen) {
         area = displays.displays[std::size_t(std::clamp(displayIndex, 0, int(displays.displays.size()) - 1))].totalArea;
     fullscreen->setBounds(area);
     fullscreen->addToDesktop(offScreen ? morvel::ComponentPeer::windowHasNoNativeView : 0);
-    // A new window is placed by the platform: it goes where the display is.
-    fullscreen->setBounds(area);
+    // The platform centres a new window on the primary monitor, and bounds that have not changed
+    // are never passed on: the window is moved to its display here.
+    if (morvel::ComponentPeer* peer = fullscreen->getPeer())
+        peer->setScreenPosition({float(area.x), float(area.y)});
     if (!offScreen) {
         fullscreen->setAlwaysOnTop(true, true);
         fullscreen->setVisible(true);
-        // Asked of the window manager once the window is mapped.
-        if (morvel::ComponentPeer* peer = fullscreen->getPeer(); peer != nullptr && peer->getView() != nullptr)
+        // Placed and raised by the view itself; a window manager is asked for its full screen on
+        // that display, which it reads when it maps the window.
+        if (morvel::ComponentPeer* peer = fullscreen->getPeer(); peer != nullptr && peer->getView() != nullptr) {
             peer->getView()->setFullScreen(true);
+            morvel::x11::requestFullScreenOn(*peer->getView(), area.getCentre());
+        }
         fullscreen->grabKeyboardFocus();
     }
     fullscreen->view.setVisible(compositorIsGpu());

@@ -29,6 +29,13 @@ public:
         int width = 0;
         int height = 0;
         float scale = 1.0f;
+        // Where a surface that can present another texture in place of the drawable takes it.
+        Texture* presentedInstead = nullptr;
+
+        // The frame is the whole source (bgra8Unorm, the drawable's size), with no shading: it
+        // is presented in place of the drawable, else copied into it in the command buffer.
+        // False, doing nothing, for another size or format.
+        bool showWhole(const Texture& source) const;
     };
 
     // Called on a surface's render thread; must outlive every surface made with it.

@@ -170,10 +170,11 @@ private:
                 drawable = Texture::create(width, height, Texture::Usage::renderTarget, Texture::Format::bgra8Unorm);
             if (!drawable.isEmpty() && commandQueue != nullptr) {
                 platform::GpuRef<platform::CommandBuffer> buffer = commandQueue->commandBuffer();
-                const MetalView::Frame frame{drawable, buffer.get(), queue.get(), width, height, scale_};
+                Texture instead;
+                const MetalView::Frame frame{drawable, buffer.get(), queue.get(), width, height, scale_, &instead};
                 renderer_->renderMetal(frame);
                 buffer->commit();
-                present(*device, drawable);
+                present(*device, instead.isEmpty() ? drawable : instead);
             }
             deadline = std::max(start + kPacing, std::chrono::steady_clock::now());
         }

@@ -270,6 +270,28 @@ TEST(PlaybackEngine, WallClockRunsTheTransportWithoutADevice) {
     EXPECT_DOUBLE_EQ(engine.position(), 0.0);
 }
 
+// A tick that finds no time passed since the start (the next tick came first, or a coarse
+// clock) leaves forward play from 0 running; the engine once took it for backwards play
+// reaching the start and stopped there.
+TEST(PlaybackEngine, ATickWithNoTimePassedKeepsForwardPlayFromTheStart) {
+    FakeClock clock;
+    PlaybackEngine engine(clock.clock());
+    engine.setPosition(0.0);
+    engine.play(1.0);
+    engine.timerCallback();
+    EXPECT_TRUE(engine.isPlaying());
+    *clock.now += 0.5;
+    engine.timerCallback();
+    EXPECT_TRUE(engine.isPlaying());
+    EXPECT_DOUBLE_EQ(engine.position(), 0.5);
+
+    engine.setPosition(0.0);
+    engine.play(-1.0);  // backwards at the start: ends there
+    engine.timerCallback();
+    EXPECT_FALSE(engine.isPlaying());
+    EXPECT_DOUBLE_EQ(engine.position(), 0.0);
+}
+
 // The null device's thread renders while the message thread replaces the description and the
 // injected clock leaps past the grace time on every tick. A description freed while its
 // buffer renders would be a use after free under ASan and a race under ThreadSanitizer.

@@ -30,7 +30,9 @@ TEST_F(FullscreenTest, TheIndexIsClampedToTheDisplaysAndNoDisplayGives1280By720)
     for (const Case& c : {Case{-1, {0, 0, 1920, 1080}}, Case{-100, {0, 0, 1920, 1080}}, Case{1, {1920, 0, 1280, 1024}},
                           Case{9, {1920, 0, 1280, 1024}}, Case{1000000000, {1920, 0, 1280, 1024}}}) {
         monitor.openFullscreen(c.index, true);  // replaces the open one
-        EXPECT_EQ(monitor.fullscreen->getBounds(), c.bounds) << c.index;
+        // A window's component keeps its own corner; the window is placed through its peer.
+        EXPECT_EQ(monitor.fullscreen->getBounds(), c.bounds.withPosition(0, 0)) << c.index;
+        EXPECT_EQ(monitor.fullscreen->getPeer()->getScreenPosition(), c.bounds.getPosition().toFloat()) << c.index;
         EXPECT_EQ(morvel::Desktop::getInstance().getNumComponents(), 1) << c.index;
     }
     monitor.closeFullscreen();
