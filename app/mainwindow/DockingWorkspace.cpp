@@ -323,11 +323,12 @@ void DockingWorkspace::redockPanel(Component* panel) {
 
 DockingWorkspace::FloatingPanel::FloatingPanel(DockingWorkspace& owner, Component& panel, const morvel::String& title)
     : DocumentWindow(title, morvel::Colour(0xff1e1e1e), allButtons, false), owner_(owner), panel_(panel) {
+    const int width = std::max(panel_.getWidth(), 320), height = std::max(panel_.getHeight(), 240);
     setUsingNativeTitleBar(true);
     setResizable(true, false);
     setContentNonOwned(&panel_, false);
     const morvel::Point<int> at = getPosition();
-    setBounds(at.x, at.y, std::max(panel_.getWidth(), 320), std::max(panel_.getHeight(), 240));
+    setBounds(at.x, at.y, width, height);
     addToDesktop(kFloatingStyle);
     panel_.setVisible(true);
     setVisible(true);

@@ -84,8 +84,9 @@ struct Fixture {
         for (const auto& w : workspace->floatingPanels())
             note(&w->panel(), "floating");
         for (std::size_t i = 0; i < panels.size(); ++i)
-            if (workspace->panelById(DockingWorkspace::kPanels[i].id) != nullptr)
+            if (workspace->panelById(DockingWorkspace::kPanels[i].id) != nullptr) {
                 EXPECT_TRUE(out.contains(DockingWorkspace::kPanels[i].id)) << DockingWorkspace::kPanels[i].id;
+            }
         return out;
     }
 
