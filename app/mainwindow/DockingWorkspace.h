@@ -137,6 +137,9 @@ public:
     static morvel::File workspacesFile();
     bool saveSessionLayout(morvel::Rectangle<int> bounds, const morvel::File& path) const;
     std::optional<morvel::Rectangle<int>> loadSessionLayout(const morvel::File& path);
+    // loadSessionLayout of a file's text (any bytes): the workspace index, the layout, and
+    // the window bounds when they are usable on a display.
+    std::optional<morvel::Rectangle<int>> applySessionText(std::string_view text);
     void saveWorkspace(const std::string& name);
     void loadWorkspaces();
     const std::map<std::string, Layout>& workspaces() const { return workspaces_; }

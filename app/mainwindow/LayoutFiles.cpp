@@ -70,10 +70,22 @@ bool DockingWorkspace::saveSessionLayout(morvel::Rectangle<int> bounds, const mo
 }
 
 std::optional<morvel::Rectangle<int>> DockingWorkspace::loadSessionLayout(const morvel::File& path) {
-    const std::optional<Var> read = readJson(path, kMaxFileBytes);
-    if (!read || !read->isObject())
+    const std::optional<morvel::String> text = path.loadFileAsString(kMaxFileBytes);
+    if (!text)
         return std::nullopt;
-    const Var& file = *read;
+    return applySessionText(text->toStringView());
+}
+
+std::optional<morvel::Rectangle<int>> DockingWorkspace::applySessionText(std::string_view text) {
+    auto parsed = morvel::JSON::parse(text);
+    if (parsed.failed()) {
+        log::info("Layout: the session layout does not read ({}); the default layout stays",
+                  parsed.error().text.toStdString());
+        return std::nullopt;
+    }
+    const Var file = parsed.takeValue();
+    if (!file.isObject())
+        return std::nullopt;
     workspace_ = int(std::clamp<std::int64_t>(file["workspace"].toInt64(), 0, 3));
     if (file["layout"].isObject())
         applyLayout(layoutFromVar(file["layout"]));
