@@ -81,6 +81,10 @@ std::optional<theme::Icon> MainComponent::panelIcon(const morvel::Component* c) 
     return std::nullopt;
 }
 
+bool MainComponent::activePanelShows(const morvel::Component* component) {
+    return component != nullptr && PanelFrame::active != nullptr && PanelFrame::active->currentComponent() == component;
+}
+
 void MainComponent::paint(morvel::Graphics& g) {
     g.fillAll(morvel::Colour(0xff1e1e1e));
 }

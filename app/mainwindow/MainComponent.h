@@ -41,6 +41,11 @@ public:
     morvel::String panelTitle(const morvel::Component* component) const;
     // The tab icon of a panel; none for any other component.
     std::optional<theme::Icon> panelIcon(const morvel::Component* component) const;
+    // Brings the panel forward: its floating window to the front, or its tab current in an
+    // activated frame; nothing for a component no frame holds.
+    void showPanel(morvel::Component* component) { docking_->showPanel(component); }
+    // Whether the active frame's current tab is the component.
+    static bool activePanelShows(const morvel::Component* component);
 
     bool persistSession = false;
 

@@ -76,6 +76,12 @@ TEST_F(Main, EveryPanelIsInItsHomeFrame) {
     EXPECT_EQ(main->panelIcon(&main->timeline), theme::Icon(68));
     EXPECT_EQ(main->panelIcon(&d.topLeft()), std::nullopt);
     EXPECT_EQ(PanelFrame::active, &d.timelineFrame());
+    EXPECT_TRUE(MainComponent::activePanelShows(&main->timeline));
+    main->showPanel(&main->timeline);  // no frame holds it: nothing
+    EXPECT_EQ(PanelFrame::active, &d.timelineFrame());
+    main->showPanel(&main->history);
+    EXPECT_TRUE(MainComponent::activePanelShows(&main->history));
+    EXPECT_FALSE(MainComponent::activePanelShows(&main->project));
     EXPECT_EQ(d.getBounds(), (morvel::Rectangle<int>{0, 34, 1600, 926}));
 }
 
