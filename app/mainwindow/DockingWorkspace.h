@@ -51,7 +51,7 @@ public:
 
     // Limits of what a layout read from a file may build.
     static constexpr int kMaxDockFramesPerLayout = 16;
-    static constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+    static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
 
     static constexpr int kMinFloatingWidth = 400, kMinFloatingHeight = 300;
     static constexpr std::int32_t kFloatingStyle = 0x199;

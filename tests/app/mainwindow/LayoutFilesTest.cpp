@@ -228,8 +228,8 @@ TEST(LayoutFiles, WorkspacesAreKeptAndNeverLost) {
         EXPECT_EQ(f.workspace->frameName(f.workspace->frameOf(&f.panel("effects"))), "dock1");
     }
     // An unreadable file: the next save keeps its bytes as Workspaces.json.bak first.
-    for (const std::string& bad :
-         {std::string("[{\"name\":\"Mine\",\"frames\":"), std::string("{\"name\":\"Mine\"}"), std::string(600, '[')}) {
+    for (const std::string& bad : {std::string("[{\"name\":\"Mine\",\"frames\":"), std::string("{\"name\":\"Mine\"}"),
+                                   std::string(600, '['), std::string(17 << 20, ' ') + "[]"}) {  // past the 16 MiB read
         test::writeFile(dir / "ws" / "Workspaces.json", bad);
         Fixture f;
         f.workspace->loadWorkspaces();
