@@ -113,8 +113,12 @@ int PanelFrame::tabIndexOf(const morvel::Component* component) const {
 
 void PanelFrame::setHeaderRight(morvel::Component* component) {
     headerRight_ = component;
-    if (component != nullptr)
+    if (component != nullptr) {
+        // Kept here: the layout shrinks the component itself, so its width would shrink at
+        // every relayout if it were read back.
+        headerWidth_ = component->getWidth() < 1 ? 200 : component->getWidth();
         addAndMakeVisible(component);
+    }
     resized();
 }
 
@@ -132,8 +136,7 @@ void PanelFrame::resized() {
     const int w = getWidth(), h = getHeight();
     const int s = std::min(h, kStripHeight);
     if (headerRight_ != nullptr) {
-        int c = headerRight_->getWidth() < 1 ? 200 : headerRight_->getWidth();
-        c = std::clamp(std::min(c, w - 120), 0, std::max(w, 0));
+        const int c = std::clamp(std::min(headerWidth_, w - 120), 0, std::max(w, 0));
         headerRight_->setBounds(w - c + 2, 2, std::max(c - 4, 0), std::max(s - 4, 0));
     }
     for (const Tab& tab : tabs_)

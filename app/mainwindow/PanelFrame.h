@@ -41,6 +41,7 @@ public:
     void setCurrentTab(int index);
     void setTabName(int index, const morvel::String& name);
     int tabIndexOf(const morvel::Component* component) const;
+    // The component at the strip's right end keeps the width it had when set (200 when none).
     void setHeaderRight(morvel::Component* component);
     void activate();
     DockEdge dropEdgeAt(morvel::Point<float> point, const PanelFrame* source) const;
@@ -85,6 +86,7 @@ private:
     std::vector<Tab> tabs_;
     int currentTab_ = -1;
     morvel::Component* headerRight_ = nullptr;
+    int headerWidth_ = 0;  // its width when it was set (200 when it had none)
     bool highlight_ = false;
     bool dragStarted_ = false;
     DockEdge dropEdge_ = DockEdge::none;

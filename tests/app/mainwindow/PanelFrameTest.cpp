@@ -5,8 +5,12 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "app/mainwindow/PanelFrame.h"
+#include "framework/core/JSON.h"
 #include "framework/graphics/raster/Graphics.h"
+#include "framework/system/MessageLoop.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
@@ -184,6 +188,68 @@ TEST(PanelFrameDrops, ADropMovesOrDocksTheTab) {
     EXPECT_EQ(calls.back(), "empty true");
     EXPECT_EQ(target.getNumTabs(), 2);
     PanelFrame::active = nullptr;
+}
+
+}  // namespace
+}  // namespace ardel
+
+namespace ardel {
+namespace {
+
+struct DragWindow : widgettest::Host, morvel::DragAndDropContainer {
+    DragWindow() : Host(600, 300) {}
+};
+
+TEST(PanelFrameDrags, ATabDragStartsAtEightPixelsWhenTheFrameMayGiveItAway) {
+    guitest::RecordingPlatform platform;
+    struct Case {
+        int tabs;
+        bool movable, isDock;
+        float moved;
+        bool starts;
+    };
+    for (const Case& c : {Case{2, true, false, 7.0f, false},
+                          {2, true, false, 8.0f, true},
+                          {1, true, false, 40.0f, false},  // the only tab of a frame that may not empty
+                          {1, true, true, 40.0f, true},    // a dock frame may
+                          {2, false, false, 40.0f, false}}) {
+        DragWindow window;
+        PanelFrame frame;
+        window.addAndMakeVisible(frame);
+        frame.setBounds(0, 0, 600, 300);
+        frame.tabsMovable = c.movable;
+        frame.isDock = c.isDock;
+        std::array<Component, 2> panels;
+        for (int i = 0; i < c.tabs; ++i)
+            frame.addTab("Tab", &panels[std::size_t(i)]);
+        window.repainted();
+        const float x = std::floor((frame.tabs()[0].startX + frame.tabs()[0].endX) / 2.0f);
+        window.press(x, 12);
+        window.move(x + c.moved, 12);
+        EXPECT_EQ(window.isDragAndDropActive(), c.starts) << c.tabs << " " << c.moved << " " << c.isDock;
+        if (c.starts) {
+            EXPECT_EQ(morvel::JSON::toString(window.getCurrentDragDescription()).toStdString(),
+                      R"({"type":"panelTab","index":0})");
+        }
+        window.release(x + c.moved, 12);
+        morvel::MessageLoop::getInstance().dispatchPending();
+    }
+}
+
+TEST(PanelFrameLayout, TheHeaderComponentAndThePanelArea) {
+    PanelFrame frame;
+    Component panel, header;
+    frame.addTab("P", &panel);
+    header.setSize(150, 10);
+    frame.setHeaderRight(&header);
+    frame.setBounds(0, 0, 400, 300);
+    frame.setBounds(0, 0, 400, 300);  // a second layout keeps the width
+    EXPECT_EQ(header.getBounds(), (morvel::Rectangle<int>{252, 2, 146, 22}));
+    EXPECT_EQ(panel.getBounds(), (morvel::Rectangle<int>{1, 26, 398, 273}));
+    // Narrow: the header keeps W - 120 at most; a frame lower than the strip gives the panel nothing.
+    frame.setBounds(0, 0, 200, 20);
+    EXPECT_EQ(header.getBounds(), (morvel::Rectangle<int>{122, 2, 76, 16}));
+    EXPECT_EQ(panel.getBounds(), (morvel::Rectangle<int>{1, 20, 198, 0}));
 }
 
 }  // namespace
