@@ -111,6 +111,12 @@ TEST(LayoutFiles, HostileSessionFiles) {
          {},
          0,
          {}},
+        {"unknown panels and frames",
+         R"({"layout":{"frames":{"topLeft":["nobody","source","source"],"nowhere":["ai"]},)"
+         R"("current":{"topLeft":"nobody"},"floating":[{"panel":"nobody","w":500,"h":400}]}})",
+         {},
+         0,
+         {}},
         {"workspace 7", R"({"workspace":7})", {}, 3, {}},
         {"workspace -2", R"({"workspace":-2})", {}, 0, {}},
         {"one dock frame in two trees",
