@@ -1,6 +1,6 @@
 // Layout.json text applied to a workspace of test panels: nothing crashes, and afterwards
 // every panel is a tab of exactly one frame or the content of one window, every frame is shown
-// by exactly one dock area, and a captured layout applies back to itself.
+// by exactly one dock area, and a captured layout applies back to itself (window bounds aside).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,14 @@ void checkEveryPanelOnce(DockingWorkspace& w) {
             std::abort();
 }
 
+// The layout's text with the floating windows' bounds left out: without a display (as here)
+// saved bounds are not restored, and a window takes the size its panel had in its frame.
+morvel::String withoutWindowBounds(DockingWorkspace::Layout layout) {
+    for (DockingWorkspace::Layout::Floating& window : layout.floating)
+        window.x = window.y = window.w = window.h = 0;
+    return morvel::JSON::toString(DockingWorkspace::layoutToVar(layout));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,11 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     f.workspace->applySessionText(text);
     morvel::MessageLoop::getInstance().dispatchPending();
     checkEveryPanelOnce(*f.workspace);
-    const auto first = DockingWorkspace::layoutToVar(f.workspace->captureLayout());
-    f.workspace->applyLayout(DockingWorkspace::layoutFromVar(first));
+    const DockingWorkspace::Layout first = f.workspace->captureLayout();
+    f.workspace->applyLayout(first);
     checkEveryPanelOnce(*f.workspace);
-    if (morvel::JSON::toString(DockingWorkspace::layoutToVar(f.workspace->captureLayout())) !=
-        morvel::JSON::toString(first))
+    if (withoutWindowBounds(f.workspace->captureLayout()) != withoutWindowBounds(first))
         std::abort();
     // The layout object as such too, whatever the file around it.
     if (const morvel::Var v = morvel::JSON::fromString(text); v.isObject()) {
