@@ -1,5 +1,5 @@
 #pragma once
-// Where a tab is docked beside a frame. The numbers are part of the interface.
+// Where a tab is docked beside a frame. Callers pass and compare the numbers: keep them.
 #include <cstdint>
 
 namespace ardel {
