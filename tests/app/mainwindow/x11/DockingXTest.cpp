@@ -8,6 +8,7 @@
 
 #include "app/mainwindow/MainComponent.h"
 #include "framework/core/JSON.h"
+#include "framework/widgets/PopupMenu.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestHost.h"
 
@@ -67,6 +68,24 @@ TEST_F(UiTest, TabsDraggedIntoAStripAndOntoABottomQuarter) {
     EXPECT_NE(v["docks"].toString().toStdString().find(
                   R"("tr":{"v":true,"r":0.6000000238418579,"a":{"leaf":"topRight"},"b":{"leaf":"dock1"}})"),
               std::string::npos);
+}
+
+TEST_F(UiTest, TheTabMenuUndocksThePanel) {
+    Workspace w;
+    host->show(w, {0, 0});
+    ASSERT_TRUE(host->waitForQuietFrames());
+    DockingWorkspace& d = *w.docking;
+    morvel::Component& ai = w.panels[DockingWorkspace::ai];
+    ASSERT_TRUE(host->mouseMove(d.right(), tabCentre(d.right(), 2)));
+    ASSERT_TRUE(test::ui::UiTestHost::xdotool({"click", "3"}));
+    ASSERT_TRUE(host->pumpUntil([] { return morvel::PopupMenu::getNumActiveMenus() == 1; }));
+    EXPECT_EQ(d.right().currentComponent(), &ai);
+    host->settle();
+    ASSERT_TRUE(test::ui::UiTestHost::xdotool({"mousemove_relative", "--", "30", "12"}));
+    host->settle();
+    ASSERT_TRUE(test::ui::UiTestHost::xdotool({"click", "1"}));
+    ASSERT_TRUE(host->pumpUntil([&] { return d.isFloating(&ai); }));
+    EXPECT_EQ(d.frameOf(&ai), nullptr);
 }
 
 struct WithWindowManager : UiTest {
