@@ -1,0 +1,118 @@
+// The main component over a headless Editor with a small project and the real panels: every
+// panel id resolves to its panel in its home frame, each panel hears the Editor once, and a
+// sequence rename retitles the Program and timeline tabs (only the timeline's while the
+// program monitor floats).
+#include <gtest/gtest.h>
+
+#include "app/mainwindow/MainComponent.h"
+#include "framework/system/MessageLoop.h"
+#include "tests/app/editor/EditorTestSupport.h"
+#include "tests/framework/gui/GuiTestSupport.h"
+#include "tests/framework/system/FileTestSupport.h"
+#include "tests/framework/widgets/WidgetTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace ardel {
+namespace {
+
+struct Main : ::testing::Test {
+    static void SetUpTestSuite() { test::editor::goHeadless(); }
+    Main() {
+        env.set("ARDEL_WORKSPACES_FILE", (dir / "Workspaces.json").string());
+        platform.screens = {
+            {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
+        editor->sequence = test::editor::smallProject(1);
+        editor->notify(&Editor::Listener::sequenceChanged);
+        main = std::make_unique<MainComponent>(*editor);
+        main->setBounds(0, 0, 1600, 960);
+        host.addAndMakeVisible(*main);
+    }
+    ~Main() override {
+        main.reset();
+        morvel::MessageLoop::getInstance().dispatchPending();
+    }
+    guitest::RecordingPlatform platform;
+    test::TempDir dir;
+    test::ScopedEnvironment env;
+    std::unique_ptr<Editor> editor = test::editor::headlessEditor();
+    widgettest::Host host{1600, 960};
+    std::unique_ptr<MainComponent> main;
+};
+
+TEST_F(Main, EveryPanelIsInItsHomeFrame) {
+    DockingWorkspace& d = main->docking();
+    struct Row {
+        const char* id;
+        morvel::Component* panel;
+        PanelFrame* home;
+    };
+    for (const Row& r : {Row{"source", &main->sourceMonitor, &d.topLeft()},
+                         {"effectControls", &main->effectControls, &d.topLeft()},
+                         {"scopes", &main->scopes, &d.topLeft()},
+                         {"mixer", &main->mixer, &d.topLeft()},
+                         {"program", &main->programMonitor, &d.topRight()},
+                         {"project", &main->project, &d.bottomLeft()},
+                         {"effects", &main->effects, &d.bottomLeft()},
+                         {"markers", &main->markers, &d.bottomLeft()},
+                         {"captions", &main->captions, &d.bottomLeft()},
+                         {"history", &main->history, &d.bottomLeft()},
+                         {"exportQueue", &main->exportQueue, &d.bottomLeft()},
+                         {"export", main->exportPanel.get(), &d.bottomLeft()},
+                         {"vovarav", &main->vovarav, &d.right()},
+                         {"essentialSound", &main->essentialSound, &d.right()},
+                         {"ai", &main->ai, &d.right()},
+                         {"capture", &main->capture, &d.right()}}) {
+        ASSERT_NE(r.panel, nullptr) << r.id;
+        EXPECT_EQ(d.panelById(r.id), r.panel) << r.id;
+        EXPECT_EQ(d.frameOf(r.panel), r.home) << r.id;
+        EXPECT_EQ(r.panel->getParentComponent(), r.home) << r.id;
+    }
+    EXPECT_EQ(d.timelineFrame().currentComponent(), &main->timeline);
+    EXPECT_EQ(d.toolsFrame().currentComponent(), &main->tools);
+    EXPECT_EQ(d.metersFrame().currentComponent(), &main->meters);
+    EXPECT_EQ(d.topRight().tabs()[0].name, morvel::String("Program: Sequence 1"));
+    EXPECT_EQ(d.timelineFrame().tabs()[0].name, morvel::String("Sequence 1"));
+    EXPECT_EQ(d.bottomLeft().tabs()[6].name, morvel::String("Export"));
+    EXPECT_EQ(main->panelIcon(&main->timeline), theme::Icon(68));
+    EXPECT_EQ(main->panelIcon(&d.topLeft()), std::nullopt);
+    EXPECT_EQ(PanelFrame::active, &d.timelineFrame());
+    EXPECT_TRUE(MainComponent::activePanelShows(&main->timeline));
+    main->showPanel(&main->timeline);  // no frame holds it: nothing
+    EXPECT_EQ(PanelFrame::active, &d.timelineFrame());
+    main->showPanel(&main->history);
+    EXPECT_TRUE(MainComponent::activePanelShows(&main->history));
+    EXPECT_FALSE(MainComponent::activePanelShows(&main->project));
+    EXPECT_EQ(d.getBounds(), (morvel::Rectangle<int>{0, 34, 1600, 926}));
+}
+
+TEST_F(Main, EachPanelHearsTheEditorOnce) {
+    const std::vector<morvel::Component*> panels{
+        &main->sourceMonitor, &main->programMonitor, &main->effectControls, &main->mixer, &main->project,
+        &main->effects,       &main->vovarav,        &main->essentialSound, &main->ai,    &main->markers,
+        &main->captions,      &main->history,        &main->exportQueue,    &main->tools, &main->timeline,
+        &main->meters};
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        if (auto* listener = dynamic_cast<Editor::Listener*>(panels[i])) {
+            EXPECT_EQ(std::count(editor->listeners.begin(), editor->listeners.end(), listener), 1) << i;
+        }
+    }
+    EXPECT_EQ(std::count(editor->listeners.begin(), editor->listeners.end(), main.get()), 1);
+
+    editor->renameSequence(editor->sequence.id, "Cut Two");
+    DockingWorkspace& d = main->docking();
+    EXPECT_EQ(d.topRight().tabs()[0].name, morvel::String("Program: Cut Two"));
+    EXPECT_EQ(d.timelineFrame().tabs()[0].name, morvel::String("Cut Two"));
+
+    std::vector<Editor::Listener*> ours;
+    for (morvel::Component* c : panels)
+        if (auto* listener = dynamic_cast<Editor::Listener*>(c))
+            ours.push_back(listener);
+    ours.push_back(main.get());
+    main.reset();
+    for (Editor::Listener* l : ours) {
+        EXPECT_EQ(std::count(editor->listeners.begin(), editor->listeners.end(), l), 0);
+    }
+}
+
+}  // namespace
+}  // namespace ardel
