@@ -14,6 +14,7 @@ MainComponent::MainComponent(Editor& e)
       sourceMonitor(e),
       programMonitor(e),
       effectControls(e),
+      scopes(e),
       mixer(e),
       project(e),
       effects(e),

@@ -10,6 +10,7 @@
 #include "app/inspectors/VovaravPanel.h"
 #include "app/mainwindow/DockingWorkspace.h"
 #include "app/monitors/ProgramMonitor.h"
+#include "app/monitors/ScopesPanel.h"
 #include "app/monitors/SourceMonitor.h"
 #include "app/panels/AiPanel.h"
 #include "app/panels/AudioMeters.h"
@@ -57,14 +58,14 @@ public:
     SourceMonitor sourceMonitor;
     ProgramMonitor programMonitor;
     EffectControlsPanel effectControls;
-    // The scopes and capture panels are not built yet: their tabs hold empty stand-ins.
-    morvel::Component scopes;
+    ScopesPanel scopes;
     MixerPanel mixer;
     ProjectPanel project;
     EffectsPanel effects;
     VovaravPanel vovarav;
     EssentialSoundPanel essentialSound;
     AiPanel ai;
+    // The capture panel is not built yet: its tab holds an empty stand-in.
     morvel::Component capture;
     MarkersPanel markers;
     CaptionsPanel captions;
