@@ -197,8 +197,12 @@ void CapturePanel::paintPreview(morvel::Graphics& g) {
         return;
     const float sx = box.width / float(std::max(source->width, 1)),
                 sy = box.height / float(std::max(source->height, 1));
-    const Rectangle<float> r{box.x + float(region.x) * sx, box.y + float(region.y) * sy, float(region.width) * sx,
-                             float(region.height) * sy};
+    // On whole pixels: the darkened parts would otherwise blend twice along their shared edges.
+    const Rectangle<float> r = Rectangle<float>::leftTopRightBottom(std::round(box.x + float(region.x) * sx),
+                                                                    std::round(box.y + float(region.y) * sy),
+                                                                    std::round(box.x + float(region.getRight()) * sx),
+                                                                    std::round(box.y + float(region.getBottom()) * sy))
+                                   .getIntersection(box);
     g.setColour(Colour(0x90000000));
     g.fillRect(Rectangle<float>{box.x, box.y, box.width, r.y - box.y});
     g.fillRect(Rectangle<float>{box.x, r.getBottom(), box.width, box.getBottom() - r.getBottom()});

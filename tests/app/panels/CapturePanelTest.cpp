@@ -14,6 +14,7 @@
 #include "framework/gui/MouseEvent.h"
 #include "framework/widgets/DocumentWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/app/panels/CaptureTestSupport.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 
 namespace ardel {
@@ -23,96 +24,12 @@ using morvel::ModifierKeys;
 using morvel::Point;
 using morvel::Rectangle;
 using morvel::ScreenCaptureSource;
-
-ScreenCaptureSource source(std::int32_t kind, std::uint32_t id, Rectangle<int> r, bool isMain = false,
-                           const char* name = "Display", const char* app = "") {
-    ScreenCaptureSource s;
-    s.kind = kind;
-    s.id = id;
-    s.name = name;
-    s.app = app;
-    s.x = r.x;
-    s.y = r.y;
-    s.width = r.width;
-    s.height = r.height;
-    s.isMain = isMain;
-    return s;
-}
-
-const ScreenCaptureSource kMain = source(0, 1, {0, 0, 1280, 720}, true, "Display 1");
-const ScreenCaptureSource kSide = source(0, 2, {1280, 0, 1920, 1080}, false, "Display 2");
-const ScreenCaptureSource kTerminal = source(1, 77, {100, 100, 800, 600}, false, "Terminal", "xterm");
-
-// The recorder's system calls, answered when the test says so, each from a thread of its own.
-struct FakeSystem {
-    bool available = true, permission = true, microphone = false;
-    std::vector<morvel::ScreenRecorder::SourcesCallback> listings;
-    std::vector<std::pair<std::uint32_t, morvel::ScreenRecorder::StillCallback>> stills;
-    int permissionRequests = 0;
-
-    CaptureSystem system() {
-        CaptureSystem s;
-        s.isAvailable = [this] { return available; };
-        s.hasPermission = [this] { return permission; };
-        s.requestPermission = [this] { return ++permissionRequests, permission; };
-        s.microphoneSupported = [this] { return microphone; };
-        s.listSources = [this](morvel::ScreenRecorder::SourcesCallback done) { listings.push_back(std::move(done)); };
-        s.captureStill = [this](const ScreenCaptureSource& of, int size, morvel::ScreenRecorder::StillCallback done) {
-            EXPECT_EQ(size, 640);
-            stills.emplace_back(of.id, std::move(done));
-        };
-        return s;
-    }
-    void answerListing(std::vector<ScreenCaptureSource> list, morvel::String error = {}) {
-        ASSERT_FALSE(listings.empty());
-        auto done = std::move(listings.front());
-        listings.erase(listings.begin());
-        std::thread([&] { done(std::move(list), error); }).join();
-        guitest::drainMessages();
-    }
-    // A still of `width` pixels for the request at `index`.
-    void answerStill(std::size_t index, int width = 64) {
-        ASSERT_LT(index, stills.size());
-        auto done = stills[index].second;
-        std::thread([&] { done(morvel::Image(morvel::Image::ARGB, width, width / 2, true), {}); }).join();
-        guitest::drainMessages();
-    }
-};
-
-// What the back end shares with the test; the Editor owns the back end.
-struct Studio {
-    morvel::String startError;
-    bool recording = false;
-    double seconds = 0;
-    int starts = 0;
-    morvel::ScreenRecorder::Options options;
-    std::function<void(morvel::String)> done;
-};
-
-class FakeBackend : public CaptureBackend {
-public:
-    explicit FakeBackend(Studio& studio) : studio_(studio) {}
-    bool start(const morvel::ScreenRecorder::Options& options, morvel::String& error) override {
-        ++studio_.starts;
-        studio_.options = options;
-        if (studio_.startError.isNotEmpty()) {
-            error = studio_.startError;
-            return false;
-        }
-        studio_.recording = true;
-        return true;
-    }
-    void stop(std::function<void(morvel::String)> done) override {
-        studio_.recording = false;
-        studio_.done = std::move(done);
-    }
-    bool recording() const override { return studio_.recording; }
-    double seconds() const override { return studio_.seconds; }
-    morvel::Image preview() const override { return {}; }
-
-private:
-    Studio& studio_;
-};
+using test::panels::FakeBackend;
+using test::panels::FakeSystem;
+using test::panels::kMain;
+using test::panels::kSide;
+using test::panels::kTerminal;
+using test::panels::Studio;
 
 morvel::MouseEvent event(morvel::Component& c, Point<float> p) {
     return morvel::MouseEvent(p, ModifierKeys(ModifierKeys::leftButtonModifier), &c, &c, 0.0, p, 0.0, 1, false);
@@ -158,8 +75,8 @@ protected:
     }
 
     guitest::RecordingPlatform platform;
+    Studio studio;  // outlives the Editor that owns its back end
     std::unique_ptr<Editor> editor = test::editor::headlessEditor();
-    Studio studio;
     FakeSystem fake;
     std::unique_ptr<morvel::DocumentWindow> window;
     std::unique_ptr<CapturePanel> panel;
