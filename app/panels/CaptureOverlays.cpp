@@ -109,6 +109,8 @@ bool RegionOverlay::keyPressed(const morvel::KeyPress& key) {
 
 void RegionOverlay::paint(morvel::Graphics& g) {
     const float W = float(getWidth()), H = float(getHeight());
+    if (backdrop.isValid())
+        g.drawImage(backdrop, {0.0f, 0.0f, W, H}, {0, 0, backdrop.getWidth(), backdrop.getHeight()});
     if (dragging) {
         const float left = std::min(from.x, to.x), top = std::min(from.y, to.y);
         const float right = std::max(from.x, to.x), bottom = std::max(from.y, to.y);

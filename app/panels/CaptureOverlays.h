@@ -8,6 +8,7 @@
 
 #include "framework/graphics/geometry/Point.h"
 #include "framework/graphics/geometry/Rectangle.h"
+#include "framework/graphics/image/Image.h"
 #include "framework/gui/Component.h"
 #include "framework/video/ScreenRecorder.h"
 
@@ -38,6 +39,9 @@ public:
 
     const morvel::ScreenCaptureSource source;
     std::function<void(morvel::Rectangle<int>)> onDone;
+    // Without a compositor the see-through window would show its dimming unblended: the
+    // display's still, drawn under it.
+    morvel::Image backdrop;
 
 private:
     morvel::Point<float> from, to;

@@ -259,7 +259,7 @@ void CapturePanel::captureChanged() {
     if (!rec && !frameParts.empty())
         showRecordingFrame(false);
     hud.reset();
-    if (hostMinimised && overlay == nullptr && !starting)
+    if (hostMinimised && overlay == nullptr && !overlayPending_ && !starting)
         minimiseHost(false);
     updateControls();
     repaint();

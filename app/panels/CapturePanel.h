@@ -98,6 +98,7 @@ private:
     bool recording() const { return editor_.activeCapture.has_value(); }
     bool stopping() const { return editor_.activeCapture && editor_.activeCapture->stopping; }
     const morvel::ScreenCaptureSource* selectedSource() const;
+    void showRegionOverlay(const morvel::ScreenCaptureSource& display, const morvel::Image& backdrop);
     void regionDone(morvel::Rectangle<int> chosen);
     void paintList(morvel::Graphics& g);
     void paintPreview(morvel::Graphics& g);
@@ -106,6 +107,7 @@ private:
     CaptureSystem system_;
     morvel::Point<float> dragStart;
     bool dragging = false;
+    bool overlayPending_ = false;  // the overlay waits for its backdrop
     // Copied into every asynchronous call; false from the destructor on.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -10,10 +10,34 @@ namespace ardel {
 
 void CapturePanel::openRegionOverlay() {
     const morvel::ScreenCaptureSource* source = selectedSource();
-    if (source == nullptr || recording() || overlay != nullptr || source->kind != 0)
+    if (source == nullptr || recording() || overlay != nullptr || overlayPending_ || source->kind != 0)
         return;
     minimiseHost(true);
-    overlay = std::make_unique<RegionOverlay>(*source);
+    if (morvel::Desktop::supportsTransparentWindows()) {
+        showRegionOverlay(*source, {});
+        return;
+    }
+    // Without a compositor the overlay shows a darkened still of the display, taken once the
+    // main window has gone and before the overlay covers the display.
+    overlayPending_ = true;
+    morvel::Timer::callAfterDelay(hostMinimised ? startDelayMs : 0, [self = SafePointer<CapturePanel>(this),
+                                                                     alive = alive_, display = *source] {
+        if (!*alive || self == nullptr)
+            return;
+        self->system_.captureStill(display, display.width, [self, alive, display](morvel::Image still, morvel::String) {
+            morvel::MessageLoop::getInstance().callAsync([self, alive, display, still] {
+                if (!*alive || self == nullptr)
+                    return;
+                self->overlayPending_ = false;
+                self->showRegionOverlay(display, still);
+            });
+        });
+    });
+}
+
+void CapturePanel::showRegionOverlay(const morvel::ScreenCaptureSource& display, const morvel::Image& backdrop) {
+    overlay = std::make_unique<RegionOverlay>(display);
+    overlay->backdrop = backdrop;
     overlay->onDone = [this, alive = alive_](morvel::Rectangle<int> chosen) {
         if (*alive)
             regionDone(chosen);

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/panels/CapturePanel.h"
+#include "framework/gui/Desktop.h"
 #include "tests/framework/gui/x11/XServer.h"
 #include "tests/framework/widgets/ImageFiles.h"
 #include "tests/support/TestSupport.h"
@@ -174,6 +175,12 @@ TEST_F(CapturePanelX, ARegionRecordedBehindTheIconifiedWindowIsPlacedAtItsStart)
 
     // A second take, the window left as it is: started and stopped by the button; both files stay.
     panel.minimiseToggle.setToggleState(false, morvel::noNotification);
+    // Mapped again and painted before the pointer goes to it.
+    ASSERT_TRUE(host->pumpUntil([&] {
+        return run({"xwininfo", "-id", fmt::format("0x{:x}", host->windowId())}).output.find("IsViewable") !=
+               std::string::npos;
+    }));
+    ASSERT_TRUE(host->waitForQuietFrames());
     ASSERT_TRUE(host->click(panel.startButton, {40, 15}));
     ASSERT_TRUE(host->pumpUntil([&] { return editor.activeCapture.has_value(); }));
     const fs::path second = editor.activeCapture->path.getFullPathName().toStdString();
@@ -182,6 +189,36 @@ TEST_F(CapturePanelX, ARegionRecordedBehindTheIconifiedWindowIsPlacedAtItsStart)
     ASSERT_TRUE(host->pumpUntil([&] { return !editor.activeCapture.has_value(); }));
     EXPECT_NE(second, file);
     EXPECT_TRUE(fs::exists(file) && fs::exists(second));
+}
+
+TEST_F(CapturePanelX, WithoutACompositorTheOverlayShowsTheDisplayDarkened) {
+    ASSERT_FALSE(morvel::Desktop::supportsTransparentWindows());
+    CapturePanel panel(*host->editor());
+    showListed(panel);
+    x11test::Spawned logo({"xlogo", "-geometry", "240x180+900+300"});
+    std::smatch at;
+    ASSERT_TRUE(host->pumpUntil([&] {
+        static std::string clients;
+        clients = run({"wmctrl", "-lG"}).output;
+        return std::regex_search(clients, at, std::regex(R"(-?\d+ +(\d+) +(\d+) +(\d+) +\d+ +\S+ +xlogo)"));
+    }));
+    // White there: the top middle of the logo, between the arms of its X.
+    const int x = std::stoi(at[1]) + std::stoi(at[3]) / 2, y = std::stoi(at[2]) + 8;
+
+    panel.openRegionOverlay();
+    ASSERT_TRUE(host->pumpUntil([&] {
+        return panel.overlay != nullptr && panel.overlay->getPeer() != nullptr &&
+               panel.overlay->getPeer()->getFrameCount() > 0;
+    }));
+    EXPECT_EQ(panel.overlay->backdrop.getWidth(), 1920);
+    test::ui::UiTestHost::settle();
+    // White under the 0x66 black: 153 where the dimming is blended over the still; an overlay
+    // that showed its dimming unblended would be black.
+    const auto pixel = run({"import", "-window", "root", "-crop", fmt::format("1x1+{}+{}", x, y), "-format",
+                            "%[fx:int(255*p{0,0}.r+0.5)]", "info:"});
+    EXPECT_NEAR(std::atoi(pixel.output.c_str()), 153, 12) << pixel.output;
+    panel.overlay->finish({});
+    ASSERT_TRUE(host->pumpUntil([&] { return panel.overlay == nullptr; }));
 }
 
 }  // namespace
