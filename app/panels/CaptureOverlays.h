@@ -66,7 +66,8 @@ public:
     static constexpr int kWidth = 220, kHeight = 40;
 
     RecordingControl();
-    // Its top-left at the screen point, always on top.
+    // Its top-left at the screen point, always on top; without a compositor an opaque window
+    // cut to its card, whose soft edge would otherwise show unblended.
     void showAt(morvel::Point<int> screenPosition, bool headless);
     // The Stop button's area.
     morvel::Rectangle<float> stopArea() const;
@@ -78,6 +79,10 @@ public:
 
     std::function<double()> seconds;
     std::function<void()> onStop;
+
+private:
+    morvel::Rectangle<float> card() const;
+    bool opaqueBackdrop = false;  // an opaque window cut to the card (no compositor)
 };
 
 }  // namespace ardel
