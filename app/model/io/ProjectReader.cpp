@@ -150,6 +150,26 @@ bool makeEditable(Clip& c) {
 constexpr std::int32_t kDefaultAudioRate = 48000;
 constexpr std::int32_t kMaxAudioRate = 768000;
 
+// The keys in frame order with one per frame, as every reader of a parameter assumes; of
+// keys written for one frame the last wins, as a later setting of that frame would.
+void sortAndDeduplicate(std::vector<Keyframe>& keys) {
+    const auto byFrame = [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; };
+    if (std::is_sorted(keys.begin(), keys.end(), byFrame) &&
+        std::adjacent_find(keys.begin(), keys.end(),
+                           [](const Keyframe& a, const Keyframe& b) { return a.frame == b.frame; }) == keys.end())
+        return;
+    std::stable_sort(keys.begin(), keys.end(), byFrame);
+    std::vector<Keyframe> unique;
+    unique.reserve(keys.size());
+    for (const Keyframe& key : keys) {
+        if (!unique.empty() && unique.back().frame == key.frame)
+            unique.back() = key;
+        else
+            unique.push_back(key);
+    }
+    keys = std::move(unique);
+}
+
 Keyframe keyframeFrom(const Var& value) {
     Keyframe k;
     k.frame = detail::clampFileFrame(value[0].toInt64());
@@ -455,6 +475,7 @@ std::vector<Effect> effectsFromVar(const Var& value) {
                 p.keys.reserve(keys->size());
                 for (const Var& key : *keys)
                     p.keys.push_back(keyframeFrom(key));
+                sortAndDeduplicate(p.keys);
             }
         }
         for (const Var& number : readArray(o, "data"))

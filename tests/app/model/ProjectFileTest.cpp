@@ -291,6 +291,20 @@ TEST(ProjectFile, EffectsMatchByNameAndParametersByPosition) {
     EXPECT_EQ(opacity.text, "x");
 }
 
+TEST(ProjectFile, KeysOutOfOrderOrOnOneFrameReadSortedOnePerFrame) {
+    // A hand-made file: every reader of a parameter (interpolation, the lanes' binary search)
+    // takes the keys as sorted with one per frame.
+    const Clip c =
+        readClip(R"({"effects":[{"type":"Opacity","params":[{"v":0,"k":[[20,2],[0,0],[10,9],[10,1],[5,0.5,1]]}]}]})");
+    ASSERT_EQ(c.effects.size(), 1u);
+    const Param& opacity = c.effects[0].params[OpacityParam::opacity];
+    EXPECT_EQ(opacity.keys, (std::vector<Keyframe>{{0, 0.0, false, false, false},
+                                                   {5, 0.5, true, false, false},
+                                                   {10, 1.0, false, false, false},
+                                                   {20, 2.0, false, false, false}}));
+    EXPECT_DOUBLE_EQ(opacity.at(15), 1.5);
+}
+
 TEST(ProjectFile, SequenceAndProjectItemsAreReadLeniently) {
     auto project = projectFromJson(R"({"app":"Ardel",
         "media":[{"id":1,"kind":"audio"},{"id":2,"kind":"Image","fps":30.0},
