@@ -45,6 +45,11 @@ public:
     void copyInfo();
 
     const std::vector<Section>& getSections() const { return sections; }
+    // In place of what `gather` found, for pictures that hold on every machine.
+    void setSectionsForTests(std::vector<Section> fixed) {
+        sections = std::move(fixed);
+        repaint();
+    }
     const morvel::String& getStatus() const { return status; }
 
     // "16.0 GB" from 1024 MB up, else "512 MB".

@@ -59,17 +59,6 @@ morvel::String Editor::startScreenRecording(morvel::ScreenRecorder::Options opti
     const bool audioWanted = options.captureAudio || options.captureMicrophone;
     record.videoTrack = freeTrackFrom(sequence.video, record.startFrame);
     record.audioTrack = audioWanted ? freeTrackFrom(sequence.audio, record.startFrame) : -1;
-    if (record.videoTrack < 0 || (audioWanted && record.audioTrack < 0))
-        edit("Add Track", [&](Sequence& s) {
-            if (record.videoTrack < 0) {
-                edit::addTrack(s, TrackType::video);
-                record.videoTrack = std::int32_t(s.video.size()) - 1;
-            }
-            if (audioWanted && record.audioTrack < 0) {
-                edit::addTrack(s, TrackType::audio);
-                record.audioTrack = std::int32_t(s.audio.size()) - 1;
-            }
-        });
 
     capture->onError = [this, alive = captureAlive](const morvel::String& reason) {
         morvel::MessageLoop::getInstance().callAsync([this, alive, reason] {
@@ -85,6 +74,18 @@ morvel::String Editor::startScreenRecording(morvel::ScreenRecorder::Options opti
         notify(&Listener::captureChanged);
         return error;
     }
+    // Tracks are added only for a recording that runs: a refused start leaves the project as it was.
+    if (record.videoTrack < 0 || (audioWanted && record.audioTrack < 0))
+        edit("Add Track", [&](Sequence& s) {
+            if (record.videoTrack < 0) {
+                edit::addTrack(s, TrackType::video);
+                record.videoTrack = std::int32_t(s.video.size()) - 1;
+            }
+            if (audioWanted && record.audioTrack < 0) {
+                edit::addTrack(s, TrackType::audio);
+                record.audioTrack = std::int32_t(s.audio.size()) - 1;
+            }
+        });
     log::info("Screen recording into {} from frame {}", options.outputFile.toStdString(), record.startFrame);
     activeCapture = std::move(record);
     captureError = morvel::String();

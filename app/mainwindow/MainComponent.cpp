@@ -21,6 +21,7 @@ MainComponent::MainComponent(Editor& e)
       vovarav(e),
       essentialSound(e),
       ai(e),
+      capture(e),
       markers(e),
       captions(e),
       history(e),

@@ -14,6 +14,7 @@
 #include "app/monitors/SourceMonitor.h"
 #include "app/panels/AiPanel.h"
 #include "app/panels/AudioMeters.h"
+#include "app/panels/CapturePanel.h"
 #include "app/panels/EffectsPanel.h"
 #include "app/panels/ListPanels.h"
 #include "app/panels/MixerPanel.h"
@@ -65,8 +66,7 @@ public:
     VovaravPanel vovarav;
     EssentialSoundPanel essentialSound;
     AiPanel ai;
-    // The capture panel is not built yet: its tab holds an empty stand-in.
-    morvel::Component capture;
+    CapturePanel capture;
     MarkersPanel markers;
     CaptionsPanel captions;
     HistoryPanel history;

@@ -7,7 +7,9 @@
 
 #include "app/base/Language.h"
 #include "app/ui/Theme.h"
+#include "framework/graphics/paths/Path.h"
 #include "framework/gui/ComponentPeer.h"
+#include "framework/gui/Desktop.h"
 #include "framework/gui/KeyPress.h"
 #include "framework/gui/MouseEvent.h"
 #include "framework/system/MessageLoop.h"
@@ -109,6 +111,8 @@ bool RegionOverlay::keyPressed(const morvel::KeyPress& key) {
 
 void RegionOverlay::paint(morvel::Graphics& g) {
     const float W = float(getWidth()), H = float(getHeight());
+    if (backdrop.isValid())
+        g.drawImage(backdrop, {0.0f, 0.0f, W, H}, {0, 0, backdrop.getWidth(), backdrop.getHeight()});
     if (dragging) {
         const float left = std::min(from.x, to.x), top = std::min(from.y, to.y);
         const float right = std::max(from.x, to.x), bottom = std::max(from.y, to.y);
@@ -161,10 +165,20 @@ RecordingControl::RecordingControl() {
 }
 
 void RecordingControl::showAt(Point<int> position, bool headless) {
-    addToDesktop(headless ? morvel::ComponentPeer::windowHasNoNativeView
-                          : morvel::ComponentPeer::windowIsSemiTransparent);
-    if (morvel::ComponentPeer* peer = getPeer())
+    const bool seeThrough = morvel::Desktop::supportsTransparentWindows();
+    addToDesktop(headless     ? morvel::ComponentPeer::windowHasNoNativeView
+                 : seeThrough ? morvel::ComponentPeer::windowIsSemiTransparent
+                              : 0);
+    if (morvel::ComponentPeer* peer = getPeer()) {
         peer->setScreenPosition({float(position.x), float(position.y)});
+        if (!headless && !seeThrough) {
+            const Rectangle<float> c = card();
+            morvel::Path outline;
+            outline.addRoundedRectangle(c.x, c.y, c.width, c.height, 12.0f, 12.0f);
+            peer->setWindowShape(outline);
+            opaqueBackdrop = true;
+        }
+    }
     setAlwaysOnTop(true, false);
     setVisible(true);
 }
@@ -183,13 +197,18 @@ void RecordingControl::mouseUp(const morvel::MouseEvent& e) {
         onStop();
 }
 
+Rectangle<float> RecordingControl::card() const {
+    return {1.0f, 1.0f, std::max(float(getWidth()) - 2.0f, 0.0f), std::max(float(getHeight()) - 2.0f, 0.0f)};
+}
+
 void RecordingControl::paint(morvel::Graphics& g) {
     const float W = float(getWidth()), H = float(getHeight());
-    const Rectangle<float> card{1.0f, 1.0f, std::max(W - 2.0f, 0.0f), std::max(H - 2.0f, 0.0f)};
+    if (opaqueBackdrop)
+        g.fillAll(Colour(0xff000000));
     g.setColour(Colour(0xf0181a1f));
-    g.fillRoundedRectangle(card, 12.0f);
+    g.fillRoundedRectangle(card(), 12.0f);
     g.setColour(Colour(0x40ffffff));
-    g.drawRoundedRectangle(card, 12.0f, 1.0f);
+    g.drawRoundedRectangle(card(), 12.0f, 1.0f);
     g.setColour(Colour(0xffff4040));
     g.fillEllipse(Rectangle<float>{14.0f, H / 2.0f - 6.0f, 12.0f, 12.0f});
     centredText(g, timeText().toStringView(), {34.0f, 0.0f, 100.0f, H}, theme::font(13.0f, true),

@@ -8,6 +8,7 @@
 
 #include "framework/graphics/geometry/Point.h"
 #include "framework/graphics/geometry/Rectangle.h"
+#include "framework/graphics/image/Image.h"
 #include "framework/gui/Component.h"
 #include "framework/video/ScreenRecorder.h"
 
@@ -38,6 +39,9 @@ public:
 
     const morvel::ScreenCaptureSource source;
     std::function<void(morvel::Rectangle<int>)> onDone;
+    // Without a compositor the see-through window would show its dimming unblended: the
+    // display's still, drawn under it.
+    morvel::Image backdrop;
 
 private:
     morvel::Point<float> from, to;
@@ -62,7 +66,8 @@ public:
     static constexpr int kWidth = 220, kHeight = 40;
 
     RecordingControl();
-    // Its top-left at the screen point, always on top.
+    // Its top-left at the screen point, always on top; without a compositor an opaque window
+    // cut to its card, whose soft edge would otherwise show unblended.
     void showAt(morvel::Point<int> screenPosition, bool headless);
     // The Stop button's area.
     morvel::Rectangle<float> stopArea() const;
@@ -74,6 +79,10 @@ public:
 
     std::function<double()> seconds;
     std::function<void()> onStop;
+
+private:
+    morvel::Rectangle<float> card() const;
+    bool opaqueBackdrop = false;  // an opaque window cut to the card (no compositor)
 };
 
 }  // namespace ardel

@@ -216,16 +216,20 @@ TEST_F(Capture, AnUnexpectedStopKeepsItsReasonAndThePartRecorded) {
 
 TEST_F(Capture, FailuresAreShownAndNothingIsPlaced) {
     Editor& e = *editor_;
-    // A back end that cannot start: its text, and the track added for it stays.
+    // A back end that cannot start: its text, and the project as it was (no track added, no
+    // step); the track comes with a start that succeeds.
     fillTracks(TrackType::video, 10);
+    const std::size_t steps = e.undoStack.size();
     studio_->startError = "no source";
     EXPECT_EQ(e.startScreenRecording(options(false)), "no source");
     EXPECT_EQ(e.captureError, "no source");
     EXPECT_FALSE(e.activeCapture);
-    EXPECT_EQ(e.sequence.video.size(), 4u);
+    EXPECT_EQ(e.sequence.video.size(), 3u);
+    EXPECT_EQ(e.undoStack.size(), steps);
     studio_->startError = {};
 
     ASSERT_EQ(e.startScreenRecording(options(false)), "");
+    EXPECT_EQ(e.sequence.video.size(), 4u);
     EXPECT_EQ(e.startScreenRecording(options(false)), "A recording is already in progress");
     stopAndFinish("could not finish the file");
     EXPECT_EQ(e.captureError, "could not finish the file");
