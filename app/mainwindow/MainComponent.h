@@ -54,6 +54,8 @@ public:
     void paint(morvel::Graphics& g) override;
     void resized() override;
     void sequenceChanged() override;
+    // Whatever the drag was, the timeline's drop preview goes with it.
+    void dragOperationEnded(const morvel::DragAndDropTarget::SourceDetails&) override { timeline.clearDropPreview(); }
 
     Editor& editor;
     SourceMonitor sourceMonitor;

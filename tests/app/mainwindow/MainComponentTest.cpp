@@ -115,4 +115,21 @@ TEST_F(Main, EachPanelHearsTheEditorOnce) {
 }
 
 }  // namespace
+// Whatever internal drag ends, on a panel or elsewhere, the timeline's drop preview goes.
+TEST_F(Main, AnEndedDragTakesTheTimelinesDropPreview) {
+    morvel::DragAndDropTarget::SourceDetails details;
+    details.description = morvel::Var::object({{"type", "effect"}, {"name", "Gaussian Blur"}});
+    // Somewhere over a clip of the small project: the first point whose drag shows a preview.
+    const morvel::Rectangle<int> lanes = main->timeline.getLocalBounds();
+    for (int y = 0; y < lanes.getHeight() && !main->timeline.dropPreviewShown; y += 4)
+        for (int x = 0; x < lanes.getWidth() && !main->timeline.dropPreviewShown; x += 8) {
+            details.localPosition = {x, y};
+            main->timeline.itemDragMove(details);
+        }
+    ASSERT_TRUE(main->timeline.dropPreviewShown);
+    main->dragOperationEnded(details);
+    EXPECT_FALSE(main->timeline.dropPreviewShown);
+    EXPECT_TRUE(editor->undoStack.empty());
+}
+
 }  // namespace ardel
