@@ -16,6 +16,7 @@
 #include "framework/system/MessageLoop.h"
 #include "framework/system/Time.h"
 #include "tests/framework/gui/x11/ViewTestSupport.h"
+#include "tests/framework/gui/x11/XTestSupport.h"
 #include "tests/framework/widgets/ImageFiles.h"
 #include "tests/support/TestMovie.h"
 
@@ -62,9 +63,10 @@ UiTestHost::UiTestHost(HostOptions options) {
     }
     morvel::NativePlatform::set(&morvel::x11::Platform::get());
     if (options.windowManager) {
-        windowManager_ = std::make_unique<x11test::Spawned>(std::vector<std::string>{"openbox", "--sm-disable"});
-        if (!windowManager_->started() ||
-            !pumpUntil([] { return morvel::x11::windowManagerSupports("_NET_WM_MOVERESIZE"); }))
+        // Its startup command, not its supported list, says it manages windows: a window shown
+        // between the two was sometimes never managed under load.
+        windowManager_ = x11test::startOpenbox(scratch_);
+        if (windowManager_ == nullptr)
             problem_ = "openbox did not start";
     }
 }
