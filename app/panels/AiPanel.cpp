@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/ai/TextCut.h"
 #include "app/base/Language.h"
@@ -106,16 +107,51 @@ std::vector<std::string> AiPanel::wrap(const std::string& text, const morvel::Fo
     return lines;
 }
 
+namespace {
+
+void append(std::vector<std::string>& lines, std::vector<std::string> more) {
+    std::move(more.begin(), more.end(), std::back_inserter(lines));
+}
+
+// The cached lines brought up to the text: kept when nothing changed, wrapped again from the
+// old last paragraph when the text only grew, else wrapped whole.
+void rewrap(AiPanel::Transcript::Wrapped& w, std::string text, const morvel::Font& font, float width) {
+    const float size = font.getHeight();
+    if (w.width == width && w.size == size && w.text == text)
+        return;
+    const bool grew = w.width == width && w.size == size && !w.lines.empty() && text.starts_with(w.text);
+    const std::size_t from = grew ? w.lastParagraph : 0;
+    if (grew)
+        w.lines.resize(w.linesBeforeLast);
+    else
+        w.lines.clear();
+    const std::size_t newline = text.rfind('\n');
+    const std::size_t last = newline == std::string::npos || newline < from ? from : newline + 1;
+    if (last > from)
+        append(w.lines, AiPanel::wrap(text.substr(from, last - 1 - from), font, width));
+    w.linesBeforeLast = w.lines.size();
+    append(w.lines, AiPanel::wrap(text.substr(last), font, width));
+    w.lastParagraph = last;
+    w.text = std::move(text);
+    w.width = width;
+    w.size = size;
+}
+
+}  // namespace
+
 int AiPanel::Transcript::layout(int width) {
     laid.clear();
+    wrapped.resize(panel.entries.size());
     if (panel.entries.empty())
         return 16;
     int y = 10;
-    for (const Entry& e : panel.entries) {
+    for (std::size_t i = 0; i < panel.entries.size(); ++i) {
+        const Entry& e = panel.entries[i];
         const morvel::Font font = entryFont(panel, e.kind);
         const int l = lineHeight(font);
         const int column = (width - 24) - indentOf(e.kind);
-        std::vector<std::string> lines = wrap(displayText(e), font, float(std::max(column, 40)));
+        rewrap(wrapped[i], displayText(e), font, float(std::max(column, 40)));
+        std::vector<std::string> lines = wrapped[i].lines;
         if (e.kind == Entry::tool && lines.size() > 3) {
             lines.resize(3);
             lines[2] += " …";

@@ -37,13 +37,26 @@ public:
             int height = 0;
             std::vector<std::string> lines;
         };
+        // One entry's wrapped lines and what they were wrapped from. An answer that grew by
+        // deltas is wrapped again only from its last paragraph: wrapping is paragraph by
+        // paragraph, so the earlier paragraphs' lines stand.
+        struct Wrapped {
+            std::string text;
+            float width = 0;
+            float size = 0;
+            std::vector<std::string> lines;
+            std::size_t lastParagraph = 0;    // the byte where the text's last paragraph starts
+            std::size_t linesBeforeLast = 0;  // the lines of the paragraphs before it
+        };
         explicit Transcript(AiPanel& owner) : panel(owner) {}
-        // Lays every entry out at the width; the total height.
+        // Lays every entry out at the width; the total height. Entries whose text, width and
+        // size are unchanged keep their lines.
         int layout(int width);
         void paint(morvel::Graphics& g) override;
 
         AiPanel& panel;
         std::vector<Laid> laid;
+        std::vector<Wrapped> wrapped;
     };
 
     // Tool arguments are shown up to this many bytes.

@@ -74,9 +74,28 @@ ProjectPanel::~ProjectPanel() {
     std::erase(editor_.listeners, this);
 }
 
-std::vector<ProjectPanel::Row> ProjectPanel::items() const {
+std::shared_ptr<const std::vector<ProjectPanel::Row>> ProjectPanel::rowsNow() const {
+    // The revision is read before the records: a change after it shows as a new revision.
+    const std::uint64_t poolRevision = editor_.mediaPool.revision();
+    std::vector<Editor::SequenceInfo> sequences = editor_.sequenceList();
+    if (rows_ != nullptr && rowsStand(poolRevision, sequences))
+        return rows_;
+    rows_ = std::make_shared<const std::vector<Row>>(buildRows(sequences));
+    rowSource_ = RowSource{poolRevision,     std::move(sequences), editor_.projectItems.subclips, editor_.bins,
+                           editor_.binItems, collapsedBins_,       searchBox_.getText()};
+    return rows_;
+}
+
+bool ProjectPanel::rowsStand(std::uint64_t poolRevision, const std::vector<Editor::SequenceInfo>& sequences) const {
+    const RowSource* s = rowSource_ ? &*rowSource_ : nullptr;
+    return s != nullptr && s->poolRevision == poolRevision && s->sequences == sequences &&
+           s->subclips == editor_.projectItems.subclips && s->bins == editor_.bins && s->binItems == editor_.binItems &&
+           s->collapsed == collapsedBins_ && s->search == searchBox_.getText();
+}
+
+std::vector<ProjectPanel::Row> ProjectPanel::buildRows(const std::vector<Editor::SequenceInfo>& sequences) const {
     std::vector<MediaInfo> entries;
-    for (const Editor::SequenceInfo& s : editor_.sequenceList()) {
+    for (const Editor::SequenceInfo& s : sequences) {
         MediaInfo m;
         m.id = -s.id;
         m.name = s.active ? morvel::String(s.name.toStdString() + "  (open)") : s.name;
@@ -194,7 +213,8 @@ Rectangle<int> ProjectPanel::itemBounds(int index) const {
 }
 
 Rectangle<int> ProjectPanel::boundsOfItem(std::int32_t id) const {
-    const std::vector<Row> rows = items();
+    const auto held = rowsNow();
+    const std::vector<Row>& rows = *held;
     clampScroll(int(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!rows[i].isBin && rows[i].info.id == id)
@@ -275,7 +295,8 @@ void ProjectPanel::mouseMove(const morvel::MouseEvent& e) {
     std::int32_t id = 0;
     double fraction = 0.0;
     if (iconMode_) {
-        const std::vector<Row> rows = items();
+        const auto held = rowsNow();
+        const std::vector<Row>& rows = *held;
         const int i = indexIn(int(rows.size()), {e.x, e.y});
         if (i >= 0 && !rows[std::size_t(i)].isBin && rows[std::size_t(i)].info.id >= 1 &&
             rows[std::size_t(i)].info.hasVideo) {
