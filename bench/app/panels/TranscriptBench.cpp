@@ -63,8 +63,9 @@ void AnswerDeltas(benchmark::State& state, bool paragraphs) {
         for (int i = 0; i < kDeltas; ++i)
             chat.send(AiEvent::Text, delta(i, paragraphs), {}, i > 0);
     }
+    // Seconds per iteration over events per iteration, in thousandths: milliseconds an event.
     state.counters["ms_per_event"] = benchmark::Counter(
-        1000.0 * kDeltas, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        kDeltas / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The finished transcript.
