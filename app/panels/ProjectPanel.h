@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/editor/Editor.h"
@@ -109,12 +110,20 @@ public:
     void renderCacheChanged() override;
 
 private:
-    // What the rows were built from, compared whole on each use: comparing is cheap, building
-    // copies every pool record.
-    struct RowSource {
+    // The records the rows are made of (sequences, media items and their subclips, in order,
+    // with their names in lower case for the search), and what they were built from: the
+    // pool's revision and the Editor's lists, compared whole on each use (comparing is cheap,
+    // building copies every pool record).
+    struct Entries {
         std::uint64_t poolRevision = 0;
         std::vector<Editor::SequenceInfo> sequences;
         std::vector<Subclip> subclips;
+        std::vector<MediaInfo> records;
+        std::vector<std::string> lowerNames;
+    };
+    // What the rows were built from besides the entries.
+    struct RowSource {
+        std::uint64_t entriesBuilt = 0;
         std::vector<morvel::String> bins;
         std::map<std::int32_t, morvel::String> binItems;
         std::set<morvel::String> collapsed;
@@ -123,8 +132,8 @@ private:
     // The current rows, kept alive for whoever holds them while a later call builds new ones
     // (a pool record may change on a worker in the middle of a paint).
     std::shared_ptr<const std::vector<Row>> rowsNow() const;
-    bool rowsStand(std::uint64_t poolRevision, const std::vector<Editor::SequenceInfo>& sequences) const;
-    std::vector<Row> buildRows(const std::vector<Editor::SequenceInfo>& sequences) const;
+    Entries buildEntries(std::uint64_t poolRevision, std::vector<Editor::SequenceInfo> sequences) const;
+    std::vector<Row> buildRows() const;
     bool downloadRunning() const;
     int rowHeight() const;
     int top() const;
@@ -164,6 +173,8 @@ private:
     std::int32_t hoverId_ = 0;
     double hoverFraction_ = 0.0;
     bool downloadShown_ = false;
+    mutable std::optional<Entries> entries_;
+    mutable std::uint64_t entriesBuilt_ = 0;
     mutable std::optional<RowSource> rowSource_;
     mutable std::shared_ptr<const std::vector<Row>> rows_;
 };
