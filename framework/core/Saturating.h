@@ -20,6 +20,12 @@ constexpr int clampToInt(double v, int lo = INT_MIN, int hi = INT_MAX) noexcept 
     return int(v);
 }
 
+// v held within the finite doubles: an infinity becomes the largest double of its sign, NaN stays.
+constexpr double clampToFinite(double v) noexcept {
+    constexpr double limit = std::numeric_limits<double>::max();
+    return v > limit ? limit : v < -limit ? -limit : v;
+}
+
 // v rounded to single precision; magnitudes beyond float's range become ±infinity, NaN stays.
 constexpr float toFloatSaturating(double v) noexcept {
     constexpr double limit = double(std::numeric_limits<float>::max());

@@ -71,9 +71,12 @@ void fitTransitions(Clip& clip) noexcept {
 void moveHead(Clip& clip, std::int64_t f, double fps) {
     clip.in = clip.sourceTimeAt(double(f), fps);
     // A clip without a source length (a still, a graphic) may grow its head without limit, but
-    // its in point stays a source time, as its file keeps it.
+    // its in point stays a source time, as its file keeps it. One with a source length may
+    // show more than its source only at a rate near 0; its in point stays within the source.
     if (clip.srcLen <= 0.0)
         clip.in = std::max(clip.in, 0.0);
+    else
+        clip.in = std::min(clip.in, clip.srcLen);
     const std::int64_t d = f - clip.start;
     clip.start = f;
     clip.dur -= d;

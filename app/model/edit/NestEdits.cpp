@@ -8,6 +8,7 @@
 #include "app/model/edit/internal/EditLists.h"
 #include "app/model/edit/internal/EditPrimitives.h"
 #include "app/model/values/ClipFactory.h"
+#include "framework/core/Saturating.h"
 
 namespace ardel::edit {
 
@@ -63,7 +64,7 @@ std::int32_t nestClips(Sequence& s, const std::vector<std::int32_t>& ids, Sequen
         nest.start = from;
         nest.dur = to - from;
         nest.in = 0.0;
-        nest.srcLen = double(nest.dur) / s.fps;
+        nest.srcLen = morvel::clampToFinite(double(nest.dur) / s.fps);
         nest.link = link;
         if (type == TrackType::audio)
             nest.effects = {Effect::make(EffectType::volume)};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ardel {
 
@@ -22,7 +23,7 @@ const Param* remapSpeed(const Clip& clip) noexcept {
 // The source time at frame f. sumBefore(k) gives the sum of speed(i) / 100 over i < k,
 // added in order from i = 0; the two callers differ only in how they get it.
 template <typename SumBefore>
-double sourceTime(const Clip& clip, double f, double fps, SumBefore&& sumBefore) {
+double unboundedSourceTime(const Clip& clip, double f, double fps, SumBefore&& sumBefore) {
     if (clip.hold >= 0.0)
         return clip.hold;
     const double off = f - double(clip.start);
@@ -40,6 +41,13 @@ double sourceTime(const Clip& clip, double f, double fps, SumBefore&& sumBefore)
         }
     }
     return clip.in + c * s;
+}
+
+// At a rate near 0 a frame is more seconds than a double holds; the time an edit stores
+// (an in point, a held frame) stays a number, as the project file keeps it.
+template <typename SumBefore>
+double sourceTime(const Clip& clip, double f, double fps, SumBefore&& sumBefore) {
+    return morvel::clampToFinite(unboundedSourceTime(clip, f, fps, std::forward<SumBefore>(sumBefore)));
 }
 
 }  // namespace

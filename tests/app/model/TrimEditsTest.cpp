@@ -1,11 +1,13 @@
 // Trims, ripple trims, rolls, slips, slides and rate stretches.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
 #include "ModelChecks.h"
 #include "app/model/edit/ClipEdits.h"
+#include "app/model/edit/NestEdits.h"
 #include "app/model/edit/SpeedEdits.h"
 #include "app/model/edit/TrimEdits.h"
 #include "app/model/io/FileFrames.h"
@@ -328,6 +330,32 @@ TEST(HostileProject, EditsOfWhatTheReaderRepairedStayInBounds) {
                 ASSERT_EQ(checkSequence(s), "") << id << " by " << delta << "\n" << describe(s);
             }
         }
+}
+
+TEST(HostileProject, AtARateNearZeroEveryStoredTimeStaysANumber) {
+    // A frame at 1e-300 fps is more seconds than a double holds: a split's in point, a held
+    // frame and a nest's source length would be infinite, which the file writes as null and
+    // reads back as 0.
+    Sequence s = at25fps();
+    s.fps = 1e-300;
+    const std::int32_t graphic = appendFactoryClip(s, V1, ClipKind::shape, 0, 2'000'000'000, 0).id;
+    const std::int32_t movie = placeTestClip(s, V2, 0, 2'000'000'000);
+    ASSERT_NE(splitClip(s, graphic, 1'000'000'000), 0);
+    ASSERT_NE(addFrameHold(s, movie, 1'000'000'000), 0);
+    Sequence nested;
+    ASSERT_NE(nestClips(s, {graphic}, nested), 0);
+    for (const auto* tracks : {&s.video, &s.audio})
+        for (const Track& track : *tracks)
+            for (const Clip& clip : track.clips) {
+                EXPECT_TRUE(std::isfinite(clip.in)) << clip.id;
+                EXPECT_TRUE(std::isfinite(clip.hold)) << clip.id;
+                EXPECT_TRUE(std::isfinite(clip.srcLen)) << clip.id;
+            }
+    ProjectData project;
+    project.sequence = s;
+    const auto read = projectFromJson(projectToJson(project).toStdString());
+    ASSERT_TRUE(read) << read.getError().toStringView();
+    EXPECT_EQ(checkUnchanged(s, read.getValue().sequence), "");
 }
 
 TEST(HostileProject, RepeatedEditsOutToTheEndKeepEveryEndAFrameNumber) {
