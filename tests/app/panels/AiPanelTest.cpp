@@ -137,9 +137,15 @@ TEST_F(AiPanelTest, TheKeptLayoutIsTheOneAFreshLayoutGivesAfterEveryEvent) {
         }
     };
     event(AiEvent::Status, "Thinking running…");
-    const std::string deltas[] = {
-        "The first paragraph has words enough to wrap at this width", " and goes on\n", "\nA second one ",    "half",
-        "word continues here with ğşı and 🙂🙂\n\n\n",         "last ",          std::string(120, 'x')};
+    const std::string deltas[] = {"The first paragraph has words enough to wrap at this width",
+                                  " and goes on\n",
+                                  "\nA second one ",
+                                  "half",
+                                  "word continues here with ğşı and 🙂🙂\n\n\n",
+                                  "last ",
+                                  std::string(120, 'x'),
+                                  std::string(50, 'y'),  // the broken word grows on
+                                  " and ends in words  with two spaces"};
     for (const std::string& d : deltas) {
         event(AiEvent::Text, d, {}, true);
         same(d);
