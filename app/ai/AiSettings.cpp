@@ -22,6 +22,8 @@ using morvel::StringArray;
 using morvel::Var;
 
 constexpr int kFetchTimeoutMs = 15'000;
+// A model list is a few hundred kilobytes at most; a bigger answer is refused, not decoded.
+constexpr std::int64_t kMaxListBytes = 4 * 1024 * 1024;
 constexpr const char* kAnthropicVersion = "2026-10-21";
 
 struct ProviderFacts {
@@ -222,7 +224,7 @@ bool AiSettings::save(const morvel::File& path) const {
     return writePrivateFile(path, morvel::JSON::toString(root, options).toStringView()) && keysStored;
 }
 
-StringArray fetchModels(const AiSettings& settings, int provider, String* error) {
+StringArray fetchModels(const AiSettings& settings, int provider, String* error, const std::atomic<bool>* cancel) {
     auto fail = [error](String text) {
         if (error != nullptr)
             *error = std::move(text);
@@ -235,6 +237,8 @@ StringArray fetchModels(const AiSettings& settings, int provider, String* error)
     const std::string base = chosen.isEmpty() ? AiSettings::defaultBaseUrl(provider) : chosen.toStdString();
     morvel::HttpRequest request;
     request.timeoutMs = kFetchTimeoutMs;
+    request.maxResponseBytes = kMaxListBytes;
+    request.cancel = cancel;
     if (provider == Claude) {
         request.url = morvel::Url(base + "/v1/models?limit=100");
         request.headers = {{"x-api-key", key}, {"anthropic-version", kAnthropicVersion}};

@@ -5,6 +5,7 @@
 // (shared with the "generation" section, which save keeps); API keys live in the credential
 // store, never in the file.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -70,7 +71,10 @@ struct AiSettings {
 
 // The provider's model list from its API (first page), filtered to chat models; the names are
 // also added to the cache behind modelChoices. Empty with the reason in *error on failure.
-morvel::StringArray fetchModels(const AiSettings& settings, int provider, morvel::String* error = nullptr);
+// Once `cancel` (which must outlive the call) reads true, the request stops and fails with
+// "cancelled"; without it a stalled provider is waited for up to the fetch's time-out.
+morvel::StringArray fetchModels(const AiSettings& settings, int provider, morvel::String* error = nullptr,
+                                const std::atomic<bool>* cancel = nullptr);
 
 // Words of a command line as a small shell splits them: blanks separate, single and double
 // quotes group, a backslash escapes only inside double quotes, no variables.

@@ -30,8 +30,9 @@ morvel::String modelOf(const morvel::ComboBox& combo);
 // when the combo is gone by then.
 void attachModelRefresh(morvel::ComboBox& combo, int provider, std::function<AiSettings()> settings,
                         std::function<void(const morvel::String& error)> fetched);
-// Waits for every refresh still fetching; what they post afterwards finds no combo. For the
-// shutdown, and for tests.
+// Cancels every refresh still fetching and waits for it to stop (a stalled provider is not
+// waited for); a cancelled refresh reports nothing, and what finished ones post afterwards
+// finds no combo. For the staged shutdown, and for tests.
 void finishModelRefreshes();
 
 }  // namespace ardel

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,20 +29,44 @@ void setPending(morvel::ComboBox& combo, int count) {
 }
 
 // The fetching threads, joined by finishModelRefreshes (and at exit) instead of detached, so
-// that none outlives the objects it reports to.
+// that none outlives the objects it reports to. Each has a cancel flag, so that the shutdown
+// need not wait for a stalled provider's time-out.
+struct Refresh {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+};
+
 struct Refreshes {
     std::mutex lock;
-    std::vector<std::thread> threads;
-    ~Refreshes() { join(); }
-    void join() {
-        std::vector<std::thread> taken;
+    std::vector<Refresh> running;
+    ~Refreshes() { finish(); }
+    void add(Refresh refresh) {
+        std::vector<Refresh> ended;
         {
             const std::scoped_lock held(lock);
-            taken.swap(threads);
+            // Those that have ended are joined here, so the list stays as long as the refreshes
+            // actually running.
+            const auto split =
+                std::partition(running.begin(), running.end(), [](const Refresh& r) { return !*r.done; });
+            std::move(split, running.end(), std::back_inserter(ended));
+            running.erase(split, running.end());
+            running.push_back(std::move(refresh));
         }
-        for (std::thread& t : taken)
-            if (t.joinable())
-                t.join();
+        for (Refresh& r : ended)
+            r.thread.join();
+    }
+    void finish() {
+        std::vector<Refresh> taken;
+        {
+            const std::scoped_lock held(lock);
+            taken.swap(running);
+        }
+        for (Refresh& r : taken)
+            *r.cancel = true;
+        for (Refresh& r : taken)
+            if (r.thread.joinable())
+                r.thread.join();
     }
 };
 
@@ -67,20 +94,27 @@ void startRefresh(morvel::ComboBox& combo, int provider, const std::function<AiS
     setPending(combo, pendingOf(combo) + 1);
     combo.setText(tr("Loading…"), morvel::noNotification);
     const morvel::Component::SafePointer<morvel::ComboBox> weak(&combo);
-    std::thread worker([settings, provider, mode, fetched, weak] {
-        morvel::String error;
-        fetchModels(settings, provider, &error);
-        morvel::MessageLoop::getInstance().callAsync([weak, provider, mode, fetched, error] {
-            if (morvel::ComboBox* box = weak.getComponent()) {
-                setPending(*box, std::max(0, pendingOf(*box) - 1));
-                fillModelCombo(*box, provider, mode, box->getProperties()[kLastModel]);
+    Refresh refresh;
+    refresh.thread =
+        std::thread([settings, provider, mode, fetched, weak, cancel = refresh.cancel, done = refresh.done] {
+            morvel::String error;
+            fetchModels(settings, provider, &error, cancel.get());
+            // A cancelled refresh belongs to a shutdown: it reports nothing, to a loop that may be gone.
+            if (*cancel) {
+                *done = true;
+                return;
             }
-            if (fetched)
-                fetched(error);
+            morvel::MessageLoop::getInstance().callAsync([weak, provider, mode, fetched, error] {
+                if (morvel::ComboBox* box = weak.getComponent()) {
+                    setPending(*box, std::max(0, pendingOf(*box) - 1));
+                    fillModelCombo(*box, provider, mode, box->getProperties()[kLastModel]);
+                }
+                if (fetched)
+                    fetched(error);
+            });
+            *done = true;
         });
-    });
-    const std::scoped_lock held(refreshes().lock);
-    refreshes().threads.push_back(std::move(worker));
+    refreshes().add(std::move(refresh));
 }
 
 }  // namespace
@@ -134,7 +168,7 @@ void attachModelRefresh(morvel::ComboBox& combo, int provider, std::function<AiS
 }
 
 void finishModelRefreshes() {
-    refreshes().join();
+    refreshes().finish();
 }
 
 }  // namespace ardel

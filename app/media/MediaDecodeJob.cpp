@@ -36,6 +36,7 @@ void MediaPool::decodeAudio(std::int32_t id, const morvel::String& path, std::ui
             entry.info.hasAudio = entry.info.kind == MediaKind::audio;
         else if (entry.info.kind == MediaKind::audio)
             entry.info.duration = seconds;
+        ++revision_;
     }
     audioSettled_.notify_all();
     notify(id, false);

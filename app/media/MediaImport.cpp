@@ -185,6 +185,7 @@ bool MediaPool::relink(std::int32_t id, const morvel::String& path, morvel::Stri
         old = found->second.info;
         erased = std::move(found->second);
         entries_.erase(found);
+        ++revision_;
     }
     // A sequence restored without a rate opens at the rate its readers use.
     const std::int32_t imported =

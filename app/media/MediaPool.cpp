@@ -89,6 +89,7 @@ void MediaPool::setProxy(std::int32_t id, const morvel::String& proxyPath) {
         if (found == entries_.end())
             return;
         found->second.info.proxy = proxyPath;
+        ++revision_;
     }
     notify(id, false);
 }
@@ -137,6 +138,7 @@ void MediaPool::remove(std::int32_t id) {
         if (found != entries_.end()) {
             erased = std::move(found->second);
             entries_.erase(found);
+            ++revision_;
         }
     }
     audioSettled_.notify_all();
@@ -152,6 +154,7 @@ void MediaPool::clear() {
         std::lock_guard lock(mutex_);
         erased.swap(entries_);
         nextId_ = 1;
+        ++revision_;
     }
     audioSettled_.notify_all();
     {
@@ -231,6 +234,7 @@ MediaPool::Stored MediaPool::store(Entry entry, std::int32_t requestedId, bool s
     Entry& slot = entries_[id];
     replaced = std::move(slot);
     slot = std::move(entry);
+    ++revision_;
     return {id, generation};
 }
 

@@ -87,6 +87,10 @@ public:
     // Empties the pool, its queued jobs and its thumbnails; ids start at 1 again.
     void clear();
     std::vector<MediaInfo> all();
+    // Moves on with every change to a record (store, relink, proxy, removal, clearing, a
+    // decode that corrects a record); any thread. Read before all(), an unchanged value means
+    // the records taken then still stand.
+    std::uint64_t revision() const { return revision_.load(); }
 
     std::shared_ptr<const AudioData> audio(std::int32_t id);
     bool audioPending(std::int32_t id);
@@ -147,6 +151,7 @@ private:
     std::mutex mutex_;                      // guards entries_, nextId_, nextGeneration_
     std::condition_variable audioSettled_;  // a decode ended, or entries went away
     std::map<std::int32_t, Entry> entries_;
+    std::atomic<std::uint64_t> revision_{0};  // raised under the mutex, after the change
     std::int32_t nextId_ = 1;
     std::uint64_t nextGeneration_ = 1;
     std::vector<Listener*> listeners_;

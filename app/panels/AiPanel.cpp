@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/ai/TextCut.h"
 #include "app/base/Language.h"
@@ -52,15 +53,24 @@ int indentOf(int kind) {
 
 }  // namespace
 
-std::vector<std::string> AiPanel::wrap(const std::string& text, const morvel::Font& font, float width) {
+std::vector<std::string> AiPanel::wrap(const std::string& text, const morvel::Font& font, float width,
+                                       std::vector<std::size_t>* starts) {
     std::vector<std::string> lines;
     const auto fits = [&](std::string_view s) { return font.getStringWidth(s) <= width; };
+    // The line in progress is always one run of the text (words joined by the single spaces
+    // between them), beginning at `currentStart`.
+    std::size_t currentStart = 0;
+    const auto push = [&](std::string line, std::size_t at) {
+        lines.push_back(std::move(line));
+        if (starts != nullptr)
+            starts->push_back(at);
+    };
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\n', start);
         const std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (paragraph.empty()) {
-            lines.emplace_back();
+            push({}, start);
         } else {
             std::string current;
             std::size_t wordStart = 0;
@@ -69,11 +79,14 @@ std::vector<std::string> AiPanel::wrap(const std::string& text, const morvel::Fo
                 const std::string word =
                     paragraph.substr(wordStart, space == std::string::npos ? std::string::npos : space - wordStart);
                 const std::string candidate = current.empty() ? word : current + " " + word;
+                if (current.empty())
+                    currentStart = start + wordStart;
                 if (fits(candidate)) {
                     current = candidate;
                 } else if (!current.empty()) {
-                    lines.push_back(current);
+                    push(current, currentStart);
                     current = word;
+                    currentStart = start + wordStart;
                 } else {
                     current = candidate;
                 }
@@ -89,15 +102,16 @@ std::vector<std::string> AiPanel::wrap(const std::string& text, const morvel::Fo
                         n = std::max(n, firstCharacterEnd(current));
                     if (n >= current.size())
                         break;
-                    lines.push_back(current.substr(0, n));
+                    push(current.substr(0, n), currentStart);
                     current.erase(0, n);
+                    currentStart += n;
                 }
                 if (space == std::string::npos)
                     break;
                 wordStart = space + 1;
             }
             if (!current.empty())
-                lines.push_back(current);
+                push(current, currentStart);
         }
         if (end == std::string::npos)
             break;
@@ -106,16 +120,51 @@ std::vector<std::string> AiPanel::wrap(const std::string& text, const morvel::Fo
     return lines;
 }
 
+namespace {
+
+void append(std::vector<std::string>& lines, std::vector<std::string> more) {
+    std::move(more.begin(), more.end(), std::back_inserter(lines));
+}
+
+// The cached lines brought up to the text: kept when nothing changed, wrapped again from where
+// the last line began when the text only grew, else wrapped whole.
+void rewrap(AiPanel::Transcript::Wrapped& w, std::string text, const morvel::Font& font, float width) {
+    const float size = font.getHeight();
+    if (w.width == width && w.size == size && w.text == text)
+        return;
+    const bool grew = w.width == width && w.size == size && !w.lines.empty() && text.starts_with(w.text);
+    const std::size_t from = grew ? w.starts.back() : 0;
+    if (grew) {
+        w.lines.pop_back();
+        w.starts.pop_back();
+    } else {
+        w.lines.clear();
+        w.starts.clear();
+    }
+    std::vector<std::size_t> starts;
+    append(w.lines, AiPanel::wrap(text.substr(from), font, width, &starts));
+    for (const std::size_t at : starts)
+        w.starts.push_back(from + at);
+    w.text = std::move(text);
+    w.width = width;
+    w.size = size;
+}
+
+}  // namespace
+
 int AiPanel::Transcript::layout(int width) {
     laid.clear();
+    wrapped.resize(panel.entries.size());
     if (panel.entries.empty())
         return 16;
     int y = 10;
-    for (const Entry& e : panel.entries) {
+    for (std::size_t i = 0; i < panel.entries.size(); ++i) {
+        const Entry& e = panel.entries[i];
         const morvel::Font font = entryFont(panel, e.kind);
         const int l = lineHeight(font);
         const int column = (width - 24) - indentOf(e.kind);
-        std::vector<std::string> lines = wrap(displayText(e), font, float(std::max(column, 40)));
+        rewrap(wrapped[i], displayText(e), font, float(std::max(column, 40)));
+        std::vector<std::string> lines = wrapped[i].lines;
         if (e.kind == Entry::tool && lines.size() > 3) {
             lines.resize(3);
             lines[2] += " …";

@@ -37,13 +37,25 @@ public:
             int height = 0;
             std::vector<std::string> lines;
         };
+        // One entry's wrapped lines and what they were wrapped from. An answer that grew by
+        // deltas is wrapped again from where its last line began: the lines before it stand,
+        // since wrapping never takes back a line it has ended.
+        struct Wrapped {
+            std::string text;
+            float width = 0;
+            float size = 0;
+            std::vector<std::string> lines;
+            std::vector<std::size_t> starts;  // the byte of the text where each line begins
+        };
         explicit Transcript(AiPanel& owner) : panel(owner) {}
-        // Lays every entry out at the width; the total height.
+        // Lays every entry out at the width; the total height. Entries whose text, width and
+        // size are unchanged keep their lines.
         int layout(int width);
         void paint(morvel::Graphics& g) override;
 
         AiPanel& panel;
         std::vector<Laid> laid;
+        std::vector<Wrapped> wrapped;
     };
 
     // Tool arguments are shown up to this many bytes.
@@ -69,8 +81,10 @@ public:
 
     // The text in lines of at most `width` as the font measures them: paragraphs at "\n", words
     // at single spaces, a word wider than the line broken at a character boundary (a character
-    // wider than the whole line stands alone on its line).
-    static std::vector<std::string> wrap(const std::string& text, const morvel::Font& font, float width);
+    // wider than the whole line stands alone on its line). With `starts`, the byte of the text
+    // where each line begins.
+    static std::vector<std::string> wrap(const std::string& text, const morvel::Font& font, float width,
+                                         std::vector<std::size_t>* starts = nullptr);
 
     Editor& editor;
     AiAgent agent;

@@ -74,9 +74,29 @@ ProjectPanel::~ProjectPanel() {
     std::erase(editor_.listeners, this);
 }
 
-std::vector<ProjectPanel::Row> ProjectPanel::items() const {
-    std::vector<MediaInfo> entries;
-    for (const Editor::SequenceInfo& s : editor_.sequenceList()) {
+std::shared_ptr<const std::vector<ProjectPanel::Row>> ProjectPanel::rowsNow() const {
+    // The revision is read before the records: a change after it shows as a new revision.
+    const std::uint64_t poolRevision = editor_.mediaPool.revision();
+    std::vector<Editor::SequenceInfo> sequences = editor_.sequenceList();
+    if (!entries_ || entries_->poolRevision != poolRevision || entries_->sequences != sequences ||
+        entries_->subclips != editor_.projectItems.subclips) {
+        entries_ = buildEntries(poolRevision, std::move(sequences));
+        ++entriesBuilt_;
+    }
+    const RowSource* s = rowSource_ ? &*rowSource_ : nullptr;
+    if (rows_ != nullptr && s != nullptr && s->entriesBuilt == entriesBuilt_ && s->bins == editor_.bins &&
+        s->binItems == editor_.binItems && s->collapsed == collapsedBins_ && s->search == searchBox_.getText())
+        return rows_;
+    rows_ = std::make_shared<const std::vector<Row>>(buildRows());
+    rowSource_ = RowSource{entriesBuilt_, editor_.bins, editor_.binItems, collapsedBins_, searchBox_.getText()};
+    return rows_;
+}
+
+ProjectPanel::Entries ProjectPanel::buildEntries(std::uint64_t poolRevision,
+                                                 std::vector<Editor::SequenceInfo> sequences) const {
+    Entries built{poolRevision, std::move(sequences), editor_.projectItems.subclips, {}, {}};
+    std::vector<MediaInfo>& entries = built.records;
+    for (const Editor::SequenceInfo& s : built.sequences) {
         MediaInfo m;
         m.id = -s.id;
         m.name = s.active ? morvel::String(s.name.toStdString() + "  (open)") : s.name;
@@ -89,7 +109,7 @@ std::vector<ProjectPanel::Row> ProjectPanel::items() const {
     }
     // Each media item's subclips in the Editor's order, found once rather than per item.
     std::multimap<std::int32_t, const Subclip*> subclipsOf;
-    for (const Subclip& s : editor_.projectItems.subclips)
+    for (const Subclip& s : built.subclips)
         subclipsOf.emplace(s.media, &s);
     for (MediaInfo& media : editor_.mediaPool.all()) {
         const std::int32_t mediaId = media.id;
@@ -105,13 +125,20 @@ std::vector<ProjectPanel::Row> ProjectPanel::items() const {
             entries.push_back(std::move(m));
         }
     }
-    // Every entry lands in at most one row, so rows take the records over instead of copying.
+    built.lowerNames.reserve(entries.size());
+    for (const MediaInfo& m : entries)
+        built.lowerNames.push_back(morvel::toLowerAscii(m.name.toStdString()));
+    return built;
+}
+
+std::vector<ProjectPanel::Row> ProjectPanel::buildRows() const {
+    const std::vector<MediaInfo>& entries = entries_->records;
     std::vector<Row> rows;
     const std::string needle = morvel::toLowerAscii(searchBox_.getText().toStdString());
     if (!needle.empty()) {
-        for (MediaInfo& m : entries)
-            if (morvel::toLowerAscii(m.name.toStdString()).find(needle) != std::string::npos)
-                rows.push_back({std::move(m), false, 0});
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries_->lowerNames[i].find(needle) != std::string::npos)
+                rows.push_back({entries[i], false, 0});
         return rows;
     }
     std::vector<const morvel::String*> binOf(entries.size(), nullptr);
@@ -131,12 +158,12 @@ std::vector<ProjectPanel::Row> ProjectPanel::items() const {
         if (collapsedBins_.contains(bin) || members == inBin.end())
             continue;
         for (const std::size_t i : members->second)
-            rows.push_back({std::move(entries[i]), false, 1});
+            rows.push_back({entries[i], false, 1});
         inBin.erase(members);  // a name listed twice takes its items once
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (binOf[i] == nullptr || binOf[i]->isEmpty())
-            rows.push_back({std::move(entries[i]), false, 0});
+            rows.push_back({entries[i], false, 0});
     return rows;
 }
 
@@ -194,7 +221,8 @@ Rectangle<int> ProjectPanel::itemBounds(int index) const {
 }
 
 Rectangle<int> ProjectPanel::boundsOfItem(std::int32_t id) const {
-    const std::vector<Row> rows = items();
+    const auto held = rowsNow();
+    const std::vector<Row>& rows = *held;
     clampScroll(int(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!rows[i].isBin && rows[i].info.id == id)
@@ -275,7 +303,8 @@ void ProjectPanel::mouseMove(const morvel::MouseEvent& e) {
     std::int32_t id = 0;
     double fraction = 0.0;
     if (iconMode_) {
-        const std::vector<Row> rows = items();
+        const auto held = rowsNow();
+        const std::vector<Row>& rows = *held;
         const int i = indexIn(int(rows.size()), {e.x, e.y});
         if (i >= 0 && !rows[std::size_t(i)].isBin && rows[std::size_t(i)].info.id >= 1 &&
             rows[std::size_t(i)].info.hasVideo) {

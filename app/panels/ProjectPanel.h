@@ -2,8 +2,11 @@
 // The media browser of the open project: bins, sequences, media items and subclips in two
 // list views and two thumbnail views, filtered by a search text. It never changes the project
 // itself: every change is an Editor operation, and the Editor's notifications repaint it.
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/editor/Editor.h"
@@ -34,7 +37,9 @@ public:
     ProjectPanel(const ProjectPanel&) = delete;
     ProjectPanel& operator=(const ProjectPanel&) = delete;
 
-    std::vector<Row> items() const;
+    // The rows as the project and the search stand now; built again only when what they are
+    // built from changed (the reference holds until then).
+    const std::vector<Row>& items() const { return *rowsNow(); }
     morvel::Rectangle<int> itemBounds(int index) const;
     morvel::Rectangle<int> boundsOfItem(std::int32_t id) const;
     morvel::Rectangle<int> listArea() const;
@@ -105,6 +110,30 @@ public:
     void renderCacheChanged() override;
 
 private:
+    // The records the rows are made of (sequences, media items and their subclips, in order,
+    // with their names in lower case for the search), and what they were built from: the
+    // pool's revision and the Editor's lists, compared whole on each use (comparing is cheap,
+    // building copies every pool record).
+    struct Entries {
+        std::uint64_t poolRevision = 0;
+        std::vector<Editor::SequenceInfo> sequences;
+        std::vector<Subclip> subclips;
+        std::vector<MediaInfo> records;
+        std::vector<std::string> lowerNames;
+    };
+    // What the rows were built from besides the entries.
+    struct RowSource {
+        std::uint64_t entriesBuilt = 0;
+        std::vector<morvel::String> bins;
+        std::map<std::int32_t, morvel::String> binItems;
+        std::set<morvel::String> collapsed;
+        morvel::String search;
+    };
+    // The current rows, kept alive for whoever holds them while a later call builds new ones
+    // (a pool record may change on a worker in the middle of a paint).
+    std::shared_ptr<const std::vector<Row>> rowsNow() const;
+    Entries buildEntries(std::uint64_t poolRevision, std::vector<Editor::SequenceInfo> sequences) const;
+    std::vector<Row> buildRows() const;
     bool downloadRunning() const;
     int rowHeight() const;
     int top() const;
@@ -144,6 +173,10 @@ private:
     std::int32_t hoverId_ = 0;
     double hoverFraction_ = 0.0;
     bool downloadShown_ = false;
+    mutable std::optional<Entries> entries_;
+    mutable std::uint64_t entriesBuilt_ = 0;
+    mutable std::optional<RowSource> rowSource_;
+    mutable std::shared_ptr<const std::vector<Row>> rows_;
 };
 
 // Interpret Footage's field: a comma is a decimal point, empty is 0; a rate from 0 to 1000,

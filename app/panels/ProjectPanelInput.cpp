@@ -114,7 +114,8 @@ void ProjectPanel::mouseDown(const morvel::MouseEvent& e) {
         if (entry.contains(p))
             return;
     }
-    const std::vector<Row> rows = items();
+    const auto held = rowsNow();
+    const std::vector<Row>& rows = *held;
     const int i = indexIn(int(rows.size()), p);
     const bool context = isContextClick(e.mods);
     if (i >= 0 && rows[std::size_t(i)].isBin) {
@@ -185,7 +186,8 @@ void ProjectPanel::mouseDrag(const morvel::MouseEvent& e) {
 }
 
 void ProjectPanel::mouseDoubleClick(const morvel::MouseEvent& e) {
-    const std::vector<Row> rows = items();
+    const auto held = rowsNow();
+    const std::vector<Row>& rows = *held;
     const int i = indexIn(int(rows.size()), {e.x, e.y});
     if (i >= 0 && rows[std::size_t(i)].isBin)
         renameBinDialog(rows[std::size_t(i)].info.name);
@@ -364,7 +366,8 @@ bool ProjectPanel::isInterestedInDragSource(const SourceDetails& details) {
 }
 
 void ProjectPanel::itemDragMove(const SourceDetails& details) {
-    const std::vector<Row> rows = items();
+    const auto held = rowsNow();
+    const std::vector<Row>& rows = *held;
     const int i = indexIn(int(rows.size()), details.localPosition);
     dropTargetRow_ = i >= 0 && rows[std::size_t(i)].isBin ? i : -1;
     repaint();
@@ -377,7 +380,8 @@ void ProjectPanel::itemDragExit(const SourceDetails&) {
 
 void ProjectPanel::itemDropped(const SourceDetails& details) {
     dropTargetRow_ = -1;
-    const std::vector<Row> rows = items();
+    const auto held = rowsNow();
+    const std::vector<Row>& rows = *held;
     const int i = indexIn(int(rows.size()), details.localPosition);
     String bin;
     if (i >= 0 && rows[std::size_t(i)].isBin)

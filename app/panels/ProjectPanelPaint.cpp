@@ -88,7 +88,8 @@ void ProjectPanel::paint(morvel::Graphics& g) {
     g.fillAll(Colour(0xff1e1e1e));
     const Rectangle<int> sb = searchBox_.getBounds();
     theme::drawIcon(g, Icon::search, fl(sb.x + 4, sb.y + 5, 14, 14), Colour(0xff8a8a8a));
-    const std::vector<Row> rows = items();
+    const auto held = rowsNow();
+    const std::vector<Row>& rows = *held;
     const int n = int(rows.size());
     clampScroll(n);
     g.setFont(theme::font(11, false));

@@ -6,9 +6,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
-
 #include <string>
+#include <thread>
 
 #include "app/ai/AiSettings.h"
 #include "framework/core/JSON.h"
@@ -281,6 +283,36 @@ TEST_F(AiSettingsTest, FetchModelsFailures) {
     settings.providers[Codex].baseUrl = "http://127.0.0.1:1";
     EXPECT_EQ(fetchModels(settings, Codex, &error).size(), 0);
     EXPECT_TRUE(error.startsWith("Could not connect: ")) << error.toStdString();
+}
+
+TEST_F(AiSettingsTest, FetchModelsRefusesAHugeListAndStopsOnItsCancelFlag) {
+    AiSettings settings;
+    settings.providers[Codex].apiKey = "k";
+    String error;
+    {
+        // 50 MB of a list that would parse: refused before it is decoded.
+        test::FakeProvider fake(JSON::fromString(R"([{"body": "{\"data\": [{\"id\": \"gpt-x\"}, ", "raw": true,
+                                                     "size": 52428800}])"));
+        settings.providers[Codex].baseUrl = fake.baseUrl();
+        EXPECT_EQ(fetchModels(settings, Codex, &error).size(), 0);
+        EXPECT_EQ(error, "Could not connect: response too large");
+    }
+    // A provider that holds its answer (until a gate no one opens): the flag ends the wait,
+    // where without it the fetch would end by its time-out with another error.
+    const File gate = folder.getChildFile("never");
+    test::FakeProvider fake(JSON::fromString(R"([{"until": ")" + gate.getFullPathName().toStdString() +
+                                             R"(", "body": {"data": [{"id": "gpt-late"}]}}])"));
+    settings.providers[Codex].baseUrl = fake.baseUrl();
+    std::atomic<bool> cancel = false;
+    morvel::StringArray names{"unset"};
+    std::thread fetching([&] { names = fetchModels(settings, Codex, &error, &cancel); });
+    for (int i = 0; i < 12000 && fake.requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(fake.requests().size(), 1u);
+    cancel = true;
+    fetching.join();
+    EXPECT_EQ(names.size(), 0);
+    EXPECT_EQ(error, "Could not connect: cancelled");
 }
 
 TEST(SplitArguments, AgreesWithShlexWhereTheRulesMeet) {

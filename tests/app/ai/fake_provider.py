@@ -3,7 +3,8 @@
 
 usage: fake_provider.py SCRIPT LOG [VALIDATOR]
 SCRIPT is a JSON list of answers served in order (the last one repeats), each
-{"status": 200, "body": <JSON value or text>, "raw": false, "delay": 0, "until": null, "truncate": false};
+{"status": 200, "body": <JSON value or text>, "raw": false, "delay": 0, "until": null, "truncate": false,
+"size": null}; "size" repeats the encoded body to that many bytes;
 "until" names a file: the answer waits until it exists (a minute at most), as a test's gate.
 Every request is appended to LOG as one JSON line {"method", "path", "headers", "body"}.
 VALIDATOR ("anthropic", "openai", "gemini") answers 400 to a request whose history the real
@@ -80,6 +81,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(0.01)
         payload = entry.get('body', '')
         data = payload.encode() if entry.get('raw') else json.dumps(payload).encode()
+        if entry.get('size'):
+            data = (data * (entry['size'] // max(len(data), 1) + 1))[:entry['size']]
         if validator == 'openai' and isinstance(payload, dict) and 'id' in payload and not problem:
             openai_pending[payload['id']] = [o['call_id'] for o in payload.get('output', [])
                                              if o.get('type') == 'function_call']

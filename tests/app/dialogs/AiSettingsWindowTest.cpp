@@ -1,6 +1,7 @@
 // The assistant settings window over a scratch "ai.json": what Save keeps and writes, the
-// limit boxes, the model combo's refresh against a loopback stub (a list, an HTTP 500, a
-// window closed mid-fetch), a Save while the list loads, and a key that shows nowhere.
+// limit boxes, the model combo's refresh against a loopback stub (a list, an HTTP 500, bad
+// answers, a window closed mid-fetch, a shutdown during a stalled one), a Save while the list
+// loads, and a key that shows nowhere.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -184,6 +185,63 @@ TEST_F(AiSettingsWindowTest, ClosingTheWindowDuringASlowReplyIsClean) {
     finishModelRefreshes();
     guitest::drainMessages();
     EXPECT_EQ(alerts(), 0);
+}
+
+TEST_F(AiSettingsWindowTest, ABadProviderAnswerGivesOneErrorMessageAndLeavesTheSettings) {
+    const auto never = (scratch.path() / "never").string();
+    const struct {
+        const char* name;
+        std::string answer;
+        const char* message;
+    } cases[] = {
+        {"invalid JSON", R"({"body": "{\"data\": [{\"id\": ", "raw": true})", "The list came back empty"},
+        {"50 MB", R"({"body": "{\"data\": [{\"id\": \"gpt-x\"}, ", "raw": true, "size": 52428800})",
+         "Could not connect: response too large"},
+        {"error page", R"({"status": 502, "body": "<html>bad gateway</html>", "raw": true})", "HTTP 502"},
+        // Held past the fetch's own time-out.
+        {"stalled", R"({"until": ")" + never + R"(", "body": {"data": [{"id": "gpt-late"}]}})", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeProvider stub(JSON::fromString("[" + c.answer + "]"));
+        useStub(stub);
+        const std::string before = test::readFile(settingsFile);
+        AiSettingsWindow window(nullptr, 0);
+        morvel::ComboBox& combo = window.providers[Codex].model;
+        type(window.providers[Codex].apiKey, kCanary);
+        combo.setSelectedId(kRefreshModelsId, morvel::notifyNow);
+        pumpUntil([] { return alerts() > 0; });
+        guitest::drainMessages();
+        EXPECT_EQ(alerts(), 1);
+        auto* box = test::dialogs::openWindow<morvel::AlertWindow>();
+        ASSERT_NE(box, nullptr);
+        const std::string message = box->getMessage().toStdString();
+        EXPECT_TRUE(message.starts_with("Could not get the model list: ")) << message;
+        if (c.message != nullptr) {
+            EXPECT_EQ(message, std::string("Could not get the model list: ") + c.message);
+        }
+        EXPECT_EQ(message.find(kCanary), std::string::npos);
+        EXPECT_EQ(modelOf(combo), "gpt-old");
+        EXPECT_EQ(test::readFile(settingsFile), before);
+        box->exitModalState(0);
+        guitest::drainMessages();
+    }
+}
+
+TEST_F(AiSettingsWindowTest, TheShutdownCancelsAStalledRefreshWithoutWaitingForItsTimeOut) {
+    const auto never = scratch.path() / "never";
+    test::FakeProvider stub(
+        JSON::fromString(R"([{"until": ")" + never.string() + R"(", "body": {"data": [{"id": "gpt-late"}]}}])"));
+    useStub(stub);
+    AiSettingsWindow window(nullptr, 0);
+    type(window.providers[Codex].apiKey, kCanary);
+    window.providers[Codex].model.setSelectedId(kRefreshModelsId, morvel::notifyNow);
+    pumpUntil([&] { return !stub.requests().empty(); });
+    // Had it waited for the time-out instead, the refresh would have reported its error.
+    finishModelRefreshes();
+    guitest::drainMessages();
+    EXPECT_EQ(alerts(), 0);
+    EXPECT_FALSE(std::filesystem::exists(never));
 }
 
 TEST_F(AiSettingsWindowTest, AKeyShowsInNoLabelPlaceholderStatusOrFile) {

@@ -1,4 +1,5 @@
-// The form, the audio chain window and the import report as the software renderer paints them,
+// The form, the audio chain window, the import report and the export panel's wide and narrow
+// layouts as the software renderer paints them,
 // against goldens in tests/data/dialogs: ImageMagick's count of pixels differing by more than
 // 2 % may be at most 0.1 % of the picture. ARDEL_GOLDEN_DUMP writes the pictures (to make or
 // review the goldens).
@@ -7,7 +8,9 @@
 #include "app/dialogs/AudioChainWindow.h"
 #include "app/dialogs/EditingDialogs.h"
 #include "app/dialogs/ImportErrorView.h"
+#include "app/dialogs/internal/ExportPanel.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/ExportPanelTestSupport.h"
 #include "tests/app/ui/UiTestImages.h"
 
 namespace ardel {
@@ -56,6 +59,23 @@ TEST_F(GoldenPictures, TheImportReport) {
     auto* view = openContent<ImportErrorView>();
     ASSERT_NE(view, nullptr);
     EXPECT_LE(differingAgainstGolden(pictureOf(*view), "import-report.png"), 0.001);
+}
+
+using GoldenExportPanel = test::dialogs::ExportPanelFixture;
+
+TEST_F(GoldenExportPanel, TheWideAndNarrowLayouts) {
+    useColourSequence(1920, 1080);
+    const struct {
+        int width, height;
+        const char* name;
+    } layouts[] = {{560, 482, "export-panel-wide.png"}, {360, 516, "export-panel-narrow.png"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        ExportPanel panel(*editor, true);
+        panel.pathEditor.setText("/home/user/Videos/Clip Export.mp4", false);
+        panel.setSize(l.width, l.height);
+        EXPECT_LE(differingAgainstGolden(pictureOf(panel), l.name), 0.001);
+    }
 }
 
 }  // namespace

@@ -296,6 +296,35 @@ const PoolRule kRules[] = {
         EXPECT_FALSE(pool.audio(movieId));
         EXPECT_FALSE(pool.info(movieId)->hasAudio);
     }},
+    {"RevisionMovesWithEveryRecordChangeAndOnlyThen", [](MediaPool& pool, Recorder&) {
+        std::uint64_t seen = pool.revision();
+        const auto moved = [&](const char* step) {
+            const bool did = pool.revision() > seen;
+            seen = pool.revision();
+            EXPECT_TRUE(did) << step;
+        };
+        // Offline records only: no decode worker may move it between the steps.
+        const std::int32_t id = pool.addOffline(MediaInfo{});
+        moved("addOffline");
+        const std::int32_t other = pool.addOffline(MediaInfo{});
+        moved("another");
+        pool.setProxy(id, "/nowhere/proxy.mov");
+        moved("setProxy");
+        (void)pool.all();
+        (void)pool.info(id);
+        pool.setProxy(999, "/nowhere/other.mov");  // no such item
+        EXPECT_EQ(pool.revision(), seen);
+        String error;
+        EXPECT_FALSE(pool.relink(other, "/nowhere/gone.mp4", error));
+        moved("failed relink");
+        EXPECT_TRUE(pool.info(other)->offline);
+        pool.remove(id);
+        moved("remove");
+        pool.remove(id);
+        EXPECT_EQ(pool.revision(), seen);
+        pool.clear();
+        moved("clear");
+    }},
 };
 // clang-format on
 

@@ -124,6 +124,50 @@ TEST_F(AiPanelTest, EventsBuildTheTranscript) {
     EXPECT_EQ(panel->transcript.laid[1].lines.front().rfind("✕ add_marker", 0), 0u);
 }
 
+TEST_F(AiPanelTest, TheKeptLayoutIsTheOneAFreshLayoutGivesAfterEveryEvent) {
+    const auto same = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        AiPanel::Transcript fresh(*panel);
+        const int width = panel->transcript.getWidth();
+        EXPECT_EQ(fresh.layout(width), panel->transcript.layout(width));
+        ASSERT_EQ(fresh.laid.size(), panel->transcript.laid.size());
+        for (std::size_t i = 0; i < fresh.laid.size(); ++i) {
+            EXPECT_EQ(fresh.laid[i].lines, panel->transcript.laid[i].lines) << i;
+            EXPECT_EQ(fresh.laid[i].y, panel->transcript.laid[i].y) << i;
+        }
+    };
+    event(AiEvent::Status, "Thinking running…");
+    const std::string deltas[] = {"The first paragraph has words enough to wrap at this width",
+                                  " and goes on\n",
+                                  "\nA second one ",
+                                  "half",
+                                  "word continues here with ğşı and 🙂🙂\n\n\n",
+                                  "last ",
+                                  std::string(120, 'x'),
+                                  std::string(50, 'y'),  // the broken word grows on
+                                  " and ends in words  with two spaces"};
+    for (const std::string& d : deltas) {
+        event(AiEvent::Text, d, {}, true);
+        same(d);
+    }
+    event(AiEvent::ToolCall, "add_marker", R"({"at": 5, "name": "a marker with a long name to wrap"})");
+    same("tool call");
+    event(AiEvent::ToolResult, "add_marker", "failed: the frame is past the end", false, false);
+    same("tool result");
+    event(AiEvent::Text, "A new chunk");
+    event(AiEvent::Text, " grows", {}, true);
+    same("new chunk");
+    panel->setSize(200, 600);
+    same("narrower");
+    panel->setFontSize(20.0f);
+    same("larger text");
+    event(AiEvent::Finished, "");
+    same("finished");
+    panel->newConversation();
+    same("new conversation");
+    EXPECT_TRUE(panel->transcript.wrapped.empty());
+}
+
 TEST_F(AiPanelTest, AnEmptyTranscriptIsSixteenHighAndALongToolLineKeepsThreeLines) {
     EXPECT_EQ(panel->transcript.layout(300), 16);
     event(AiEvent::ToolCall, "import_media", std::string(139, 'w'));

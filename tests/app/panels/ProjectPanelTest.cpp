@@ -5,6 +5,8 @@
 // Interpret Footage field.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "app/panels/ProjectPanel.h"
@@ -157,6 +159,48 @@ TEST_F(Project, RowsFollowBinsCollapseAndSearch) {
     }
     panel.search().setText(String(std::string(10000, 'x')));
     EXPECT_TRUE(panel.items().empty());
+}
+
+TEST_F(Project, KeptRowsStandUntilWhatTheyAreBuiltFromChanges) {
+    const std::vector<ProjectPanel::Row>* kept = &panel.items();
+    (void)test::panels::paintOf(panel);
+    panel.mouseWheelMove(wheelEvent(), {0.0f, -1.0f, false});
+    EXPECT_EQ(&panel.items(), kept);  // nothing changed: not built again
+    editor->makeSubclip(movie, 1.0, 3.0, "Answer");
+    // Each change, also one made behind the Editor's back, shows; the project's ones as a
+    // panel built afresh shows them.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool panelsOwn;
+    } changes[] = {
+        {"pool record added", [&] { editor->mediaPool.addOffline(record("Late.mov", MediaKind::video, true)); }, false},
+        {"pool record removed", [&] { editor->mediaPool.remove(still); }, false},
+        {"subclip made", [&] { editor->makeSubclip(tone, 0.0, 1.0, "Tone part"); }, false},
+        {"bin added directly", [&] { editor->bins.push_back("Direct"); }, false},
+        {"item put in a bin", [&] { editor->binItems[tone] = "Direct"; }, false},
+        {"subclip renamed", [&] { editor->projectItems.subclips.front().name = "Renamed"; }, false},
+        {"sequence added", [&] { editor->newSequence(); }, false},
+        {"bin collapsed",
+         [&] {
+             const float y = float(panel.itemBounds(0).y + 5);
+             host.press(10.0f, y);
+             host.release(10.0f, y);
+         },
+         true},
+        {"search", [&] { panel.search().setText("a"); }, true},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = names(panel.items());
+        c.change();
+        const std::vector<std::string> now = names(panel.items());
+        EXPECT_NE(now, before);
+        if (!c.panelsOwn) {
+            ProjectPanel fresh(*editor);
+            EXPECT_EQ(now, names(fresh.items()));
+        }
+    }
 }
 
 TEST_F(Project, MultiCameraSourceSequencesAreTagged) {

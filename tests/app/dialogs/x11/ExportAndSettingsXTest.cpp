@@ -1,15 +1,19 @@
-// The export dialog and the assistant settings window on a real X server through the UI test
-// host, with openbox: Export clicked by xdotool writes the file and shows the result; each
-// window's picture equals its software frame; a key typed into a key box reaches neither
-// CLIPBOARD nor PRIMARY after select-all and Ctrl+C.
+// The export dialog, the assistant settings window and the preferences dialog on a real X
+// server through the UI test host, with openbox: Export clicked by xdotool writes the file and
+// shows the result; each window's picture equals its software frame; a key typed into a key
+// box reaches neither CLIPBOARD nor PRIMARY after select-all and Ctrl+C; a number typed into
+// the preferences is saved clamped by OK, and Cancel leaves both files as they were.
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "app/dialogs/AiSettingsDialog.h"
 #include "app/dialogs/ExportPanel.h"
+#include "app/dialogs/PreferencesDialog.h"
 #include "app/dialogs/internal/AiSettingsWindow.h"
 #include "app/dialogs/internal/ExportPanel.h"
+#include "app/dialogs/internal/PreferencesWindow.h"
+#include "app/ui/ShortcutMap.h"
 #include "framework/widgets/DialogWindow.h"
 #include "tests/app/base/EnvironmentScope.h"
 #include "tests/framework/widgets/x11/WidgetXTestSupport.h"
@@ -135,6 +139,59 @@ TEST_F(ExportAndSettingsX, TheSettingsWindowShowsItsFramesAndTheKeyReachesNoSele
     EXPECT_EQ(picture(*dialog), "0");
     ASSERT_TRUE(click(*dialog, window.cancelButton));
     ASSERT_TRUE(UiTestHost::pumpUntil(noDialog));
+}
+
+TEST_F(ExportAndSettingsX, PreferencesTypedByXdotoolAreSavedClampedAndCancelKeepsBothFiles) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    test::EnvironmentScope env;
+    const auto prefs = scratch.path() / "Preferences.json", keys = scratch.path() / "Shortcuts.json";
+    env.set("ARDEL_PREFS_FILE", prefs.string());
+    env.set("ARDEL_SHORTCUTS_FILE", keys.string());
+    ShortcutMap shortcuts;
+    showPreferencesDialog(*editor, nullptr, &shortcuts, 0);
+    morvel::DialogWindow* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto& window = dynamic_cast<PreferencesWindow&>(*dialog->getContentComponent());
+    EXPECT_EQ(picture(*dialog), "0");
+    auto& undoLevels = dynamic_cast<morvel::TextEditor&>(window.generalPage->rowWidget(3));
+    ASSERT_TRUE(click(*dialog, undoLevels));
+    ASSERT_TRUE(UiTestHost::pumpUntil([&] { return undoLevels.hasKeyboardFocus(true); }));
+    ASSERT_TRUE(host->key("ctrl+a"));
+    ASSERT_TRUE(UiTestHost::xdotool({"type", "99999"}));
+    ASSERT_TRUE(UiTestHost::pumpUntil([&] { return undoLevels.getText() == "99999"; }));
+    EXPECT_EQ(picture(*dialog), "0");
+    ASSERT_TRUE(click(*dialog, window.okButton));
+    ASSERT_TRUE(UiTestHost::pumpUntil(noDialog));
+    EXPECT_EQ(editor->undoLevels, 10000);
+    EXPECT_EQ(
+        test::runPython("import json, sys; print(json.load(open(sys.argv[1]))['undoLevels'])", {prefs.string()}).output,
+        "10000\n");
+
+    const std::string savedPrefs = test::readFile(prefs);
+    const bool keysExisted = std::filesystem::exists(keys);
+    const std::string savedKeys = keysExisted ? test::readFile(keys) : std::string();
+    showPreferencesDialog(*editor, nullptr, &shortcuts, 1);
+    dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto& again = dynamic_cast<PreferencesWindow&>(*dialog->getContentComponent());
+    EXPECT_EQ(again.currentTab, 1);
+    EXPECT_EQ(picture(*dialog), "0");
+    const auto general = again.tabBox(0).getCentre();
+    ASSERT_TRUE(clickAt(*dialog, again, general));
+    ASSERT_TRUE(UiTestHost::pumpUntil([&] { return again.currentTab == 0; }));
+    auto& autosave = dynamic_cast<morvel::TextEditor&>(again.generalPage->rowWidget(0));
+    ASSERT_TRUE(click(*dialog, autosave));
+    ASSERT_TRUE(UiTestHost::pumpUntil([&] { return autosave.hasKeyboardFocus(true); }));
+    ASSERT_TRUE(UiTestHost::xdotool({"type", "7"}));
+    ASSERT_TRUE(click(*dialog, again.cancelButton));
+    ASSERT_TRUE(UiTestHost::pumpUntil(noDialog));
+    EXPECT_EQ(test::readFile(prefs), savedPrefs);
+    EXPECT_EQ(std::filesystem::exists(keys), keysExisted);
+    if (keysExisted) {
+        EXPECT_EQ(test::readFile(keys), savedKeys);
+    }
+    EXPECT_EQ(editor->undoLevels, 10000);
 }
 
 }  // namespace
