@@ -285,6 +285,7 @@ AiPanel::AiPanel(Editor& ed)
         if (model != s.of(s.provider).model) {
             s.providers[std::size_t(s.provider)].model = model;
             s.save(AiSettings::file());
+            settingsStamp_.reset();
         }
         repaint();
     };
@@ -300,8 +301,27 @@ float AiPanel::fontSize() const {
     return float(std::clamp(editor.aiTextSize, 11.0, 30.0));
 }
 
+const AiSettings& AiPanel::settings() const {
+    const morvel::File file = AiSettings::file();
+    SettingsStamp stamp;
+    stamp.path = file.getFullPathName().toStdString();
+    std::error_code error;
+    stamp.size = std::filesystem::file_size(stamp.path, error);
+    if (error)
+        stamp.size = std::uintmax_t(-1);
+    stamp.time = std::filesystem::last_write_time(stamp.path, error);
+    if (error)
+        stamp.time = std::filesystem::file_time_type::min();
+    if (settingsStamp_ != stamp) {
+        settings_ = AiSettings::load(file);
+        settingsStamp_ = std::move(stamp);
+        ++settingsReads;
+    }
+    return settings_;
+}
+
 morvel::String AiPanel::headerText() const {
-    const AiSettings s = AiSettings::load(AiSettings::file());
+    const AiSettings& s = settings();
     return morvel::String(AiSettings::providerName(s.provider)) + (s.of(s.provider).mode == AiMode::LocalSession
                                                                        ? morvel::String(tr(" · local session"))
                                                                        : morvel::String(" · API"));
@@ -401,7 +421,9 @@ void AiPanel::openSettings() {
 }
 
 void AiPanel::refreshModelBox() {
-    const AiSettings s = AiSettings::load(AiSettings::file());
+    // After the settings window: a save within the file system's time step may keep the stamp.
+    settingsStamp_.reset();
+    const AiSettings& s = settings();
     fillModelCombo(modelBox, s.provider, s.of(s.provider).mode, s.of(s.provider).model);
     modelBox.onChange = modelChanged;
     const SafePointer<AiPanel> self(this);

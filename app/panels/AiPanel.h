@@ -2,11 +2,14 @@
 // The docked chat panel of the assistant: a header with the provider, the model and the text
 // size, the transcript of the conversation, and the request box. The panel's own agent edits
 // through the Editor's tools; the panel only shows what it reports. Message thread only.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ai/AiAgent.h"
 #include "app/ai/AiEvent.h"
+#include "app/ai/AiSettings.h"
 #include "app/ui/FlatButton.h"
 #include "framework/graphics/fonts/Font.h"
 #include "framework/gui/Component.h"
@@ -66,6 +69,10 @@ public:
 
     float fontSize() const;
     morvel::String headerText() const;
+    // ai.json as last read: read again only when its path, size or time changed, since the
+    // header asks on every paint.
+    const AiSettings& settings() const;
+    mutable std::size_t settingsReads = 0;
     void submit(const morvel::String& text);
     void updateButtons();
     void layoutTranscript(bool scrollToEnd);
@@ -102,7 +109,15 @@ public:
     int dots = 0;
 
 private:
+    struct SettingsStamp {
+        std::string path;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        bool operator==(const SettingsStamp&) const = default;
+    };
     void timerCallback() override;
+    mutable std::optional<SettingsStamp> settingsStamp_;
+    mutable AiSettings settings_;
 };
 
 }  // namespace ardel

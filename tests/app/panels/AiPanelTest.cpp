@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -166,6 +169,24 @@ TEST_F(AiPanelTest, TheKeptLayoutIsTheOneAFreshLayoutGivesAfterEveryEvent) {
     panel->newConversation();
     same("new conversation");
     EXPECT_TRUE(panel->transcript.wrapped.empty());
+}
+
+// The header is painted often: ai.json is read again only when its size or time changed.
+TEST_F(AiPanelTest, TheHeaderReadsTheSettingsFileOnlyWhenItChanged) {
+    const std::size_t before = panel->settingsReads;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(panel->headerText(), panel->headerText());
+    EXPECT_LE(panel->settingsReads, before + 1);
+    const std::size_t settled = panel->settingsReads;
+    AiSettings changed = panel->settings();
+    changed.provider = Gemini;
+    ASSERT_TRUE(changed.save(AiSettings::file()));
+    const auto file = scratch.path() / "ai.json";
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    EXPECT_TRUE(panel->headerText().startsWith(AiSettings::providerName(Gemini)));
+    EXPECT_EQ(panel->settingsReads, settled + 1);
+    panel->headerText();
+    EXPECT_EQ(panel->settingsReads, settled + 1);
 }
 
 TEST_F(AiPanelTest, AnEmptyTranscriptIsSixteenHighAndALongToolLineKeepsThreeLines) {

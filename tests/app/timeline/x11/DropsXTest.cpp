@@ -10,6 +10,7 @@
 #include "app/dialogs/ImportErrorView.h"
 #include "app/panels/ProjectPanel.h"
 #include "app/timeline/TimelinePanel.h"
+#include "framework/core/Saturating.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/DragAndDrop.h"
 #include "framework/widgets/DialogWindow.h"
@@ -143,12 +144,16 @@ struct Workspace : morvel::Component, morvel::DragAndDropContainer {
     TimelinePanel timeline;
 };
 
-// A media row dragged from the project panel onto V1 at frame 100 (Ctrl held: an insert): the
-// preview on the way, one step at the release, undone to the saved project.
+// A media row and a subclip row of it dragged from the project panel onto V1 at frame 100
+// (Ctrl held: an insert): the preview on the way, one step at the release, undone to the saved
+// project; the subclip places its own range of the media.
 TEST_F(TimelineDrops, ProjectPanelItemsDropWhereThePreviewShowed) {
     Editor* editor = host->editor();
     ASSERT_NE(editor, nullptr);
     const std::int32_t media = editor->sequence.video[0].clips.at(0).media;
+    const std::int32_t subclip = editor->makeSubclip(media, 0.5, 1.5, "Middle");
+    ASSERT_NE(subclip, 0);
+    editor->clearHistory();
     Workspace w(*editor);
     host->show(w);
     ASSERT_TRUE(host->waitForQuietFrames());
@@ -163,41 +168,46 @@ TEST_F(TimelineDrops, ProjectPanelItemsDropWhereThePreviewShowed) {
         return host->mouseMove(c, p) && host->pumpUntil([&] { return peer->getMouseState().lastPosition == expected; });
     };
 
-    for (const bool insert : {false, true}) {
-        SCOPED_TRACE(insert ? "insert" : "overwrite");
-        const morvel::Rectangle<int> row = w.project.boundsOfItem(media);
-        ASSERT_FALSE(row.isEmpty());
-        ASSERT_TRUE(moveTo(w.project, row.getCentre()));
-        ASSERT_TRUE(host->xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(host->pumpUntil([&] { return w.project.isMouseButtonDown(); }));
-        ASSERT_TRUE(!insert || host->xdotool({"keydown", "ctrl"}));
-        ASSERT_TRUE(moveTo(w.project, row.getCentre() + morvel::Point<int>(20, 0)));
-        ASSERT_TRUE(host->pumpUntil([&] { return w.isDragAndDropActive(); }));
-        ASSERT_TRUE(moveTo(panel, target - morvel::Point<int>(30, 0)));
-        ASSERT_TRUE(moveTo(panel, target));
-        ASSERT_TRUE(host->pumpUntil([&] { return panel.dropPreviewShown && panel.dropRect.x == float(target.x); }));
-        EXPECT_EQ(panel.dropLabel.startsWith("Insert: "), insert);
-        ASSERT_TRUE(host->waitForQuietFrames());
-        EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
-        // Ctrl stays held until the drop has run: the container delivers it from the loop after
-        // the release, and reads the keys held then.
-        ASSERT_TRUE(host->xdotool({"mouseup", "1"}));
-        ASSERT_TRUE(host->pumpUntil([&] { return !editor->historyNames().empty() && !w.isDragAndDropActive(); }));
-        ASSERT_TRUE(!insert || host->xdotool({"keyup", "ctrl"}));
-        EXPECT_EQ(host->historyNames(), std::vector<std::string>{insert ? "Insert" : "Overwrite"});
-        EXPECT_FALSE(panel.dropPreviewShown);
-        const Clip* placed = nullptr;
-        for (const Clip& c : editor->sequence.video[0].clips)
-            if (c.start == 100)
-                placed = &c;
-        ASSERT_NE(placed, nullptr);
-        EXPECT_EQ(placed->media, media);
-        panel.repaint();
-        ASSERT_TRUE(host->waitForQuietFrames());
-        EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
-        editor->undo();
-        EXPECT_EQ(host->projectJson(), saved);
-    }
+    for (const std::int32_t item : {media, subclip})
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(item == subclip ? "subclip " : "media ") + (insert ? "insert" : "overwrite"));
+            const morvel::Rectangle<int> row = w.project.boundsOfItem(item);
+            ASSERT_FALSE(row.isEmpty());
+            ASSERT_TRUE(moveTo(w.project, row.getCentre()));
+            ASSERT_TRUE(host->xdotool({"mousedown", "1"}));
+            ASSERT_TRUE(host->pumpUntil([&] { return w.project.isMouseButtonDown(); }));
+            ASSERT_TRUE(!insert || host->xdotool({"keydown", "ctrl"}));
+            ASSERT_TRUE(moveTo(w.project, row.getCentre() + morvel::Point<int>(20, 0)));
+            ASSERT_TRUE(host->pumpUntil([&] { return w.isDragAndDropActive(); }));
+            ASSERT_TRUE(moveTo(panel, target - morvel::Point<int>(30, 0)));
+            ASSERT_TRUE(moveTo(panel, target));
+            ASSERT_TRUE(host->pumpUntil([&] { return panel.dropPreviewShown && panel.dropRect.x == float(target.x); }));
+            EXPECT_EQ(panel.dropLabel.startsWith("Insert: "), insert);
+            ASSERT_TRUE(host->waitForQuietFrames());
+            EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+            // Ctrl stays held until the drop has run: the container delivers it from the loop after
+            // the release, and reads the keys held then.
+            ASSERT_TRUE(host->xdotool({"mouseup", "1"}));
+            ASSERT_TRUE(host->pumpUntil([&] { return !editor->historyNames().empty() && !w.isDragAndDropActive(); }));
+            ASSERT_TRUE(!insert || host->xdotool({"keyup", "ctrl"}));
+            EXPECT_EQ(host->historyNames(), std::vector<std::string>{insert ? "Insert" : "Overwrite"});
+            EXPECT_FALSE(panel.dropPreviewShown);
+            const Clip* placed = nullptr;
+            for (const Clip& c : editor->sequence.video[0].clips)
+                if (c.start == 100)
+                    placed = &c;
+            ASSERT_NE(placed, nullptr);
+            EXPECT_EQ(placed->media, media);
+            if (item == subclip) {
+                EXPECT_DOUBLE_EQ(placed->in, 0.5);
+                EXPECT_EQ(placed->dur, morvel::roundToInt64(editor->sequence.fps));
+            }
+            panel.repaint();
+            ASSERT_TRUE(host->waitForQuietFrames());
+            EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+            editor->undo();
+            EXPECT_EQ(host->projectJson(), saved);
+        }
 }
 
 }  // namespace
