@@ -17,11 +17,6 @@ constexpr float kV2 = 127, kV1 = 173, kA1 = 225, kGap = 198;
 
 class Header : public PanelTest {
 protected:
-    void restart(const Sequence& s) {
-        ed->sequence = s;
-        ed->sequenceDidChange(true);
-        ed->clearHistory();
-    }
     void click(float x, float y, morvel::MouseButton b = morvel::MouseButton::left) {
         press(x, y, {}, b);
         host->release(x, y, b);

@@ -29,14 +29,6 @@ morvel::Var menuJson(const morvel::PopupMenu& menu) {
 class MenuGoldens : public PanelTest {
 protected:
     Sequence start() const override { return editor::smallProject(1); }
-    void restart(const Sequence& s, std::vector<std::int32_t> selection = {}) {
-        ed->sequence = s;
-        ed->sequenceDidChange(true);
-        ed->clearSelection();
-        if (!selection.empty())
-            ed->select(selection, false);
-        ed->clearHistory();
-    }
     // Empty when the menu matches its golden file, else the judge's diff.
     std::string judge(const std::string& name, const morvel::PopupMenu& menu) {
         const auto ours = scratch.path() / (name + ".json");

@@ -12,14 +12,6 @@ constexpr float kV1 = 199, kV3 = 107;
 class Menus : public PanelTest {
 protected:
     Sequence start() const override { return editor::smallProject(1); }
-    void restart(const Sequence& s, std::vector<std::int32_t> selection = {}) {
-        ed->sequence = s;
-        ed->sequenceDidChange(true);
-        ed->clearSelection();
-        if (!selection.empty())
-            ed->select(selection, false);
-        ed->clearHistory();
-    }
     std::string clipMenuText(std::int32_t id) {
         const auto m = panel->clipMenu(id);
         return m ? menuText(*m) : std::string("(none)");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/timeline/TimelinePanel.h"
 #include "tests/app/editor/EditorTestSupport.h"
@@ -77,6 +78,15 @@ protected:
         guitest::drainMessages();
     }
     virtual Sequence start() const { return Sequence::makeDefault(); }
+    // The panel over another sequence, with that selection and no history.
+    void restart(const Sequence& s, std::vector<std::int32_t> selection = {}) {
+        ed->sequence = s;
+        ed->sequenceDidChange(true);
+        ed->clearSelection();
+        if (!selection.empty())
+            ed->select(selection, false);
+        ed->clearHistory();
+    }
     virtual int width() const { return 1000; }
     virtual int height() const { return 500; }
 
