@@ -11,27 +11,21 @@
 
 #include "app/mainwindow/DockingWorkspace.h"
 #include "framework/graphics/raster/Graphics.h"
+#include "tests/app/mainwindow/StandInPanels.h"
 
 namespace {
 
 using ardel::DockEdge;
 using ardel::DockingWorkspace;
 
-struct Scene {
+struct Scene : ardel::test::dock::StandInPanels {
     Scene() {
-        DockingWorkspace::Panels p;
-        for (std::size_t i = 0; i < panels.size(); ++i)
-            p.byIndex[i] = &panels[i];
-        p.tools = &tools;
-        p.timeline = &timeline;
-        p.meters = &meters;
+        DockingWorkspace::Panels p = standIns();
         p.timelineTitle = "Sequence 01";
         p.icon = [](morvel::Component*) { return ardel::theme::Icon::timeline; };
         workspace = std::make_unique<DockingWorkspace>(std::move(p));
         workspace->setBounds(0, 34, 1920, 1046);
     }
-    std::array<morvel::Component, DockingWorkspace::kPanelCount> panels;
-    morvel::Component tools, timeline, meters;
     std::unique_ptr<DockingWorkspace> workspace;
 };
 

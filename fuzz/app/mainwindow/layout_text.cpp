@@ -11,24 +11,18 @@
 #include "app/mainwindow/DockingWorkspace.h"
 #include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
+#include "tests/app/mainwindow/StandInPanels.h"
 
 namespace {
 
 using ardel::DockingWorkspace;
 
-struct Fixture {
+struct Fixture : ardel::test::dock::StandInPanels {
     Fixture() {
-        DockingWorkspace::Panels p;
-        for (std::size_t i = 0; i < panels.size(); ++i)
-            p.byIndex[i] = &panels[i];
-        p.tools = &tools;
-        p.timeline = &timeline;
-        p.meters = &meters;
+        DockingWorkspace::Panels p = standIns();
         workspace = std::make_unique<DockingWorkspace>(std::move(p));
         workspace->setBounds(0, 0, 1600, 960);
     }
-    std::array<morvel::Component, DockingWorkspace::kPanelCount> panels;
-    morvel::Component tools, timeline, meters;
     std::unique_ptr<DockingWorkspace> workspace;
 };
 

@@ -11,6 +11,7 @@
 #include "app/mainwindow/DockingWorkspace.h"
 #include "framework/gui/DragAndDrop.h"
 #include "framework/system/MessageLoop.h"
+#include "tests/app/mainwindow/StandInPanels.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
@@ -21,20 +22,15 @@ struct Window : widgettest::Host, morvel::DragAndDropContainer {
     Window(int w, int h) : Host(w, h) {}
 };
 
-struct Fixture {
+struct Fixture : StandInPanels {
     explicit Fixture(int width = 1600, int height = 960, bool withExport = true) : window(width, height) {
         platform.screens = {
             {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
-        DockingWorkspace::Panels p;
-        for (int i = 0; i < DockingWorkspace::kPanelCount; ++i) {
+        for (int i = 0; i < DockingWorkspace::kPanelCount; ++i)
             panels[std::size_t(i)].setName(DockingWorkspace::kPanels[std::size_t(i)].id);
-            p.byIndex[std::size_t(i)] = &panels[std::size_t(i)];
-        }
+        DockingWorkspace::Panels p = standIns();
         if (!withExport)
             p.byIndex[DockingWorkspace::exportForm] = nullptr;
-        p.tools = &tools;
-        p.timeline = &timeline;
-        p.meters = &meters;
         p.timelineTitle = "Sequence 01";
         p.titleOverride = [this](morvel::Component* c) -> std::optional<morvel::String> {
             if (c == &panels[DockingWorkspace::program])
@@ -91,8 +87,6 @@ struct Fixture {
     }
 
     guitest::RecordingPlatform platform;
-    std::array<morvel::Component, DockingWorkspace::kPanelCount> panels;
-    morvel::Component tools, timeline, meters;
     Window window;
     std::unique_ptr<DockingWorkspace> workspace;
 };

@@ -9,6 +9,7 @@
 #include "app/mainwindow/MainComponent.h"
 #include "framework/core/JSON.h"
 #include "framework/widgets/PopupMenu.h"
+#include "tests/app/mainwindow/StandInPanels.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestHost.h"
 
@@ -18,14 +19,9 @@ namespace {
 using test::ui::UiTest;
 
 // The workspace over test panels inside the window's drag container.
-struct Workspace : morvel::Component, morvel::DragAndDropContainer {
+struct Workspace : morvel::Component, morvel::DragAndDropContainer, test::dock::StandInPanels {
     Workspace() {
-        DockingWorkspace::Panels p;
-        for (std::size_t i = 0; i < panels.size(); ++i)
-            p.byIndex[i] = &panels[i];
-        p.tools = &tools;
-        p.timeline = &timeline;
-        p.meters = &meters;
+        DockingWorkspace::Panels p = standIns();
         p.timelineTitle = "Sequence 01";
         docking = std::make_unique<DockingWorkspace>(std::move(p));
         addAndMakeVisible(*docking);
@@ -34,8 +30,6 @@ struct Workspace : morvel::Component, morvel::DragAndDropContainer {
     ~Workspace() override { docking.reset(); }
     void resized() override { docking->setBounds(getLocalBounds()); }
 
-    std::array<morvel::Component, DockingWorkspace::kPanelCount> panels;
-    morvel::Component tools, timeline, meters;
     std::unique_ptr<DockingWorkspace> docking;
 };
 
