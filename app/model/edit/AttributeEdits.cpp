@@ -35,16 +35,9 @@ bool isBuiltIn(EffectType type) noexcept {
 // one frame the last one's value and flags remain.
 void scaleKeyTimes(Effect& effect, double scale) {
     for (auto& param : effect.params) {
-        std::vector<Keyframe> scaled;
-        scaled.reserve(param.keys.size());
-        for (Keyframe key : param.keys) {
+        for (Keyframe& key : param.keys)
             key.frame = morvel::floorToInt64(std::round(scale * double(key.frame)));
-            if (!scaled.empty() && scaled.back().frame == key.frame)
-                scaled.back() = key;
-            else
-                scaled.push_back(key);
-        }
-        param.keys = std::move(scaled);
+        ardel::detail::keepLastKeyOfEachFrame(param.keys);
     }
 }
 

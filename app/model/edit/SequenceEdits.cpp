@@ -116,11 +116,14 @@ struct Rescale {
     std::int64_t operator()(std::int64_t frame) const {
         return frame < 0 ? frame : morvel::roundToInt64(static_cast<double>(frame) * ratio);
     }
+    // Keys that round onto one frame become one, the last, as a rate stretch makes them.
     void keys(std::vector<Effect>& effects) const {
         for (Effect& effect : effects)
-            for (Param& param : effect.params)
+            for (Param& param : effect.params) {
                 for (Keyframe& key : param.keys)
                     key.frame = (*this)(key.frame);
+                ardel::detail::keepLastKeyOfEachFrame(param.keys);
+            }
     }
 };
 

@@ -159,15 +159,7 @@ void sortAndDeduplicate(std::vector<Keyframe>& keys) {
                            [](const Keyframe& a, const Keyframe& b) { return a.frame == b.frame; }) == keys.end())
         return;
     std::stable_sort(keys.begin(), keys.end(), byFrame);
-    std::vector<Keyframe> unique;
-    unique.reserve(keys.size());
-    for (const Keyframe& key : keys) {
-        if (!unique.empty() && unique.back().frame == key.frame)
-            unique.back() = key;
-        else
-            unique.push_back(key);
-    }
-    keys = std::move(unique);
+    ardel::detail::keepLastKeyOfEachFrame(keys);
 }
 
 Keyframe keyframeFrom(const Var& value) {

@@ -24,6 +24,16 @@ double interpolate(const Keyframe& k0, const Keyframe& k1, std::int64_t f) noexc
     return std::fma(k1.value - k0.value, s, k0.value);
 }
 
+void keepLastKeyOfEachFrame(std::vector<Keyframe>& keys) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (kept > 0 && keys[kept - 1].frame == keys[i].frame)
+            keys[kept - 1] = keys[i];
+        else
+            keys[kept++] = keys[i];
+    }
+    keys.resize(kept);
+}
 }  // namespace detail
 
 double Param::at(std::int64_t frame) const noexcept {

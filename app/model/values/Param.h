@@ -50,6 +50,10 @@ struct Param {
 };
 
 namespace detail {
+// Keys in frame order of which several may share a frame (scaled, or read from a file) made
+// one per frame: of each run on one frame the last key's value and flags remain.
+void keepLastKeyOfEachFrame(std::vector<Keyframe>& keys);
+
 // The curve between two neighbouring keys at frame f (k0.frame <= f < k1.frame), exactly as
 // Param::at computes it; graphic presets and time remapping share it.
 double interpolate(const Keyframe& k0, const Keyframe& k1, std::int64_t f) noexcept;

@@ -208,6 +208,8 @@ TEST_F(Tracks, RateChangesRescaleEveryFrameNumberAndComeBack) {
     EXPECT_EQ(clips[1].start, 1);
     EXPECT_EQ(clips[1].dur, 1);
     EXPECT_EQ(clips[0].tout, Transition{});
+    // Keys that round onto one frame are one, the last, as the project file reads them.
+    EXPECT_EQ(clips[0].effects[0].params[0].keys, (std::vector<Keyframe>{{0, 0.5}}));
 }
 
 // A rate that would carry a frame number or a clip's length past what a project file holds
