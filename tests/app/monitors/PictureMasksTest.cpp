@@ -310,6 +310,48 @@ TEST_F(PictureMasksTest, TheOverlayKeyFollowsTheMasksTheSelectionAndThePen) {
     EXPECT_EQ(monitor->maskOverlayKey(), "");
 }
 
+// The overlay image is built again only when its key changes: playback that keeps up (every
+// frame the playhead reached was shown) builds none after its first, a dropped frame builds one
+// for the badge, and stopping builds one for the box and the masks, which then follow the playhead.
+TEST_F(PictureMasksTest, PlaybackThatKeepsUpBuildsNoOverlay) {
+    addPath({{-100, -50}, {100, -50}, {0, 80}});
+    editor.edit("Move", [&](Sequence& s) {
+        Param& x = s.clip(clipId)->effects.back().params[MaskParam::centerX];
+        x.keys = {{0, -40.0}, {40, 40.0}};
+    });
+    std::string built = monitor->overlayKeyText();
+    int builds = 0;
+    const auto listenerCall = [&] {  // what updateOverlay(false) does with the key
+        if (const std::string key = monitor->overlayKeyText(); key != built) {
+            built = key;
+            ++builds;
+        }
+    };
+    editor.togglePlay();
+    ASSERT_TRUE(editor.engine.isPlaying());
+    listenerCall();
+    EXPECT_EQ(builds, 1);  // the box and the masks leave
+    for (std::int64_t f = 11; f <= 20; ++f) {
+        editor.setPlayhead(f);
+        monitor->shownFrames = monitor->expectedFrames;  // the frame arrived
+        listenerCall();
+    }
+    EXPECT_EQ(builds, 1);
+    ++monitor->expectedFrames;  // one frame dropped: the badge's count changes
+    listenerCall();
+    EXPECT_EQ(builds, 2);
+    editor.togglePlay();
+    ASSERT_FALSE(editor.engine.isPlaying());
+    monitor->expectedFrames = monitor->shownFrames = 0;
+    listenerCall();
+    EXPECT_EQ(builds, 3);
+    editor.setPlayhead(21);  // the keyed mask moves: a new picture
+    listenerCall();
+    EXPECT_EQ(builds, 4);
+    listenerCall();
+    EXPECT_EQ(builds, 4);
+}
+
 // Paths of 0, 1 and 10,000 points, NaN and huge coordinates, and a clip at Scale 0: painting
 // and every press, drag and release run without fault and write no value that is not finite.
 TEST_F(PictureMasksTest, DamagedMasksDrawAndHitTestWithoutWritingNonFiniteValues) {
