@@ -30,6 +30,13 @@ std::string hexId(unsigned long id) {
     return text;
 }
 
+// The X window of a component on the desktop; 0 for none.
+unsigned long windowOf(const morvel::Component* c) {
+    const morvel::ComponentPeer* peer = c != nullptr ? c->getPeer() : nullptr;
+    const auto* view = peer != nullptr ? dynamic_cast<const morvel::x11::X11View*>(peer->getView()) : nullptr;
+    return view != nullptr ? view->window() : 0;
+}
+
 bool viewable(unsigned long window) {
     XWindowAttributes a{};
     return window != 0 && XGetWindowAttributes(morvel::x11::Display::get().handle(), ::Window(window), &a) &&
@@ -173,10 +180,20 @@ morvel::DocumentWindow& UiTestHost::show(morvel::Component& content, morvel::Poi
     return *window_;
 }
 
+morvel::DialogWindow* UiTestHost::shownDialog() {
+    morvel::DialogWindow* dialog = nullptr;
+    const bool shown = pumpUntil([&] {
+        dialog = nullptr;
+        for (int i = 0; i < morvel::ComponentPeer::getNumPeers() && dialog == nullptr; ++i)
+            dialog = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent());
+        return dialog != nullptr && viewable(windowOf(dialog)) && dialog->getPeer()->getFrameCount() > 0;
+    });
+    EXPECT_TRUE(shown) << "no dialog was shown";
+    return shown ? dialog : nullptr;
+}
+
 unsigned long UiTestHost::windowId() const {
-    const morvel::ComponentPeer* peer = window_ != nullptr ? window_->getPeer() : nullptr;
-    const auto* view = peer != nullptr ? dynamic_cast<const morvel::x11::X11View*>(peer->getView()) : nullptr;
-    return view != nullptr ? view->window() : 0;
+    return windowOf(window_.get());
 }
 
 bool UiTestHost::waitForQuietFrames() {

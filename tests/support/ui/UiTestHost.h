@@ -18,6 +18,7 @@
 #include "app/editor/Editor.h"
 #include "framework/graphics/geometry/Point.h"
 #include "framework/gui/Component.h"
+#include "framework/widgets/DialogWindow.h"
 #include "framework/widgets/DocumentWindow.h"
 #include "tests/framework/gui/x11/XServer.h"
 #include "tests/support/TestSupport.h"
@@ -51,6 +52,9 @@ public:
     static bool pumpUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs);
     // Runs the message loop over what is queued now and what the X server has sent by a round trip.
     static void settle();
+    // The first dialog window the server shows with its first frame; null, with a test
+    // failure, when none is shown in time.
+    static morvel::DialogWindow* shownDialog();
 
     // ---- The project ----
     // Made on first use: a 2 s 25 fps test movie placed on V1/A1 of a saved project, opened

@@ -25,19 +25,6 @@ class DialogsX : public test::ui::UiTest {
 protected:
     test::ui::HostOptions hostOptions() const override { return {.windowManager = true, .serverArgs = {}}; }
 
-    // The dialog window once the server shows it with its first frame.
-    morvel::DialogWindow* shownDialog() {
-        morvel::DialogWindow* dialog = nullptr;
-        const bool shown = UiTestHost::pumpUntil([&] {
-            dialog = nullptr;
-            for (int i = 0; i < morvel::ComponentPeer::getNumPeers() && dialog == nullptr; ++i)
-                dialog = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent());
-            return dialog != nullptr && widgetxtest::viewable(widgetxtest::windowOf(*dialog)) &&
-                   dialog->getPeer()->getFrameCount() > 0;
-        });
-        EXPECT_TRUE(shown) << "no dialog was shown";
-        return shown ? dialog : nullptr;
-    }
     static bool noDialog() {
         for (int i = 0; i < morvel::ComponentPeer::getNumPeers(); ++i)
             if (dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent()) != nullptr)
@@ -64,7 +51,7 @@ TEST_F(DialogsX, TypedSpeedIsOneStepAndUndoRestoresTheProject) {
     const std::string before = host->projectJson();
 
     showSpeedDialog(*editor, nullptr);
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& form = dynamic_cast<Form&>(*dialog->getContentComponent());
     EXPECT_EQ(picture(*dialog), "0");
@@ -94,7 +81,7 @@ TEST_F(DialogsX, EscapeOnTheMarkerDialogChangesNothing) {
     const auto steps = host->historyNames();
 
     showMarkerDialog(*editor, 0, nullptr);
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& name = dynamic_cast<Form&>(*dialog->getContentComponent()).rowWidget(0);
     ASSERT_TRUE(click(*dialog, name));
@@ -116,7 +103,7 @@ TEST_F(DialogsX, AMarkerAddedOverMcpWhileTheDialogIsOpenIsNotOverwritten) {
     const std::string url = host->startMcp();
 
     showMarkerDialog(*editor, 0, nullptr);
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& form = dynamic_cast<Form&>(*dialog->getContentComponent());
     // A client adds a marker before the open one: "Verse" moves to index 1.
@@ -155,7 +142,7 @@ TEST_F(DialogsX, CopyDetailsPutsTheReportOnTheClipboard) {
     f.problem = "The video cannot be decoded.";
     f.decoderMessage = "bad \xff\xfe bytes";
     showImportErrors(nullptr, {f});
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& view = dynamic_cast<ImportErrorView&>(*dialog->getContentComponent());
     EXPECT_EQ(picture(*dialog), "0");
@@ -185,7 +172,7 @@ TEST_F(DialogsX, TheAudioChainWindowShowsItsSoftwareFrame) {
     ASSERT_NE(editor, nullptr);
     editor->addBus(EffectType::reverb);
     showAudioChain(*editor, nullptr, false, 0);
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(picture(*dialog), "0");
     auto& window = dynamic_cast<AudioChainWindow&>(*dialog->getContentComponent());

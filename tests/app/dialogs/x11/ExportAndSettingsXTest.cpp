@@ -30,18 +30,6 @@ class ExportAndSettingsX : public test::ui::UiTest {
 protected:
     test::ui::HostOptions hostOptions() const override { return {.windowManager = true, .serverArgs = {}}; }
 
-    morvel::DialogWindow* shownDialog() {
-        morvel::DialogWindow* dialog = nullptr;
-        const bool shown = UiTestHost::pumpUntil([&] {
-            dialog = nullptr;
-            for (int i = 0; i < morvel::ComponentPeer::getNumPeers() && dialog == nullptr; ++i)
-                dialog = dynamic_cast<morvel::DialogWindow*>(&morvel::ComponentPeer::getPeer(i)->getComponent());
-            return dialog != nullptr && widgetxtest::viewable(widgetxtest::windowOf(*dialog)) &&
-                   dialog->getPeer()->getFrameCount() > 0;
-        });
-        EXPECT_TRUE(shown) << "no dialog was shown";
-        return shown ? dialog : nullptr;
-    }
     // A click by xdotool at the point of the component.
     static bool clickAt(morvel::DialogWindow& dialog, morvel::Component& c, morvel::Point<int> at) {
         const auto p = dialog.getLocalPoint(&c, at);
@@ -91,7 +79,7 @@ TEST_F(ExportAndSettingsX, ExportClickedWritesTheFileAndShowsTheResult) {
     editor->sequence = s;
 
     showExportDialog(*editor, nullptr);
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& panel = dynamic_cast<ExportPanel&>(*dialog->getContentComponent());
     EXPECT_EQ(picture(*dialog), "0");
@@ -115,7 +103,7 @@ TEST_F(ExportAndSettingsX, TheSettingsWindowShowsItsFramesAndTheKeyReachesNoSele
     env.set("DBUS_SESSION_BUS_ADDRESS", nullptr);
     test::writeFile(scratch.path() / "ai.json", R"({"providers": {"claude": {"mode": "apiKey"}}})");
     showAiSettingsDialog(nullptr, nullptr);
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& window = dynamic_cast<AiSettingsWindow&>(*dialog->getContentComponent());
     EXPECT_EQ(picture(*dialog), "0");
@@ -150,7 +138,7 @@ TEST_F(ExportAndSettingsX, PreferencesTypedByXdotoolAreSavedClampedAndCancelKeep
     env.set("ARDEL_SHORTCUTS_FILE", keys.string());
     ShortcutMap shortcuts;
     showPreferencesDialog(*editor, nullptr, &shortcuts, 0);
-    morvel::DialogWindow* dialog = shownDialog();
+    morvel::DialogWindow* dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& window = dynamic_cast<PreferencesWindow&>(*dialog->getContentComponent());
     EXPECT_EQ(picture(*dialog), "0");
@@ -172,7 +160,7 @@ TEST_F(ExportAndSettingsX, PreferencesTypedByXdotoolAreSavedClampedAndCancelKeep
     const bool keysExisted = std::filesystem::exists(keys);
     const std::string savedKeys = keysExisted ? test::readFile(keys) : std::string();
     showPreferencesDialog(*editor, nullptr, &shortcuts, 1);
-    dialog = shownDialog();
+    dialog = UiTestHost::shownDialog();
     ASSERT_NE(dialog, nullptr);
     auto& again = dynamic_cast<PreferencesWindow&>(*dialog->getContentComponent());
     EXPECT_EQ(again.currentTab, 1);
