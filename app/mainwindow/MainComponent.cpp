@@ -87,10 +87,6 @@ bool MainComponent::activePanelShows(const morvel::Component* component) {
     return component != nullptr && PanelFrame::active != nullptr && PanelFrame::active->currentComponent() == component;
 }
 
-void MainComponent::paint(morvel::Graphics& g) {
-    g.fillAll(morvel::Colour(0xff1e1e1e));
-}
-
 void MainComponent::resized() {
     docking_->setBounds(0, kTitleBarHeight, getWidth(), std::max(0, getHeight() - kTitleBarHeight));
 }

@@ -21,12 +21,17 @@
 #include "app/panels/ProjectPanel.h"
 #include "app/panels/ToolsPanel.h"
 #include "app/timeline/TimelinePanel.h"
+#include "app/ui/ShortcutMap.h"
 #include "framework/gui/DragAndDrop.h"
+#include "framework/widgets/MenuBarModel.h"
 #include "framework/widgets/TooltipWindow.h"
 
 namespace ardel {
 
-class MainComponent : public morvel::Component, public morvel::DragAndDropContainer, public Editor::Listener {
+class MainComponent : public morvel::Component,
+                      public morvel::DragAndDropContainer,
+                      public morvel::MenuBarModel,
+                      public Editor::Listener {
 public:
     using Layout = DockingWorkspace::Layout;
     static constexpr int kTitleBarHeight = 34;
@@ -50,8 +55,32 @@ public:
     static bool activePanelShows(const morvel::Component* component);
 
     bool persistSession = false;
+    ShortcutMap shortcuts;
 
+    // ---- Title bar and window controls (TitleBar.cpp) ----
     void paint(morvel::Graphics& g) override;
+
+    // ---- Key dispatch (KeyDispatch.cpp) ----
+    bool keyPressed(const morvel::KeyPress& key) override;
+
+    // ---- Project and file commands (ProjectCommands.cpp) ----
+    // True when the project was written.
+    bool saveProject(bool saveAs);
+    void openProjectDialog();
+    void openRecent(const morvel::String& path);
+    void importFromUrlDialog();
+    void saveDiagnosticReport();
+    void showMcpInfo();
+    void showShortcutsDialog();
+    // The one way the main window ends the program; unsaved work is asked about first.
+    void requestQuit();
+    int lastDownloadQuality = 0;
+
+    // ---- Menu bar model (MenuBar.cpp; the menus' items in Menus*.cpp) ----
+    std::vector<morvel::String> getMenuBarNames() override;
+    morvel::PopupMenu getMenuForIndex(int topLevelIndex, const morvel::String& menuName) override;
+
+    // ---- Editor listener ----
     void resized() override;
     void sequenceChanged() override;
     // Whatever the drag was, the timeline's drop preview goes with it.

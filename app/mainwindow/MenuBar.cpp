@@ -1,0 +1,36 @@
+#include "app/base/Language.h"
+#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/Menus.h"
+
+namespace ardel {
+
+namespace menus {
+
+void addMenuItem(morvel::PopupMenu& menu, const morvel::String& label, const morvel::String& shortcutText,
+                 std::function<void()> action, bool enabled, bool ticked) {
+    morvel::PopupMenu::Item item;
+    item.text = label;
+    item.shortcutText = shortcutText;
+    item.action = std::move(action);
+    item.isEnabled = enabled;
+    item.isTicked = ticked;
+    menu.addItem(std::move(item));
+}
+
+}  // namespace menus
+
+std::vector<morvel::String> MainComponent::getMenuBarNames() {
+    return {tr("File"),    tr("Edit"),     tr("Clip"),   tr("Sequence"),
+            tr("Markers"), tr("Graphics"), tr("Window"), tr("Help")};
+}
+
+morvel::PopupMenu MainComponent::getMenuForIndex(int topLevelIndex, const morvel::String&) {
+    using Builder = morvel::PopupMenu (*)(MainComponent&);
+    static constexpr Builder builders[] = {menus::file,    menus::edit,     menus::clip,   menus::sequence,
+                                           menus::markers, menus::graphics, menus::window, menus::help};
+    if (topLevelIndex < 0 || topLevelIndex >= int(std::size(builders)))
+        return {};
+    return builders[topLevelIndex](*this);
+}
+
+}  // namespace ardel

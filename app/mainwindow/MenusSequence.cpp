@@ -1,0 +1,10 @@
+#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/Menus.h"
+
+namespace ardel::menus {
+
+morvel::PopupMenu sequence(MainComponent&) {
+    return {};
+}
+
+}  // namespace ardel::menus
