@@ -149,6 +149,9 @@ public:
     void setSafeMargins(bool on);
     void logPlaybackStats(bool stop);
     bool isProgramPlayback() const;
+    // Frames the playhead passed during the current or last playback that never reached the
+    // screen; the frame still on its way is not one of them.
+    int droppedFrames() const;
 
     // ---- full screen ----
     void openFullscreen(int displayIndex, bool offScreen);
@@ -189,6 +192,7 @@ public:
     int cacheHits = 0;
     int shownFrames = 0;
     std::int64_t lastFrame = -1;
+    std::int64_t awaitedFrame = -1;  // asked for during playback, not yet delivered
 
     IconButton* playButton = nullptr;
     IconButton* loopButton = nullptr;
