@@ -3,6 +3,8 @@
 // vectorscope's 75 % targets against smptebars with the positions computed in Python.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "app/monitors/ScopesPanel.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/gui/MouseEvent.h"
@@ -175,6 +177,39 @@ TEST_F(ScopesPanelTest, EachTypeShowsItsOwnPictureAndATabSwitchEmptiesThePlot) {
     panel->setVisible(false);
     editor.setPlayhead(5);
     EXPECT_EQ(panel->requests, before);
+}
+
+// The vectorscope's picture is rendered but not yet delivered when the histogram tab is chosen;
+// the worker is then held by a gate, so the only picture that can arrive is the late one: it is
+// dropped, and the plot stays empty until the histogram's own arrives.
+TEST_F(ScopesPanelTest, ALatePictureAfterATabSwitchIsDropped) {
+    makeProject("320x180", 25, 1.0);
+    auto panel = makePanel(640, 400);
+    panel->setType(ScopeType::vectorscope);
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->worker.busy(); }));  // the message loop not run
+    std::promise<void> gate, running;
+    std::future<void> started = running.get_future();
+    panel->worker.submit(
+        [opened = gate.get_future().share(), &running] {
+            running.set_value();
+            opened.wait();
+            return morvel::Image();
+        },
+        [](morvel::Image) {});
+    started.wait();
+    panel->setType(ScopeType::histogram);
+    for (int i = 0; i < 3; ++i)
+        morvel::MessageLoop::getInstance().dispatchPending();
+    EXPECT_EQ(panel->scope, nullptr);
+    gate.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return panel->scope != nullptr; }));
+    AnyCompositor oracle(editor.mediaPool, false);
+    const auto [fw, fh] = ScopesPanel::analysisSize(editor.sequence.width, editor.sequence.height);
+    const morvel::Image frame =
+        oracle.render(*editor.snapshot(), 0, fw, fh, Compositor::Options{Compositor::Options::kPreview});
+    const auto [pw, ph] = panel->pictureSize();
+    EXPECT_EQ(test::monitors::compareImages(*panel->scope, renderScope(ScopeType::histogram, frame, pw, ph), "AE"),
+              "0");
 }
 
 TEST_F(ScopesPanelTest, SmpteBarsFallInsideTheSeventyFivePercentTargets) {
