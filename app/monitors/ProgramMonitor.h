@@ -187,6 +187,15 @@ public:
         std::string key;
     };
     std::vector<MaskKeyMemo> maskKeyMemo;
+    // The stroke of each mask outline last painted: a long path's stroke costs more to build
+    // than to fill, and it stays valid while the outline, the width and the scale it was built
+    // for do (moving the clip changes none of them).
+    struct MaskStrokeMemo {
+        morvel::Path outline;
+        float thickness = 0, scale = 0;
+        morvel::Path stroke;
+    };
+    std::vector<MaskStrokeMemo> maskStrokeMemo;
     bool multicamView = false;
     bool safeMargins = false;
     int cacheHits = 0;
