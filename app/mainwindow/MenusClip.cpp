@@ -4,6 +4,7 @@
 #include "app/dialogs/EditingDialogs.h"
 #include "app/mainwindow/MainComponent.h"
 #include "app/mainwindow/Menus.h"
+#include "app/mainwindow/SynchronizeReport.h"
 #include "app/model/values/ModelNames.h"
 #include "app/ui/Dialogs.h"
 
@@ -118,16 +119,17 @@ morvel::PopupMenu clip(MainComponent& main) {
 
 }  // namespace menus
 
+morvel::String synchronizeReport(const morvel::String& skipped, std::int32_t aligned) {
+    if (skipped.isEmpty() || aligned <= 0)
+        return skipped;
+    return trf("{} clips were aligned.", aligned) + "\n\n" + tr("Not aligned:") + "\n" + skipped;
+}
+
 void MainComponent::synchronize(bool merge) {
     std::int32_t aligned = 0;
     const morvel::String skipped = editor.synchronizeSelection(merge, &aligned);
-    if (skipped.isEmpty())
-        return;
-    const morvel::String title = merge ? tr("Merge Clips") : tr("Synchronize by Audio");
-    if (aligned > 0)
-        showMessage(this, title, trf("{} clips were aligned.", aligned) + "\n\n" + tr("Not aligned:") + "\n" + skipped);
-    else
-        showMessage(this, title, skipped);
+    if (const morvel::String report = synchronizeReport(skipped, aligned); !report.isEmpty())
+        showMessage(this, merge ? tr("Merge Clips") : tr("Synchronize by Audio"), report);
 }
 
 }  // namespace ardel

@@ -1,6 +1,7 @@
 // The Clip menu: its dumps in each selection state against goldens transcribed from its table,
 // the multi-camera angle entries, the items run through the bar (one step each, one undo
 // restores the project), disabled items by click and by key, and the messages it shows.
+#include "app/mainwindow/SynchronizeReport.h"
 #include "tests/app/mainwindow/MenuTestFixture.h"
 
 namespace ardel::test::menus {
@@ -167,6 +168,22 @@ TEST_F(ClipMenu, ASynchronisationThatCannotStartShowsTheEditorsText) {
         closeWindows();
     }
     EXPECT_TRUE(history().empty());
+}
+
+TEST(SynchronizeReport, CountsTheAlignedClipsBeforeTheSkippedOnes) {
+    struct Row {
+        const char* skipped;
+        std::int32_t aligned;
+        const char* shown;
+    };
+    for (const Row& row :
+         {Row{"", 3, ""},
+          {"Clip 3: no sound in common.\n", 2, "2 clips were aligned.\n\nNot aligned:\nClip 3: no sound in common.\n"},
+          {"Select at least two clips with audio on different tracks.", 0,
+           "Select at least two clips with audio on different tracks."}})
+        EXPECT_EQ(synchronizeReport(row.skipped, row.aligned), row.shown) << row.skipped;
+    ScopedTurkish turkish;
+    EXPECT_EQ(synchronizeReport("x", 2), "2 klip hizalandı.\n\nHizalanmayanlar:\nx");
 }
 
 TEST_F(ClipMenu, SpeedOpensItsDialog) {

@@ -171,6 +171,47 @@ TEST_F(FileEditMenus, DialogItemsOpenTheirDialogs) {
     EXPECT_TRUE(history().empty());
 }
 
+TEST_F(FileEditMenus, ProjectPanelItemsHaveTheirPropertiesAndOfflineOnesTheirLink) {
+    MediaInfo gone;
+    gone.name = "Gone.mov";
+    gone.path = "/nowhere/Gone.mov";
+    gone.kind = MediaKind::video;
+    gone.duration = 10.0;
+    gone.hasVideo = true;
+    const std::int32_t media = editor->mediaPool.addOffline(gone);
+    editor->notify(&Editor::Listener::mediaListChanged);
+    main->docking().showPanel(&main->project);
+    guitest::drainMessages();
+    const auto pressOn = [&](std::int32_t id) {
+        const morvel::Rectangle<int> row = main->project.boundsOfItem(id);
+        const morvel::Point<int> p = host.getLocalPoint(&main->project, row.getCentre());
+        host.press(float(p.x), float(p.y));
+        host.release(float(p.x), float(p.y));
+        guitest::drainMessages();
+    };
+    pressOn(media);
+    ASSERT_EQ(main->project.primary(), media);
+    EXPECT_TRUE(item(kFile, "Link Media...").isEnabled);
+    EXPECT_TRUE(item(kFile, "Properties...").isEnabled);
+    const int before = morvel::ComponentPeer::getNumPeers();
+    ASSERT_TRUE(choose(kFile, "Properties..."));
+    guitest::drainMessages();
+    EXPECT_GT(morvel::ComponentPeer::getNumPeers(), before);
+    closeWindows();
+
+    // The sequence's row (a negative id): properties, but nothing to link.
+    pressOn(-editor->sequence.id);
+    ASSERT_EQ(main->project.primary(), -editor->sequence.id);
+    EXPECT_FALSE(item(kFile, "Link Media...").isEnabled);
+    EXPECT_TRUE(item(kFile, "Properties...").isEnabled);
+}
+
+TEST_F(FileEditMenus, CaptionsExportNeedsACaption) {
+    EXPECT_TRUE(item(kFile, "Export Captions (.srt / .vtt)...").isEnabled);
+    editor->sequence.captions.clear();
+    EXPECT_FALSE(item(kFile, "Export Captions (.srt / .vtt)...").isEnabled);
+}
+
 TEST_F(FileEditMenus, NewProjectAsksOnlyAboutUnsavedChanges) {
     // Unmodified: replaced at once.
     editor->modified = false;
