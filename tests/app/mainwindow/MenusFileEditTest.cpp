@@ -363,6 +363,27 @@ TEST_F(InterchangeFlows, ExportsProposeOneFileNameAndWriteTheFile) {
     }
 }
 
+TEST_F(InterchangeFlows, PanelItemsOpenTheirPanelsChoosers) {
+    // Each chooser cancelled: which one opened shows in its title.
+    env.set("FAKE_ZENITY_EXIT", "1");
+    for (const auto& [label, title] : std::vector<std::pair<const char*, const char*>>{
+             {"Import...", "Import"},
+             {"Import Image Sequence...", "Import Image Sequence (select one image of the sequence)"},
+             {"Import Captions (.srt / .vtt)...", "Import Captions"},
+             {"Export Captions (.srt / .vtt)...", "Export Captions"},
+             {"Export Frame", "Export Frame"}}) {
+        SCOPED_TRACE(label);
+        fs::remove(dir / "argv");
+        ASSERT_TRUE(choose(kFile, label));
+        EXPECT_EQ(argument("--title="), title);
+        EXPECT_EQ(alert(), nullptr);
+    }
+    EXPECT_TRUE(history().empty());
+    // The export form is brought forward in its frame.
+    ASSERT_TRUE(choose(kFile, "Export Media..."));
+    EXPECT_EQ(main->docking().bottomLeft().currentComponent(), main->exportPanel.get());
+}
+
 TEST_F(InterchangeFlows, AnExportThatCannotWriteShowsTheEditorsText) {
     test::writeFile(dir / "plain", "");
     std::vector<fs::path> targets = {dir / "missing" / "out.edl", dir / "plain" / "out.edl"};
