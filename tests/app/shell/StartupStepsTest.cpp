@@ -67,6 +67,13 @@ std::vector<std::string> checkLines(const std::string& log) {
     return lines;
 }
 
+// Counts its trips to the front.
+class StandInWindow : public morvel::Component {
+public:
+    void broughtToFront() override { ++fronts; }
+    int fronts = 0;
+};
+
 class Start : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::editor::goHeadless(); }
@@ -127,7 +134,9 @@ protected:
                     windowFor = &forEditor;
                     forEditor.onZoomToFit = [this] { ++zoomsToFit; };
                     timer.now += 250;  // building the window takes a while
-                    return std::make_unique<morvel::Component>();
+                    auto made = std::make_unique<StandInWindow>();
+                    window = made.get();
+                    return made;
                 },
                 [this](std::shared_ptr<MainComponent> content) { snapshots.push_back(std::move(content)); }};
     }
@@ -158,6 +167,7 @@ protected:
     std::vector<std::function<void()>> posted;
     int identities = 0;
     Editor* windowFor = nullptr;
+    StandInWindow* window = nullptr;
     int zoomsToFit = 0;
     std::vector<std::pair<morvel::Component*, std::size_t>> reports;
     std::vector<RecoveryQuestion> questions;
@@ -220,12 +230,19 @@ TEST_F(Start, NineStepsOnTheSplashAt120ThenEvery30Milliseconds) {
     EXPECT_TRUE(reports.empty());
 
     // The fade ends 0.35 s after the earliest 1.2 s: then the splash goes and the window stays.
+    ASSERT_EQ(window, mainWindow.get());
+    splashClock = 1.5;
+    splash->timerCallback();
+    guitest::drainMessages();
+    EXPECT_TRUE(splash);
+    EXPECT_EQ(window->fronts, 0);
     splashClock = 1.6;
     splash->timerCallback();
     EXPECT_TRUE(splash->isFinished());
     guitest::drainMessages();
     EXPECT_FALSE(splash);
-    EXPECT_TRUE(mainWindow);
+    EXPECT_EQ(mainWindow.get(), window);
+    EXPECT_EQ(window->fronts, 1);
 }
 
 TEST_F(Start, AnAutosaveIsOfferedOnlyWithoutFiles) {
