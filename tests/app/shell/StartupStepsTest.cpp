@@ -14,8 +14,10 @@
 #include "app/mainwindow/MainComponent.h"
 #include "app/mcp/McpService.h"
 #include "app/model/io/ProjectFile.h"
+#include "app/shell/InteractiveStart.h"
 #include "app/shell/StartSteps.h"
 #include "app/ui/SplashScreen.h"
+#include "framework/system/MessageLoop.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/MediaFixtures.h"
 #include "tests/framework/gui/GuiTestSupport.h"
@@ -340,6 +342,25 @@ TEST_F(Start, ASnapshotRunsTheChecksAtOnceWithoutSplashEndpointOrOffer) {
     EXPECT_EQ(snapshots[0]->getX(), 0);
     EXPECT_EQ(snapshots[0]->getY(), 0);
     EXPECT_FALSE(snapshots[0]->isOnDesktop());
+}
+
+// The program's own seams: morvel's timers and message loop, a real splash and Editor, the
+// real probes. Waits for the events themselves, never for a time.
+TEST_F(Start, TheRealSeamsReachTheWindowAndLetTheSplashGo) {
+    test::writeFile(dir / "Preferences.json", R"({"mcpServer": false})");
+    startInteractive(line, {mcpService, splash, mainWindow, editor}, hooks());
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    const bool done = test::waitUntil([&] {
+        morvel::MessageLoop::getInstance().dispatchPending();
+        return mainWindow && !splash;
+    });
+    ASSERT_TRUE(done);
+    const std::vector<std::string> lines = logged();
+    ASSERT_EQ(lines.size(), 9u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind("Startup check '" + startupCheckNames()[i].toStdString() + "': ", 0), 0u) << lines[i];
+    EXPECT_EQ(window->fronts, 1);
 }
 
 }  // namespace
