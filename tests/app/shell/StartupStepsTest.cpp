@@ -16,10 +16,12 @@
 #include "app/model/io/ProjectFile.h"
 #include "app/shell/InteractiveStart.h"
 #include "app/shell/StartSteps.h"
+#include "app/ui/Preferences.h"
 #include "app/ui/SplashScreen.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/MediaFixtures.h"
+#include "tests/app/shell/HeldPort.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -314,6 +316,37 @@ TEST_F(Start, TheTimelineFillOverwritesEachClipAtTheEndAndPlayStartsFromZero) {
     EXPECT_EQ(timer.now - shown, kPlayDelayMs);
     EXPECT_TRUE(editor->engine.isPlaying());
     EXPECT_EQ(editor->playhead, 0);
+}
+
+TEST_F(Start, TheEndpointTakesAFreePortWhenItsOwnIsHeldAndFollowsThePreferences) {
+    test::HeldPort held;
+    ASSERT_GT(held.port, 0);
+    env.set("ARDEL_MCP_PORT", std::to_string(held.port));
+    start();
+    timer.runAll();
+    std::smatch port;
+    const std::string line = logged().at(7);
+    ASSERT_TRUE(std::regex_match(line, port, std::regex(R"(Startup check 'MCP server': ok - port (\d+) \(0 ms\))")))
+        << line;
+    EXPECT_NE(std::stoi(port[1]), held.port);
+    EXPECT_EQ(std::stoi(port[1]), mcpService->httpPort());
+    EXPECT_TRUE(std::filesystem::exists(dir / "mcp.json"));
+
+    // The preferences restart it through the Editor: off stops it and removes the port file.
+    Preferences off = Preferences::from(*editor);
+    off.mcpServer = false;
+    off.applyTo(*editor);
+    EXPECT_EQ(mcpService->httpPort(), -1);
+    EXPECT_TRUE(editor->mcpEndpoint.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "mcp.json"));
+
+    // After the shutdown's first stage a change of settings finds no service and does nothing.
+    mcpService.reset();
+    Preferences on = off;
+    on.mcpServer = true;
+    on.applyTo(*editor);
+    EXPECT_TRUE(editor->mcpEndpoint.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "mcp.json"));
 }
 
 TEST_F(Start, ASnapshotRunsTheChecksAtOnceWithoutSplashEndpointOrOffer) {
