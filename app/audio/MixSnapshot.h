@@ -21,6 +21,7 @@
 #include "app/model/values/Param.h"
 #include "app/model/values/Sequence.h"
 #include "framework/audio/dsp/SincInterpolator.h"
+#include "framework/audio/dsp/SincPolyphase.h"
 
 namespace ardel {
 
@@ -87,9 +88,12 @@ struct MixBus {
 };
 
 // How an offline mix converts rates: a windowed-sinc interpolator per step (source frames per
-// output frame), made on first use, and the source frames one span gathers for it.
+// output frame), made on first use, its polyphase banks for the grids that forward spans of a
+// ratio step fall on (the latest few), and the source frames one span gathers for them.
 struct MixResampling {
+    static constexpr std::size_t kMostBanks = 8;
     std::vector<std::unique_ptr<morvel::dsp::SincInterpolator>> interpolators;
+    std::vector<std::unique_ptr<morvel::dsp::SincPolyphase>> banks;
     std::vector<float> gathered;  // left, then right
 };
 
