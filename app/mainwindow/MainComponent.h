@@ -2,6 +2,7 @@
 // The main window's content: it owns every panel for its whole life and shows them in the
 // docking workspace under the 34-pixel title strip; it is the drag container of the whole
 // window and follows the Editor to retitle the Program and timeline tabs.
+#include <functional>
 #include <memory>
 
 #include "app/editor/Editor.h"
@@ -9,6 +10,7 @@
 #include "app/inspectors/EssentialSoundPanel.h"
 #include "app/inspectors/VovaravPanel.h"
 #include "app/mainwindow/DockingWorkspace.h"
+#include "app/mainwindow/TitleMenuBar.h"
 #include "app/monitors/ProgramMonitor.h"
 #include "app/monitors/ScopesPanel.h"
 #include "app/monitors/SourceMonitor.h"
@@ -75,11 +77,26 @@ public:
     // The one way the main window ends the program; unsaved work is asked about first.
     void requestQuit();
     int lastDownloadQuality = 0;
+    // How the download dialog finds its outside tools; tests put stand-ins here.
+    struct DownloadTools {
+        std::function<morvel::String()> ytDlp = urlimport::findYtDlp;
+        std::function<morvel::String()> ffmpeg = urlimport::findFfmpeg;
+    } downloadTools;
 
     // ---- Menu bar model (MenuBar.cpp; the menus' items in Menus*.cpp) ----
     std::vector<morvel::String> getMenuBarNames() override;
     morvel::PopupMenu getMenuForIndex(int topLevelIndex, const morvel::String& menuName) override;
+    // Enable states follow the selection at once.
+    void selectionChanged() override;
+    // The in-window bar of the title band, or null without a native menu bar.
+    TitleMenuBar* titleMenuBar() const { return titleMenuBar_.get(); }
 
+private:
+    void installMenuBar();
+    void removeMenuBar();
+    std::unique_ptr<TitleMenuBar> titleMenuBar_;
+
+public:
     // ---- Editor listener ----
     void resized() override;
     void sequenceChanged() override;
