@@ -8,6 +8,8 @@ namespace ardel {
 using morvel::NativeMenuBar;
 
 TitleMenuBar::TitleMenuBar() : morvel::Component("TitleMenuBar") {
+    // The band around the names stays the title bar's, for its drags and double clicks.
+    setInterceptsMouseClicks(false, true);
     addAndMakeVisible(names_);
     addChildComponent(compact_);
     compact_.onClick = [this] { showCompactMenu(); };
@@ -24,10 +26,12 @@ morvel::Rectangle<int> TitleMenuBar::boundsInBand(int windowWidth, int bandHeigh
 }
 
 void TitleMenuBar::resized() {
+    // The names lay themselves out from x = 0 whatever the bar's width; it is then cut to them.
     names_.setBounds(getLocalBounds());
     const int count = names_.getNumMenus();
     const int needed = count > 0 ? names_.getNameBounds(count - 1).getRight() : 0;
     const bool fits = needed <= getWidth();
+    names_.setBounds(0, 0, std::min(needed, getWidth()), getHeight());
     names_.setVisible(fits);
     compact_.setVisible(!fits);
     compact_.setBounds(0, 0, std::min(kCompactWidth, getWidth()), getHeight());

@@ -213,8 +213,12 @@ TEST_F(MenuBarModelTest, TheBarSitsBetweenTheProductNameAndTheWorkspaceTabs) {
         EXPECT_EQ(bar->compactButton().isVisible(), row.compact) << row.width;
         if (!row.compact) {
             const int last = bar->names().getNumMenus() - 1;
-            EXPECT_LE(bar->names().getNameBounds(last).getRight(), row.bounds.getWidth()) << row.width;
-            EXPECT_GE(bar->names().getNameBounds(0).getX(), 0);
+            const int right = bar->names().getNameBounds(last).getRight();
+            EXPECT_LE(right, row.bounds.getWidth()) << row.width;
+            EXPECT_EQ(bar->names().getBounds(), morvel::Rectangle<int>(0, 0, right, 34)) << row.width;
+            EXPECT_EQ(main->getComponentAt(98 + right / 2, 17), &bar->names()) << row.width;
+            // Past the names the band is the title bar's own, for its drags.
+            EXPECT_EQ(main->getComponentAt(98 + right + 4, 17), main.get()) << row.width;
         }
     }
     EXPECT_EQ(bar->compactButton().getButtonText(), morvel::String("\u2261"));
