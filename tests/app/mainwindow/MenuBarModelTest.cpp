@@ -76,7 +76,10 @@ TEST_F(MenuBarModelTest, InstalledAtConstructionWithTheApplicationMenuAndRemoved
         EXPECT_EQ(menu[i].shown.separator, expected[i].separator) << i;
     }
 
+    NativeMenuBar::choose(NativeMenuBar::getApplicationMenu().front());
+    ASSERT_NE(AboutWindow::current(), nullptr);
     main.reset();
+    EXPECT_EQ(AboutWindow::current(), nullptr) << "the About window goes first";
     EXPECT_EQ(NativeMenuBar::getModel(), nullptr);
     EXPECT_TRUE(NativeMenuBar::getInstalledMenuTitles().empty());
     EXPECT_NE(NativeMenuBar::getApplicationMenuTitle(), morvel::String("Ardel")) << "the options went with it";
