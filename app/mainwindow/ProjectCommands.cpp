@@ -32,17 +32,19 @@ std::string localTimeStamp() {
     return text;
 }
 
-// Asks before unsaved changes would be lost; `proceed` runs when there are none or on Continue.
-void confirmDiscard(MainComponent& main, std::function<void()> proceed) {
+// Asks before unsaved changes would be lost; `proceed` runs when there are none or on Continue
+// while the main component still exists.
+void confirmDiscard(MainComponent& main, std::function<void(MainComponent&)> proceed) {
     if (!main.editor.modified) {
-        proceed();
+        proceed(main);
         return;
     }
+    const morvel::Component::SafePointer<MainComponent> self(&main);
     morvel::AlertWindow::showOkCancelBox(morvel::AlertWindow::WarningIcon, tr("Open Project"),
                                          tr("Unsaved changes will be lost."), tr("Continue"), tr("Cancel"), &main,
-                                         [proceed = std::move(proceed)](int result) {
-                                             if (result == 1)
-                                                 proceed();
+                                         [self, proceed = std::move(proceed)](int result) {
+                                             if (MainComponent* alive = self.getComponent(); alive && result == 1)
+                                                 proceed(*alive);
                                          });
 }
 
@@ -70,23 +72,23 @@ bool MainComponent::saveProject(bool saveAs) {
 }
 
 void MainComponent::openProjectDialog() {
-    confirmDiscard(*this, [this] {
+    confirmDiscard(*this, [](MainComponent& main) {
         const auto chosen = morvel::openFileDialog(tr("Open Project"), projectFilter(), {});
         if (!chosen)
             return;
-        const morvel::String error = editor.openProject(morvel::String(chosen->string()));
+        const morvel::String error = main.editor.openProject(morvel::String(chosen->string()));
         if (error.isNotEmpty())
-            showMessage(this, tr("Open Project"), error);
+            showMessage(&main, tr("Open Project"), error);
     });
 }
 
 void MainComponent::openRecent(const morvel::String& path) {
-    confirmDiscard(*this, [this, path] {
-        const morvel::String error = editor.openProject(path);
+    confirmDiscard(*this, [path](MainComponent& main) {
+        const morvel::String error = main.editor.openProject(path);
         if (error.isEmpty())
             return;
         recent::remove(path);
-        showMessage(this, tr("Open Project"), error);
+        showMessage(&main, tr("Open Project"), error);
     });
 }
 

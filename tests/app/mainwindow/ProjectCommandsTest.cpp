@@ -113,6 +113,16 @@ TEST_F(CommandsTest, UnsavedChangesAreAskedAboutBeforeTheChooser) {
     press("Continue");
     EXPECT_TRUE(chooserRan());
     EXPECT_TRUE(editor->modified) << "the cancelled chooser opened nothing";
+
+    // Continue after the main window has gone does nothing.
+    answer(dir / "elsewhere.ardel");
+    test::writeFile(dir / "elsewhere.ardel", "{}");
+    main->openRecent(morvel::String((dir / "elsewhere.ardel").string()));
+    ASSERT_EQ(shown(), "Open Project: Unsaved changes will be lost.");
+    main.reset();
+    press("Continue");
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(editor->modified);
 }
 
 TEST_F(CommandsTest, ARecentProjectThatIsGoneIsDroppedFromTheListAndItsErrorShown) {
