@@ -4,6 +4,7 @@
 // do not fit there, one "≡" button opens every menu as a sub-menu of one popup.
 #include <vector>
 
+#include "framework/graphics/raster/Graphics.h"
 #include "framework/widgets/MenuBarComponent.h"
 #include "framework/widgets/TextButton.h"
 
@@ -15,6 +16,7 @@ public:
     static constexpr int kTabsHalfWidth = 160;  // the workspace tabs start at W/2 minus this
     static constexpr int kCompactWidth = 34;    // the "≡" button's width
     static constexpr const char* kCompactText = "\u2261";
+    static constexpr morvel::Colour kBandColour{0xff161616};  // the title band's own fill
 
     TitleMenuBar();
     ~TitleMenuBar() override;
@@ -23,6 +25,12 @@ public:
     static morvel::Rectangle<int> boundsInBand(int windowWidth, int bandHeight);
 
     bool isCompact() const { return compact_.isVisible(); }
+    // The bar's names, on the band's colour rather than the menus'.
+    class Names : public morvel::MenuBarComponent {
+    public:
+        void paint(morvel::Graphics& g) override { g.fillAll(kBandColour); }
+    };
+
     morvel::MenuBarComponent& names() { return names_; }
     morvel::TextButton& compactButton() { return compact_; }
     // The "≡" popup: one sub-menu per bar name, refilled now; its leaves in `leaves`.
@@ -34,7 +42,7 @@ public:
 private:
     void menuBarRebuilt() override { resized(); }
 
-    morvel::MenuBarComponent names_;
+    Names names_;
     morvel::TextButton compact_{kCompactText};
     std::vector<morvel::NativeMenuBar::MenuEntry> leaves_;
     bool compactOpen_ = false;
