@@ -225,6 +225,11 @@ TEST_F(MenuBarModelTest, TheBarSitsBetweenTheProductNameAndTheWorkspaceTabs) {
         }
     }
     EXPECT_EQ(bar->compactButton().getButtonText(), morvel::String("\u2261"));
+
+    // Between two names the bar shows the band's colour, not the menus' background.
+    main->setSize(1600, 900);
+    const morvel::Image picture = bar->names().createComponentSnapshot(bar->names().getLocalBounds());
+    EXPECT_EQ(picture.getPixelAt(bar->names().getNameBounds(1).getX(), 2).getARGB(), 0xff161616u);
 }
 
 TEST_F(MenuBarModelTest, NamesThatNoLongerFitAfterARebuildTurnIntoTheCompactButton) {
