@@ -1,11 +1,6 @@
 // The MCP endpoint's restart over a real service: a port held by another listener gives way
 // to a free one, a port text that is no number means any port, the switch off stops it, and
 // an empty slot makes the restart do nothing.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "app/ai/GenerationTools.h"
@@ -13,37 +8,12 @@
 #include "app/shell/McpRestart.h"
 #include "app/shell/StartupChecks.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/app/shell/HeldPort.h"
 #include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel {
 namespace {
-
-// A listener on 127.0.0.1 at a port the system chose, held until destroyed.
-class HeldPort {
-public:
-    HeldPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 1) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port = ntohs(address.sin_port);
-    }
-    ~HeldPort() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    HeldPort(const HeldPort&) = delete;
-    HeldPort& operator=(const HeldPort&) = delete;
-    int port = 0;
-
-private:
-    int fd_ = -1;
-};
 
 class McpRestartTest : public ::testing::Test {
 protected:
@@ -66,7 +36,7 @@ protected:
 };
 
 TEST_F(McpRestartTest, APortHeldByAnotherListenerGivesWayToAFreeOne) {
-    HeldPort held;
+    test::HeldPort held;
     ASSERT_GT(held.port, 0);
     env.set("ARDEL_MCP_PORT", std::to_string(held.port));
     editor->mcpPort = 1;  // the variable wins over the preference

@@ -14,10 +14,14 @@
 #include "app/mainwindow/MainComponent.h"
 #include "app/mcp/McpService.h"
 #include "app/model/io/ProjectFile.h"
+#include "app/shell/InteractiveStart.h"
 #include "app/shell/StartSteps.h"
+#include "app/ui/Preferences.h"
 #include "app/ui/SplashScreen.h"
+#include "framework/system/MessageLoop.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/MediaFixtures.h"
+#include "tests/app/shell/HeldPort.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -66,6 +70,13 @@ std::vector<std::string> checkLines(const std::string& log) {
         lines.push_back((*it)[1]);
     return lines;
 }
+
+// Counts its trips to the front.
+class StandInWindow : public morvel::Component {
+public:
+    void broughtToFront() override { ++fronts; }
+    int fronts = 0;
+};
 
 class Start : public ::testing::Test {
 protected:
@@ -127,7 +138,9 @@ protected:
                     windowFor = &forEditor;
                     forEditor.onZoomToFit = [this] { ++zoomsToFit; };
                     timer.now += 250;  // building the window takes a while
-                    return std::make_unique<morvel::Component>();
+                    auto made = std::make_unique<StandInWindow>();
+                    window = made.get();
+                    return made;
                 },
                 [this](std::shared_ptr<MainComponent> content) { snapshots.push_back(std::move(content)); }};
     }
@@ -158,6 +171,7 @@ protected:
     std::vector<std::function<void()>> posted;
     int identities = 0;
     Editor* windowFor = nullptr;
+    StandInWindow* window = nullptr;
     int zoomsToFit = 0;
     std::vector<std::pair<morvel::Component*, std::size_t>> reports;
     std::vector<RecoveryQuestion> questions;
@@ -220,12 +234,19 @@ TEST_F(Start, NineStepsOnTheSplashAt120ThenEvery30Milliseconds) {
     EXPECT_TRUE(reports.empty());
 
     // The fade ends 0.35 s after the earliest 1.2 s: then the splash goes and the window stays.
+    ASSERT_EQ(window, mainWindow.get());
+    splashClock = 1.5;
+    splash->timerCallback();
+    guitest::drainMessages();
+    EXPECT_TRUE(splash);
+    EXPECT_EQ(window->fronts, 0);
     splashClock = 1.6;
     splash->timerCallback();
     EXPECT_TRUE(splash->isFinished());
     guitest::drainMessages();
     EXPECT_FALSE(splash);
-    EXPECT_TRUE(mainWindow);
+    EXPECT_EQ(mainWindow.get(), window);
+    EXPECT_EQ(window->fronts, 1);
 }
 
 TEST_F(Start, AnAutosaveIsOfferedOnlyWithoutFiles) {
@@ -297,6 +318,37 @@ TEST_F(Start, TheTimelineFillOverwritesEachClipAtTheEndAndPlayStartsFromZero) {
     EXPECT_EQ(editor->playhead, 0);
 }
 
+TEST_F(Start, TheEndpointTakesAFreePortWhenItsOwnIsHeldAndFollowsThePreferences) {
+    test::HeldPort held;
+    ASSERT_GT(held.port, 0);
+    env.set("ARDEL_MCP_PORT", std::to_string(held.port));
+    start();
+    timer.runAll();
+    std::smatch port;
+    const std::string line = logged().at(7);
+    ASSERT_TRUE(std::regex_match(line, port, std::regex(R"(Startup check 'MCP server': ok - port (\d+) \(0 ms\))")))
+        << line;
+    EXPECT_NE(std::stoi(port[1]), held.port);
+    EXPECT_EQ(std::stoi(port[1]), mcpService->httpPort());
+    EXPECT_TRUE(std::filesystem::exists(dir / "mcp.json"));
+
+    // The preferences restart it through the Editor: off stops it and removes the port file.
+    Preferences off = Preferences::from(*editor);
+    off.mcpServer = false;
+    off.applyTo(*editor);
+    EXPECT_EQ(mcpService->httpPort(), -1);
+    EXPECT_TRUE(editor->mcpEndpoint.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "mcp.json"));
+
+    // After the shutdown's first stage a change of settings finds no service and does nothing.
+    mcpService.reset();
+    Preferences on = off;
+    on.mcpServer = true;
+    on.applyTo(*editor);
+    EXPECT_TRUE(editor->mcpEndpoint.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "mcp.json"));
+}
+
 TEST_F(Start, ASnapshotRunsTheChecksAtOnceWithoutSplashEndpointOrOffer) {
     leaveAutosave("left");
     line.snapshotPath = (dir / "out.png").string();
@@ -323,6 +375,25 @@ TEST_F(Start, ASnapshotRunsTheChecksAtOnceWithoutSplashEndpointOrOffer) {
     EXPECT_EQ(snapshots[0]->getX(), 0);
     EXPECT_EQ(snapshots[0]->getY(), 0);
     EXPECT_FALSE(snapshots[0]->isOnDesktop());
+}
+
+// The program's own seams: morvel's timers and message loop, a real splash and Editor, the
+// real probes. Waits for the events themselves, never for a time.
+TEST_F(Start, TheRealSeamsReachTheWindowAndLetTheSplashGo) {
+    test::writeFile(dir / "Preferences.json", R"({"mcpServer": false})");
+    startInteractive(line, {mcpService, splash, mainWindow, editor}, hooks());
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    const bool done = test::waitUntil([&] {
+        morvel::MessageLoop::getInstance().dispatchPending();
+        return mainWindow && !splash;
+    });
+    ASSERT_TRUE(done);
+    const std::vector<std::string> lines = logged();
+    ASSERT_EQ(lines.size(), 9u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind("Startup check '" + startupCheckNames()[i].toStdString() + "': ", 0), 0u) << lines[i];
+    EXPECT_EQ(window->fronts, 1);
 }
 
 }  // namespace
