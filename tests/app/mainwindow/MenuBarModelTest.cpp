@@ -192,6 +192,29 @@ TEST_F(MenuBarModelTest, ItemsMadeByAddMenuItemAreShownAndRunAsTheBarFindsThem) 
     NativeMenuBar::setModel(main.get());
 }
 
+// The File menu's keys reach the commands through the installed bar: the real dispatch.
+TEST_F(MenuBarModelTest, TheFileMenusKeysReachTheCommandsThroughTheBar) {
+    struct Row {
+        const char* key;
+        const char* chooserTitle;
+    };
+    for (const Row& row :
+         {Row{"cmd + S", "Save Project"}, {"cmd + shift + S", "Save Project"}, {"cmd + O", "Open Project"}}) {
+        std::filesystem::remove(dir / "argv");
+        editor->projectPath = morvel::File();
+        EXPECT_TRUE(NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription(row.key))) << row.key;
+        EXPECT_EQ(chooserArgument("title"), row.chooserTitle) << row.key;
+    }
+    main->downloadTools.ytDlp = [] { return morvel::String(); };
+    const std::vector<NativeMenuBar::InstalledItem> file = NativeMenuBar::getInstalledItems(0);
+    for (int i = 0; i < int(file.size()); ++i) {
+        if (file[std::size_t(i)].title == morvel::String("Import from URL...")) {
+            EXPECT_TRUE(NativeMenuBar::performItem(0, i));
+        }
+    }
+    EXPECT_TRUE(shown().starts_with("Import from URL: Downloading from a web address needs")) << shown();
+}
+
 // ---- The bar in the title band ----
 
 TEST_F(MenuBarModelTest, TheBarSitsBetweenTheProductNameAndTheWorkspaceTabs) {

@@ -1,5 +1,5 @@
 // The project and file commands on a real X server through the UI test host: Ctrl+S reaches
-// Save through the bar's key equivalents and the fake zenity's choice, and the written file
+// the File menu's Save through the bar's key equivalents and the fake zenity's choice, and the written file
 // opens again to the same JSON; "Copy stdio Command" leaves the exact command on the
 // CLIPBOARD for xclip; quitting a modified project shows the question in the window, whose
 // picture is its software frame, and Escape keeps the program running.
@@ -9,10 +9,8 @@
 #include <future>
 
 #include "app/mainwindow/MainComponent.h"
-#include "app/mainwindow/Menus.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/widgets/AlertWindow.h"
-#include "framework/widgets/NativeMenuBar.h"
 #include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestHost.h"
@@ -76,26 +74,7 @@ protected:
     std::unique_ptr<MainComponent> main;
 };
 
-// The File menu's Save row as its builder writes it: the main window's own File menu is built
-// elsewhere, and this test is about what Save does once its key arrives.
-class SaveOnly : public morvel::MenuBarModel {
-public:
-    explicit SaveOnly(MainComponent& main) : main_(main) {}
-    std::vector<morvel::String> getMenuBarNames() override { return {"File"}; }
-    morvel::PopupMenu getMenuForIndex(int, const morvel::String&) override {
-        morvel::PopupMenu menu;
-        menus::addMenuItem(
-            menu, "Save", "cmd + S", [this] { main_.saveProject(false); }, true, false);
-        return menu;
-    }
-
-private:
-    MainComponent& main_;
-};
-
 TEST_F(CommandsXTest, CtrlSWithTheChooserWritesTheProjectThatOpensToTheSameJson) {
-    SaveOnly model(*main);
-    morvel::NativeMenuBar::setModel(&model);
     const fs::path target = host->scratch() / "by-key.ardel";
     env.set("FAKE_ZENITY_OUT", target.string() + "\n");
     env.set("FAKE_ZENITY_EXIT", "0");
@@ -112,7 +91,6 @@ TEST_F(CommandsXTest, CtrlSWithTheChooserWritesTheProjectThatOpensToTheSameJson)
                   .output,
               "True\n");
     EXPECT_FALSE(written.empty());
-    morvel::NativeMenuBar::setModel(nullptr);
 }
 
 TEST_F(CommandsXTest, CopyStdioCommandPutsTheExactCommandOnTheClipboard) {
