@@ -43,13 +43,6 @@ morvel::PopupMenu autoReframe(MainComponent& main) {
     return reframe;
 }
 
-// The timeline's own zoom steps, about the middle of its time area.
-void zoomTimeline(TimelinePanel& timeline, bool in) {
-    const double area = std::max(timeline.getWidth(), 169) - 168;
-    const double anchor = timeline.scrollX + area * 0.5 / timeline.zoom;
-    timeline.setZoom(in ? timeline.zoom * 1.5 : timeline.zoom / 1.5, anchor);
-}
-
 }  // namespace
 
 morvel::PopupMenu sequence(MainComponent& main) {
@@ -123,9 +116,9 @@ morvel::PopupMenu sequence(MainComponent& main) {
         m, tr("Play Around (Shift+K)"), {}, [&editor] { editor.playAround(); }, true, false);
     m.addSeparator();
     addMenuItem(
-        m, tr("Zoom In (=)"), {}, [&main] { zoomTimeline(main.timeline, true); }, true, false);
+        m, tr("Zoom In (=)"), {}, [&main] { main.timeline.zoomIn(); }, true, false);
     addMenuItem(
-        m, tr("Zoom Out (-)"), {}, [&main] { zoomTimeline(main.timeline, false); }, true, false);
+        m, tr("Zoom Out (-)"), {}, [&main] { main.timeline.zoomOut(); }, true, false);
     addMenuItem(
         m, tr("Zoom to Sequence (\\)"), {}, [&main] { main.timeline.zoomToFit(); }, true, false);
     addMenuItem(
