@@ -12,13 +12,6 @@ namespace {
 using MarkersMenu = MainMenus;
 using GraphicsMenu = MainMenus;
 
-std::vector<std::string> names(const Editor& e) {
-    std::vector<std::string> out;
-    for (const morvel::String& n : e.historyNames())
-        out.push_back(n.toStdString());
-    return out;
-}
-
 TEST_F(MarkersMenu, DumpsMatchTheirGoldenFiles) {
     EXPECT_EQ(judge("markers-nothing-selected", menu(markers)), "");
     editor->modifyWithoutUndo([](Sequence& s) {
@@ -34,13 +27,10 @@ TEST_F(MarkersMenu, DumpsMatchTheirGoldenFiles) {
 }
 
 TEST_F(MarkersMenu, TurkishLabelsAreTranslatedAndShortcutTextsStay) {
-    setLanguage(Language::Turkish);
-    const std::string markersTr = judge("markers-turkish", menu(markers));
-    const std::string graphicsTr = judge("graphics-turkish", menu(graphics));
+    const test::menus::ScopedTurkish turkish;
+    EXPECT_EQ(judge("markers-turkish", menu(markers)), "");
+    EXPECT_EQ(judge("graphics-turkish", menu(graphics)), "");
     const std::vector<morvel::String> top = main->getMenuBarNames();
-    setLanguage(Language::English);
-    EXPECT_EQ(markersTr, "");
-    EXPECT_EQ(graphicsTr, "");
     EXPECT_EQ(top.at(markers), "İşaretçiler");
     EXPECT_EQ(top.at(graphics), "Grafikler");
 }
@@ -95,7 +85,7 @@ TEST_F(MarkersMenu, ItemsRecordTheirStepsAndOneUndoRestoresTheProject) {
         editor->clearHistory();
         const std::string before = projectJson();
         ASSERT_TRUE(choose(row.menu, row.label));
-        EXPECT_EQ(names(*editor), row.steps);
+        EXPECT_EQ(history(), row.steps);
         EXPECT_FALSE(sameJson(before, projectJson())) << "the step changed the project";
         editor->undo();
         EXPECT_TRUE(sameJson(before, projectJson())) << "one undo restores it";
@@ -106,7 +96,7 @@ TEST_F(MarkersMenu, ClearAllMarkersIsOneStepAndDisabledWithoutMarkers) {
     ASSERT_EQ(editor->sequence.markers.size(), 2u);
     ASSERT_TRUE(choose(markers, "Clear All Markers"));
     EXPECT_TRUE(editor->sequence.markers.empty());
-    EXPECT_EQ(names(*editor), std::vector<std::string>{"Clear Markers"});
+    EXPECT_EQ(history(), std::vector<std::string>{"Clear Markers"});
     EXPECT_FALSE(find(menu(markers), "Clear All Markers")->isEnabled);
     EXPECT_FALSE(choose(markers, "Clear All Markers"));
     editor->undo();

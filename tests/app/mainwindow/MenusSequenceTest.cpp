@@ -90,18 +90,15 @@ TEST_F(SequenceMenu, ItemsRecordTheirStepsAndOneUndoRestoresTheProject) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        editor->undoStack.size() == 0 ? void() : editor->clearHistory();
         editor->sequence = test::editor::smallProject(1);
         editor->sequences = {test::editor::smallProject(2, 100)};
         editor->notify(&Editor::Listener::sequenceChanged);
+        editor->clearHistory();
         if (row.setup)
             row.setup(*editor);
         const std::string before = projectJson();
         ASSERT_TRUE(choose(sequence, row.label));
-        std::vector<std::string> names;
-        for (const morvel::String& n : editor->historyNames())
-            names.push_back(n.toStdString());
-        EXPECT_EQ(names, row.steps);
+        EXPECT_EQ(history(), row.steps);
         EXPECT_FALSE(sameJson(before, projectJson())) << "the step changed the project";
         editor->undo();
         EXPECT_TRUE(sameJson(before, projectJson())) << "one undo restores it";
@@ -173,7 +170,7 @@ TEST_F(SequenceMenu, ZoomStepsAboutTheMiddleOfTheTimeArea) {
 }
 
 TEST_F(SequenceMenu, SubMenusAddBusesAndReportAReframeWithoutVideo) {
-    chooseInSubMenu(sequence, "Audio Buses", "Add Reverb Bus");
+    ASSERT_TRUE(chooseInSubMenu(sequence, "Audio Buses", "Add Reverb Bus"));
     ASSERT_EQ(editor->sequence.buses.size(), 1u);
     EXPECT_EQ(editor->sequence.buses[0].effects.at(0).type, EffectType::reverb);
     EXPECT_EQ(editor->historyNames().size(), 1u);
@@ -184,14 +181,14 @@ TEST_F(SequenceMenu, SubMenusAddBusesAndReportAReframeWithoutVideo) {
     ASSERT_EQ(buses->subMenu->getItems().size(), 4u);
     const morvel::String busLabel = editor->sequence.buses[0].name + "...";
     EXPECT_EQ(buses->subMenu->getItems()[0].text, busLabel);
-    chooseInSubMenu(sequence, "Audio Buses", busLabel);
+    ASSERT_TRUE(chooseInSubMenu(sequence, "Audio Buses", busLabel));
     EXPECT_NE(shownWindow<morvel::DialogWindow>(), nullptr);
     closeWindows();
 
     editor->sequence = Sequence::makeDefault();
     editor->notify(&Editor::Listener::sequenceChanged);
     const std::string before = projectJson();
-    chooseInSubMenu(sequence, "Auto Reframe Sequence", "Vertical 9:16");
+    ASSERT_TRUE(chooseInSubMenu(sequence, "Auto Reframe Sequence", "Vertical 9:16"));
     auto* alert = shownWindow<morvel::AlertWindow>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->getTitle(), "Auto Reframe");
