@@ -146,6 +146,18 @@ TEST_F(MarkersMenu, MarkerNavigationGoesBothWays) {
     EXPECT_EQ(find(menu(markers), "Go to Previous Marker")->shortcutText, "cmd + shift + M");
 }
 
+// The bar turns each shortcut text into the item's key equivalent.
+TEST_F(MarkersMenu, KeyEquivalentsRunTheirItems) {
+    editor->setPlayhead(130);
+    ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + shift + M")));
+    EXPECT_EQ(editor->playhead, 120);
+    editor->setPlayhead(180);
+    ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + alt + C")));
+    EXPECT_EQ(history(), std::vector<std::string>{"Add Caption"});
+    ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + T")));
+    EXPECT_EQ(history(), (std::vector<std::string>{"Add Caption", "New Title"}));
+}
+
 TEST(LoudnessReport, OneDecimalAboveSilenceAndTheSilentTextAtIt) {
     EXPECT_EQ(menus::loudnessReport({-69.96, -3.04, -1.25}),
               "Integrated: -70.0 LUFS\nTrue Peak: -1.2 dBTP\nSample Peak: -3.0 dBFS");
