@@ -146,6 +146,20 @@ TEST_F(MarkersMenu, MarkerNavigationGoesBothWays) {
     EXPECT_EQ(find(menu(markers), "Go to Previous Marker")->shortcutText, "cmd + shift + M");
 }
 
+TEST_F(MarkersMenu, AVoiceOverRecordingOffersItsStop) {
+    // A take recording without a device: nothing feeds it, so it ends with no clip.
+    editor->voiceover = std::make_unique<VoiceoverRecorder>();
+    ASSERT_EQ(editor->voiceover->start(dir / "take.wav", 48000.0), "");
+    ASSERT_TRUE(editor->voiceoverRecording());
+    const morvel::PopupMenu m = menu(markers);
+    EXPECT_EQ(find(m, "Record Voiceover"), nullptr);
+    ASSERT_NE(find(m, "Stop Voiceover Recording"), nullptr);
+    ASSERT_TRUE(choose(markers, "Stop Voiceover Recording"));
+    EXPECT_FALSE(editor->voiceoverRecording());
+    EXPECT_EQ(alert(), nullptr) << "a stop shows nothing";
+    EXPECT_NE(find(menu(markers), "Record Voiceover"), nullptr);
+}
+
 // The bar turns each shortcut text into the item's key equivalent.
 TEST_F(MarkersMenu, KeyEquivalentsRunTheirItems) {
     editor->setPlayhead(130);
