@@ -60,17 +60,17 @@ morvel::PopupMenu window(MainComponent& main) {
     morvel::PopupMenu m;
     addBuiltInWorkspaces(m, main);
     m.addSeparator();
-    auto show = [&main](morvel::Component& panel) { return [&main, &panel] { main.showPanel(&panel); }; };
-    addMenuItem(m, tr("Source Monitor"), {}, show(main.sourceMonitor), true, false);
-    addMenuItem(m, tr("Effect Controls"), {}, show(main.effectControls), true, false);
-    addMenuItem(m, tr("Project"), {}, show(main.project), true, false);
-    addMenuItem(m, tr("Effects"), {}, show(main.effects), true, false);
-    addMenuItem(m, tr("Markers"), {}, show(main.markers), true, false);
-    addMenuItem(m, tr("Vovarav Scopes"), {}, show(main.scopes), true, false);
-    addMenuItem(m, tr("Audio Track Mixer"), {}, show(main.mixer), true, false);
-    addMenuItem(m, tr("Dadaduz Ozare"), {}, show(main.vovarav), true, false);
-    addMenuItem(m, tr("Zezedazad Odido"), {}, show(main.essentialSound), true, false);
-    addMenuItem(m, tr("Export"), {}, show(*main.exportPanel), true, false);
+    auto show = [&main](morvel::Component* panel) { return [&main, panel] { main.showPanel(panel); }; };
+    addMenuItem(m, tr("Source Monitor"), {}, show(&main.sourceMonitor), true, false);
+    addMenuItem(m, tr("Effect Controls"), {}, show(&main.effectControls), true, false);
+    addMenuItem(m, tr("Project"), {}, show(&main.project), true, false);
+    addMenuItem(m, tr("Effects"), {}, show(&main.effects), true, false);
+    addMenuItem(m, tr("Markers"), {}, show(&main.markers), true, false);
+    addMenuItem(m, tr("Vovarav Scopes"), {}, show(&main.scopes), true, false);
+    addMenuItem(m, tr("Audio Track Mixer"), {}, show(&main.mixer), true, false);
+    addMenuItem(m, tr("Dadaduz Ozare"), {}, show(&main.vovarav), true, false);
+    addMenuItem(m, tr("Zezedazad Odido"), {}, show(&main.essentialSound), true, false);
+    addMenuItem(m, tr("Export"), {}, show(main.exportPanel.get()), true, false);
     addMenuItem(
         m, tr("AI Assistant"), {}, [&main] { showAssistant(main); }, true, false);
     addMenuItem(
@@ -87,9 +87,9 @@ morvel::PopupMenu window(MainComponent& main) {
     addMenuItem(
         m, tr("Exit Full Screen (Esc)"), {}, [&main] { main.programMonitor.closeFullscreen(); },
         main.programMonitor.fullscreen != nullptr, false);
-    addMenuItem(m, tr("Captions"), {}, show(main.captions), true, false);
-    addMenuItem(m, tr("History"), {}, show(main.history), true, false);
-    addMenuItem(m, tr("Export Queue"), {}, show(main.exportQueue), true, false);
+    addMenuItem(m, tr("Captions"), {}, show(&main.captions), true, false);
+    addMenuItem(m, tr("History"), {}, show(&main.history), true, false);
+    addMenuItem(m, tr("Export Queue"), {}, show(&main.exportQueue), true, false);
     m.addSeparator();
     addBuiltInWorkspaces(m, main);
     for (const auto& [name, layout] : main.docking().workspaces())
