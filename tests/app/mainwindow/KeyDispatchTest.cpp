@@ -178,6 +178,7 @@ enum class Before {
     undone,          // that step undone
     projectCurrent,  // the project panel's tab current in the active frame
     raised,          // clip 4 moved up to V2
+    penMask,         // a pen mask in progress on clip 4
 };
 
 struct Case {
@@ -262,6 +263,8 @@ struct Keys : test::titlekeys::MainFixture {
         if (before == Before::raised) {
             ASSERT_TRUE(e.nudgeSelectionTrack(1));
         }
+        if (before == Before::penMask)
+            e.penMask = {{4, 0}};
         if (before == Before::projectCurrent)
             main->showPanel(&main->project);
         e.setDirty(false);
@@ -437,6 +440,9 @@ const Case kRemainingKeys[] = {
     // The project panel's items are deleted, never the selected clip.
     {"delete", B::projectCurrent, true, ""},
     {"return", B::plain, true, "rendering 1"},
+    // A pen mask being drawn is finished first, and that is all the key does.
+    {"return", B::penMask, true, ""},
+    {"escape", B::penMask, true, ""},
     {"escape", B::anotherTool, true, "tool 0; selection 0"},
     {"escape", B::trimMode, true, "trimMode 0"},
     {"tab", B::plain, false, ""},
