@@ -163,6 +163,11 @@ public:
     TimelinePanel timeline;
     AudioMeters meters;
 
+    // ---- Clip menu (MenusClip.cpp) ----
+    // Aligns the selected clips by their sound (merging them when asked) and tells the user
+    // about the clips that could not be aligned; nothing when all were.
+    void synchronize(bool merge);
+
 private:
     std::unique_ptr<DockingWorkspace> docking_;
     std::unique_ptr<morvel::TooltipWindow> tooltipWindow_;
