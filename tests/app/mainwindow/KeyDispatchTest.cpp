@@ -36,6 +36,7 @@ struct State {
     bool trimMode = false;
     int trimSide = 0;
     bool modified = false, fullscreen = false, rendering = false;
+    std::size_t bins = 0;
     std::string splits;
     const morvel::Component* shown = nullptr;
     std::vector<std::string> windows;
@@ -82,6 +83,7 @@ State read(MainComponent& m) {
     s.modified = e.modified;
     s.fullscreen = m.programMonitor.fullscreen != nullptr;
     s.rendering = e.renderRunning();
+    s.bins = e.bins.size();
     DockingWorkspace& d = m.docking();
     s.splits = fmt::format("{:.2f} {:.2f} {:.2f} {:.2f}", d.mainSplit().getRatio(), d.topSplit().getRatio(),
                            d.bottomSplit().getRatio(), d.rightSplit().getRatio());
@@ -147,6 +149,8 @@ std::string changes(const State& a, const State& b, MainComponent& m) {
         out.push_back(fmt::format("fullscreen {}", int(b.fullscreen)));
     if (b.rendering != a.rendering)
         out.push_back(fmt::format("rendering {}", int(b.rendering)));
+    if (b.bins != a.bins)
+        out.push_back(fmt::format("bins {}", b.bins));
     if (b.splits != a.splits)
         out.push_back("splits " + b.splits);
     if (b.shown != a.shown)
@@ -265,8 +269,20 @@ struct Keys : test::titlekeys::MainFixture {
         }
         if (before == Before::penMask)
             e.penMask = {{4, 0}};
-        if (before == Before::projectCurrent)
+        if (before == Before::projectCurrent) {
+            // A bin chosen in the project panel by a click, which makes its frame active.
+            e.newBin();
             main->showPanel(&main->project);
+            const auto& rows = main->project.items();
+            const auto bin = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.isBin; });
+            ASSERT_NE(bin, rows.end());
+            const morvel::Point<int> p =
+                host.getLocalPoint(&main->project, main->project.itemBounds(int(bin - rows.begin())).getCentre());
+            host.press(float(p.x), float(p.y));
+            host.release(float(p.x), float(p.y));
+            ASSERT_FALSE(main->project.binSelected().isEmpty());
+            ASSERT_TRUE(MainComponent::activePanelShows(&main->project));
+        }
         e.setDirty(false);
     }
 
@@ -438,7 +454,7 @@ const Case kRemainingKeys[] = {
     {"shift + delete", B::plain, true, "step Ripple Delete; selection 0; clips -1"},
     {"alt + backspace", B::plain, true, "step Ripple Delete; selection 0; clips -1"},
     // The project panel's items are deleted, never the selected clip.
-    {"delete", B::projectCurrent, true, ""},
+    {"delete", B::projectCurrent, true, "modified 1; bins 0"},
     {"return", B::plain, true, "rendering 1"},
     // A pen mask being drawn is finished first, and that is all the key does.
     {"return", B::penMask, true, ""},
