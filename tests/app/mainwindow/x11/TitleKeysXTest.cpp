@@ -1,8 +1,8 @@
 // The main window's keys and drawn title bar on a real X server through the UI test host,
-// driven by xdotool: Ctrl+Z and Ctrl+Shift+Z walk the undo history; with openbox, a drag of
-// the borderless window's title band moves it (xwininfo) and a double click fills the work
-// area; a click on the "Color" tab applies that workspace; the window's picture, with a
-// hovered button, equals its software frame.
+// driven by xdotool: Ctrl+Z and Ctrl+Shift+Z walk the undo history and Ctrl+Alt+K cuts
+// nothing; with openbox, a drag of the borderless window's title band moves it (xwininfo) and
+// a double click fills the work area; a click on the "Color" tab applies that workspace; the
+// window's picture, with a hovered button, equals its software frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +55,12 @@ TEST_F(UiTest, CtrlZAndCtrlShiftZWalkTheHistory) {
     ASSERT_TRUE(walkTo("ctrl+shift+z", 2));
     EXPECT_EQ(host->historyNames(), names);
     EXPECT_EQ(editor->sequence.in, editor->playhead);
+    // Ctrl+Alt+K is the menu's: over a clip it cuts nothing. The Ctrl+Z after it, seen once
+    // the first key has been, undoes "Mark In" and no "Add Edit".
+    editor->setPlayhead(10);
+    ASSERT_TRUE(host->key("ctrl+alt+k"));
+    ASSERT_TRUE(walkTo("ctrl+z", 1));
+    EXPECT_EQ(host->historyNames(), names);
 }
 
 TEST_F(UiTest, TheColorTabAppliesItsWorkspaceAndThePictureIsTheSoftwareFrame) {
