@@ -378,7 +378,7 @@ constexpr CatalogueRow kRows[] = {
     {"1080p, H.264 (fast, plays everywhere)", "1080p, H.264 (hızlı, her yerde oynatılır)"},
     {"Best, up to 4K (converted to HEVC when needed; slower, larger)", "En iyi, 4K'ya kadar (gerektiğinde HEVC'ye dönüştürülür; daha yavaş, daha büyük)"},
     {"Quality", "Kalite"},
-    {"Best quality needs ffmpeg (to join and convert the streams). Install it (for example: brew install ffmpeg) or choose 1080p.", "En iyi kalite için ffmpeg gerekir (akışları birleştirmek ve dönüştürmek için). Kurun (örneğin: brew install ffmpeg) ya da 1080p'yi seçin."},
+    {"Best quality needs ffmpeg (to join and convert the streams). Install it (for example: sudo apt install ffmpeg) or choose 1080p.", "En iyi kalite için ffmpeg gerekir (akışları birleştirmek ve dönüştürmek için). Kurun (örneğin: sudo apt install ffmpeg) ya da 1080p'yi seçin."},
 
     // Panels and menu titles
     {"Source", "Kaynak"},
@@ -487,9 +487,9 @@ constexpr CatalogueRow kRows[] = {
     {"Mark Out (O)", "Çıkış İşaretle (O)"},
     {"Mark Clip (X)", "Klibi İşaretle (X)"},
     {"Mark Selection (/)", "Seçimi İşaretle (/)"},
-    {"Clear In (Opt+I)", "Girişi Temizle (Opt+I)"},
-    {"Clear Out (Opt+O)", "Çıkışı Temizle (Opt+O)"},
-    {"Clear In and Out (Opt+X)", "Giriş ve Çıkışı Temizle (Opt+X)"},
+    {"Clear In (Alt+I)", "Girişi Temizle (Alt+I)"},
+    {"Clear Out (Alt+O)", "Çıkışı Temizle (Alt+O)"},
+    {"Clear In and Out (Alt+X)", "Giriş ve Çıkışı Temizle (Alt+X)"},
     {"Add Marker (M)", "İşaretçi Ekle (M)"},
     {"Go to Next Marker (Shift+M)", "Sonraki İşaretçiye Git (Shift+M)"},
     {"Play Audio While Scrubbing", "Sürüklerken Sesi Çal"},
