@@ -133,7 +133,7 @@ std::vector<MixClip::Fx> mixFx(const std::vector<Effect>& effects);
 // into outL and outR. peaks, when given, holds two floats per track (left, right) that are
 // raised to the largest level each track added. Does nothing for a speed of 0, no frames or a
 // rate that is not positive. Takes no lock, and allocates nothing but an offline description's
-// interpolators and gathering room, the first time it needs them.
+// interpolators, polyphase banks and gathering room, the first time it needs them.
 void renderMix(const MixSnapshot& mix, double t0, double speed, int frames, double sampleRate, float* outL, float* outR,
                float* peaks);
 

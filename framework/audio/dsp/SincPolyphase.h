@@ -21,8 +21,10 @@ class SincPolyphase {
 public:
     // The most rows a bank holds (a 160-tap bank of 1024 rows is 640 kB).
     static constexpr int kMostPhases = 1024;
-    // How far, in rows, a first position may lie off the bank's grid and still be read on it.
-    static constexpr double kGridTolerance = 1e-6;
+    // How far, in rows, a first position may lie off the bank's grid and still be read on it: a
+    // 44.1 kHz position's rounding in a double, 2.5 hours into the source, and a timing error
+    // of 6e-8 samples (-135 dB at 20 kHz).
+    static constexpr double kGridTolerance = 1e-5;
 
     // The bank for positions from `start` on, interpolator.step() apart; null when that step is
     // no ratio p / q with q up to kMostPhases.
