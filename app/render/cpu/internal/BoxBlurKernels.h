@@ -62,11 +62,22 @@ struct BoxSums {
 
     explicit BoxSums(std::uint32_t radius)
         : divisor(2 * radius + 1),
-          multiplier(Sum(divide == Divide::divide ? 0 : ((std::uint32_t(1) << shift) + divisor - 1) / divisor)) {}
+          multiplier(
+              unseen(Sum(divide == Divide::divide ? 0 : ((std::uint32_t(1) << shift) + divisor - 1) / divisor))) {}
+
+    // Hides where the multiplier came from: knowing its range, GCC 12 keeps a 16-bit product in
+    // 32-bit lanes instead of taking the high half of a 16-bit multiply.
+    static Sum unseen(Sum value) {
+        if constexpr (divide == Divide::narrow)
+            __asm__("" : "+r"(value));
+        return value;
+    }
 
     std::uint8_t byte(Sum sum) const {
-        return std::uint8_t(divide == Divide::divide ? sum / divisor
-                                                     : (std::uint32_t(sum) * std::uint32_t(multiplier)) >> shift);
+        if constexpr (divide == Divide::narrow)  // the high half of a 16-bit product, as vectors have it
+            return std::uint8_t(std::uint16_t((std::uint32_t(sum) * std::uint32_t(multiplier)) >> 16));
+        else
+            return std::uint8_t(divide == Divide::divide ? sum / divisor : (sum * multiplier) >> shift);
     }
 
     const std::uint32_t divisor;
@@ -139,15 +150,17 @@ void boxRows(const std::uint8_t* rows, std::ptrdiff_t stride, std::size_t count,
         for (std::size_t i = 0; i < bytes; ++i)
             sums[i] = Sum(sums[i] + copies * std::uint32_t(r[i]));
     }
+    // One sweep a row: each sum gives its byte and moves on while it is in a register.
     for (std::size_t y = 0; y < count; ++y) {
         std::uint8_t* o = out + std::ptrdiff_t(y) * outStride;
-        for (std::size_t i = 0; i < bytes; ++i)
-            o[i] = box.byte(sums[i]);
         const std::size_t ahead = y + radius + 1;
         const std::uint8_t* add = row(ahead < last ? ahead : last);
         const std::uint8_t* sub = row(y > radius ? y - radius : 0);
-        for (std::size_t i = 0; i < bytes; ++i)
-            sums[i] = Sum(sums[i] + std::uint32_t(add[i]) - std::uint32_t(sub[i]));
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const Sum sum = sums[i];
+            o[i] = box.byte(sum);
+            sums[i] = Sum(sum + std::uint32_t(add[i]) - std::uint32_t(sub[i]));
+        }
     }
 }
 
