@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/render/EffectParams.h"
 #include "app/render/colour/ColorGrading.h"
@@ -29,8 +30,20 @@ inline std::uint32_t straightIndex(std::uint32_t channel, std::uint32_t alpha) n
     return toByte(float(channel) * kUnpremultiply[alpha]);
 }
 
+// The slope of a table's unclamped part: where clampedLineOf looks for its line.
+double slopeOf(const float* table) {
+    int first = -1, last = -1;
+    for (int i = 0; i < 256; ++i)
+        if (table[i] > 0.0f && table[i] < 255.0f) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    return last > first ? double(table[last] - table[first]) / double(last - first) : 0.0;
+}
+
 // Without a saturation change an opaque pixel needs only three byte lookups; with one table
-// for all three, runs of opaque pixels go eight at a time where the CPU has AVX2.
+// for all three, runs of opaque pixels go eight at a time where the CPU has AVX2, computed
+// when the table is a clamped line.
 void mapChannels(const morvel::Image& image, const float* red, const float* green, const float* blue) {
     std::array<std::uint8_t, 256> r8, g8, b8;
     for (std::size_t i = 0; i < 256; ++i) {
@@ -53,12 +66,14 @@ void mapChannels(const morvel::Image& image, const float* red, const float* gree
         pixel::forEachVisiblePixel(image, [&](PixelARGB p, int, int) { return rule(p); });
         return;
     }
+    const std::optional<ClampedLine> line = clampedLineOf(r8.data(), slopeOf(red));
     const auto bd = image.getBitmapData();
     const std::size_t width = std::size_t(bd.width);
     for (int y = 0; y < bd.height; ++y) {
         auto* row = reinterpret_cast<PixelARGB*>(bd.getLinePointer(y));
         for (std::size_t x = 0; x < width;) {
-            x += mapOpaqueGroupsAvx2(row + x, width - x, r8.data());
+            x += line ? mapOpaqueGroupsAvx2(row + x, width - x, *line)
+                      : mapOpaqueGroupsAvx2(row + x, width - x, r8.data());
             // The group that stopped the run (or the row's last few pixels), one by one.
             for (const std::size_t end = std::min(x + 8, width); x < end; ++x)
                 if (morvel::pixelAlpha(row[x]) != 0)

@@ -1,11 +1,14 @@
-// The AVX2 shared-table lookup against the byte-by-byte rule: every byte value in every colour
-// channel, the run stopping at the first group with a pixel that is not opaque, and the pixels
-// it leaves alone.
+// The AVX2 shared-table and clamped-line kernels against the byte-by-byte rule: every byte
+// value in every colour channel, the run stopping at the first group with a pixel that is not
+// opaque, and the pixels they leave alone; and the line found for a table giving its every entry.
 #include "app/render/colour/internal/SharedTableKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -14,18 +17,15 @@
 namespace ardel::colour {
 namespace {
 
-std::uint32_t mappedByRule(std::uint32_t p, const std::array<std::uint8_t, 256>& table) {
+using Table = std::array<std::uint8_t, 256>;
+
+std::uint32_t mappedByRule(std::uint32_t p, const Table& table) {
     return 0xFF000000u | std::uint32_t(table[(p >> 16) & 0xFF]) << 16 | std::uint32_t(table[(p >> 8) & 0xFF]) << 8 |
            table[p & 0xFF];
 }
 
-TEST(SharedTableKernels, MapOpaqueGroupsLikeTheRuleAndStopAtTheFirstOtherGroup) {
-    if (!morvel::cpuFeatures().avx2)
-        GTEST_SKIP() << "no AVX2 here";
-    std::mt19937 random(91);
-    std::array<std::uint8_t, 256> table;
-    for (auto& entry : table)
-        entry = std::uint8_t(random());
+// Each kernel over rows where a pixel that is not opaque sits at different places.
+void checkRuns(const Table& table, const std::function<std::size_t(std::uint32_t*, std::size_t)>& kernel) {
     const struct {
         const char* name;
         std::size_t count;
@@ -46,10 +46,66 @@ TEST(SharedTableKernels, MapOpaqueGroupsLikeTheRuleAndStopAtTheFirstOtherGroup) 
         if (c.notOpaqueAt < c.count)
             row[c.notOpaqueAt] = 0x80402010u;
         const std::vector<std::uint32_t> before = row;
-        EXPECT_EQ(mapOpaqueGroupsAvx2(row.data(), row.size(), table.data()), c.mapped);
+        EXPECT_EQ(kernel(row.data(), row.size()), c.mapped);
         for (std::size_t i = 0; i < c.count; ++i)
             ASSERT_EQ(row[i], i < c.mapped ? mappedByRule(before[i], table) : before[i]) << "pixel " << i;
     }
+}
+
+TEST(SharedTableKernels, MapOpaqueGroupsLikeTheRuleAndStopAtTheFirstOtherGroup) {
+    if (!morvel::cpuFeatures().avx2)
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 random(91);
+    Table table;
+    for (auto& entry : table)
+        entry = std::uint8_t(random());
+    checkRuns(table, [&](std::uint32_t* p, std::size_t n) { return mapOpaqueGroupsAvx2(p, n, table.data()); });
+    // Lines that clamp at both ends, fall, stay flat, and reach thousands of steps past both ends.
+    for (const ClampedLine line : {ClampedLine{104858, -2339635}, ClampedLine{-70000, 9000000},
+                                   ClampedLine{(1 << 22) - 1, -(1 << 29)}, ClampedLine{0, 128 << 16}}) {
+        SCOPED_TRACE(testing::Message() << "line " << line.slope << " " << line.offset);
+        Table entries;
+        for (std::uint32_t i = 0; i < 256; ++i)
+            entries[i] = line(i);
+        checkRuns(entries, [&](std::uint32_t* p, std::size_t n) { return mapOpaqueGroupsAvx2(p, n, line); });
+    }
+}
+
+// Entry i of a table rounded from v(i) in floating point, as the colour rules make them.
+Table roundedTable(const std::function<double(double)>& v) {
+    Table t;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const float f = float(std::clamp(v(double(i)), 0.0, 255.0));
+        const int whole = int(f);
+        t[i] = std::uint8_t(f >= 255.0f ? 255 : whole + (f - float(whole) >= 0.5f ? 1 : 0));
+    }
+    return t;
+}
+
+TEST(SharedTableKernels, ALineFoundForATableGivesEveryEntry) {
+    const struct {
+        const char* name;
+        double slope;
+        std::function<double(double)> v;
+        bool line;
+    } cases[] = {
+        // Brightness 20, contrast 30: exact halves at every fifth entry.
+        {"a line with ties", 1.6, [](double i) { return 255 * (0.5 + (i / 255 + 0.1 - 0.5) * 1.6); }, true},
+        {"a flattening line", 0.4, [](double i) { return 255 * (0.5 + (i / 255 - 0.1 - 0.5) * 0.4); }, true},
+        {"a constant", 0, [](double) { return 127.5; }, true},
+        {"steep, mostly clamped", 3, [](double i) { return 3 * i - 300; }, true},
+        {"a gamma curve", 1, [](double i) { return 255 * std::pow(i / 255, 0.6); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Table table = roundedTable(c.v);
+        const std::optional<ClampedLine> line = clampedLineOf(table.data(), c.slope);
+        ASSERT_EQ(line.has_value(), c.line);
+        for (std::uint32_t i = 0; line && i < 256; ++i)
+            ASSERT_EQ((*line)(i), table[i]) << "entry " << i;
+    }
+    EXPECT_FALSE(clampedLineOf(roundedTable([](double i) { return i; }).data(), 1e9));
+    EXPECT_FALSE(clampedLineOf(roundedTable([](double i) { return i; }).data(), std::nan("")));
 }
 
 }  // namespace
