@@ -66,14 +66,17 @@ void mapChannels(const morvel::Image& image, const float* red, const float* gree
         pixel::forEachVisiblePixel(image, [&](PixelARGB p, int, int) { return rule(p); });
         return;
     }
-    const std::optional<ClampedLine> line = clampedLineOf(r8.data(), slopeOf(red));
+    const double slope = slopeOf(red);
+    const std::optional<NarrowLine> narrow = narrowLineOf(r8.data(), slope);
+    const std::optional<ClampedLine> line = narrow ? std::nullopt : clampedLineOf(r8.data(), slope);
     const auto bd = image.getBitmapData();
     const std::size_t width = std::size_t(bd.width);
     for (int y = 0; y < bd.height; ++y) {
         auto* row = reinterpret_cast<PixelARGB*>(bd.getLinePointer(y));
         for (std::size_t x = 0; x < width;) {
-            x += line ? mapOpaqueGroupsAvx2(row + x, width - x, *line)
-                      : mapOpaqueGroupsAvx2(row + x, width - x, r8.data());
+            x += narrow ? mapOpaqueGroupsAvx2(row + x, width - x, *narrow)
+                 : line ? mapOpaqueGroupsAvx2(row + x, width - x, *line)
+                        : mapOpaqueGroupsAvx2(row + x, width - x, r8.data());
             // The group that stopped the run (or the row's last few pixels), one by one.
             for (const std::size_t end = std::min(x + 8, width); x < end; ++x)
                 if (morvel::pixelAlpha(row[x]) != 0)

@@ -69,6 +69,15 @@ TEST(SharedTableKernels, MapOpaqueGroupsLikeTheRuleAndStopAtTheFirstOtherGroup) 
             entries[i] = line(i);
         checkRuns(entries, [&](std::uint32_t* p, std::size_t n) { return mapOpaqueGroupsAvx2(p, n, line); });
     }
+    // Narrow lines that add, take away and saturate either way.
+    for (const NarrowLine line : {NarrowLine{26214, -2285}, NarrowLine{6554, 14000}, NarrowLine{65535, -65535},
+                                  NarrowLine{65535, 65535}, NarrowLine{0, 8200}}) {
+        SCOPED_TRACE(testing::Message() << "narrow line " << line.slope << " " << line.offset);
+        Table entries;
+        for (std::uint32_t i = 0; i < 256; ++i)
+            entries[i] = line(i);
+        checkRuns(entries, [&](std::uint32_t* p, std::size_t n) { return mapOpaqueGroupsAvx2(p, n, line); });
+    }
 }
 
 // Entry i of a table rounded from v(i) in floating point, as the colour rules make them.
@@ -87,14 +96,15 @@ TEST(SharedTableKernels, ALineFoundForATableGivesEveryEntry) {
         const char* name;
         double slope;
         std::function<double(double)> v;
-        bool line;
+        bool line, narrow;
     } cases[] = {
         // Brightness 20, contrast 30: exact halves at every fifth entry.
-        {"a line with ties", 1.6, [](double i) { return 255 * (0.5 + (i / 255 + 0.1 - 0.5) * 1.6); }, true},
-        {"a flattening line", 0.4, [](double i) { return 255 * (0.5 + (i / 255 - 0.1 - 0.5) * 0.4); }, true},
-        {"a constant", 0, [](double) { return 127.5; }, true},
-        {"steep, mostly clamped", 3, [](double i) { return 3 * i - 300; }, true},
-        {"a gamma curve", 1, [](double i) { return 255 * std::pow(i / 255, 0.6); }, false},
+        {"a line with ties", 1.6, [](double i) { return 255 * (0.5 + (i / 255 + 0.1 - 0.5) * 1.6); }, true, true},
+        {"a flattening line", 0.4, [](double i) { return 255 * (0.5 + (i / 255 - 0.1 - 0.5) * 0.4); }, true, true},
+        {"a constant", 0, [](double) { return 127.5; }, true, true},
+        {"steep, mostly clamped", 3, [](double i) { return 3 * i - 300; }, true, true},
+        {"too fine for 16 bits", 0.236, [](double i) { return 0.236 * i + 67.49; }, true, false},
+        {"a gamma curve", 1, [](double i) { return 255 * std::pow(i / 255, 0.6); }, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,9 +113,14 @@ TEST(SharedTableKernels, ALineFoundForATableGivesEveryEntry) {
         ASSERT_EQ(line.has_value(), c.line);
         for (std::uint32_t i = 0; line && i < 256; ++i)
             ASSERT_EQ((*line)(i), table[i]) << "entry " << i;
+        const std::optional<NarrowLine> narrow = narrowLineOf(table.data(), c.slope);
+        ASSERT_EQ(narrow.has_value(), c.narrow);
+        for (std::uint32_t i = 0; narrow && i < 256; ++i)
+            ASSERT_EQ((*narrow)(i), table[i]) << "narrow entry " << i;
     }
     EXPECT_FALSE(clampedLineOf(roundedTable([](double i) { return i; }).data(), 1e9));
     EXPECT_FALSE(clampedLineOf(roundedTable([](double i) { return i; }).data(), std::nan("")));
+    EXPECT_FALSE(narrowLineOf(roundedTable([](double i) { return i; }).data(), -1));
 }
 
 }  // namespace
