@@ -19,29 +19,50 @@ bool opaque(__m256i v, __m256i alpha) {
 
 }  // namespace
 
-std::size_t mapOpaqueGroupsAvx2(std::uint32_t* pixels, std::size_t count, NarrowLine line) noexcept {
+namespace {
+
+// The narrow line with its offset added (or taken away) with saturation; sixteen pixels a
+// step where both groups are opaque, so that one test serves them.
+template <bool adding>
+std::size_t narrowRun(std::uint32_t* pixels, std::size_t count, NarrowLine line) noexcept {
     const __m256i alpha = alphaBytes();
     const __m256i zero = _mm256_setzero_si256();
     const __m256i slope = _mm256_set1_epi16(std::int16_t(line.slope));
-    // One of the two is zero: the offset is added or taken away with saturation.
-    const __m256i add = _mm256_set1_epi16(std::int16_t(std::uint16_t(line.offset > 0 ? line.offset : 0)));
-    const __m256i take = _mm256_set1_epi16(std::int16_t(std::uint16_t(line.offset < 0 ? -line.offset : 0)));
-    const auto mapped = [&](__m256i words) {  // each byte i as the word i·256
+    const __m256i offset = _mm256_set1_epi16(std::int16_t(std::uint16_t(adding ? line.offset : -line.offset)));
+    const auto words = [&](__m256i words) {  // each byte i as the word i·256
         const __m256i base = _mm256_mulhi_epu16(words, slope);
-        return _mm256_srli_epi16(_mm256_subs_epu16(_mm256_adds_epu16(base, add), take), 6);
+        return _mm256_srli_epi16(adding ? _mm256_adds_epu16(base, offset) : _mm256_subs_epu16(base, offset), 6);
+    };
+    // Unpacked and packed within each half, so the bytes keep their places.
+    const auto mapped = [&](__m256i v) {
+        const __m256i bytes =
+            _mm256_packus_epi16(words(_mm256_unpacklo_epi8(zero, v)), words(_mm256_unpackhi_epi8(zero, v)));
+        return _mm256_or_si256(bytes, alpha);
     };
     std::size_t done = 0;
-    for (; done + 8 <= count; done += 8) {
+    for (; done + 16 <= count; done += 16) {
         auto* at = reinterpret_cast<__m256i*>(pixels + done);
-        const __m256i v = _mm256_loadu_si256(at);
-        if (!opaque(v, alpha))
+        const __m256i a = _mm256_loadu_si256(at), b = _mm256_loadu_si256(at + 1);
+        if (!opaque(_mm256_and_si256(a, b), alpha))
             break;
-        // Unpacked and packed within each half, so the bytes keep their places.
-        const __m256i bytes =
-            _mm256_packus_epi16(mapped(_mm256_unpacklo_epi8(zero, v)), mapped(_mm256_unpackhi_epi8(zero, v)));
-        _mm256_storeu_si256(at, _mm256_or_si256(bytes, alpha));
+        _mm256_storeu_si256(at, mapped(a));
+        _mm256_storeu_si256(at + 1, mapped(b));
+    }
+    if (done + 8 <= count) {
+        auto* at = reinterpret_cast<__m256i*>(pixels + done);
+        const __m256i a = _mm256_loadu_si256(at);
+        if (opaque(a, alpha)) {
+            _mm256_storeu_si256(at, mapped(a));
+            done += 8;
+        }
     }
     return done;
+}
+
+}  // namespace
+
+std::size_t mapOpaqueGroupsAvx2(std::uint32_t* pixels, std::size_t count, NarrowLine line) noexcept {
+    return line.offset >= 0 ? narrowRun<true>(pixels, count, line) : narrowRun<false>(pixels, count, line);
 }
 
 std::size_t mapOpaqueGroupsAvx2(std::uint32_t* pixels, std::size_t count, ClampedLine line) noexcept {
