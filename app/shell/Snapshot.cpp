@@ -1,0 +1,44 @@
+#include "app/shell/Snapshot.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/mainwindow/MainComponent.h"
+#include "framework/graphics/raster/Graphics.h"
+#include "framework/imageformats/ImageFileFormat.h"
+#include "framework/system/Timer.h"
+
+namespace ardel {
+
+namespace {
+
+morvel::Image paintContent(MainComponent& content) {
+    morvel::Image picture(morvel::Image::ARGB, content.getWidth(), content.getHeight(), true);
+    morvel::Graphics g(picture);
+    content.paintEntireComponent(g, false);
+    return picture;
+}
+
+}  // namespace
+
+void runSnapshot(std::shared_ptr<MainComponent> content, const std::string& path, std::function<void()> fillTimeline,
+                 std::function<void(int exitCode)> finish, SnapshotTiming timing) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timing.blockMs));
+    if (fillTimeline)
+        fillTimeline();
+    morvel::Timer::callAfterDelay(timing.warmUpMs, [content] { (void)paintContent(*content); });
+    morvel::Timer::callAfterDelay(timing.finalMs, [content, path, finish = std::move(finish)] {
+        const morvel::Image picture = paintContent(*content);
+        if (!morvel::ImageFileFormat::saveTo(picture, morvel::File(morvel::String(path)))) {
+            std::fprintf(stderr, "ardel: the snapshot could not be written to %s\n", path.c_str());
+            finish(1);
+            return;
+        }
+        std::printf("snapshot: %s\n", path.c_str());
+        std::fflush(stdout);
+        finish(0);
+    });
+}
+
+}  // namespace ardel
