@@ -4,13 +4,14 @@
 
 namespace ardel {
 
-morvel::Rectangle<int> defaultMainWindowSize(const morvel::Displays& displays) {
+morvel::Rectangle<int> defaultMainWindowBounds(const morvel::Displays& displays) {
     const morvel::Displays::Display* primary = displays.getPrimaryDisplay();
     if (primary == nullptr)
         return {0, 0, 1600, 960};
     const morvel::Rectangle<int>& area = primary->userArea;
-    return {0, 0, std::max(area.width, MainWindow::kMinWidth + 40) - 40,
-            std::max(area.height, MainWindow::kMinHeight + 40) - 40};
+    const int width = std::max(area.width, MainWindow::kMinWidth + 40) - 40;
+    const int height = std::max(area.height, MainWindow::kMinHeight + 40) - 40;
+    return {area.x + (area.width - width) / 2, area.y + (area.height - height) / 2, width, height};
 }
 
 MainWindow::MainWindow(Editor& e)
@@ -22,14 +23,15 @@ MainWindow::MainWindow(Editor& e)
     setResizable(true, false);
     setResizeLimits(kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
     setContentOwned(content_, false);
-    const morvel::Rectangle<int> size = defaultMainWindowSize(morvel::Desktop::getInstance().getDisplays());
-    setSize(size.width, size.height);
+    // Centred here: a top-level component's own centring is left to a native window that does not.
+    const morvel::Rectangle<int> fallback = defaultMainWindowBounds(morvel::Desktop::getInstance().getDisplays());
+    setSize(fallback.width, fallback.height);
     if (const auto saved = content_->docking().loadSessionLayout(DockingWorkspace::sessionLayoutFile()))
         // The layout reader keeps bounds on a display; the limits still hold on a small one.
         setBounds(saved->x, saved->y, std::clamp(saved->width, kMinWidth, kMaxWidth),
                   std::clamp(saved->height, kMinHeight, kMaxHeight));
     else
-        centreWithSize(size.width, size.height);
+        setBounds(fallback);
     editor.onTitleChanged = [this] { setName(editor.title()); };
     setVisible(true);
     content_->grabKeyboardFocus();

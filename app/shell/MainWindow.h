@@ -29,8 +29,8 @@ private:
     MainComponent* content_;
 };
 
-// The window's size without saved bounds: the primary display's usable area less 40 on each
-// axis, never below the minimum; 1600 x 960 without any display.
-morvel::Rectangle<int> defaultMainWindowSize(const morvel::Displays& displays);
+// The window's bounds without saved ones: the primary display's usable area less 40 on each
+// axis (never below the minimum), centred on that area; 1600 x 960 at 0, 0 without any display.
+morvel::Rectangle<int> defaultMainWindowBounds(const morvel::Displays& displays);
 
 }  // namespace ardel

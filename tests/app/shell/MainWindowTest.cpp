@@ -34,20 +34,20 @@ struct Window : ::testing::Test {
     std::unique_ptr<Editor> editor = test::editor::headlessEditor();
 };
 
-TEST(MainWindowSize, FollowsThePrimaryDisplaysUsableArea) {
+TEST(MainWindowBounds, FollowThePrimaryDisplaysUsableArea) {
     struct Row {
         std::vector<morvel::Displays::Display> displays;
-        int width, height;
+        morvel::Rectangle<int> bounds;
     };
-    const auto display = [](int w, int h, bool main) {
-        return morvel::Displays::Display{{0, 0, w, h + 30}, {0, 0, w, h}, 1.0f, main};
+    const auto display = [](int x, int w, int h, bool main) {
+        return morvel::Displays::Display{{x, 0, w, h + 30}, {x, 0, w, h}, 1.0f, main};
     };
-    for (const Row& r : {Row{{display(1280, 800, true)}, 1240, 760}, Row{{display(1000, 600, true)}, 1000, 640},
-                         Row{{display(1040, 680, true)}, 1000, 640},
-                         Row{{display(800, 600, false), display(2560, 1410, true)}, 2520, 1370}, Row{{}, 1600, 960}}) {
-        const morvel::Rectangle<int> size = defaultMainWindowSize(morvel::Displays(r.displays));
-        EXPECT_EQ(size.width, r.width) << r.displays.size();
-        EXPECT_EQ(size.height, r.height) << r.displays.size();
+    for (const Row& r : {Row{{display(0, 1280, 800, true)}, {20, 20, 1240, 760}},
+                         Row{{display(0, 1000, 600, true)}, {0, -20, 1000, 640}},
+                         Row{{display(0, 1040, 680, true)}, {20, 20, 1000, 640}},
+                         Row{{display(0, 800, 600, false), display(800, 2560, 1410, true)}, {820, 20, 2520, 1370}},
+                         Row{{}, {0, 0, 1600, 960}}}) {
+        EXPECT_EQ(defaultMainWindowBounds(morvel::Displays(r.displays)), r.bounds) << r.displays.size();
     }
 }
 
@@ -69,8 +69,8 @@ TEST_F(Window, IsADocumentWindowOverTheMainComponent) {
     EXPECT_EQ(limits.getMaximumHeight(), 8000);
     EXPECT_EQ(window.getContentComponent(), &window.content());
     EXPECT_TRUE(window.content().persistSession);
-    // No saved layout: the default size (the native window centres it; the X test sees that).
-    EXPECT_EQ(window.getBounds(), (morvel::Rectangle<int>{0, 0, 1880, 1010}));
+    // No saved layout: the default size, centred on the usable area.
+    EXPECT_EQ(window.getBounds(), (morvel::Rectangle<int>{20, 20, 1880, 1010}));
     EXPECT_EQ(window.content().getBounds(), (morvel::Rectangle<int>{0, 0, 1880, 1010}));
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.content().hasKeyboardFocus(true));
@@ -87,7 +87,7 @@ TEST_F(Window, TakesSavedBoundsWithinTheLimits) {
           // The reader cuts the height to the 600-pixel area; the window keeps 640.
           Row{screen(1024, 630, 600), R"({"x": 0, "y": 0, "w": 1024, "h": 700})", {0, 0, 1024, 640}},
           // Too small to be a saved window: the default size.
-          Row{screen(1280, 830, 800), R"({"x": 10, "y": 10, "w": 300, "h": 200})", {0, 0, 1240, 760}}}) {
+          Row{screen(1280, 830, 800), R"({"x": 10, "y": 10, "w": 300, "h": 200})", {20, 20, 1240, 760}}}) {
         platform.screens = {r.display};
         test::writeFile(layoutFile, std::string(R"({"workspace": 0, "window": )") + r.window + "}");
         MainWindow window(*editor);
