@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/gui/ComponentPeer.h"
+
 namespace ardel {
 
 morvel::Rectangle<int> defaultMainWindowBounds(const morvel::Displays& displays) {
@@ -23,15 +25,18 @@ MainWindow::MainWindow(Editor& e)
     setResizable(true, false);
     setResizeLimits(kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
     setContentOwned(content_, false);
-    // Centred here: a top-level component's own centring is left to a native window that does not.
     const morvel::Rectangle<int> fallback = defaultMainWindowBounds(morvel::Desktop::getInstance().getDisplays());
     setSize(fallback.width, fallback.height);
+    morvel::Rectangle<int> placed = fallback;
     if (const auto saved = content_->docking().loadSessionLayout(DockingWorkspace::sessionLayoutFile()))
         // The layout reader keeps bounds on a display; the limits still hold on a small one.
-        setBounds(saved->x, saved->y, std::clamp(saved->width, kMinWidth, kMaxWidth),
-                  std::clamp(saved->height, kMinHeight, kMaxHeight));
-    else
-        setBounds(fallback);
+        placed = {saved->x, saved->y, std::clamp(saved->width, kMinWidth, kMaxWidth),
+                  std::clamp(saved->height, kMinHeight, kMaxHeight)};
+    setSize(placed.width, placed.height);
+    // A window's place on the screen is its native window's; a top-level component's own
+    // centring leaves it where the window was made.
+    if (morvel::ComponentPeer* peer = getPeer())
+        peer->setScreenPosition(placed.getPosition().toFloat());
     editor.onTitleChanged = [this] { setName(editor.title()); };
     setVisible(true);
     content_->grabKeyboardFocus();

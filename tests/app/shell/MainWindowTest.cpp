@@ -19,6 +19,12 @@ morvel::NativeDisplay screen(float width, float height, float usableHeight) {
             true};
 }
 
+// Where the window is on the screen (its native window's place) and its size.
+morvel::Rectangle<int> placed(const MainWindow& window) {
+    const morvel::Point<float> at = window.getPeer()->getScreenPosition();
+    return {int(at.x), int(at.y), window.getWidth(), window.getHeight()};
+}
+
 struct Window : ::testing::Test {
     static void SetUpTestSuite() { test::editor::goHeadless(); }
     Window() {
@@ -70,7 +76,7 @@ TEST_F(Window, IsADocumentWindowOverTheMainComponent) {
     EXPECT_EQ(window.getContentComponent(), &window.content());
     EXPECT_TRUE(window.content().persistSession);
     // No saved layout: the default size, centred on the usable area.
-    EXPECT_EQ(window.getBounds(), (morvel::Rectangle<int>{20, 20, 1880, 1010}));
+    EXPECT_EQ(placed(window), (morvel::Rectangle<int>{20, 20, 1880, 1010}));
     EXPECT_EQ(window.content().getBounds(), (morvel::Rectangle<int>{0, 0, 1880, 1010}));
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.content().hasKeyboardFocus(true));
@@ -91,7 +97,7 @@ TEST_F(Window, TakesSavedBoundsWithinTheLimits) {
         platform.screens = {r.display};
         test::writeFile(layoutFile, std::string(R"({"workspace": 0, "window": )") + r.window + "}");
         MainWindow window(*editor);
-        EXPECT_EQ(window.getBounds(), r.bounds) << r.window;
+        EXPECT_EQ(placed(window), r.bounds) << r.window;
     }
 }
 
