@@ -80,7 +80,8 @@ void Editor::importInto(const std::vector<morvel::String>& paths, std::vector<mo
             importFolder(path, failures);
             continue;
         }
-        const std::string_view fileName = file.getFileName().toStringView();
+        // Held: a view of the temporary name would dangle by the time the log line is made.
+        const morvel::String fileName = file.getFileName();
         if (MediaPool::isSupportedFile(path)) {
             morvel::String error;
             if (const std::int32_t id = mediaPool.importFile(path, error); id != 0) {
@@ -89,14 +90,15 @@ void Editor::importInto(const std::vector<morvel::String>& paths, std::vector<mo
             }
             failures.push_back(error);
             ImportFailure failure = diagnoseImport(path, error, true);
-            log::info("Import failed '{}': {} (container '{}', video '{}', audio '{}')", fileName, error.toStringView(),
-                      failure.detectedType.toStringView(), failure.videoCodec.toStringView(),
+            log::info("Import failed '{}': {} (container '{}', video '{}', audio '{}')", fileName.toStringView(),
+                      error.toStringView(), failure.detectedType.toStringView(), failure.videoCodec.toStringView(),
                       failure.audioCodec.toStringView());
             importFailures_.push_back(std::move(failure));
         } else {
             failures.push_back(unsupportedText(path));
             ImportFailure failure = diagnoseImport(path, {}, false);
-            log::info("Import failed '{}': unsupported type ({})", fileName, failure.detectedType.toStringView());
+            log::info("Import failed '{}': unsupported type ({})", fileName.toStringView(),
+                      failure.detectedType.toStringView());
             importFailures_.push_back(std::move(failure));
         }
     }

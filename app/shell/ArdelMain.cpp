@@ -21,6 +21,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/Shutdown.h"
 #include "app/shell/Snapshot.h"
+#include "app/shell/TimelineFill.h"
 #include "app/ui/Preferences.h"
 #include "app/ui/SplashScreen.h"
 #include "framework/gui/Application.h"
@@ -90,16 +91,21 @@ int runWindowModes(const CommandLine& line) {
     std::unique_ptr<morvel::Component> mainWindow;
     std::unique_ptr<Editor> editor;
     const StartOwners owners{mcpService, splash, mainWindow, editor};
+    // The snapshot's content stands in for the main window, and goes in its stage.
+    std::shared_ptr<MainComponent> snapshotContent;
     int snapshotStatus = 0;
     StartHooks hooks;
     hooks.makeMainWindow = [](Editor& e) -> std::unique_ptr<morvel::Component> {
         return std::make_unique<MainWindow>(e);
     };
     hooks.snapshot = [&](std::shared_ptr<MainComponent> content) {
-        runSnapshot(std::move(content), line.snapshotPath, nullptr, [&snapshotStatus](int status) {
-            snapshotStatus = status;
-            morvel::quitApp();
-        });
+        snapshotContent = std::move(content);
+        runSnapshot(
+            snapshotContent, line.snapshotPath, [&] { fillTimeline(*editor, line.timeline); },
+            [&snapshotStatus](int status) {
+                snapshotStatus = status;
+                morvel::quitApp();
+            });
     };
     // SIGTERM and SIGINT ask like the window's close button, so unsaved work is never dropped.
     morvel::setQuitRequestHandler([&mainWindow] {
@@ -112,7 +118,7 @@ int runWindowModes(const CommandLine& line) {
     morvel::setQuitRequestHandler(nullptr);
 
     static const auto markers = std::make_shared<ShutdownMarkers>();
-    const int status = shutDownInStages(result, ownerStages(owners), markers);
+    const int status = shutDownInStages(result, ownerStages(owners, snapshotContent), markers);
     return status != 0 ? status : snapshotStatus;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
+#include "app/mainwindow/MainComponent.h"
 #include "app/mcp/McpService.h"
 #include "app/ui/SplashScreen.h"
 
@@ -31,7 +32,7 @@ void startWatchdog(std::shared_ptr<ShutdownMarkers> markers, int rounds, std::ch
 
 }  // namespace
 
-std::vector<ShutdownStage> ownerStages(const StartOwners& owners) {
+std::vector<ShutdownStage> ownerStages(const StartOwners& owners, std::shared_ptr<MainComponent>& snapshotContent) {
     return {{"mcp server",
              [owners] {
                  if (owners.editor)
@@ -39,7 +40,11 @@ std::vector<ShutdownStage> ownerStages(const StartOwners& owners) {
                  owners.mcpService.reset();
              }},
             {"splash", [owners] { owners.splash.reset(); }},
-            {"main window", [owners] { owners.mainWindow.reset(); }},
+            {"main window",
+             [owners, &snapshotContent] {
+                 owners.mainWindow.reset();
+                 snapshotContent.reset();
+             }},
             {"editor (playback, audio device, media, background jobs)", [owners] { owners.editor.reset(); }}};
 }
 

@@ -33,8 +33,9 @@ struct ShutdownTiming {
 
 // The four stages over ardelMain's owners: "mcp server", "splash", "main window", "editor
 // (playback, audio device, media, background jobs)". The first also takes the Editor's MCP
-// restart away, which would otherwise reach into the emptied service slot.
-std::vector<ShutdownStage> ownerStages(const StartOwners& owners);
+// restart away, which would otherwise reach into the emptied service slot; the main window's
+// stage also releases the snapshot's content, which stands in for the window in that mode.
+std::vector<ShutdownStage> ownerStages(const StartOwners& owners, std::shared_ptr<MainComponent>& snapshotContent);
 
 // Logs "Exit (r): shutting down", starts the watchdog, runs the stages in order (one over 200 ms
 // logs "Shutdown: <stage> took N ms"), sets done, logs "Shutdown complete", stops the log and

@@ -22,15 +22,19 @@ morvel::Image paintContent(MainComponent& content) {
 
 }  // namespace
 
-void runSnapshot(std::shared_ptr<MainComponent> content, const std::string& path, std::function<void()> fillTimeline,
+void runSnapshot(std::weak_ptr<MainComponent> content, const std::string& path, std::function<void()> fillTimeline,
                  std::function<void(int exitCode)> finish, SnapshotTiming timing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(timing.blockMs));
     if (fillTimeline)
         fillTimeline();
-    morvel::Timer::callAfterDelay(timing.warmUpMs, [content] { (void)paintContent(*content); });
+    morvel::Timer::callAfterDelay(timing.warmUpMs, [content] {
+        if (const auto shown = content.lock())
+            (void)paintContent(*shown);
+    });
     morvel::Timer::callAfterDelay(timing.finalMs, [content, path, finish = std::move(finish)] {
-        const morvel::Image picture = paintContent(*content);
-        if (!morvel::ImageFileFormat::saveTo(picture, morvel::File(morvel::String(path)))) {
+        const auto shown = content.lock();
+        if (shown == nullptr ||
+            !morvel::ImageFileFormat::saveTo(paintContent(*shown), morvel::File(morvel::String(path)))) {
             std::fprintf(stderr, "ardel: the snapshot could not be written to %s\n", path.c_str());
             finish(1);
             return;

@@ -18,9 +18,10 @@ struct SnapshotTiming {
 // Blocks the message thread, runs fillTimeline, then paints the content twice on one-shot
 // timers and saves the second picture at `path` (its extension picks the format). A written
 // picture prints "snapshot: <path>" on standard output and finishes with 0; a picture that
-// could not be written prints why on standard error and finishes with 1. `finish` is expected to
-// stop the message loop.
-void runSnapshot(std::shared_ptr<MainComponent> content, const std::string& path, std::function<void()> fillTimeline,
+// could not be written, or content gone meanwhile, prints why on standard error and finishes
+// with 1. `finish` is expected to stop the message loop. The caller owns the content: the
+// timers only look at it, so that it never outlives the Editor it shows.
+void runSnapshot(std::weak_ptr<MainComponent> content, const std::string& path, std::function<void()> fillTimeline,
                  std::function<void(int exitCode)> finish, SnapshotTiming timing = {});
 
 }  // namespace ardel

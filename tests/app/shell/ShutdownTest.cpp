@@ -77,7 +77,8 @@ TEST_F(Shutdown, OwnersGoInTheTablesOrderAndASlowStageIsLogged) {
     const auto markers = std::make_shared<ShutdownMarkers>();
     mainWindow = std::make_unique<WindowProbe>(owners, *markers, clock);
 
-    const std::vector<ShutdownStage> stages = ownerStages(owners);
+    std::shared_ptr<MainComponent> snapshotContent;
+    const std::vector<ShutdownStage> stages = ownerStages(owners, snapshotContent);
     std::vector<std::string> names;
     for (const ShutdownStage& s : stages)
         names.emplace_back(s.name);

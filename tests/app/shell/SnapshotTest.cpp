@@ -30,7 +30,7 @@ struct Snapshot : ::testing::Test {
         std::string out, err;
         bool filledFirst = false;
     };
-    Outcome snap(const std::filesystem::path& path) {
+    Outcome snap(const std::filesystem::path& path, bool dropContent = false) {
         Outcome outcome;
         bool filled = false;
         ::testing::internal::CaptureStdout();
@@ -42,6 +42,8 @@ struct Snapshot : ::testing::Test {
                 outcome.filledFirst = filled;
             },
             SnapshotTiming{0, 0, 1});
+        if (dropContent)
+            content.reset();
         const bool finished = test::pumpUntil([&] { return outcome.exitCode != -1; });
         outcome.out = ::testing::internal::GetCapturedStdout();
         outcome.err = ::testing::internal::GetCapturedStderr();
@@ -82,6 +84,14 @@ TEST_F(Snapshot, APictureThatCannotBeWrittenIsAFailure) {
         EXPECT_NE(outcome.err.find(path.string()), std::string::npos) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     }
+}
+
+TEST_F(Snapshot, ContentGoneBeforeThePaintIsAFailure) {
+    const std::filesystem::path path = dir / "out.png";
+    const Outcome outcome = snap(path, true);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
