@@ -91,9 +91,10 @@ int runWindowModes(const CommandLine& line) {
     std::unique_ptr<morvel::Component> mainWindow;
     std::unique_ptr<Editor> editor;
     const StartOwners owners{mcpService, splash, mainWindow, editor};
-    // The snapshot's content stands in for the main window, and goes in its stage.
+    // The snapshot's content stands in for the main window, and goes in its stage. A snapshot
+    // stopped before its picture is written (a signal) has failed.
     std::shared_ptr<MainComponent> snapshotContent;
-    int snapshotStatus = 0;
+    int snapshotStatus = line.snapshotPath.empty() ? 0 : 1;
     StartHooks hooks;
     hooks.makeMainWindow = [](Editor& e) -> std::unique_ptr<morvel::Component> {
         return std::make_unique<MainWindow>(e);
