@@ -75,9 +75,7 @@ bool MainComponent::commandKey(int code, bool shift, bool option) {
             shift ? editor.ungroupSelection() : editor.groupSelection();
             return true;
         case 'i':
-            // With Shift the key is the selection's properties, whose windows do not exist yet.
-            if (!shift)
-                project.importDialog();
+            shift ? showSelectionProperties() : project.importDialog();
             return true;
         case 'k':
             // "cmd + alt + K" belongs to the Edit menu's Keyboard Shortcuts item.

@@ -55,6 +55,8 @@ public:
     void showPanel(morvel::Component* component) { docking_->showPanel(component); }
     // Whether the active frame's current tab is the component.
     static bool activePanelShows(const morvel::Component* component);
+    // The properties window of the primary selected clip, else of the project panel's item.
+    void showSelectionProperties();
 
     bool persistSession = false;
     ShortcutMap shortcuts;

@@ -1,7 +1,6 @@
 #include "app/base/Language.h"
 #include "app/dialogs/AudioChainWindow.h"
 #include "app/dialogs/EditingDialogs.h"
-#include "app/editor/JobStates.h"
 #include "app/mainwindow/MainComponent.h"
 #include "app/mainwindow/Menus.h"
 #include "app/render/gpu/GpuCompositor.h"
@@ -74,9 +73,9 @@ morvel::PopupMenu sequence(MainComponent& main) {
         },
         true, false);
     addMenuItem(
-        m, renderRunning(editor) ? tr("Cancel Render") : tr("Render In to Out"), "return",
+        m, editor.renderRunning() ? tr("Cancel Render") : tr("Render In to Out"), "return",
         [&editor] {
-            if (renderRunning(editor))
+            if (editor.renderRunning())
                 editor.cancelRender();
             else
                 editor.renderInToOut();

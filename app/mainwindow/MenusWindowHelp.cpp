@@ -10,22 +10,12 @@
 namespace ardel::menus {
 namespace {
 
-// The title bar's setWorkspace applies a built-in workspace; until that lands in this branch
-// the index alone is recorded.
-template <class Main>
-void applyWorkspace(Main& main, int index) {
-    if constexpr (requires { main.setWorkspace(index); })
-        main.setWorkspace(index);
-    else
-        main.docking().setWorkspaceIndex(index);
-}
-
 void addBuiltInWorkspaces(morvel::PopupMenu& m, MainComponent& main) {
     static constexpr const char* kNames[] = {"Editing", "Color", "Effects", "Audio"};
-    const int shown = main.docking().workspace();
+    const int shown = main.workspace();
     for (int i = 0; i < int(std::size(kNames)); ++i)
         addMenuItem(
-            m, trf("Workspace: {}", tr(kNames[i])), {}, [&main, i] { applyWorkspace(main, i); }, true, shown == i);
+            m, trf("Workspace: {}", tr(kNames[i])), {}, [&main, i] { main.setWorkspace(i); }, true, shown == i);
 }
 
 void saveWorkspaceDialog(MainComponent& main) {

@@ -328,7 +328,8 @@ const Case kCommandKeys[] = {
     {"cmd + F", B::plain, false, ""},
     {"cmd + G", B::pair, true, "step Group"},
     {"cmd + shift + G", B::grouped, true, "step Ungroup"},
-    {"cmd + shift + I", B::plain, true, ""},
+    {"cmd + shift + I", B::plain, true, "window Properties"},
+    {"cmd + shift + I", B::noSelection, true, ""},
     {"cmd + K", B::noSelection, true, "step Add Edit; clips +2"},
     {"cmd + shift + K", B::noSelection, true, "step Add Edit; clips +4"},
     // The Edit menu's Keyboard Shortcuts item: never Add Edit.
