@@ -55,11 +55,13 @@ checks=$(grep -o "Startup check '[^']*'" "$log" | cut -d"'" -f2 | paste -sd,)
   fail "start-up checks: $checks"
 grep "Startup check" "$log" | sed 's/^.*\] /window:   /'
 
-# The settled window: nothing repaints once the splash has gone.
+# The settled window: the splash, above it until its fade has ended, gone.
 for _ in $(seq 600); do
-  [[ -z "$(xdotool search --onlyvisible --class ardel --name '^Ardel$' 2>/dev/null)" ]] && break
+  [[ "$(xdotool search --onlyvisible --class ardel 2>/dev/null | wc -l)" == 1 ]] && break
   sleep 0.1
 done
+[[ "$(xdotool search --onlyvisible --class ardel 2>/dev/null | wc -l)" == 1 ]] || fail "the splash stayed"
+sleep 0.5
 import -window "$window" "$sample/window.png"
 step "window.png: $(identify -format '%wx%h, %k colours' "$sample/window.png")"
 
@@ -109,12 +111,8 @@ pngcheck -q "$sample/snapshot.png" || fail "snapshot.png is not a valid PNG"
 step "snapshot.png: $(identify -format '%wx%h, %k colours' "$sample/snapshot.png")"
 
 xdotool key --window "$window" ctrl+q
-for _ in $(seq 100); do kill -0 "$editor" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$editor" 2>/dev/null; then
-  # Ctrl+Q reaches the quit only once the menus' key bindings are in the build.
-  step "Ctrl+Q did not quit; closing the window instead"
-  wmctrl -c 'Ardel - session'
-fi
+for _ in $(seq 600); do kill -0 "$editor" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$editor" 2>/dev/null && fail "Ctrl+Q did not quit"
 status=0
 wait "$editor" || status=$?
 ((status == 0)) || fail "the editor exited with $status"
