@@ -20,14 +20,21 @@ TEST_F(ArdelProgramWithWindowManager, TheCloseRequestEndsItCleanly) {
     EXPECT_FALSE(fs::exists(dataFile("mcp.json")));
 }
 
-TEST_F(ArdelProgramWithWindowManager, SigtermQuitsLikeTheCloseButton) {
-    std::unique_ptr<Program> editor;
-    ASSERT_FALSE(startEditor(editor, {"project.ardel"}).empty()) << editor->err();
-    ASSERT_TRUE(editor->signal(SIGTERM));
-    EXPECT_EQ(editor->wait(), 0) << editor->err();
-    EXPECT_TRUE(validJson(dataFile("Preferences.json")));
-    EXPECT_TRUE(validJson(dataFile("Layout.json")));
-    EXPECT_EQ(logMessages(logFile()).back(), "Shutdown complete");
+TEST_F(ArdelProgramWithWindowManager, SignalsQuitLikeTheCloseButton) {
+    // ARDEL_LANG wins over the preference the file holds.
+    test::writeFile(dataFile("Preferences.json"), R"({"language": "en"})");
+    env.set("ARDEL_LANG", "tr");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::unique_ptr<Program> editor;
+        ASSERT_FALSE(startEditor(editor, {"project.ardel"}).empty()) << editor->err();
+        EXPECT_TRUE(logHas("Language: tr"));
+        ASSERT_TRUE(editor->signal(signal));
+        EXPECT_EQ(editor->wait(), 0) << editor->err();
+        EXPECT_TRUE(validJson(dataFile("Preferences.json")));
+        EXPECT_TRUE(validJson(dataFile("Layout.json")));
+        EXPECT_EQ(logMessages(logFile()).back(), "Shutdown complete");
+    }
 }
 
 TEST_F(ArdelProgramWithWindowManager, UnsavedWorkIsAskedAboutAndEscapeKeepsTheWindow) {
