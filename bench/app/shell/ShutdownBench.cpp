@@ -3,6 +3,7 @@
 // all without a display: each stage's time is a counter in milliseconds. Nothing to compare it
 // with; the figures say where a slow quit spends its time.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,7 +27,9 @@ constexpr int kPairs = 500;
 // No display, no sound device, no GPU, and a home of the benchmark's own for the files the
 // editor and the window read and write.
 void goHeadless() {
-    static const std::filesystem::path home = benchpeer::fixtures::folder() / "shutdown-home";
+    // One a process: the rounds of tools/bench.sh run side by side.
+    static const std::filesystem::path home =
+        benchpeer::fixtures::folder() / ("shutdown-home-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "DISPLAY",
