@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,10 +12,18 @@
 
 #include "app/ai/GenerationTools.h"
 #include "app/base/AppFolders.h"
+#include "app/base/Language.h"
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
 #include "app/mcp/McpService.h"
 #include "app/shell/CommandLine.h"
+#include "app/shell/InteractiveStart.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/Shutdown.h"
+#include "app/shell/Snapshot.h"
+#include "app/shell/TimelineFill.h"
+#include "app/ui/Preferences.h"
+#include "app/ui/SplashScreen.h"
 #include "framework/gui/Application.h"
 #include "framework/system/WriteAll.h"
 
@@ -63,6 +72,57 @@ int runMcpMode(const CommandLine& line) {
     return result;
 }
 
+// The input method's compose table follows the character type; numbers stay in the C locale.
+void useEnvironmentCharacterLocale() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+int runWindowModes(const CommandLine& line) {
+    useEnvironmentCharacterLocale();
+    setLanguage(resolveLanguage(Preferences::load(Preferences::file()).language.toStdString()));
+    log::info("Language: {}", languageCode(language()));
+    // The snapshot never opens the display: the same picture with or without one.
+    if (!line.snapshotPath.empty())
+        morvel::setAppIsBackgroundHelper(true);
+
+    std::unique_ptr<McpService> mcpService;
+    std::unique_ptr<SplashScreen> splash;
+    std::unique_ptr<morvel::Component> mainWindow;
+    std::unique_ptr<Editor> editor;
+    const StartOwners owners{mcpService, splash, mainWindow, editor};
+    // The snapshot's content stands in for the main window, and goes in its stage. A snapshot
+    // stopped before its picture is written (a signal) has failed.
+    std::shared_ptr<MainComponent> snapshotContent;
+    int snapshotStatus = line.snapshotPath.empty() ? 0 : 1;
+    StartHooks hooks;
+    hooks.makeMainWindow = [](Editor& e) -> std::unique_ptr<morvel::Component> {
+        return std::make_unique<MainWindow>(e);
+    };
+    hooks.snapshot = [&](std::shared_ptr<MainComponent> content) {
+        snapshotContent = std::move(content);
+        runSnapshot(
+            snapshotContent, line.snapshotPath, [&] { fillTimeline(*editor, line.timeline); },
+            [&snapshotStatus](int status) {
+                snapshotStatus = status;
+                morvel::quitApp();
+            });
+    };
+    // SIGTERM and SIGINT ask like the window's close button, so unsaved work is never dropped.
+    morvel::setQuitRequestHandler([&mainWindow] {
+        if (auto* window = dynamic_cast<MainWindow*>(mainWindow.get()))
+            window->closeButtonPressed();
+        else
+            morvel::quitApp();
+    });
+    const int result = morvel::runApp([&] { startInteractive(line, owners, hooks); });
+    morvel::setQuitRequestHandler(nullptr);
+
+    static const auto markers = std::make_shared<ShutdownMarkers>();
+    const int status = shutDownInStages(result, ownerStages(owners, snapshotContent), markers);
+    return status != 0 ? status : snapshotStatus;
+}
+
 [[noreturn]] void onTerminate() {
     const char* text = "unknown";
     if (const std::exception_ptr current = std::current_exception()) {
@@ -86,10 +146,10 @@ void installCrashHandlers() {
 void openArgs(Editor& editor, const std::vector<std::string>& paths) {
     std::vector<morvel::String> imports;
     for (const std::string& path : paths) {
-        if (morvel::File(morvel::String(path)).getFileExtension() == ".ardel")
-            std::fprintf(stderr, "%s: opening projects is not in this build yet\n", path.c_str());
-        else
+        if (morvel::File(morvel::String(path)).getFileExtension() != ".ardel")
             imports.emplace_back(path);
+        else if (const morvel::String error = editor.openProject(morvel::String(path)); !error.isEmpty())
+            std::fprintf(stderr, "%s\n", error.toStdString().c_str());
     }
     if (imports.empty())
         return;
@@ -109,8 +169,7 @@ int ardelMain(int argc, char** argv) {
     }
     if (line.mcp)
         return runMcpMode(line);
-    std::fputs("ardel: this build has no window yet; only `ardel --mcp` runs\n", stderr);
-    return 2;
+    return runWindowModes(line);
 }
 
 }  // namespace ardel

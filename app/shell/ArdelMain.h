@@ -1,8 +1,8 @@
 #pragma once
 // The whole program behind main: the command line, the log, the terminate handler and the
-// mode it runs in. Without a window (this build has none yet) only the MCP modes run:
-// `--mcp` relays to a running editor's endpoint, or runs a headless editor that serves MCP on
-// standard input and output.
+// mode it runs in: the interactive editor (splash, checks, main window, staged shutdown), the
+// off-screen snapshot (`--snapshot PATH`), or `--mcp`, which relays to a running editor's
+// endpoint or runs a headless editor that serves MCP on standard input and output.
 #include <string>
 #include <vector>
 

@@ -197,18 +197,22 @@ unsigned long UiTestHost::windowId() const {
 }
 
 bool UiTestHost::waitForQuietFrames() {
-    morvel::ComponentPeer* peer = window_ != nullptr ? window_->getPeer() : nullptr;
+    return window_ != nullptr && waitForQuietFrames(*window_);
+}
+
+bool UiTestHost::waitForQuietFrames(morvel::Component& window) {
+    morvel::ComponentPeer* peer = window.getPeer();
     if (peer == nullptr)
         return false;
     // With nothing dirty no frame would come: ask for one, so that the wait ends on a frame
     // painted from now on rather than on a repaint that may never be asked for.
     if (peer->getDirtyRegion().isEmpty())
-        peer->repaint(window_->getLocalBounds());
+        peer->repaint(window.getLocalBounds());
     const int before = peer->getFrameCount();
     // One frame more than now, then nothing left to paint: whatever was asked has reached the server.
     const bool quiet = pumpUntil([&] { return peer->getFrameCount() > before && peer->getDirtyRegion().isEmpty(); });
     if (!quiet) {
-        peer->repaint(window_->getLocalBounds());
+        peer->repaint(window.getLocalBounds());
         return false;
     }
     settle();
@@ -216,16 +220,22 @@ bool UiTestHost::waitForQuietFrames() {
 }
 
 std::string UiTestHost::comparePictureWithSoftwareFrame() {
-    morvel::ComponentPeer* peer = window_ != nullptr ? window_->getPeer() : nullptr;
+    if (window_ == nullptr)
+        return "no window";
+    return comparePictureWithSoftwareFrame(*window_);
+}
+
+std::string UiTestHost::comparePictureWithSoftwareFrame(morvel::Component& window) {
+    morvel::ComponentPeer* peer = window.getPeer();
     if (peer == nullptr)
         return "no window";
     for (int attempt = 0; attempt < 10; ++attempt) {
-        window_->repaint();
-        if (!waitForQuietFrames())
+        window.repaint();
+        if (!waitForQuietFrames(window))
             continue;
         const int frames = peer->getFrameCount();
         const auto shot =
-            run({"import", "-window", hexId(windowId()), "-depth", "8", (scratch_ / "server.ppm").string()});
+            run({"import", "-window", hexId(windowOf(&window)), "-depth", "8", (scratch_ / "server.ppm").string()});
         if (shot.exitCode != 0)
             return "import failed";
         if (peer->getFrameCount() != frames)

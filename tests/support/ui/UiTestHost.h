@@ -78,6 +78,9 @@ public:
     // The server's picture of the window against the last frame the peer painted: ImageMagick's
     // count of differing pixels ("0" when they are equal), or why there is none.
     std::string comparePictureWithSoftwareFrame();
+    // The same two for another window on the desktop (one the code under test made itself).
+    bool waitForQuietFrames(morvel::Component& window);
+    std::string comparePictureWithSoftwareFrame(morvel::Component& window);
 
     // ---- Input through xdotool (window coordinates of a component) ----
     static bool xdotool(std::vector<std::string> args);

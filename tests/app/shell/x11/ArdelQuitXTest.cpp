@@ -1,0 +1,63 @@
+// The real `ardel` ended from outside: the window's close request and SIGTERM both go through
+// the main window's quit, which saves the preferences and the layout and asks about unsaved
+// work; Escape on that question keeps the editor running.
+#include "tests/app/shell/x11/ArdelProgram.h"
+
+namespace ardel::test::program {
+namespace {
+
+TEST_F(ArdelProgramWithWindowManager, TheCloseRequestEndsItCleanly) {
+    std::unique_ptr<Program> editor;
+    ASSERT_FALSE(startEditor(editor, {"project.ardel"}).empty()) << editor->err();
+    EXPECT_EQ(test::run({"wmctrl", "-c", "Ardel - project"}).exitCode, 0);
+    EXPECT_EQ(editor->wait(), 0) << editor->err();
+    EXPECT_TRUE(validJson(dataFile("Preferences.json")));
+    EXPECT_TRUE(validJson(dataFile("Layout.json")));
+    const std::vector<std::string> messages = logMessages(logFile());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Shutdown complete");
+    EXPECT_TRUE(logHas("Exit (0): shutting down"));
+    EXPECT_FALSE(fs::exists(dataFile("mcp.json")));
+}
+
+TEST_F(ArdelProgramWithWindowManager, SignalsQuitLikeTheCloseButton) {
+    // ARDEL_LANG wins over the preference the file holds.
+    test::writeFile(dataFile("Preferences.json"), R"({"language": "en"})");
+    env.set("ARDEL_LANG", "tr");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::unique_ptr<Program> editor;
+        ASSERT_FALSE(startEditor(editor, {"project.ardel"}).empty()) << editor->err();
+        EXPECT_TRUE(logHas("Language: tr"));
+        ASSERT_TRUE(editor->signal(signal));
+        EXPECT_EQ(editor->wait(), 0) << editor->err();
+        EXPECT_TRUE(validJson(dataFile("Preferences.json")));
+        EXPECT_TRUE(validJson(dataFile("Layout.json")));
+        EXPECT_EQ(logMessages(logFile()).back(), "Shutdown complete");
+    }
+}
+
+TEST_F(ArdelProgramWithWindowManager, UnsavedWorkIsAskedAboutAndEscapeKeepsTheWindow) {
+    std::unique_ptr<Program> editor;
+    // The clip imported on the command line modifies the project.
+    const std::string window = startEditor(editor, {"project.ardel", "clip.mov"});
+    ASSERT_FALSE(window.empty()) << editor->err();
+    for (const int round : {1, 2}) {
+        const bool bySignal = round == 2;
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "close request");
+        if (bySignal)
+            ASSERT_TRUE(editor->signal(SIGTERM));
+        else
+            ASSERT_EQ(test::run({"wmctrl", "-c", "Ardel - project *"}).exitCode, 0);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return logCount("Quit requested (unsaved changes: asking)") == round; }, kDeadline));
+        // The question is shown inside the main window.
+        ASSERT_EQ(test::run({"xdotool", "key", "--window", window, "Escape"}).exitCode, 0);
+        ASSERT_TRUE(test::waitUntil([&] { return logCount("Quit dialog: cancel") == round; }, kDeadline));
+        EXPECT_TRUE(editor->running());
+        EXPECT_EQ(windowNamed("^Ardel - project"), window);
+    }
+}
+
+}  // namespace
+}  // namespace ardel::test::program
