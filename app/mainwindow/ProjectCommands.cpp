@@ -172,7 +172,7 @@ void MainComponent::requestQuit() {
     morvel::Component* top = getTopLevelComponent();
     if (persistSession) {
         Preferences::from(editor).save(Preferences::file());
-        const morvel::Rectangle<int> bounds = top != this ? top->getBounds() : morvel::Rectangle<int>();
+        const morvel::Rectangle<int> bounds = top != this ? top->getScreenBounds() : morvel::Rectangle<int>();
         docking_->saveSessionLayout(bounds, DockingWorkspace::sessionLayoutFile());
     }
     const bool unsaved = editor.modified;

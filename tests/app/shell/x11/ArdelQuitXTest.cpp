@@ -13,6 +13,13 @@ TEST_F(ArdelProgramWithWindowManager, TheCloseRequestEndsItCleanly) {
     EXPECT_EQ(editor->wait(), 0) << editor->err();
     EXPECT_TRUE(validJson(dataFile("Preferences.json")));
     EXPECT_TRUE(validJson(dataFile("Layout.json")));
+    // The window's place on the screen, where it was centred, not its origin inside itself.
+    const test::CommandResult saved = test::runPython(
+        "import json, sys\n"
+        "w = json.load(open(sys.argv[1]))['window']\n"
+        "print(w['x'], w['y'], w['w'], w['h'])\n",
+        {dataFile("Layout.json").string()});
+    EXPECT_EQ(saved.output, "20 20 1880 1040\n");
     const std::vector<std::string> messages = logMessages(logFile());
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "Shutdown complete");
