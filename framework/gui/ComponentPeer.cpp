@@ -5,6 +5,7 @@
 
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/graphics/raster/SoftwareRenderer.h"
+#include "framework/gui/Desktop.h"
 #include "framework/gui/LookAndFeelBase.h"
 #include "framework/gui/ModalComponentManager.h"
 #include "framework/gui/MouseInputState.h"
@@ -277,6 +278,16 @@ void ComponentPeer::setScreenPosition(Point<float> position) {
     screenPosition_ = position;
     if (view_ != nullptr)
         view_->setPosition(position.x, position.y);
+}
+
+void ComponentPeer::centreOnScreen() {
+    const Displays displays = Desktop::getInstance().getDisplays();
+    const Displays::Display* display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return;
+    const Rectangle<int>& area = display->userArea;
+    setScreenPosition(
+        {float(area.x + (area.width - owner_.getWidth()) / 2), float(area.y + (area.height - owner_.getHeight()) / 2)});
 }
 
 void ComponentPeer::setOwnerComponent(Component* component) {

@@ -103,7 +103,8 @@ public:
     void setVisible(bool visible);
     void setTitle(const String& title);
     void toFront(bool activate);
-    void centreOnScreen() {}
+    // Centres the window in the primary display's usable area; nothing without a display.
+    void centreOnScreen();
     void setMinimised(bool minimised);
     bool isMinimised() const;
     void setFullScreen(bool fullScreen);

@@ -87,6 +87,8 @@ TEST_F(PeerTest, StyleFlagsBecomeWindowOptions) {
 }
 
 TEST_F(PeerTest, ComponentOperationsReachTheView) {
+    platform.screens = {{{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, 1.0f, false},
+                        {{0, 0, 1920, 1080}, {0, 25, 1920, 1030}, 1.0f, true}};
     Component c("Main");
     c.setBounds(0, 0, 100, 80);
     c.addToDesktop(ComponentPeer::windowHasTitleBar);
@@ -114,6 +116,8 @@ TEST_F(PeerTest, ComponentOperationsReachTheView) {
              c.getPeer()->setScreenPosition({100, 50});
          },
          {"setPosition 100 50"}},
+        // In the main display's usable area (the second screen is listed first).
+        {"centred", [&] { c.centreWithSize(100, 80); }, {"setSize 100 80", "setPosition 910 500"}},
         {"full screen", [&] { c.getPeer()->setFullScreen(true); }, {"setFullScreen 1"}},
         {"minimised", [&] { c.getPeer()->setMinimised(true); }, {"setMinimised 1"}},
     };
