@@ -5,6 +5,7 @@
 
 #include "effects/internal/StereoChannels.h"
 #include "effects/internal/ValueText.h"
+#include "effects/internal/VectorMath.h"
 
 namespace ravelo {
 
@@ -22,6 +23,11 @@ struct LevelFollower {
     float& envelopeDb;
 
     void step(float e, int hold, float decay, float attack, float release) noexcept {
+        stepPeak(e, hold, decay);
+        stepEnvelope(levelDb(peak), attack, release);
+    }
+    // The two halves of a step, for a caller that takes the levels of many peaks at once.
+    void stepPeak(float e, int hold, float decay) noexcept {
         if (e >= peak) {
             peak = e;
             holdCount = hold;
@@ -30,7 +36,9 @@ struct LevelFollower {
         } else {
             --holdCount;
         }
-        const float level = 20.0f * std::log10(std::max(peak, 1e-6f));
+    }
+    static float levelDb(float peak) noexcept { return 20.0f * std::log10(std::max(peak, 1e-6f)); }
+    void stepEnvelope(float level, float attack, float release) noexcept {
         const float k = level > envelopeDb ? attack : release;
         envelopeDb = k * envelopeDb + (1.0f - k) * level;
     }
@@ -204,22 +212,39 @@ void DeEsserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
     const bool listen = isOn(listen_);
     LevelFollower follower{peak_, holdCount_, envelopeDb_};
 
+    // By chunks: the filters and peaks, then the chunk's levels at once, the envelope, the
+    // chunk's gains at once, and the output.
+    constexpr std::size_t kChunk = 256;
+    float high[2][kChunk], low[2][kChunk], level[kChunk], reduction[kChunk];
+    double target[kChunk];
     float* data[2] = {left, right};
-    for (std::size_t i = 0; i < n; ++i) {
-        float high[2], low[2];
-        float e = 0.0f;
-        for (int c = 0; c < channels; ++c) {
-            const double x = data[c][i];
-            high[c] = float(highPass_[1].process(float(highPass_[0].process(x, c)), c));
-            low[c] = float(lowPass_[1].process(float(lowPass_[0].process(x, c)), c));
-            e = std::max(e, std::abs(high[c]));
+    for (std::size_t from = 0; from < n; from += kChunk) {
+        const std::size_t m = std::min(kChunk, n - from);
+        for (std::size_t i = 0; i < m; ++i) {
+            float e = 0.0f;
+            for (int c = 0; c < channels; ++c) {
+                const double x = data[c][from + i];
+                high[c][i] = float(highPass_[1].process(float(highPass_[0].process(x, c)), c));
+                low[c][i] = float(lowPass_[1].process(float(lowPass_[0].process(x, c)), c));
+                e = std::max(e, std::abs(high[c][i]));
+            }
+            follower.stepPeak(e, hold, decay);
+            level[i] = std::max(peak_, 1e-6f);
         }
-        follower.step(e, hold, decay, attack, release);
-        const float reduction = std::min(std::max(envelopeDb_ - threshold, 0.0f) * 0.75f, range);
-        const float target = reduction == 0.0f ? 1.0f : float(std::pow(10.0, -double(reduction) / 20.0));
-        gain_ += (target - gain_) * 0.2f;
-        for (int c = 0; c < channels; ++c)
-            data[c][i] = listen ? high[c] : wide ? gain_ * data[c][i] : low[c] + gain_ * high[c];
+        vectorMath::log10InPlace(level, m);
+        for (std::size_t i = 0; i < m; ++i) {
+            follower.stepEnvelope(20.0f * level[i], attack, release);
+            reduction[i] = std::min(std::max(envelopeDb_ - threshold, 0.0f) * 0.75f, range);
+            target[i] = -double(reduction[i]) / 20.0;
+        }
+        vectorMath::pow10InPlace(target, m);
+        for (std::size_t i = 0; i < m; ++i) {
+            gain_ += ((reduction[i] == 0.0f ? 1.0f : float(target[i])) - gain_) * 0.2f;
+            for (int c = 0; c < channels; ++c) {
+                float& out = data[c][from + i];
+                out = listen ? high[c][i] : wide ? gain_ * out : low[c][i] + gain_ * high[c][i];
+            }
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "effects/internal/StereoChannels.h"
-#include "effects/internal/SweepMath.h"
+#include "effects/internal/VectorMath.h"
 #include "framework/audio/dsp/Windowing.h"
 #include "framework/core/CpuFeatures.h"
 
@@ -278,10 +278,10 @@ void PhaserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Midi
             if (phase_ >= 1.0)
                 phase_ -= 1.0;
         }
-        sweepMath::exp2InPlace(frequency, 2 * m);
+        vectorMath::exp2InPlace(frequency, 2 * m);
         for (std::size_t i = 0; i < 2 * m; ++i)
             turn[i] = kPi * std::min(frequency[i], F) / sr;
-        sweepMath::tanInPlace(turn, 2 * m);
+        vectorMath::tanInPlace(turn, 2 * m);
         for (std::size_t i = 0; i < m; ++i) {
             float a[2];
             for (std::size_t side = 0; side < 2; ++side) {
