@@ -5,6 +5,7 @@
 
 #include "effects/internal/StereoChannels.h"
 #include "framework/audio/dsp/FirDesign.h"
+#include "framework/core/CpuFeatures.h"
 
 namespace ravelo {
 
@@ -14,6 +15,11 @@ namespace {
 constexpr std::size_t kQueueCompaction = 4096;
 
 }  // namespace
+
+namespace limiterPeak::avx2 {  // LimiterPeakAvx2.cpp, built for AVX2
+// The largest |Σ byTap[i][p] x[i]| over the eight phases p, x[0] the oldest of 32 samples.
+float largestMagnitude(const float (*byTap)[8], const float* x) noexcept;
+}  // namespace limiterPeak::avx2
 
 LimiterDevice::LimiterDevice() {
     using params::makeFloat;
@@ -25,7 +31,7 @@ LimiterDevice::LimiterDevice() {
     const auto filters = morvel::dsp::FirDesign::interpolationPhases(kPhases + 1, kTaps, 8.0);
     for (std::size_t p = 0; p < filters.size(); ++p)
         for (std::size_t i = 0; i < kTaps; ++i)
-            phases_.set(p, i, filters[p][i]);
+            phases_.set(p, i, byTap_[i][p] = filters[p][i]);
 }
 
 std::vector<morvel::AudioProcessorParameter*> LimiterDevice::getPanelParameters() {
@@ -69,6 +75,7 @@ void LimiterDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
     const float rho = float(std::exp(-1.0 / (std::max(double(plain(release_)), 0.01) * 0.001 * r)));
     const std::int64_t W = lookahead_ + holdSamples_;
     const int ringSize = lookahead_ + 1;
+    static const bool vectorised = morvel::cpuFeatures().avx2;
 
     for (std::size_t s = 0; s < n; ++s) {
         const float input[2] = {A * out[0][s], A * out[1][s]};
@@ -79,7 +86,9 @@ void LimiterDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
             h[historyPos_] = h[historyPos_ + kTaps] = input[ch];
             const float* x = h + historyPos_ + 1;  // x[0] oldest, x[31] just written
             detected[ch] = x[15];
-            peak = std::max({peak, std::abs(x[15]), phases_.largestMagnitude(x)});
+            const float between =
+                vectorised ? limiterPeak::avx2::largestMagnitude(byTap_, x) : phases_.largestMagnitude(x);
+            peak = std::max({peak, std::abs(x[15]), between});
         }
         if (++historyPos_ >= kTaps)
             historyPos_ = 0;
