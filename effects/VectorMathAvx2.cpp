@@ -8,7 +8,7 @@
 extern "C" {
 __m256d _ZGVdN4v_exp2(__m256d x);
 __m256d _ZGVdN4v_tan(__m256d x);
-__m256d _ZGVdN4vv_pow(__m256d x, __m256d y);
+__m256d _ZGVdN4v_exp10(__m256d x);
 __m256 _ZGVdN8v_log10f(__m256 x);
 }
 
@@ -61,7 +61,7 @@ void tanInPlace(double* values, std::size_t count) noexcept {
 }
 
 void pow10InPlace(double* values, std::size_t count) noexcept {
-    apply<Doubles>(values, count, [](__m256d v) { return _ZGVdN4vv_pow(_mm256_set1_pd(10.0), v); });
+    apply<Doubles>(values, count, _ZGVdN4v_exp10);
 }
 
 void log10InPlace(float* values, std::size_t count) noexcept {
