@@ -186,6 +186,44 @@ void DeEsserDevice::prepareToPlay(double sampleRate, int) {
     peak_ = 0.0f;
 }
 
+void DeEsserDevice::splitStereo(const float* left, const float* right, std::size_t count, float (*high)[kChunkFrames],
+                                float (*low)[kChunkFrames]) noexcept {
+    // Both channels' recursions side by side, two doubles a vector, each lane in the order of
+    // Biquad::process.
+    using Pair = double __attribute__((vector_size(16)));
+    struct Section {
+        Pair b0, b1, b2, a1, a2, s1, s2;
+        explicit Section(const Equalizer::Biquad& q) noexcept
+            : b0{q.b0, q.b0},
+              b1{q.b1, q.b1},
+              b2{q.b2, q.b2},
+              a1{q.a1, q.a1},
+              a2{q.a2, q.a2},
+              s1{q.s1[0], q.s1[1]},
+              s2{q.s2[0], q.s2[1]} {}
+        Pair process(Pair x) noexcept {
+            const Pair y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+        void store(Equalizer::Biquad& q) const noexcept {
+            q.s1[0] = s1[0], q.s1[1] = s1[1];
+            q.s2[0] = s2[0], q.s2[1] = s2[1];
+        }
+    };
+    const auto throughFloat = [](Pair v) { return Pair{double(float(v[0])), double(float(v[1]))}; };
+    Section h0(highPass_[0]), h1(highPass_[1]), l0(lowPass_[0]), l1(lowPass_[1]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pair x{double(left[i]), double(right[i])};
+        const Pair h = h1.process(throughFloat(h0.process(x)));
+        const Pair l = l1.process(throughFloat(l0.process(x)));
+        high[0][i] = float(h[0]), high[1][i] = float(h[1]);
+        low[0][i] = float(l[0]), low[1][i] = float(l[1]);
+    }
+    h0.store(highPass_[0]), h1.store(highPass_[1]), l0.store(lowPass_[0]), l1.store(lowPass_[1]);
+}
+
 void DeEsserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::MidiBuffer&) {
     if (buffer.getNumChannels() == 0)
         return;
@@ -214,20 +252,24 @@ void DeEsserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
 
     // By chunks: the filters and peaks, then the chunk's levels at once, the envelope, the
     // chunk's gains at once, and the output.
-    constexpr std::size_t kChunk = 256;
-    float high[2][kChunk], low[2][kChunk], level[kChunk], reduction[kChunk];
-    double target[kChunk];
+    float high[2][kChunkFrames], low[2][kChunkFrames], level[kChunkFrames], reduction[kChunkFrames];
+    double target[kChunkFrames];
     float* data[2] = {left, right};
-    for (std::size_t from = 0; from < n; from += kChunk) {
-        const std::size_t m = std::min(kChunk, n - from);
+    for (std::size_t from = 0; from < n; from += kChunkFrames) {
+        const std::size_t m = std::min(kChunkFrames, n - from);
+        if (stereo) {
+            splitStereo(data[0] + from, data[1] + from, m, high, low);
+        } else {
+            for (std::size_t i = 0; i < m; ++i) {
+                const double x = data[0][from + i];
+                high[0][i] = float(highPass_[1].process(float(highPass_[0].process(x, 0)), 0));
+                low[0][i] = float(lowPass_[1].process(float(lowPass_[0].process(x, 0)), 0));
+            }
+        }
         for (std::size_t i = 0; i < m; ++i) {
             float e = 0.0f;
-            for (int c = 0; c < channels; ++c) {
-                const double x = data[c][from + i];
-                high[c][i] = float(highPass_[1].process(float(highPass_[0].process(x, c)), c));
-                low[c][i] = float(lowPass_[1].process(float(lowPass_[0].process(x, c)), c));
+            for (int c = 0; c < channels; ++c)
                 e = std::max(e, std::abs(high[c][i]));
-            }
             follower.stepPeak(e, hold, decay);
             level[i] = std::max(peak_, 1e-6f);
         }
