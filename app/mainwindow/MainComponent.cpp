@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/base/Language.h"
+#include "app/dialogs/AboutWindow.h"
 #include "app/dialogs/ExportPanel.h"
 #include "app/ui/Dialogs.h"
+#include "app/ui/PropertiesView.h"
 #include "framework/graphics/raster/Graphics.h"
 
 namespace ardel {
@@ -50,6 +52,7 @@ MainComponent::MainComponent(Editor& e)
     docking_->loadWorkspaces();
     addAndMakeVisible(*docking_);
     editor.listeners.push_back(this);
+    installMenuBar();
     tooltipWindow_ = std::make_unique<morvel::TooltipWindow>(this, kTooltipDelayMs);
     editor.onMessage = [this](const morvel::String& title, const morvel::String& text) {
         showMessage(this, title, text);
@@ -58,7 +61,9 @@ MainComponent::MainComponent(Editor& e)
 
 MainComponent::~MainComponent() {
     editor.onMessage = nullptr;
+    AboutWindow::close();
     tooltipWindow_.reset();
+    removeMenuBar();
     std::erase(editor.listeners, this);
     docking_.reset();
 }
@@ -83,18 +88,30 @@ std::optional<theme::Icon> MainComponent::panelIcon(const morvel::Component* c) 
     return std::nullopt;
 }
 
+void MainComponent::showSelectionProperties() {
+    if (const Clip* clip = editor.primarySelectedClip()) {
+        showClipProperties(editor, clip->id, this);
+        return;
+    }
+    if (const std::int32_t id = project.primary(); id != 0)
+        showMediaProperties(editor, id, this);
+}
+
 bool MainComponent::activePanelShows(const morvel::Component* component) {
     return component != nullptr && PanelFrame::active != nullptr && PanelFrame::active->currentComponent() == component;
 }
 
 void MainComponent::resized() {
     docking_->setBounds(0, kTitleBarHeight, getWidth(), std::max(0, getHeight() - kTitleBarHeight));
+    if (titleMenuBar_ != nullptr)
+        titleMenuBar_->setBounds(TitleMenuBar::boundsInBand(getWidth(), kTitleBarHeight));
 }
 
 void MainComponent::sequenceChanged() {
     if (PanelFrame* frame = docking_->frameOf(&programMonitor))
         frame->setTabName(frame->tabIndexOf(&programMonitor), panelTitle(&programMonitor));
     docking_->timelineFrame().setTabName(0, editor.sequence.name);
+    menuItemsChanged();
 }
 
 }  // namespace ardel

@@ -1,6 +1,8 @@
 #include "app/base/Language.h"
+#include "app/dialogs/AboutWindow.h"
 #include "app/mainwindow/MainComponent.h"
 #include "app/mainwindow/Menus.h"
+#include "framework/widgets/NativeMenuBar.h"
 
 namespace ardel {
 
@@ -31,6 +33,28 @@ morvel::PopupMenu MainComponent::getMenuForIndex(int topLevelIndex, const morvel
     if (topLevelIndex < 0 || topLevelIndex >= int(std::size(builders)))
         return {};
     return builders[topLevelIndex](*this);
+}
+
+void MainComponent::selectionChanged() {
+    morvel::NativeMenuBar::rebuildNow();
+}
+
+void MainComponent::installMenuBar() {
+    if (!morvel::NativeMenuBar::isAvailable())
+        return;
+    morvel::NativeAppMenuOptions options;
+    options.about = [this] { AboutWindow::open(editor, this, false); };
+    options.quit = [this] { requestQuit(); };
+    options.applicationName = "Ardel";
+    morvel::NativeMenuBar::setModel(this, std::move(options));
+    titleMenuBar_ = std::make_unique<TitleMenuBar>();
+    addAndMakeVisible(*titleMenuBar_);
+}
+
+void MainComponent::removeMenuBar() {
+    titleMenuBar_.reset();
+    if (morvel::NativeMenuBar::getModel() == this)
+        morvel::NativeMenuBar::setModel(nullptr);
 }
 
 }  // namespace ardel

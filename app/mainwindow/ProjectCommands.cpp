@@ -1,16 +1,206 @@
+#include <ctime>
+
+#include "app/base/Language.h"
+#include "app/base/Log.h"
+#include "app/dialogs/DiagnosticReport.h"
+#include "app/dialogs/PreferencesDialog.h"
 #include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/ProjectCommandTexts.h"
+#include "app/model/io/RecentProjects.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/Preferences.h"
+#include "app/ui/UserFiles.h"
+#include "framework/gui/Application.h"
+#include "framework/widgets/AlertWindow.h"
 
 namespace ardel {
 
-bool MainComponent::saveProject(bool) {
-    return false;
+namespace {
+
+constexpr const char* kProjectExtension = ".ardel";
+
+std::vector<morvel::FileFilter> projectFilter() {
+    return {{tr("Ardel Project"), {"ardel"}}};
 }
-void MainComponent::openProjectDialog() {}
-void MainComponent::openRecent(const morvel::String&) {}
-void MainComponent::importFromUrlDialog() {}
-void MainComponent::saveDiagnosticReport() {}
-void MainComponent::showMcpInfo() {}
-void MainComponent::showShortcutsDialog() {}
-void MainComponent::requestQuit() {}
+
+std::string localTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M", &local);
+    return text;
+}
+
+// Asks before unsaved changes would be lost; `proceed` runs when there are none or on Continue
+// while the main component still exists.
+void confirmDiscard(MainComponent& main, std::function<void(MainComponent&)> proceed) {
+    if (!main.editor.modified) {
+        proceed(main);
+        return;
+    }
+    const morvel::Component::SafePointer<MainComponent> self(&main);
+    morvel::AlertWindow::showOkCancelBox(morvel::AlertWindow::WarningIcon, tr("Open Project"),
+                                         tr("Unsaved changes will be lost."), tr("Continue"), tr("Cancel"), &main,
+                                         [self, proceed = std::move(proceed)](int result) {
+                                             if (MainComponent* alive = self.getComponent(); alive && result == 1)
+                                                 proceed(*alive);
+                                         });
+}
+
+}  // namespace
+
+bool MainComponent::saveProject(bool saveAs) {
+    morvel::String path = editor.projectPath.getFullPathName();
+    if (saveAs || path.isEmpty()) {
+        // A name read from a project may hold "/" or "..": propose one file-name component.
+        const morvel::String proposed = safeFileName(editor.sequence.name.toStringView()) + kProjectExtension;
+        const auto chosen = morvel::saveFileDialog(tr("Save Project"), projectFilter(), {}, proposed.toStdString());
+        if (!chosen)
+            return false;
+        path = morvel::String(chosen->string());
+        if (morvel::File(path).getFileExtension() != morvel::String(kProjectExtension))
+            path += kProjectExtension;
+    }
+    const morvel::String error = editor.saveProject(path);
+    if (error.isNotEmpty()) {
+        showMessage(this, tr("Save"), error);
+        return false;
+    }
+    repaint();
+    return true;
+}
+
+void MainComponent::openProjectDialog() {
+    confirmDiscard(*this, [](MainComponent& main) {
+        const auto chosen = morvel::openFileDialog(tr("Open Project"), projectFilter(), {});
+        if (!chosen)
+            return;
+        const morvel::String error = main.editor.openProject(morvel::String(chosen->string()));
+        if (error.isNotEmpty())
+            showMessage(&main, tr("Open Project"), error);
+    });
+}
+
+void MainComponent::openRecent(const morvel::String& path) {
+    confirmDiscard(*this, [path](MainComponent& main) {
+        const morvel::String error = main.editor.openProject(path);
+        if (error.isEmpty())
+            return;
+        recent::remove(path);
+        showMessage(&main, tr("Open Project"), error);
+    });
+}
+
+void MainComponent::importFromUrlDialog() {
+    const morvel::String title = tr("Import from URL");
+    if (downloadTools.ytDlp().isEmpty()) {
+        showMessage(this, title, commands::missingYtDlpText());
+        return;
+    }
+    auto* window = new morvel::AlertWindow(title, tr(commands::kPasteAddressText), morvel::AlertWindow::NoIcon, this);
+    window->addTextEditor("url", {});
+    window->addComboBox("quality",
+                        {tr("1080p, H.264 (fast, plays everywhere)"),
+                         tr("Best, up to 4K (converted to HEVC when needed; slower, larger)")},
+                        tr("Quality"));
+    const bool ffmpeg = downloadTools.ffmpeg().isNotEmpty();
+    window->getComboBoxComponent("quality")->setSelectedItemIndex(ffmpeg ? lastDownloadQuality : 0,
+                                                                  morvel::noNotification);
+    window->addButton(tr("Download"), 1, morvel::KeyPress(morvel::KeyPress::returnKey));
+    window->addButton(tr("Cancel"), 0, morvel::KeyPress(morvel::KeyPress::escapeKey));
+    const SafePointer<MainComponent> self(this);
+    window->enterModalStateAsync([self, window, title](int result) {
+        const morvel::String address = commands::trimPastedAddress(window->getTextEditorContents("url"));
+        MainComponent* main = self.getComponent();
+        if (result != 1 || main == nullptr)
+            return;
+        const morvel::ComboBox* quality = window->getComboBoxComponent("quality");
+        const bool best = quality != nullptr && quality->getSelectedItemIndex() == 1;
+        main->lastDownloadQuality = best ? 1 : 0;
+        if (best && main->downloadTools.ffmpeg().isEmpty()) {
+            showMessage(main, title, tr(commands::kBestNeedsFfmpegText));
+            return;
+        }
+        if (!commands::isAcceptableAddress(address)) {
+            showMessage(main, title, tr(commands::kNotAnAddressText));
+            return;
+        }
+        morvel::String error;
+        if (!main->editor.importFromUrl(address, &error, best ? urlimport::Quality::best : urlimport::Quality::h264))
+            showMessage(main, title, error);
+    });
+}
+
+void MainComponent::saveDiagnosticReport() {
+    const std::string proposed = "Ardel-report-" + localTimeStamp() + ".zip";
+    const auto chosen = morvel::saveFileDialog(tr("Save Diagnostic Report"), {{"Zip", {"zip"}}}, {}, proposed);
+    if (!chosen)
+        return;
+    const morvel::File target(morvel::String(chosen->string()));
+    const morvel::String error = writeDiagnosticReport(editor, target);
+    if (error.isNotEmpty()) {
+        showMessage(this, tr("Diagnostic Report"), error);
+        return;
+    }
+    revealInFileManager(target);
+    showMessage(this, tr("Diagnostic Report"),
+                trf("Report saved:\n{}\n\nPlease send us this file (and describe how the problem occurred).",
+                    target.getFullPathName().toStdString()));
+}
+
+void MainComponent::showMcpInfo() {
+    const commands::McpInfo info = commands::mcpInfo(editor.mcpEndpoint, commands::executablePath());
+    auto* window = new morvel::AlertWindow(tr("MCP Server"), info.text, morvel::AlertWindow::InfoIcon, this);
+    window->addButton(tr("Copy stdio Command"), 1);
+    if (info.httpCommand.isNotEmpty())
+        window->addButton(tr("Copy HTTP Command"), 2);
+    window->addButton(tr("Close"), 0, morvel::KeyPress(morvel::KeyPress::escapeKey));
+    window->enterModalStateAsync([stdio = info.stdioCommand, http = info.httpCommand](int result) {
+        if (result == 1)
+            morvel::setClipboardText(stdio.toStdString());
+        else if (result == 2)
+            morvel::setClipboardText(http.toStdString());
+    });
+}
+
+void MainComponent::showShortcutsDialog() {
+    showPreferencesDialog(editor, this, &shortcuts, 1);
+}
+
+void MainComponent::requestQuit() {
+    morvel::Component* top = getTopLevelComponent();
+    if (persistSession) {
+        Preferences::from(editor).save(Preferences::file());
+        const morvel::Rectangle<int> bounds = top != this ? top->getBounds() : morvel::Rectangle<int>();
+        docking_->saveSessionLayout(bounds, DockingWorkspace::sessionLayoutFile());
+    }
+    const bool unsaved = editor.modified;
+    log::info("Quit requested ({})", unsaved ? "unsaved changes: asking" : "no unsaved changes");
+    const SafePointer<MainComponent> self(this);
+    const auto quit = [self] {
+        log::info("Quit");
+        if (MainComponent* main = self.getComponent())
+            if (morvel::Component* window = main->getTopLevelComponent(); window != main)
+                window->setVisible(false);
+        morvel::quitApp();
+    };
+    if (!unsaved) {
+        quit();
+        return;
+    }
+    morvel::AlertWindow::showYesNoCancelBox(
+        morvel::AlertWindow::QuestionIcon, "Ardel", tr("Save changes to the project?"), this, [self, quit](int result) {
+            log::info("Quit dialog: {}", result == 1 ? "save" : result == 2 ? "don't save" : "cancel");
+            if (result == 0)
+                return;
+            if (result == 1) {
+                MainComponent* main = self.getComponent();
+                if (main == nullptr || !main->saveProject(false))
+                    return;
+            }
+            quit();
+        });
+}
 
 }  // namespace ardel

@@ -176,9 +176,16 @@ std::pair<int, int> ProgramMonitor::renderSize() {
     return {width, height};
 }
 
+// A frame asked for during playback counts also when it arrives after the stop.
 void ProgramMonitor::countShown(std::int64_t frame) {
-    if (editor.engine.isPlaying() && frame != lastFrame)
+    if ((editor.engine.isPlaying() || frame == awaitedFrame) && frame != lastFrame)
         ++shownFrames;
+    if (frame == awaitedFrame)
+        awaitedFrame = -1;
+}
+
+int ProgramMonitor::droppedFrames() const {
+    return std::max(expectedFrames - shownFrames - (awaitedFrame >= 0 ? 1 : 0), 0);
 }
 
 void ProgramMonitor::deliverImage(std::int64_t frame, Image delivered) {
@@ -214,6 +221,10 @@ void ProgramMonitor::requestFrame() {
     }
     if (compositor == nullptr)
         return;
+    if (playing)
+        awaitedFrame = editor.playhead;
+    else if (editor.playhead != awaitedFrame)
+        awaitedFrame = -1;
     // Named, not bound: clang 14 captures no structured binding.
     const auto size = renderSize();
     const int width = size.first, height = size.second;
@@ -437,7 +448,7 @@ void ProgramMonitor::submitMulticam(const Clip& clip, const Rectangle<float>& r)
 }
 
 std::string ProgramMonitor::overlayKeyText() {
-    const std::int64_t advanced = std::max(0, expectedFrames - shownFrames);
+    const int advanced = droppedFrames();
     std::string key =
         fmt::format("{}x{}|{}|{}|{}|{}|{}|{}", videoArea.width, videoArea.height, editor.engine.isPlaying(),
                     zoomBox.getSelectedId(), compositorIsGpu(), safeMargins, editor.voiceoverRecording(), advanced);

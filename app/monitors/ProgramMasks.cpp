@@ -28,6 +28,8 @@ constexpr float kSegmentReach = 6.0f;
 constexpr int kSegmentSamples = 48;
 constexpr float kTangentDragStart = 3.0f;
 constexpr double kMinMaskSize = 4.0;
+// Device pixels, as Graphics::strokePath flattens its strokes.
+constexpr float kStrokeTolerance = 0.2f;
 // The size handles' signs, row by row.
 constexpr float kSizeSigns[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
@@ -162,6 +164,7 @@ void ProgramMonitor::paintMasks(morvel::Graphics& g) {
         return;
     const std::int64_t f = editor.playhead - clip->start;
     const AffineTransform t = clipToScreen(*clip);
+    int memo = 0;
     for (int i = 0; i < int(clip->effects.size()); ++i) {
         if (!isMaskAt(*clip, i))
             continue;
@@ -169,8 +172,22 @@ void ProgramMonitor::paintMasks(morvel::Graphics& g) {
         if (outline.isEmpty())
             continue;
         g.setColour(i == target ? kMaskColour : Colour(0x90ffc83du));
-        g.strokePath(outline, morvel::PathStroke(i == target ? 1.5f : 1.0f), t);
+        // What Graphics::strokePath does, with the stroke kept for the next painting.
+        const float thickness = i == target ? 1.5f : 1.0f;
+        const AffineTransform combined = t.andThen(g.getInternalContext().getTransform());
+        const float scale = combined.getScaleFactor();
+        if (std::size_t(memo) == maskStrokeMemo.size())
+            maskStrokeMemo.emplace_back();
+        MaskStrokeMemo& m = maskStrokeMemo[std::size_t(memo++)];
+        if (m.thickness != thickness || m.scale != scale || !(m.outline == outline)) {
+            m.stroke = morvel::PathStroke(thickness).createStrokedPath(outline, combined, kStrokeTolerance);
+            m.outline = outline;
+            m.thickness = thickness;
+            m.scale = scale;
+        }
+        g.fillPath(m.stroke, t);
     }
+    maskStrokeMemo.resize(std::size_t(memo));
     if (!isMaskAt(*clip, target))
         return;
     const MaskState s = maskState(clip->effects[std::size_t(target)], f);

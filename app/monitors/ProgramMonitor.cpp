@@ -173,6 +173,7 @@ void ProgramMonitor::playStateChanged() {
     // only when no program playback is being counted.
     if (program && lastLogTime == 0.0) {
         expectedFrames = shownFrames = 0;
+        awaitedFrame = -1;
         lastPlayhead = editor.playhead;
         lastLogTime = morvel::nowSeconds();
         expectedAtLog = shownAtLog = 0;

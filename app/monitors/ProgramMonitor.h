@@ -149,6 +149,9 @@ public:
     void setSafeMargins(bool on);
     void logPlaybackStats(bool stop);
     bool isProgramPlayback() const;
+    // Frames the playhead passed during the current or last playback that never reached the
+    // screen; the frame still on its way is not one of them.
+    int droppedFrames() const;
 
     // ---- full screen ----
     void openFullscreen(int displayIndex, bool offScreen);
@@ -184,11 +187,21 @@ public:
         std::string key;
     };
     std::vector<MaskKeyMemo> maskKeyMemo;
+    // The stroke of each mask outline last painted: a long path's stroke costs more to build
+    // than to fill, and it stays valid while the outline, the width and the scale it was built
+    // for do (moving the clip changes none of them).
+    struct MaskStrokeMemo {
+        morvel::Path outline;
+        float thickness = 0, scale = 0;
+        morvel::Path stroke;
+    };
+    std::vector<MaskStrokeMemo> maskStrokeMemo;
     bool multicamView = false;
     bool safeMargins = false;
     int cacheHits = 0;
     int shownFrames = 0;
     std::int64_t lastFrame = -1;
+    std::int64_t awaitedFrame = -1;  // asked for during playback, not yet delivered
 
     IconButton* playButton = nullptr;
     IconButton* loopButton = nullptr;

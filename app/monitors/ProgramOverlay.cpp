@@ -144,7 +144,7 @@ void ProgramMonitor::paintOverlayInfo(morvel::Graphics& g) {
         g.drawText(tr("Software"), badge, morvel::Justification::centred);
     }
     if (editor.showDroppedFrames && (editor.engine.isPlaying() || expectedFrames >= 1)) {
-        const int n = std::max(expectedFrames - shownFrames, 0);
+        const int n = droppedFrames();
         g.setColour(Colour(0xa0000000u));
         g.fillRoundedRectangle({x + 8, y + h - 24, 104, 16}, 3.0f);
         g.setColour(Colour(n < 1 ? 0xff5ad17au : 0xffe8c020u));

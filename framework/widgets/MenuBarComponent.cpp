@@ -23,30 +23,6 @@ int topLevelOf(int barIndex) {
     return barIndex - 1;
 }
 
-// The popup menu of filled entries; each leaf's id is its place in `leaves` plus one.
-PopupMenu popupOf(const std::vector<MenuEntry>& entries, std::vector<MenuEntry>& leaves) {
-    PopupMenu menu;
-    for (const MenuEntry& entry : entries) {
-        if (entry.shown.separator) {
-            menu.addSeparator();
-        } else if (entry.isHeader) {
-            menu.addSectionHeader(entry.shown.title);
-        } else if (entry.shown.hasSubmenu) {
-            menu.addSubMenu(entry.shown.title, popupOf(entry.subMenu, leaves), entry.shown.enabled);
-        } else {
-            PopupMenu::Item item;
-            item.text = entry.shown.title;
-            item.shortcutText = entry.shortcutText;
-            item.isEnabled = entry.shown.enabled;
-            item.isTicked = entry.shown.ticked;
-            leaves.push_back(entry);
-            item.id = int(leaves.size());
-            menu.addItem(std::move(item));
-        }
-    }
-    return menu;
-}
-
 }  // namespace
 
 // One name of the bar: what a menu opens against.
@@ -71,6 +47,29 @@ private:
     MenuBarComponent& bar_;
     int index_;
 };
+
+PopupMenu MenuBarComponent::popupMenuOf(const std::vector<MenuEntry>& entries, std::vector<MenuEntry>& leaves) {
+    PopupMenu menu;
+    for (const MenuEntry& entry : entries) {
+        if (entry.shown.separator) {
+            menu.addSeparator();
+        } else if (entry.isHeader) {
+            menu.addSectionHeader(entry.shown.title);
+        } else if (entry.shown.hasSubmenu) {
+            menu.addSubMenu(entry.shown.title, popupMenuOf(entry.subMenu, leaves), entry.shown.enabled);
+        } else {
+            PopupMenu::Item item;
+            item.text = entry.shown.title;
+            item.shortcutText = entry.shortcutText;
+            item.isEnabled = entry.shown.enabled;
+            item.isTicked = entry.shown.ticked;
+            leaves.push_back(entry);
+            item.id = int(leaves.size());
+            menu.addItem(std::move(item));
+        }
+    }
+    return menu;
+}
 
 MenuBarComponent::MenuBarComponent() : Component("MenuBar") {
     useWidgetsLookAndFeel();
@@ -141,7 +140,7 @@ void MenuBarComponent::showMenu(int barIndex) {
     if (barIndex >= getNumMenus())
         return;
     chosen_.clear();
-    const PopupMenu menu = popupOf(entries, chosen_);
+    const PopupMenu menu = popupMenuOf(entries, chosen_);
     NativeMenuBar::menuWillOpen(topLevel);
     openIndex_ = barIndex;
     names_[std::size_t(barIndex)]->repaint();

@@ -25,6 +25,9 @@ public:
     // Opens the menu below its name (closing another one first); the choice runs its item.
     void showMenu(int barIndex);
     int getOpenMenuIndex() const { return openIndex_; }
+    // The popup menu of filled entries; each leaf's id is its place in `leaves` plus one.
+    static PopupMenu popupMenuOf(const std::vector<NativeMenuBar::MenuEntry>& entries,
+                                 std::vector<NativeMenuBar::MenuEntry>& leaves);
 
     void paint(Graphics& g) override;
     void resized() override;

@@ -156,6 +156,8 @@ const MenuEntry* findByKey(const std::vector<MenuEntry>& menu, const KeyEquivale
 }
 
 String applicationName() {
+    if (const String& given = state().options.applicationName; given.isNotEmpty())
+        return given;
     const char* name = program_invocation_short_name;
     return name != nullptr && *name != '\0' ? String(name) : String("Application");
 }

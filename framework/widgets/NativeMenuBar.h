@@ -32,6 +32,7 @@ struct NativeAppMenuOptions {
     std::vector<PopupMenu::Item> extraItems;  // after About
     String preferencesTitle = "Settings\u2026";
     String windowsMenuName = "Window";
+    String applicationName;  // the application menu's title; empty: the program's file name
 };
 
 class NativeMenuBar {

@@ -1,6 +1,6 @@
 // The program monitor's overlay on a 1920 × 1080 video area with the transform box and four
 // 200-point masks: its re-render (what updateOverlay paints when the key changes; aim under
-// 2 ms) and its key alone (built on every listener call; aim under 50 µs). The scopes panel's
+// 2 ms; also with one mask moved between re-renders) and its key alone (built on every listener call; aim under 50 µs). The scopes panel's
 // own share of a request (capture, submit, graticule paint) against renderScope's render of
 // the same frame, and the graticule paint alone (aim under 1 ms).
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/model/values/EffectParams.h"
 #include "app/monitors/ProgramMonitor.h"
 #include "app/monitors/ScopesPanel.h"
 #include "framework/graphics/raster/Graphics.h"
@@ -63,6 +64,25 @@ void OverlayRender(benchmark::State& state) {
     }
 }
 
+// The same with one mask moved by a pixel between re-renders, as a drag on it does: its stroke
+// is built again, the others' are kept.
+void OverlayRenderOneMaskMoved(benchmark::State& state) {
+    Overlaid& f = overlaid();
+    const morvel::Rectangle<int> area = f.monitor->getVideoArea();
+    ardel::Clip& clip = *f.editor.sequence.clip(f.editor.primarySelectedClip()->id);
+    ardel::Param& centre = clip.effects.back().params[ardel::MaskParam::centerX];
+    for (auto _ : state) {
+        centre.value = centre.value == 0 ? 1 : 0;
+        morvel::Image overlay(morvel::Image::ARGB, area.width, area.height, true);
+        morvel::Graphics g(overlay);
+        g.addTransform(morvel::AffineTransform::translation(-float(area.x), -float(area.y)));
+        f.monitor->paintOverlay(g);
+        f.monitor->paintOverlayInfo(g);
+        benchmark::DoNotOptimize(overlay);
+    }
+    centre.value = 0;
+}
+
 void OverlayKey(benchmark::State& state) {
     Overlaid& f = overlaid();
     for (auto _ : state)
@@ -97,6 +117,7 @@ void ScopePanelShareRender(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(OverlayRender)->Name("OverlayRender:ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayRenderOneMaskMoved)->Name("OverlayRenderOneMaskMoved:ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(OverlayKey)->Name("OverlayKey:ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScopePanelShare)->Name("ScopeShare:ours")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ScopePanelShareRender)->Name("ScopeShare:renderScope")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

@@ -334,6 +334,7 @@ TEST_F(PictureMasksTest, PlaybackThatKeepsUpBuildsNoOverlay) {
     for (std::int64_t f = 11; f <= 20; ++f) {
         editor.setPlayhead(f);
         monitor->shownFrames = monitor->expectedFrames;  // the frame arrived
+        monitor->awaitedFrame = -1;
         listenerCall();
     }
     EXPECT_EQ(builds, 1);

@@ -81,6 +81,31 @@ TEST_F(PictureOverlayTest, TheTargetMaskIsBrighterThanTheOthersAndHandlesAreSeve
     EXPECT_TRUE(near(strongest(pen, monitor->maskPointOnScreen(clipId, b, onOutline), 2), 0xffc83du));
 }
 
+// The monitor keeps each outline's stroke between paintings: after a mask edit, a move of the
+// clip and a resize its overlay is still, pixel for pixel, that of a monitor painting afresh.
+TEST_F(PictureOverlayTest, KeptStrokesFollowTheMasksTheClipAndTheSize) {
+    editor.select({clipId}, false);
+    const int a = editor.addMask(clipId, 0, {}, -1);
+    editor.addMask(clipId, 0, {}, -1);
+    const auto sameAsAFreshMonitor = [&](const char* after) {
+        const morvel::Image kept = overlay();
+        ProgramMonitor fresh(editor);
+        fresh.setSize(monitor->getWidth(), monitor->getHeight());
+        morvel::Image painted(morvel::Image::ARGB, fresh.getWidth(), fresh.getHeight(), true);
+        morvel::Graphics g(painted);
+        fresh.paintOverlay(g);
+        EXPECT_EQ(test::monitors::compareImages(kept, painted, "AE"), "0") << after;
+    };
+    overlay();  // the strokes are kept
+    editor.edit("Wider",
+                [&](Sequence& s) { s.clip(clipId)->effects[std::size_t(a)].params[MaskParam::width].value = 900; });
+    sameAsAFreshMonitor("a mask edit");
+    setMotion(0, 120);
+    sameAsAFreshMonitor("a move of the clip");
+    monitor->setSize(700, 500);
+    sameAsAFreshMonitor("a resize");
+}
+
 TEST_F(PictureOverlayTest, SafeMarginsAtNinetyAndEightyPercentAndTheSoftwareBadge) {
     const morvel::Rectangle<float> r = monitor->imageRect();
     const Pt c = r.getCentre();

@@ -4,6 +4,7 @@
 // keys (xdotool) and closes with Escape.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/monitors/FullscreenOutput.h"
@@ -128,6 +129,64 @@ TEST_F(DirectPathXTest, TheChildWindowShowsTheCompositorsFrame) {
         psnr = test::run({"compare", "-metric", "PSNR", shown, expected, "null:"}, {}, true).output;
         return psnr.rfind("inf", 0) == 0 || std::atof(psnr.c_str()) >= 35.0;
     })) << psnr;
+}
+
+// The overlay image laid over the presented frames is built only when what it shows changes:
+// playback on a fake clock that keeps up (each frame shown before the clock moves on) builds
+// none after the start, which hid the selected clip's box; the stop builds the box again. The
+// window keeps the dropped-frames badge's green dot.
+TEST_F(DirectPathXTest, PlaybackThatKeepsUpBuildsNoOverlayImage) {
+    Editor* hosted = host->editor();
+    ASSERT_NE(hosted, nullptr);
+    double clockSeconds = 0.0;
+    Editor editor([&] { return clockSeconds; });
+    ASSERT_EQ(editor.openProject(hosted->projectPath.getFullPathName()), "");
+    editor.setGpuRendering(true);
+    ASSERT_TRUE(editor.gpuRendering) << "the GPU compositor is not available";
+    ProgramMonitor monitor(editor);
+    monitor.qualityBox.setSelectedId(2, morvel::noNotification);
+    monitor.setSize(172, 180);
+    host->show(monitor);
+    editor.select({editor.sequence.video.at(0).clips.at(0).id}, false);
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.presentingDirect() && monitor.lastFrame == 0; }));
+    ASSERT_TRUE(monitor.selectionHandles().valid);
+    const int still = monitor.overlayRenders;
+    EXPECT_GE(still, 1);
+
+    editor.togglePlay();
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.lastLogTime > 0.0; }));  // the monitor heard of the start
+    EXPECT_EQ(monitor.overlayRenders, still + 1);                             // the box left
+    for (std::int64_t f = 1; f <= 10; ++f) {
+        clockSeconds = (double(f) + 0.02) / 25.0;
+        ASSERT_TRUE(host->pumpUntil([&] { return editor.playhead == f && monitor.lastFrame == f; })) << f;
+    }
+    EXPECT_EQ(monitor.overlayRenders, still + 1);
+    EXPECT_EQ(monitor.expectedFrames, 10);
+    EXPECT_EQ(monitor.shownFrames, 10);
+
+    const auto tree = test::run({"xwininfo", "-tree", "-id", std::to_string(host->windowId())}).output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(tree, m, std::regex(R"((0x[0-9a-f]+) .*160x90\+)"))) << tree;
+    test::TempDir dir;
+    const std::string shown = (dir / "shown.ppm").string();
+    // The dot's centre, (13 + 4, h - 20 + 4) in the video area: 0xff5ad17a, none dropped.
+    std::string dot;
+    EXPECT_TRUE(host->pumpUntil([&] {
+        if (test::run({"import", "-window", m[1].str(), shown}).exitCode != 0)
+            return false;
+        dot = test::run({"convert", shown, "-format",
+                         "%[fx:int(255*p{17,74}.r)],%[fx:int(255*p{17,74}.g)],"
+                         "%[fx:int(255*p{17,74}.b)]",
+                         "info:"})
+                  .output;
+        int r = 0, g = 0, b = 0;
+        return std::sscanf(dot.c_str(), "%d,%d,%d", &r, &g, &b) == 3 && std::abs(r - 0x5a) <= 8 &&
+               std::abs(g - 0xd1) <= 8 && std::abs(b - 0x7a) <= 8;
+    })) << dot;
+
+    editor.togglePlay();
+    ASSERT_TRUE(host->pumpUntil([&] { return monitor.lastLogTime == 0.0; }));
+    EXPECT_EQ(monitor.overlayRenders, still + 2);  // the box is back
 }
 
 // The source monitor's one-clip sequence rendered into its letterboxing presenter's texture: at

@@ -1,0 +1,149 @@
+#pragma once
+// The main component over a headless Editor with the settings files, the recent list, the log
+// and the choosers (a fake zenity first on PATH, recording its arguments) in a scratch folder;
+// message boxes are answered by pressing their buttons, and the end of the program is seen as
+// the message loop's stop request.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/base/Log.h"
+#include "app/mainwindow/MainComponent.h"
+#include "framework/gui/Component.h"
+#include "framework/system/MessageLoop.h"
+#include "framework/widgets/AlertWindow.h"
+#include "tests/app/editor/EditorTestSupport.h"
+#include "tests/framework/gui/GuiTestSupport.h"
+#include "tests/framework/system/FileTestSupport.h"
+#include "tests/framework/widgets/WidgetTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace ardel::test::commands {
+
+namespace fs = std::filesystem;
+
+class CommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::editor::goHeadless(); }
+    CommandsTest() {
+        fs::create_directories(dir / "bin");
+        fs::copy_file(test::testScript("framework/gui/x11/fake_zenity.py"), dir / "bin" / "zenity");
+        const char* path = std::getenv("PATH");
+        env.set("PATH", (dir / "bin").string() + ":" + (path != nullptr ? path : ""));
+        env.set("FAKE_ZENITY_LOG", (dir / "argv").string());
+        env.set("ARDEL_WORKSPACES_FILE", (dir / "Workspaces.json").string());
+        env.set("ARDEL_LAYOUT_FILE", (dir / "Layout.json").string());
+        env.set("ARDEL_PREFS_FILE", (dir / "Preferences.json").string());
+        env.set("ARDEL_RECENT_FILE", (dir / "Recent.json").string());
+        answer("", 1);
+        platform.screens = {
+            {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
+        editor->sequence = test::editor::smallProject(1);
+        editor->clearHistory();
+        log::start(morvel::File(morvel::String((dir / "Ardel.log").string())));
+        main = std::make_unique<MainComponent>(*editor);
+        main->setBounds(0, 0, 1600, 960);
+        host.addAndMakeVisible(*main);
+    }
+    ~CommandsTest() override {
+        while (morvel::AlertWindow* box = alert()) {
+            box->exitModalState(0);
+            guitest::drainMessages();
+        }
+        main.reset();
+        morvel::MessageLoop::getInstance().dispatchPending();
+        log::stop();
+        clearQuit();
+    }
+
+    // What the fake chooser answers next: the path it prints and its exit code (1: cancelled).
+    void answer(const fs::path& chosen, int exitCode = 0) {
+        env.set("FAKE_ZENITY_OUT", chosen.string() + "\n");
+        env.set("FAKE_ZENITY_EXIT", std::to_string(exitCode));
+    }
+    bool chooserRan() const { return fs::exists(dir / "argv"); }
+    // The value of a --name= argument the chooser was given.
+    std::string chooserArgument(const std::string& name) const {
+        const std::string argv = test::readFile(dir / "argv");
+        const std::string key = "--" + name + "=";
+        const auto at = argv.find(key);
+        return at == std::string::npos ? std::string()
+                                       : argv.substr(at + key.size(), argv.find('\0', at) - at - key.size());
+    }
+
+    static morvel::AlertWindow* alert() {
+        return dynamic_cast<morvel::AlertWindow*>(morvel::Component::getCurrentlyModalComponent());
+    }
+    // "title: message" of the box on top, or empty.
+    static std::string shown() {
+        morvel::AlertWindow* box = alert();
+        return box == nullptr ? std::string() : (box->getTitle() + ": " + box->getMessage()).toStdString();
+    }
+    static std::vector<std::string> buttons() {
+        std::vector<std::string> texts;
+        if (morvel::AlertWindow* box = alert())
+            for (int i = 0; i < box->getNumButtons(); ++i)
+                texts.push_back(box->getButton(i)->getButtonText().toStdString());
+        return texts;
+    }
+    static void press(const std::string& button) {
+        morvel::AlertWindow* box = alert();
+        ASSERT_NE(box, nullptr) << "no box for " << button;
+        box->triggerButtonClick(morvel::String(button));
+        guitest::drainMessages();
+    }
+
+    // The program was told to end (quitApp stops the message loop).
+    static bool quitRequested() { return morvel::MessageLoop::getInstance().isStopRequested(); }
+    static void clearQuit() {
+        morvel::MessageLoop& loop = morvel::MessageLoop::getInstance();
+        if (!loop.isStopRequested())
+            return;
+        loop.setRunLoopOverride([] {}, {});
+        loop.run();  // starting a run clears the request; the override returns at once
+        loop.setRunLoopOverride({}, {});
+    }
+    // The log's messages, without the time and thread columns.
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> lines;
+        const std::string text = test::readFile(dir / "Ardel.log");
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            const std::string line = text.substr(start, end - start);
+            if (const auto at = line.find("] "); at != std::string::npos && line.starts_with("20"))
+                lines.push_back(line.substr(at + 2));
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return lines;
+    }
+    std::vector<std::string> quitLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : logLines())
+            if (line.starts_with("Quit"))
+                lines.push_back(line);
+        return lines;
+    }
+    // The project as the Editor would save it now; its own path and modified flag are kept.
+    std::string projectJson() {
+        const morvel::File path = editor->projectPath;
+        const bool modified = editor->modified;
+        const std::string copy = (dir / "copy.ardel").string();
+        const morvel::String error = editor->saveProject(copy);
+        editor->projectPath = path;
+        editor->setDirty(modified);
+        return error.isEmpty() ? test::readFile(copy) : "save failed: " + error.toStdString();
+    }
+
+    guitest::RecordingPlatform platform;
+    test::TempDir dir;
+    test::ScopedEnvironment env;
+    std::unique_ptr<Editor> editor = test::editor::headlessEditor();
+    widgettest::Host host{1600, 960};
+    std::unique_ptr<MainComponent> main;
+};
+
+}  // namespace ardel::test::commands

@@ -1,0 +1,197 @@
+// The Clip menu: its dumps in each selection state against goldens transcribed from its table,
+// the multi-camera angle entries, the items run through the bar (one step each, one undo
+// restores the project), disabled items by click and by key, and the messages it shows.
+#include "app/mainwindow/SynchronizeReport.h"
+#include "tests/app/mainwindow/MenuTestFixture.h"
+
+namespace ardel::test::menus {
+namespace {
+
+class ClipMenu : public MenuTest {
+protected:
+    // A multi-camera clip on a new top video track under the playhead, over a nested sequence
+    // of that many video tracks.
+    void multicam(int videoTracks, int angle) {
+        Sequence nested = Sequence::makeDefault();
+        nested.id = 9;
+        nested.name = "Angles";
+        nested.video.resize(std::size_t(videoTracks));
+        editor->sequences.push_back(nested);
+        Clip camera = test::editor::clip(editor->sequence.nextId++, ClipKind::nest, 0, 100);
+        camera.sequence = 9;
+        camera.angle = angle;
+        editor->sequence.video.emplace_back().clips = {camera};
+        editor->notify(&Editor::Listener::sequenceChanged);
+    }
+};
+
+TEST_F(ClipMenu, DumpsMatchTheTableInEachSelectionState) {
+    expectGolden(kClip, "clip_nothing");
+    editor->select({4}, false);
+    expectGolden(kClip, "clip_one_clip");
+    // Linked selection adds their sound clips: two or more.
+    editor->select({2, 3}, false);
+    expectGolden(kClip, "clip_two_clips");
+    // A selected sound clip alone as the primary one: no time interpolation.
+    editor->setLinkedSelection(false);
+    editor->select({11}, false);
+    ASSERT_EQ(editor->selection.size(), 1u);
+    ASSERT_EQ(editor->primarySelectedClip()->kind, ClipKind::audio);
+    expectGolden(kClip, "clip_audio_primary");
+}
+
+TEST_F(ClipMenu, AnglesOfTheMultiCameraClipUnderThePlayhead) {
+    multicam(3, 1);
+    expectGolden(kClip, "clip_multicam_3");
+    editor->sequence.video.pop_back();
+    editor->sequences.clear();
+    multicam(12, 0);
+    expectGolden(kClip, "clip_multicam_12");
+    // A nested sequence that is gone gives no entries.
+    editor->sequences.clear();
+    expectGolden(kClip, "clip_nothing");
+}
+
+TEST_F(ClipMenu, TurkishLabelsKeepTheirShortcutTexts) {
+    multicam(3, 1);
+    editor->select({2, 3}, false);
+    ScopedTurkish turkish;
+    expectGolden(kClip, "clip_turkish");
+}
+
+TEST_F(ClipMenu, EachItemIsOneStepThatOneUndoTakesBack) {
+    struct Row {
+        const char* label;
+        std::vector<std::int32_t> selection;
+        std::int64_t playhead;
+        const char* step;
+    };
+    for (const Row& row : {Row{"Enable", {2, 3}, 0, "Enable"},
+                           {"Group", {2, 3}, 0, "Group"},
+                           {"Ungroup", {1}, 0, "Ungroup"},
+                           {"Link", {2, 4}, 0, "Link"},
+                           {"Unlink", {2}, 0, "Unlink"},
+                           {"Nest...", {2, 3}, 0, "Nest"},
+                           {"Add Frame Hold", {2}, 60, "Add Frame Hold"},
+                           {"Insert Frame Hold Segment", {2}, 60, "Insert Frame Hold Segment"},
+                           {"Time Remapping (Speed Keyframes)", {2}, 60, "Add Time Remapping"}}) {
+        SCOPED_TRACE(row.label);
+        editor->clearHistory();
+        editor->setPlayhead(row.playhead);
+        editor->select(row.selection, false);
+        const std::string before = projectJson();
+        ASSERT_TRUE(choose(kClip, row.label));
+        ASSERT_FALSE(history().empty());
+        EXPECT_EQ(history().back(), row.step);
+        editor->undo();
+        EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
+    }
+}
+
+TEST_F(ClipMenu, TimeInterpolationAndAnglesRunFromTheirEntries) {
+    editor->select({2}, false);
+    ASSERT_TRUE(chooseInSubMenu(kClip, "Time Interpolation", "Optical Flow"));
+    EXPECT_EQ(history().back(), "Time Interpolation");
+    EXPECT_EQ(editor->sequence.clip(2)->interpolation, TimeInterpolation::opticalFlow);
+    EXPECT_TRUE(menu(kClip).getItems()[1].subMenu->getItems()[2].isTicked);
+
+    multicam(3, 1);
+    editor->setPlayhead(10);
+    const std::string before = projectJson();
+    ASSERT_TRUE(choose(kClip, "Multi-Camera: Camera 3 (3)"));
+    EXPECT_EQ(editor->multicamClipAtPlayhead()->angle, 2);
+    editor->undo();
+    EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
+}
+
+TEST_F(ClipMenu, DisabledItemsRunNothingByClickOrByKey) {
+    // Nothing selected: Group is disabled in the bar and its key does nothing.
+    EXPECT_FALSE(choose(kClip, "Group"));
+    EXPECT_FALSE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + G")));
+    EXPECT_FALSE(choose(kClip, "Remove Frame Hold"));
+    EXPECT_FALSE(choose(kClip, "Color Match to Reference"));
+    EXPECT_TRUE(history().empty());
+    // With two clips the same key runs it.
+    editor->select({2, 3}, false);
+    EXPECT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + G")));
+    EXPECT_EQ(history(), std::vector<std::string>{"Group"});
+}
+
+TEST_F(ClipMenu, TheReferenceFrameIsThePlayheadWhenTheItemRuns) {
+    editor->setPlayhead(10);
+    const morvel::PopupMenu built = menu(kClip);
+    EXPECT_FALSE(built.getItems()[15].isEnabled);  // Color Match to Reference
+    editor->setPlayhead(30);
+    ASSERT_EQ(built.getItems()[13].text, "Set Reference Frame");
+    built.getItems()[13].action();
+    EXPECT_EQ(editor->referenceFrame, 30);
+    EXPECT_TRUE(menu(kClip).getItems()[15].isEnabled);
+
+    // The comparison view's label follows its state.
+    ASSERT_TRUE(choose(kClip, "Comparison View"));
+    EXPECT_TRUE(editor->comparisonView);
+    EXPECT_GE(indexOf(kClip, "Hide Comparison View"), 0);
+}
+
+TEST_F(ClipMenu, AColourMatchThatCannotRunGivesItsAdvice) {
+    // A reference frame, but no clip under the playhead (in the gap after clip 3) to grade.
+    editor->setReferenceFrame(10);
+    editor->setPlayhead(170);
+    ASSERT_TRUE(choose(kClip, "Color Match to Reference"));
+    morvel::AlertWindow* box = alert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTitle(), "Color Match");
+    EXPECT_EQ(box->getMessage(),
+              "Set a reference frame first (Clip > Set Reference Frame), then put the playhead "
+              "on the clip to match.");
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(ClipMenu, ASynchronisationThatCannotStartShowsTheEditorsText) {
+    // Two picture clips without sound: nothing is aligned, the message is the Editor's text.
+    editor->select({2, 4}, false);
+    std::int32_t aligned = -1;
+    const morvel::String expected = [&] {
+        auto probe = test::editor::headlessEditor();
+        probe->sequence = editor->sequence;
+        probe->select({2, 4}, false);
+        return probe->synchronizeSelection(false, &aligned);
+    }();
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_EQ(aligned, 0);
+    for (const char* label : {"Synchronize by Audio", "Merge Clips"}) {
+        ASSERT_TRUE(choose(kClip, label));
+        morvel::AlertWindow* box = alert();
+        ASSERT_NE(box, nullptr) << label;
+        EXPECT_EQ(box->getTitle(), label);
+        EXPECT_EQ(box->getMessage(), expected);
+        closeWindows();
+    }
+    EXPECT_TRUE(history().empty());
+}
+
+TEST(SynchronizeReport, CountsTheAlignedClipsBeforeTheSkippedOnes) {
+    struct Row {
+        const char* skipped;
+        std::int32_t aligned;
+        const char* shown;
+    };
+    for (const Row& row :
+         {Row{"", 3, ""},
+          {"Clip 3: no sound in common.\n", 2, "2 clips were aligned.\n\nNot aligned:\nClip 3: no sound in common.\n"},
+          {"Select at least two clips with audio on different tracks.", 0,
+           "Select at least two clips with audio on different tracks."}})
+        EXPECT_EQ(synchronizeReport(row.skipped, row.aligned), row.shown) << row.skipped;
+    ScopedTurkish turkish;
+    EXPECT_EQ(synchronizeReport("x", 2), "2 klip hizalandı.\n\nHizalanmayanlar:\nx");
+}
+
+TEST_F(ClipMenu, SpeedOpensItsDialog) {
+    editor->select({2}, false);
+    ASSERT_TRUE(choose(kClip, "Speed/Duration..."));
+    EXPECT_NE(shown<morvel::DialogWindow>(), nullptr);
+    EXPECT_TRUE(history().empty());
+}
+
+}  // namespace
+}  // namespace ardel::test::menus
