@@ -117,7 +117,7 @@ TEST_F(TitleBar, ThePaintedBand) {
     main->hoveredButton = Button::closeButton;
     const morvel::Image image = picture();
     const float w = 1600.0f;
-    EXPECT_EQ(pixel(image, 110, 17), 0xff161616u) << "the band's fill where the menu names go";
+    EXPECT_EQ(pixel(image, 100, 17), 0xff161616u) << "the band's fill before the menu names";
     EXPECT_EQ(pixel(image, w / 2 - 165, 17), 0xff161616u);
     EXPECT_EQ(pixel(image, 12, 12), 0xff35a8eau) << "the logo's blue part";
     EXPECT_EQ(pixel(image, 30, 20), 0xffc456d0u) << "the logo's violet part";
