@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "effects/Modulation.h"
 
@@ -22,11 +21,12 @@ float read(const Kernel& table, const float* ring, int size, double position) no
     int slot = i - 13 < 0 ? i - 13 + size : i - 13;
     if (slot < 0 || slot >= size)
         slot = ((i - 13) % size + size) % size;
-    if (slot + kTaps <= size) {
-        std::memcpy(x, ring + slot, sizeof(x));
-    } else {
+    // Read in place where the 28 lie in a row, else copied out around the ring's end.
+    const float* row = ring + slot;
+    if (slot + kTaps > size) {
         for (int j = 0; j < kTaps; ++j, slot = slot + 1 == size ? 0 : slot + 1)
             x[j] = ring[slot];
+        row = x;
     }
     const __m256d fraction = _mm256_set1_pd(f);
     const __m256d step = _mm256_set1_pd(kStep);
@@ -50,7 +50,7 @@ float read(const Kernel& table, const float* ring, int size, double position) no
         const __m128 b = _mm256_extractf128_ps(points, 1);
         const __m128 w = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t));
         sums = _mm_add_ps(sums, w);
-        accs = _mm_add_ps(accs, _mm_mul_ps(w, _mm_load_ps(x + j)));
+        accs = _mm_add_ps(accs, _mm_mul_ps(w, _mm_loadu_ps(row + j)));
     }
     alignas(16) float s[4], q[4];
     _mm_store_ps(s, sums);
