@@ -5,6 +5,7 @@
 
 #include "effects/internal/StereoChannels.h"
 #include "effects/internal/ValueText.h"
+#include "effects/internal/VectorMath.h"
 
 namespace ravelo {
 
@@ -22,6 +23,11 @@ struct LevelFollower {
     float& envelopeDb;
 
     void step(float e, int hold, float decay, float attack, float release) noexcept {
+        stepPeak(e, hold, decay);
+        stepEnvelope(levelDb(peak), attack, release);
+    }
+    // The two halves of a step, for a caller that takes the levels of many peaks at once.
+    void stepPeak(float e, int hold, float decay) noexcept {
         if (e >= peak) {
             peak = e;
             holdCount = hold;
@@ -30,7 +36,9 @@ struct LevelFollower {
         } else {
             --holdCount;
         }
-        const float level = 20.0f * std::log10(std::max(peak, 1e-6f));
+    }
+    static float levelDb(float peak) noexcept { return 20.0f * std::log10(std::max(peak, 1e-6f)); }
+    void stepEnvelope(float level, float attack, float release) noexcept {
         const float k = level > envelopeDb ? attack : release;
         envelopeDb = k * envelopeDb + (1.0f - k) * level;
     }
@@ -178,6 +186,44 @@ void DeEsserDevice::prepareToPlay(double sampleRate, int) {
     peak_ = 0.0f;
 }
 
+void DeEsserDevice::splitStereo(const float* left, const float* right, std::size_t count, float (*high)[kChunkFrames],
+                                float (*low)[kChunkFrames]) noexcept {
+    // Both channels' recursions side by side, two doubles a vector, each lane in the order of
+    // Biquad::process.
+    using Pair = double __attribute__((vector_size(16)));
+    struct Section {
+        Pair b0, b1, b2, a1, a2, s1, s2;
+        explicit Section(const Equalizer::Biquad& q) noexcept
+            : b0{q.b0, q.b0},
+              b1{q.b1, q.b1},
+              b2{q.b2, q.b2},
+              a1{q.a1, q.a1},
+              a2{q.a2, q.a2},
+              s1{q.s1[0], q.s1[1]},
+              s2{q.s2[0], q.s2[1]} {}
+        Pair process(Pair x) noexcept {
+            const Pair y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+        void store(Equalizer::Biquad& q) const noexcept {
+            q.s1[0] = s1[0], q.s1[1] = s1[1];
+            q.s2[0] = s2[0], q.s2[1] = s2[1];
+        }
+    };
+    const auto throughFloat = [](Pair v) { return Pair{double(float(v[0])), double(float(v[1]))}; };
+    Section h0(highPass_[0]), h1(highPass_[1]), l0(lowPass_[0]), l1(lowPass_[1]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pair x{double(left[i]), double(right[i])};
+        const Pair h = h1.process(throughFloat(h0.process(x)));
+        const Pair l = l1.process(throughFloat(l0.process(x)));
+        high[0][i] = float(h[0]), high[1][i] = float(h[1]);
+        low[0][i] = float(l[0]), low[1][i] = float(l[1]);
+    }
+    h0.store(highPass_[0]), h1.store(highPass_[1]), l0.store(lowPass_[0]), l1.store(lowPass_[1]);
+}
+
 void DeEsserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::MidiBuffer&) {
     if (buffer.getNumChannels() == 0)
         return;
@@ -204,22 +250,43 @@ void DeEsserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
     const bool listen = isOn(listen_);
     LevelFollower follower{peak_, holdCount_, envelopeDb_};
 
+    // By chunks: the filters and peaks, then the chunk's levels at once, the envelope, the
+    // chunk's gains at once, and the output.
+    float high[2][kChunkFrames], low[2][kChunkFrames], level[kChunkFrames], reduction[kChunkFrames];
+    double target[kChunkFrames];
     float* data[2] = {left, right};
-    for (std::size_t i = 0; i < n; ++i) {
-        float high[2], low[2];
-        float e = 0.0f;
-        for (int c = 0; c < channels; ++c) {
-            const double x = data[c][i];
-            high[c] = float(highPass_[1].process(float(highPass_[0].process(x, c)), c));
-            low[c] = float(lowPass_[1].process(float(lowPass_[0].process(x, c)), c));
-            e = std::max(e, std::abs(high[c]));
+    for (std::size_t from = 0; from < n; from += kChunkFrames) {
+        const std::size_t m = std::min(kChunkFrames, n - from);
+        if (stereo) {
+            splitStereo(data[0] + from, data[1] + from, m, high, low);
+        } else {
+            for (std::size_t i = 0; i < m; ++i) {
+                const double x = data[0][from + i];
+                high[0][i] = float(highPass_[1].process(float(highPass_[0].process(x, 0)), 0));
+                low[0][i] = float(lowPass_[1].process(float(lowPass_[0].process(x, 0)), 0));
+            }
         }
-        follower.step(e, hold, decay, attack, release);
-        const float reduction = std::min(std::max(envelopeDb_ - threshold, 0.0f) * 0.75f, range);
-        const float target = reduction == 0.0f ? 1.0f : float(std::pow(10.0, -double(reduction) / 20.0));
-        gain_ += (target - gain_) * 0.2f;
-        for (int c = 0; c < channels; ++c)
-            data[c][i] = listen ? high[c] : wide ? gain_ * data[c][i] : low[c] + gain_ * high[c];
+        for (std::size_t i = 0; i < m; ++i) {
+            float e = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                e = std::max(e, std::abs(high[c][i]));
+            follower.stepPeak(e, hold, decay);
+            level[i] = std::max(peak_, 1e-6f);
+        }
+        vectorMath::log10InPlace(level, m);
+        for (std::size_t i = 0; i < m; ++i) {
+            follower.stepEnvelope(20.0f * level[i], attack, release);
+            reduction[i] = std::min(std::max(envelopeDb_ - threshold, 0.0f) * 0.75f, range);
+            target[i] = -double(reduction[i]) / 20.0;
+        }
+        vectorMath::pow10InPlace(target, m);
+        for (std::size_t i = 0; i < m; ++i) {
+            gain_ += ((reduction[i] == 0.0f ? 1.0f : float(target[i])) - gain_) * 0.2f;
+            for (int c = 0; c < channels; ++c) {
+                float& out = data[c][from + i];
+                out = listen ? high[c][i] : wide ? gain_ * out : low[c][i] + gain_ * high[c][i];
+            }
+        }
     }
 }
 

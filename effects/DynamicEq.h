@@ -73,6 +73,11 @@ public:
     float getGain() const noexcept { return gain_; }
 
 private:
+    static constexpr std::size_t kChunkFrames = 256;
+    // A chunk of both channels through the crossover: their high and low bands.
+    void splitStereo(const float* left, const float* right, std::size_t count, float (*high)[kChunkFrames],
+                     float (*low)[kChunkFrames]) noexcept;
+
     morvel::ParameterFloat* frequency_;
     morvel::ParameterFloat* threshold_;
     morvel::ParameterFloat* range_;

@@ -5,6 +5,7 @@
 
 #include "effects/internal/StereoChannels.h"
 #include "framework/audio/dsp/FirDesign.h"
+#include "framework/core/CpuFeatures.h"
 
 namespace ravelo {
 
@@ -12,6 +13,23 @@ namespace {
 
 // Expired entries that may pile up at the queue's front before it is compacted.
 constexpr std::size_t kQueueCompaction = 4096;
+
+}  // namespace
+
+namespace limiterPeak::avx2 {  // LimiterPeakAvx2.cpp, built for AVX2
+// The largest |Σ byTap[i][p] x[i]| over the eight phases p, x[0] the oldest of 32 samples; 0
+// when every |x[i]| is below quiet.
+float largestMagnitude(const float (*byTap)[8], const float* x, float quiet) noexcept;
+}  // namespace limiterPeak::avx2
+
+namespace {
+
+bool loud(const float* x, float quiet) noexcept {
+    for (int i = 0; i < LimiterDevice::kTaps; ++i)
+        if (!(std::abs(x[i]) < quiet))
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -25,7 +43,13 @@ LimiterDevice::LimiterDevice() {
     const auto filters = morvel::dsp::FirDesign::interpolationPhases(kPhases + 1, kTaps, 8.0);
     for (std::size_t p = 0; p < filters.size(); ++p)
         for (std::size_t i = 0; i < kTaps; ++i)
-            phases_.set(p, i, filters[p][i]);
+            phases_.set(p, i, byTap_[i][p] = filters[p][i]);
+    for (const auto& filter : filters) {
+        double gain = 0.0;
+        for (float coefficient : filter)
+            gain += std::abs(double(coefficient));
+        largestGain_ = std::max(largestGain_, float(gain));
+    }
 }
 
 std::vector<morvel::AudioProcessorParameter*> LimiterDevice::getPanelParameters() {
@@ -69,6 +93,11 @@ void LimiterDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
     const float rho = float(std::exp(-1.0 / (std::max(double(plain(release_)), 0.01) * 0.001 * r)));
     const std::int64_t W = lookahead_ + holdSamples_;
     const int ringSize = lookahead_ + 1;
+    static const bool vectorised = morvel::cpuFeatures().avx2;
+    // Below this in a whole window no point between its samples reaches the ceiling (the
+    // margin covers the sums' rounding), so the gain it requires is 1 whatever the exact peak:
+    // the detector is skipped and the sample itself stands for the peak.
+    const float quiet = c / (largestGain_ * 1.001f);
 
     for (std::size_t s = 0; s < n; ++s) {
         const float input[2] = {A * out[0][s], A * out[1][s]};
@@ -79,7 +108,10 @@ void LimiterDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
             h[historyPos_] = h[historyPos_ + kTaps] = input[ch];
             const float* x = h + historyPos_ + 1;  // x[0] oldest, x[31] just written
             detected[ch] = x[15];
-            peak = std::max({peak, std::abs(x[15]), phases_.largestMagnitude(x)});
+            const float between = vectorised       ? limiterPeak::avx2::largestMagnitude(byTap_, x, quiet)
+                                  : loud(x, quiet) ? phases_.largestMagnitude(x)
+                                                   : 0.0f;
+            peak = std::max({peak, std::abs(x[15]), between});
         }
         if (++historyPos_ >= kTaps)
             historyPos_ = 0;

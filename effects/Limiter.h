@@ -57,6 +57,11 @@ private:
     std::int64_t sampleCounter_ = 0;
     // The seven filters side by side (the eighth lane zero).
     morvel::dsp::PhaseBank<kTaps, 2> phases_;
+    // The same filters tap by tap, eight phases a row (the eighth zero), for the AVX2 detector.
+    alignas(32) float byTap_[kTaps][8] = {};
+    // The largest sum of a phase's |coefficients|, at least 1: a window's largest |sample| times
+    // this bounds every point between its samples.
+    float largestGain_ = 1.0f;
     // Each channel's last 32 input samples, twice over, so 32 in a row never wrap.
     float history_[2][2 * kTaps] = {};
     int historyPos_ = 0;

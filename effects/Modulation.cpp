@@ -2,16 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "effects/internal/StereoChannels.h"
+#include "effects/internal/VectorMath.h"
 #include "framework/audio/dsp/Windowing.h"
+#include "framework/core/CpuFeatures.h"
 
 namespace ravelo {
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// The oscillators' step a sample of `step` cycles, and the right side's offset of `offset`
+// cycles, as the cos and sin that turn a phasor.
+struct Turn {
+    Turn(double step, double offset) noexcept
+        : stepCos(std::cos(2.0 * kPi * step)),
+          stepSin(std::sin(2.0 * kPi * step)),
+          offsetCos(std::cos(2.0 * kPi * offset)),
+          offsetSin(std::sin(2.0 * kPi * offset)) {}
+    // sin(2π (phase + offset)) of the phasor at 2π phase.
+    double offsetSine(const Phasor& at) const noexcept { return at.sin() * offsetCos + at.cos() * offsetSin; }
+
+    double stepCos, stepSin, offsetCos, offsetSin;
+};
 
 }  // namespace
 
@@ -30,34 +47,63 @@ const Kernel& kernel() {
             const double w = r < 1.0 ? morvel::dsp::Windowing::besselI0(8.0 * std::sqrt(1.0 - r * r)) / i0Beta : 0.0;
             k.values[std::size_t(i)] = float(sinc * w);
         }
+        for (std::size_t i = 0; i < Kernel::kSize; ++i) {
+            k.pairs[2 * i] = k.values[i];
+            k.pairs[2 * i + 1] = i + 1 < Kernel::kSize ? k.values[i + 1] : 0.0f;
+        }
         return k;
     }();
     return table;
 }
 
+namespace avx2 {  // SampleReaderAvx2.cpp, built for AVX2
+float read(const Kernel& table, const float* ring, int size, double position) noexcept;
+}  // namespace avx2
+
 float read(const Kernel& table, const float* ring, int size, double position) noexcept {
+    static const bool vectorised = morvel::cpuFeatures().avx2;
+    if (vectorised)
+        return avx2::read(table, ring, size, position);
     // The kernel stretched by 10/9, a cut-off at 0.9 of Nyquist.
     constexpr double kStep = Kernel::kPerSample / 1.1111111111111112;
+    constexpr int kTaps = 28;
     const double base = std::floor(position);
     const int i = int(base);
     const double f = position - base;
-    float sum = 0.0f;
-    float acc = 0.0f;
-    int slot = (i - 13) % size;
-    slot += slot < 0 ? size : 0;
-    for (int j = -13; j <= 14; ++j, slot = slot + 1 == size ? 0 : slot + 1) {
-        const double u = std::abs(double(j) - f) * kStep;
-        const int at = int(u);
-        if (at > Kernel::kSize - 2)
-            continue;
+    // The 28 samples in a row, out of the ring.
+    float x[kTaps];
+    // i lies in the ring, so one wrap brings the first tap there (no division a read).
+    int slot = i - 13 < 0 ? i - 13 + size : i - 13;
+    if (slot < 0 || slot >= size)
+        slot = ((i - 13) % size + size) % size;
+    if (slot + kTaps <= size) {
+        std::memcpy(x, ring + slot, sizeof(x));
+    } else {
+        for (int j = 0; j < kTaps; ++j, slot = slot + 1 == size ? 0 : slot + 1)
+            x[j] = ring[slot];
+    }
+    // Beyond the kernel's end both table points are its zero tail, so every tap is computed
+    // without a branch and the far ones weigh exactly nothing.
+    float weights[kTaps];
+    for (int j = 0; j < kTaps; ++j) {
+        const double u = std::abs(double(j - 13) - f) * kStep;
+        const int at = std::min(int(u), Kernel::kSize - 2);
         const float t = float(u - double(at));
         const float a = table.values[std::size_t(at)];
-        const float weight = a + (table.values[std::size_t(at) + 1] - a) * t;
-        if (weight == 0.0f)
-            continue;
-        sum += weight;
-        acc += weight * ring[slot];
+        weights[j] = a + (table.values[std::size_t(at) + 1] - a) * t;
     }
+    // Four partial sums a lane, so the additions are not one long chain.
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes sums = {}, accs = {};
+    for (int j = 0; j < kTaps; j += 4) {
+        Lanes w, v;
+        std::memcpy(&w, weights + j, sizeof(w));
+        std::memcpy(&v, x + j, sizeof(v));
+        sums += w;
+        accs += w * v;
+    }
+    const float sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    const float acc = (accs[0] + accs[1]) + (accs[2] + accs[3]);
     return sum > 0.000001f ? acc / sum : 0.0f;
 }
 
@@ -87,6 +133,7 @@ void ChorusDevice::prepareToPlay(double sampleRate, int) {
         line.assign(std::size_t(std::floor(sr * 0.07)) + 4, 0.0f);
     writePos_ = 0;
     phase_ = 0.0;
+    lfo_.restart();
     baseDelay_ = -1.0;
     // Built here rather than at the first fractional read, which would be on the audio thread.
     kernel_ = &sampleReader::kernel();
@@ -128,18 +175,22 @@ void ChorusDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Midi
             flanger ? C + (baseDelay_ - C) * (0.5 + 0.5 * depth * lfo) : baseDelay_ * (1.0 + 0.5 * depth * lfo);
         return std::clamp(d, 1.0, longest);
     };
+    const Turn lfoTurn(step, 0.5 * width);
     for (std::size_t s = 0; s < n; ++s) {
         const float inL = left[s];
         const float inR = right[s];
         baseDelay_ += (T - baseDelay_) * glide;
-        const float lfoL = float(std::sin(2.0 * kPi * phase_));
+        if (lfo_.due())
+            lfo_.set(2.0 * kPi * phase_);
+        const float lfoL = float(lfo_.sin());
         const float echoL = readEcho(lines_[0], delayFor(lfoL));
         lines_[0][std::size_t(writePos_)] = inL + echoL * feedback;
-        const float lfoR = float(std::sin(2.0 * kPi * (phase_ + 0.5 * width)));
+        const float lfoR = float(lfoTurn.offsetSine(lfo_));
         const float echoR = readEcho(lines_[1], delayFor(lfoR));
         lines_[1][std::size_t(writePos_)] = inR + echoR * feedback;
         if (++writePos_ >= N)
             writePos_ = 0;
+        lfo_.turn(lfoTurn.stepCos, lfoTurn.stepSin);
         phase_ += step;
         if (phase_ >= 1.0)
             phase_ -= 1.0;
@@ -172,6 +223,7 @@ void PhaserDevice::prepareToPlay(double sampleRate, int) {
         std::fill(std::begin(side), std::end(side), 0.0f);
     last_[0] = last_[1] = 0.0f;
     phase_ = 0.0;
+    lfo_.restart();
     centre_ = -1.0;
 }
 
@@ -195,11 +247,6 @@ void PhaserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Midi
     const double F = 0.45 * sr;
     const double lowest = std::tan(kPi * 20.0 / sr);
 
-    const auto coefficient = [&](float lfo) {
-        const double f = std::exp2(centre_ + 3.0 * depth * lfo);
-        const double t = f >= 20.0 ? std::tan(kPi * std::min(f, F) / sr) : lowest;
-        return float((t - 1.0) / (t + 1.0));
-    };
     const auto chain = [&](int side, float in, float a) {
         float x = in + last_[side] * feedback;
         float* s = states_[side];
@@ -211,20 +258,42 @@ void PhaserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Midi
         last_[side] = x;
         return in * (1.0f - mix) + mix * x;
     };
-    for (std::size_t i = 0; i < n; ++i) {
-        const float lfoL = float(std::sin(2.0 * kPi * phase_));
-        const float lfoR = float(std::sin(2.0 * kPi * (phase_ + 0.5 * width)));
-        centre_ += (c - centre_) * glide;
-        const float aL = coefficient(lfoL);
-        const float aR = coefficient(lfoR);
-        phase_ += step;
-        if (phase_ >= 1.0)
-            phase_ -= 1.0;
-        const float outL = chain(0, left[i], aL);
-        const float outR = chain(1, right[i], aR);
-        left[i] = outL;
-        if (stereo)
-            right[i] = outR;
+    // Each chunk's coefficients first, left and right side by side, their exp2 and tan over the
+    // whole chunk at once; then the allpass chains.
+    constexpr std::size_t kChunk = 256;
+    double frequency[2 * kChunk], turn[2 * kChunk];
+    const Turn lfoTurn(step, 0.5 * width);
+    for (std::size_t from = 0; from < n; from += kChunk) {
+        const std::size_t m = std::min(kChunk, n - from);
+        for (std::size_t i = 0; i < m; ++i) {
+            if (lfo_.due())
+                lfo_.set(2.0 * kPi * phase_);
+            const float lfoL = float(lfo_.sin());
+            const float lfoR = float(lfoTurn.offsetSine(lfo_));
+            centre_ += (c - centre_) * glide;
+            frequency[2 * i] = centre_ + 3.0 * depth * lfoL;
+            frequency[2 * i + 1] = centre_ + 3.0 * depth * lfoR;
+            lfo_.turn(lfoTurn.stepCos, lfoTurn.stepSin);
+            phase_ += step;
+            if (phase_ >= 1.0)
+                phase_ -= 1.0;
+        }
+        vectorMath::exp2InPlace(frequency, 2 * m);
+        for (std::size_t i = 0; i < 2 * m; ++i)
+            turn[i] = kPi * std::min(frequency[i], F) / sr;
+        vectorMath::tanInPlace(turn, 2 * m);
+        for (std::size_t i = 0; i < m; ++i) {
+            float a[2];
+            for (std::size_t side = 0; side < 2; ++side) {
+                const double t = frequency[2 * i + side] >= 20.0 ? turn[2 * i + side] : lowest;
+                a[side] = float((t - 1.0) / (t + 1.0));
+            }
+            const float outL = chain(0, left[from + i], a[0]);
+            const float outR = chain(1, right[from + i], a[1]);
+            left[from + i] = outL;
+            if (stereo)
+                right[from + i] = outR;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/Effects.h"
+#include "effects/internal/Phasor.h"
 
 namespace ravelo {
 
@@ -18,6 +19,9 @@ struct Kernel {
     static constexpr int kPerSample = 512;
     static constexpr int kSize = 6146;
     std::array<float, kSize> values;
+    // values[i] and values[i + 1] side by side at 2 i (the last pair's second zero), so that
+    // one load gives both points of an interpolation.
+    std::array<float, 2 * kSize> pairs;
 };
 
 // The one table of the process, built on the first call from any thread.
@@ -54,6 +58,7 @@ private:
     std::vector<float> lines_[2];
     std::int32_t writePos_ = 0;
     double phase_ = 0.0;
+    Phasor lfo_;               // at 2π phase_
     double baseDelay_ = -1.0;  // samples; negative: not yet set
     const sampleReader::Kernel* kernel_ = nullptr;
 };
@@ -82,6 +87,7 @@ private:
     float states_[2][kMaxStages] = {};
     float last_[2] = {0.0f, 0.0f};
     double phase_ = 0.0;
+    Phasor lfo_;            // at 2π phase_
     double centre_ = -1.0;  // log2 Hz; negative: not yet set
 };
 

@@ -152,6 +152,7 @@ void ReverbDevice::prepareToPlay(double sampleRate, int) {
         line.apPos = 0;
         line.lowState = line.highState = 0.0f;
         line.phase = j / 16.0;
+        line.modulation.restart();
         line.rate = 0.6 + 0.05 * ((7 * j) % 16);
         line.randFrom = nextNoise();
         line.randTo = nextNoise();
@@ -263,6 +264,13 @@ void ReverbDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Midi
         rightTaps[t] = std::max(int(span * kRightTaps[t].fraction), 1);
     }
 
+    // Each line's phasor at π phase turns by π times its step a sample.
+    double turnCos[kNumLines], turnSin[kNumLines];
+    for (int j = 0; j < kNumLines; ++j) {
+        turnCos[j] = std::cos(kPi * (phaseStep * lines_[std::size_t(j)].rate));
+        turnSin[j] = std::sin(kPi * (phaseStep * lines_[std::size_t(j)].rate));
+    }
+
     for (std::size_t s = 0; s < n; ++s) {
         const float inL = left[s];
         const float inR = right[s];
@@ -312,16 +320,20 @@ void ReverbDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Midi
         for (int j = 0; j < kNumLines; ++j) {
             Line& line = lines_[std::size_t(j)];
             line.delay += glideCoef * (line.targetDelay - line.delay);
+            if (line.modulation.due())
+                line.modulation.set(kPi * line.phase);
             line.phase += phaseStep * line.rate;
+            line.modulation.turn(turnCos[j], turnSin[j]);
             if (line.phase >= 1.0) {
+                // A cycle further round: π further for the phasor.
                 line.phase -= 1.0;
+                line.modulation.negate();
                 line.randFrom = line.randTo;
                 line.randTo = nextNoise();
             }
-            const double mv = character == kClassic
-                                  ? std::sin(2.0 * kPi * line.phase)
-                                  : double(line.randFrom) +
-                                        double(line.randTo - line.randFrom) * (0.5 - 0.5 * std::cos(kPi * line.phase));
+            const double mv = character == kClassic ? 2.0 * line.modulation.sin() * line.modulation.cos()
+                                                    : double(line.randFrom) + double(line.randTo - line.randFrom) *
+                                                                                  (0.5 - 0.5 * line.modulation.cos());
             const float r = readLine(line, line.delay + modSamples * (mv + 1.0));
             const float z = line.apBuffer[std::size_t(line.apPos)];
             const float w = r - loopAp * z;

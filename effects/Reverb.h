@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/Effects.h"
+#include "effects/internal/Phasor.h"
 
 namespace ravelo {
 
@@ -31,6 +32,7 @@ public:
         float highGain = 0.0f;
         double phase = 0.0;  // modulation, in cycles
         double rate = 1.0;   // times the modulation rate
+        Phasor modulation;   // at π phase
         float randFrom = 0.0f;
         float randTo = 0.0f;
     };

@@ -96,6 +96,31 @@ TEST(Limiter, NeverPassesTheCeiling) {
         EXPECT_NEAR(std::abs(l[i]), std::abs(tone[i - 88]) * c, 2e-3) << i;
 }
 
+TEST(Limiter, CatchesThePeakOfTheWorstWindowForItsPhase) {
+    // 32 samples of one magnitude whose signs follow the middle phase's taps: between two of
+    // them the interpolation reaches the magnitude times the sum of that phase's |taps|, the
+    // largest a window of that magnitude can reach. Just over the ceiling it must be limited,
+    // just under it passes untouched.
+    ravelo::LimiterDevice probe;
+    double largest = 0.0;
+    for (int tap = 0; tap < ravelo::LimiterDevice::kTaps; ++tap)
+        largest += std::abs(double(probe.getPhaseCoefficient(4, tap)));
+    const double c = std::pow(10.0, -0.3 / 20.0);
+    for (double over : {1.01, 0.99}) {
+        Signal in(4096, 0.0f);
+        for (int tap = 0; tap < ravelo::LimiterDevice::kTaps; ++tap)
+            in[std::size_t(1000 + tap)] =
+                float(std::copysign(over * c / largest, double(probe.getPhaseCoefficient(4, tap))));
+        ravelo::LimiterDevice limiter;
+        prepare(limiter, 48000.0, 1024);
+        auto [l, r] = processed(limiter, in, in, 1024);
+        bool untouched = true;
+        for (std::size_t i = 88; i < in.size(); ++i)
+            untouched = untouched && l[i] == in[i - 88];
+        EXPECT_EQ(untouched, over < 1.0) << over;
+    }
+}
+
 TEST(Limiter, RampsDownBeforeThePeakAndHolds) {
     const double rate = 48000.0;
     const auto run = [&](float releaseMs) {
