@@ -88,8 +88,14 @@ TEST_F(FileEditMenus, TheDownloadEntryIsReadWhenBuiltAndAgainWhenChosen) {
     const auto& entry = item(kFile, "Cancel Download");
     test::writeFile(gate(), "");
     ASSERT_TRUE(test::waitUntil([&] { return editor->download->done.load(); }));
+    main->downloadTools.ytDlp = [] { return morvel::String("/usr/bin/yt-dlp"); };
     entry.action();
     EXPECT_FALSE(editor->download->cancel.load());
+    morvel::AlertWindow* box = alert();
+    ASSERT_NE(box, nullptr) << "the import dialog opens";
+    EXPECT_EQ(box->getTitle(), "Import from URL");
+    EXPECT_NE(box->getTextEditor("url"), nullptr);
+    closeWindows();
     expectGolden(kFile, "file_nothing");
 }
 
@@ -361,6 +367,78 @@ TEST_F(InterchangeFlows, ExportsProposeOneFileNameAndWriteTheFile) {
             test::runPython("import sys; print(open(sys.argv[1]).readline().strip()[:6])", {out.string()});
         EXPECT_TRUE(first.output.starts_with(row.firstLine)) << first.output;
     }
+}
+
+TEST_F(InterchangeFlows, ProjectItemsRunTheProjectCommands) {
+    const fs::path saved = dir / "saved.ardel";
+    const auto nameInFile = [](const fs::path& file) {
+        return test::runPython("import json, sys; print(json.load(open(sys.argv[1]))['sequence']['name'])",
+                               {file.string()})
+            .output;
+    };
+    // Save of a never-saved project asks where; the chosen name gets the extension.
+    answer(dir / "saved");
+    ASSERT_TRUE(choose(kFile, "Save"));
+    EXPECT_EQ(argument("--title="), "Save Project");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), saved.string());
+    EXPECT_EQ(nameInFile(saved), "Sequence 1\n");
+    EXPECT_FALSE(editor->modified);
+
+    // Save again writes in place without a chooser, by the item's key as well.
+    fs::remove(dir / "argv");
+    editor->sequence.name = "Second";
+    editor->setDirty(true);
+    ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + S")));
+    EXPECT_FALSE(fs::exists(dir / "argv"));
+    EXPECT_EQ(nameInFile(saved), "Second\n");
+
+    // Save As... always asks, proposing the sequence's name.
+    const fs::path other = dir / "other.ardel";
+    answer(other);
+    ASSERT_TRUE(choose(kFile, "Save As..."));
+    EXPECT_EQ(argument("--filename="), "Second.ardel");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), other.string());
+    EXPECT_EQ(nameInFile(other), "Second\n");
+
+    // Open Project... reads the chosen file.
+    editor->sequence.name = "Unsaved";
+    editor->setDirty(false);
+    test::writeFile(saved, test::readFile(other));
+    ASSERT_EQ(test::runPython("import json, sys; d = json.load(open(sys.argv[1])); d['sequence']['name'] = 'Opened';"
+                              " json.dump(d, open(sys.argv[1], 'w'))",
+                              {saved.string()})
+                  .exitCode,
+              0);
+    answer(saved);
+    ASSERT_TRUE(choose(kFile, "Open Project..."));
+    EXPECT_EQ(argument("--title="), "Open Project");
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(editor->sequence.name, "Opened");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), saved.string());
+
+    // An enabled recent entry opens its file: both saves put theirs in the list.
+    const std::string label = "other.ardel   " + dir.path().string();
+    const morvel::PopupMenu recentList = recentMenu();
+    ASSERT_EQ(recentList.getItems().size(), 4u);
+    EXPECT_TRUE(recentList.getItems()[0].isEnabled);
+    fs::remove(dir / "argv");
+    ASSERT_TRUE(chooseInSubMenu(kFile, "Open Recent", morvel::String(label)));
+    EXPECT_FALSE(fs::exists(dir / "argv")) << "a recent project opens without a chooser";
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(editor->sequence.name, "Second");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), other.string());
+    EXPECT_TRUE(history().empty());
+
+    // Import from URL... opens the download dialog.
+    main->downloadTools.ytDlp = [] { return morvel::String("/usr/bin/yt-dlp"); };
+    ASSERT_TRUE(choose(kFile, "Import from URL..."));
+    morvel::AlertWindow* box = alert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTitle(), "Import from URL");
+    EXPECT_NE(box->getTextEditor("url"), nullptr);
+    EXPECT_NE(box->getComboBoxComponent("quality"), nullptr);
+    closeWindows();
+    EXPECT_EQ(editor->download, nullptr);
 }
 
 TEST_F(InterchangeFlows, PanelItemsOpenTheirPanelsChoosers) {
