@@ -1,7 +1,11 @@
 // The Clip menu: its dumps in each selection state against goldens transcribed from its table,
 // the multi-camera angle entries, the items run through the bar (one step each, one undo
-// restores the project), disabled items by click and by key, and the messages it shows.
+// restores the project; those that need source media or decoded sound over ffmpeg's movies),
+// disabled items by click and by key, and the messages it shows, synchronisation's through the
+// real Editor over the sync analysis' fixtures.
 #include "app/mainwindow/SynchronizeReport.h"
+#include "tests/app/editor/MediaFixtures.h"
+#include "tests/app/editor/SoundTestSupport.h"
 #include "tests/app/mainwindow/MenuTestFixture.h"
 
 namespace ardel::test::menus {
@@ -86,6 +90,113 @@ TEST_F(ClipMenu, EachItemIsOneStepThatOneUndoTakesBack) {
         editor->undo();
         EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
     }
+}
+
+// The small project's sound clips (11, 12, 13) play a decoded 10 s movie with a tone, which the
+// source monitor shows as well.
+class ClipMenuWithMedia : public ClipMenu {
+protected:
+    void SetUp() override {
+        const test::editor::MediaFixtures& fixtures = test::editor::MediaFixtures::get();
+        if (!fixtures.ok)
+            GTEST_SKIP() << "ffmpeg or sox missing";
+        media = test::editor::importDecoded(*editor, fixtures.file("ten.mp4"));
+        ASSERT_NE(media, 0);
+        for (Clip& sound : editor->sequence.audio[0].clips) {
+            sound.media = media;
+            sound.srcLen = 10.0;
+        }
+        editor->rebuildMix();
+        editor->clearHistory();
+    }
+    std::int32_t media = 0;
+};
+
+TEST_F(ClipMenuWithMedia, SourceAndSoundItemsAreOneStepThatOneUndoTakesBack) {
+    // Without source media the source items are disabled and run nothing.
+    for (const char* label : {"Replace With Source Clip", "Insert (,)", "Overwrite (.)"})
+        EXPECT_FALSE(choose(kClip, label)) << label;
+    EXPECT_TRUE(history().empty());
+    editor->openInSource(media);
+    ASSERT_EQ(editor->sourceMedia, media);
+
+    struct Row {
+        const char* label;
+        std::vector<std::int32_t> selection;
+        const char* step;
+    };
+    for (const Row& row : {Row{"Replace With Source Clip", {2}, "Replace With Source Clip"},
+                           {"Insert (,)", {}, "Insert"},
+                           {"Overwrite (.)", {}, "Overwrite"},
+                           {"Audio Gain: Normalize to -16 LUFS", {2}, "Normalize to -16 LUFS"},
+                           {"Audio Gain: Normalize to -23 LUFS (EBU R128)", {2, 3}, "Normalize to -23 LUFS"}}) {
+        SCOPED_TRACE(row.label);
+        editor->clearHistory();
+        editor->setPlayhead(60);
+        editor->select(row.selection, false);
+        const std::string before = projectJson();
+        ASSERT_TRUE(choose(kClip, row.label));
+        ASSERT_EQ(history().size(), 1u);
+        EXPECT_EQ(history().back(), row.step);
+        EXPECT_EQ(comparedInPython(before, projectJson()), "differs\n");
+        ASSERT_TRUE(choose(kEdit, trf("Undo {}", row.step)));
+        EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
+    }
+}
+
+// Sounds of one event recorded apart (a copy 1.234 s late, the same at 44.1 kHz) and one of
+// another, each alone on a sound track.
+class ClipMenuSync : public ClipMenu {
+protected:
+    void SetUp() override {
+        if (!test::haveProgram("sox") || !test::haveProgram("espeak-ng") ||
+            !test::havePythonModules({"numpy", "scipy"}))
+            GTEST_SKIP() << "needs sox, espeak-ng, numpy and scipy";
+        const auto made = test::runPythonScript("app/audio/sync_fixtures.py", {sounds.path().string()});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        editor->sequence = Sequence::makeDefault();
+        editor->sequence.audio.resize(4);
+        editor->clearHistory();
+    }
+    std::int32_t place(const char* file, const char* name, int track) {
+        const std::int32_t id = test::editor::importDecoded(*editor, sounds / file);
+        EXPECT_NE(id, 0) << file;
+        const auto seconds = editor->mediaPool.info(id)->duration;
+        const std::int32_t clip =
+            test::editor::placeSound(*editor, track, id, 0, std::int64_t(seconds * editor->sequence.fps));
+        editor->sequence.clip(clip)->name = name;
+        return clip;
+    }
+
+    test::TempDir sounds;
+};
+
+TEST_F(ClipMenuSync, EveryClipAlignedShowsNothing) {
+    const std::vector<std::int32_t> clips = {place("reference.wav", "Recorder", 0), place("delayed.wav", "Camera", 1)};
+    for (const auto& [label, step] : std::vector<std::pair<const char*, const char*>>{
+             {"Synchronize by Audio", "Synchronize"}, {"Merge Clips", "Merge Clips"}}) {
+        SCOPED_TRACE(label);
+        editor->clearHistory();
+        editor->select(clips, false);
+        const std::string before = projectJson();
+        ASSERT_TRUE(choose(kClip, label));
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(history(), std::vector<std::string>{step});
+        editor->undo();
+        EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
+    }
+}
+
+TEST_F(ClipMenuSync, TwoAlignedAndOneSkippedAreCountedBeforeTheNote) {
+    editor->select({place("reference.wav", "Recorder", 0), place("delayed.wav", "Camera", 1),
+                    place("delayed441.wav", "Camera 2", 2), place("unrelated.wav", "Elsewhere", 3)},
+                   false);
+    ASSERT_TRUE(choose(kClip, "Synchronize by Audio"));
+    morvel::AlertWindow* box = alert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTitle(), "Synchronize by Audio");
+    EXPECT_EQ(box->getMessage(), "2 clips were aligned.\n\nNot aligned:\nElsewhere: no matching audio found\n");
+    EXPECT_EQ(history(), std::vector<std::string>{"Synchronize"});
 }
 
 TEST_F(ClipMenu, TimeInterpolationAndAnglesRunFromTheirEntries) {
