@@ -746,6 +746,8 @@ public:
     // Renders In to Out (only the heavy frames when there are any) into the preview cache.
     void renderInToOut();
     void cancelRender();
+    // A render job exists and has not finished.
+    bool renderRunning() const;
     void pollRender();
     // Stops a render and deletes the cached frames.
     void deleteRenderFiles();

@@ -146,6 +146,10 @@ void Editor::cancelRender() {
         renderJob->cancel.store(true, std::memory_order_release);
 }
 
+bool Editor::renderRunning() const {
+    return renderJob && !renderJob->done.load(std::memory_order_acquire);
+}
+
 void Editor::pollRender() {
     RenderJob& job = *renderJob;
     if (!job.done.load(std::memory_order_acquire)) {

@@ -6,6 +6,7 @@
 #include "app/dialogs/AboutWindow.h"
 #include "app/dialogs/ExportPanel.h"
 #include "app/ui/Dialogs.h"
+#include "app/ui/PropertiesView.h"
 #include "framework/graphics/raster/Graphics.h"
 
 namespace ardel {
@@ -85,6 +86,15 @@ std::optional<theme::Icon> MainComponent::panelIcon(const morvel::Component* c) 
         if (c != nullptr && row.panel == c)
             return theme::Icon(row.icon);
     return std::nullopt;
+}
+
+void MainComponent::showSelectionProperties() {
+    if (const Clip* clip = editor.primarySelectedClip()) {
+        showClipProperties(editor, clip->id, this);
+        return;
+    }
+    if (const std::int32_t id = project.primary(); id != 0)
+        showMediaProperties(editor, id, this);
 }
 
 bool MainComponent::activePanelShows(const morvel::Component* component) {

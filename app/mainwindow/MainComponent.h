@@ -55,16 +55,74 @@ public:
     void showPanel(morvel::Component* component) { docking_->showPanel(component); }
     // Whether the active frame's current tab is the component.
     static bool activePanelShows(const morvel::Component* component);
+    // The properties window of the primary selected clip, else of the project panel's item.
+    void showSelectionProperties();
 
     bool persistSession = false;
     ShortcutMap shortcuts;
 
     // ---- Title bar and window controls (TitleBar.cpp) ----
+    // The four buttons at the band's right end, in this order from the left.
+    enum WindowButton : int {
+        noButton = 0,
+        fullScreenButton = 1,
+        minimiseButton = 2,
+        maximiseButton = 3,
+        closeButton = 4
+    };
+    struct WorkspaceTab {
+        morvel::String name;
+        morvel::Rectangle<float> area;
+    };
+    static constexpr int kWindowButtonWidth = 46;
     void paint(morvel::Graphics& g) override;
+    morvel::Rectangle<int> windowButtonBounds(WindowButton button) const;
+    WindowButton buttonAt(morvel::Point<float> p) const;
+    // The top-level document window's; false without one.
+    bool isFullScreen() const;
+    void minimiseWindow();
+    void toggleFullScreen();
+    // The own maximise to the display's usable area, and back.
+    void toggleMaximised();
+    // Applies a built-in workspace (0 Editing, 1 Color, 2 Effects, 3 Audio); any other index
+    // is only recorded.
+    void setWorkspace(int index);
+    int workspace() const { return docking_->workspace(); }
+    void mouseDown(const morvel::MouseEvent& e) override;
+    void mouseDrag(const morvel::MouseEvent& e) override;
+    void mouseUp(const morvel::MouseEvent& e) override;
+    void mouseDoubleClick(const morvel::MouseEvent& e) override;
+    void mouseMove(const morvel::MouseEvent& e) override;
+    void mouseExit(const morvel::MouseEvent& e) override;
+    // The hit areas of the workspace tabs as last painted.
+    std::vector<WorkspaceTab> workspaceTabs;
+    WindowButton hoveredButton = noButton;
+    WindowButton pressedButton = noButton;
+    bool draggingWindow = false;
+    bool windowMaximised = false;
+    morvel::Point<float> dragWindowStart, dragMouseStart;
+    morvel::Point<float> restorePosition, restoreSize;
 
+private:
+    void repaintTitleBand() { repaint(0, 0, getWidth(), kTitleBarHeight); }
+    // The top-level window when it is not this component and has a native window.
+    morvel::Component* ownWindow() const;
+
+public:
     // ---- Key dispatch (KeyDispatch.cpp) ----
+    // Keys no panel consumed: translated through the shortcut map to their command's default
+    // key, then acted on; false for a key this window does not handle.
     bool keyPressed(const morvel::KeyPress& key) override;
+    // Set while the grave accent key has enlarged the active frame; shared by every window.
+    static bool frameMaximised;
 
+private:
+    bool commandKey(int code, bool shift, bool option);
+    bool plainKey(int code, bool shift, bool option);
+    bool remainingKey(int code, bool shift, bool option);
+    void toggleFrameMaximised();
+
+public:
     // ---- Project and file commands (ProjectCommands.cpp) ----
     // True when the project was written.
     bool saveProject(bool saveAs);

@@ -10,7 +10,6 @@
 #include "app/mainwindow/RecentMenuLabels.h"
 #include "app/model/io/RecentProjects.h"
 #include "app/ui/Dialogs.h"
-#include "app/ui/PropertiesView.h"
 #include "app/ui/UserFiles.h"
 #include "framework/gui/Application.h"
 #include "framework/widgets/AlertWindow.h"
@@ -97,15 +96,6 @@ bool propertiesAvailable(MainComponent& main) {
     return clipSelected || main.project.primary() != 0;
 }
 
-void showProperties(MainComponent& main) {
-    if (const Clip* clip = main.editor.primarySelectedClip()) {
-        showClipProperties(main.editor, clip->id, &main);
-        return;
-    }
-    if (const std::int32_t id = main.project.primary(); id != 0)
-        showMediaProperties(main.editor, id, &main);
-}
-
 // "Undo {}" with the newest step's name, itself a catalogue key; the bare text without one.
 morvel::String historyLabel(const std::deque<Editor::UndoEntry>& history, const char* pattern, const char* bare) {
     if (history.empty())
@@ -160,8 +150,8 @@ morvel::PopupMenu file(MainComponent& main) {
         !editor.sequence.captions.empty(), false);
     menu.addSeparator();
     addMenuItem(
-        menu, tr("Properties..."), "cmd + shift + I", [&main] { showProperties(main); }, propertiesAvailable(main),
-        false);
+        menu, tr("Properties..."), "cmd + shift + I", [&main] { main.showSelectionProperties(); },
+        propertiesAvailable(main), false);
     menu.addSeparator();
     addMenuItem(
         menu, tr("Export Media..."), "cmd + M", [&main] { main.showPanel(main.exportPanel.get()); }, true, false);

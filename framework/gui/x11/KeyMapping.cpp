@@ -32,6 +32,7 @@ constexpr KeysymKey kNamedKeys[] = {
     {XK_Left, Key::left},          {XK_KP_Left, Key::left},       {XK_Right, Key::right},
     {XK_KP_Right, Key::right},     {XK_Up, Key::up},              {XK_KP_Up, Key::up},
     {XK_Down, Key::down},          {XK_KP_Down, Key::down},       {XK_KP_Space, Key::space},
+    {XK_KP_Add, Key(17)},
 };
 
 // evdev key code -> Key on the US layout (0: none). The bracket, quote, slash and grave keys
@@ -50,6 +51,8 @@ constexpr std::array<std::uint8_t, 54> kUsPositions{
 // clang-format on
 
 constexpr unsigned kEvdevOffset = 8;
+// The key left of 1 (TLDE): the grave key on every layout, whatever it types there.
+constexpr unsigned kTildeKeycode = 41 + kEvdevOffset;
 constexpr int kFirstLetter = int(Key::letterA), kFirstDigit = int(Key::digit0), kFirstF = int(Key::f1);
 
 }  // namespace
@@ -112,6 +115,8 @@ Key keyFromUsPosition(unsigned xKeycode) {
 }
 
 Key keyFromEvent(std::uint32_t levelZeroKeysym, unsigned xKeycode) {
+    if (xKeycode == kTildeKeycode)
+        return keyAt(27);
     const Key key = keyFromKeysym(levelZeroKeysym);
     return key != Key::none ? key : keyFromUsPosition(xKeycode);
 }

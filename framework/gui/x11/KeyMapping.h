@@ -18,7 +18,8 @@ Key keyFromChar(char32_t c);
 // The Key at a key's position on the US layout (letters, digits, = - ; , .); X key codes are
 // the evdev codes plus 8.
 Key keyFromUsPosition(unsigned xKeycode);
-// The keysym first, then the position.
+// The key left of 1 is the grave key on every layout; otherwise the keysym first, then the
+// position.
 Key keyFromEvent(std::uint32_t levelZeroKeysym, unsigned xKeycode);
 
 // The key of a key event's code on the server's current keyboard map (group 0, level 0).

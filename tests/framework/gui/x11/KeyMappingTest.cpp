@@ -31,7 +31,7 @@ TEST(KeyMapping, KeysymTable) {
         {XK_a, 38}, {XK_A, 38}, {XK_z, 63}, {XK_Z, 63}, {XK_0, 28}, {XK_9, 37},
         {XK_minus, 16}, {XK_plus, 17}, {XK_equal, 18}, {XK_comma, 19}, {XK_period, 20},
         {XK_semicolon, 21}, {XK_slash, 22}, {XK_backslash, 23}, {XK_apostrophe, 24},
-        {XK_bracketleft, 25}, {XK_bracketright, 26}, {XK_grave, 27},
+        {XK_bracketleft, 25}, {XK_bracketright, 26}, {XK_grave, 27}, {XK_KP_Add, 17},
         {XK_exclam, 0}, {XK_eacute, 0}, {XK_Cyrillic_es, 0}, {XK_Shift_L, 0}, {0, 0}, {0xFFFFFFFF, 0},
     };
     // clang-format on
@@ -46,6 +46,11 @@ TEST(KeyMapping, UsPositionFallback) {
     EXPECT_EQ(keyFromEvent(XK_Cyrillic_a, 38 + 8), k(49));  // the L key: the keysym loses to nothing
     // A Latin keysym wins over the position: AZERTY's A key sits at US Q.
     EXPECT_EQ(keyFromEvent(XK_a, 24), k(38));
+    // The key left of 1 is the grave key whatever it types: US, German, Turkish Q, French.
+    for (const std::uint32_t keysym : {XK_grave, XK_dead_circumflex, XK_quotedbl, XK_twosuperior})
+        EXPECT_EQ(keyFromEvent(keysym, 49), k(27)) << std::hex << keysym;
+    // A grave typed elsewhere is still the grave key.
+    EXPECT_EQ(keyFromEvent(XK_grave, 20), k(27));
     struct Case {
         unsigned xKeycode;
         int key;
