@@ -69,6 +69,7 @@ TEST_F(ClipMenu, EachItemIsOneStepThatOneUndoTakesBack) {
         std::vector<std::int32_t> selection;
         std::int64_t playhead;
         const char* step;
+        double hold = -1.0;  // the first selected clip's frame hold, set before
     };
     for (const Row& row : {Row{"Enable", {2, 3}, 0, "Enable"},
                            {"Group", {2, 3}, 0, "Group"},
@@ -78,10 +79,12 @@ TEST_F(ClipMenu, EachItemIsOneStepThatOneUndoTakesBack) {
                            {"Nest...", {2, 3}, 0, "Nest"},
                            {"Add Frame Hold", {2}, 60, "Add Frame Hold"},
                            {"Insert Frame Hold Segment", {2}, 60, "Insert Frame Hold Segment"},
-                           {"Time Remapping (Speed Keyframes)", {2}, 60, "Add Time Remapping"}}) {
+                           {"Time Remapping (Speed Keyframes)", {2}, 60, "Add Time Remapping"},
+                           {"Remove Frame Hold", {2}, 60, "Remove Frame Hold", 0.0}}) {
         SCOPED_TRACE(row.label);
         editor->clearHistory();
         editor->setPlayhead(row.playhead);
+        editor->sequence.clip(row.selection[0])->hold = row.hold;
         editor->select(row.selection, false);
         const std::string before = projectJson();
         ASSERT_TRUE(choose(kClip, row.label));
@@ -92,8 +95,8 @@ TEST_F(ClipMenu, EachItemIsOneStepThatOneUndoTakesBack) {
     }
 }
 
-// The small project's sound clips (11, 12, 13) play a decoded 10 s movie with a tone, which the
-// source monitor shows as well.
+// The small project's V1 and A1 clips play a decoded 10 s movie with a tone from their own
+// times, which the source monitor shows as well.
 class ClipMenuWithMedia : public ClipMenu {
 protected:
     void SetUp() override {
@@ -102,10 +105,12 @@ protected:
             GTEST_SKIP() << "ffmpeg or sox missing";
         media = test::editor::importDecoded(*editor, fixtures.file("ten.mp4"));
         ASSERT_NE(media, 0);
-        for (Clip& sound : editor->sequence.audio[0].clips) {
-            sound.media = media;
-            sound.srcLen = 10.0;
-        }
+        for (Track* track : {&editor->sequence.video[0], &editor->sequence.audio[0]})
+            for (Clip& c : track->clips) {
+                c.media = media;
+                c.srcLen = 10.0;
+                c.in = double(c.start) / 25.0;
+            }
         editor->rebuildMix();
         editor->clearHistory();
     }
@@ -124,20 +129,25 @@ TEST_F(ClipMenuWithMedia, SourceAndSoundItemsAreOneStepThatOneUndoTakesBack) {
         const char* label;
         std::vector<std::int32_t> selection;
         const char* step;
+        std::int64_t reference = -1;
     };
     for (const Row& row : {Row{"Replace With Source Clip", {2}, "Replace With Source Clip"},
                            {"Insert (,)", {}, "Insert"},
                            {"Overwrite (.)", {}, "Overwrite"},
                            {"Audio Gain: Normalize to -16 LUFS", {2}, "Normalize to -16 LUFS"},
-                           {"Audio Gain: Normalize to -23 LUFS (EBU R128)", {2, 3}, "Normalize to -23 LUFS"}}) {
+                           {"Audio Gain: Normalize to -23 LUFS (EBU R128)", {2, 3}, "Normalize to -23 LUFS"},
+                           {"Color Match to Reference", {2}, "Color Match", 10}}) {
         SCOPED_TRACE(row.label);
         editor->clearHistory();
+        if (row.reference >= 0)
+            editor->setReferenceFrame(row.reference);
         editor->setPlayhead(60);
         editor->select(row.selection, false);
         const std::string before = projectJson();
         ASSERT_TRUE(choose(kClip, row.label));
         ASSERT_EQ(history().size(), 1u);
         EXPECT_EQ(history().back(), row.step);
+        EXPECT_EQ(alert(), nullptr);
         EXPECT_EQ(comparedInPython(before, projectJson()), "differs\n");
         ASSERT_TRUE(choose(kEdit, trf("Undo {}", row.step)));
         EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
@@ -242,6 +252,9 @@ TEST_F(ClipMenu, TheReferenceFrameIsThePlayheadWhenTheItemRuns) {
     ASSERT_TRUE(choose(kClip, "Comparison View"));
     EXPECT_TRUE(editor->comparisonView);
     EXPECT_GE(indexOf(kClip, "Hide Comparison View"), 0);
+    ASSERT_TRUE(choose(kClip, "Hide Comparison View"));
+    EXPECT_FALSE(editor->comparisonView);
+    EXPECT_GE(indexOf(kClip, "Comparison View"), 0);
 }
 
 TEST_F(ClipMenu, AColourMatchThatCannotRunGivesItsAdvice) {

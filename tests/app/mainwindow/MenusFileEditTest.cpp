@@ -42,6 +42,29 @@ protected:
     }
     fs::path gate() const { return dir / "gate"; }
 
+    // An offline movie in the pool, shown in the project panel; its id.
+    std::int32_t offlineMedia() {
+        MediaInfo gone;
+        gone.name = "Gone.mov";
+        gone.path = "/nowhere/Gone.mov";
+        gone.kind = MediaKind::video;
+        gone.duration = 10.0;
+        gone.hasVideo = true;
+        const std::int32_t media = editor->mediaPool.addOffline(gone);
+        editor->notify(&Editor::Listener::mediaListChanged);
+        main->docking().showPanel(&main->project);
+        guitest::drainMessages();
+        return media;
+    }
+    // A click on the item's row in the project panel.
+    void pressInProjectPanel(std::int32_t id) {
+        const morvel::Rectangle<int> row = main->project.boundsOfItem(id);
+        const morvel::Point<int> p = host.getLocalPoint(&main->project, row.getCentre());
+        host.press(float(p.x), float(p.y));
+        host.release(float(p.x), float(p.y));
+        guitest::drainMessages();
+    }
+
     morvel::PopupMenu built_;
 };
 
@@ -148,6 +171,10 @@ TEST_F(FileEditMenus, SelectionItemsAndDisabledOnes) {
 
     ASSERT_TRUE(choose(kEdit, "Select All"));
     EXPECT_EQ(editor->selection.size(), 9u);
+    // Copy fills the clipboard, which Paste Attributes... then needs; no step.
+    ASSERT_TRUE(choose(kEdit, "Copy"));
+    EXPECT_EQ(editor->clipboard.size(), 9u);
+    EXPECT_TRUE(item(kEdit, "Paste Attributes...").isEnabled);
     ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + shift + A")));
     EXPECT_TRUE(editor->selection.empty());
     editor->setPlayhead(60);
@@ -439,6 +466,34 @@ TEST_F(InterchangeFlows, ProjectItemsRunTheProjectCommands) {
     EXPECT_NE(box->getComboBoxComponent("quality"), nullptr);
     closeWindows();
     EXPECT_EQ(editor->download, nullptr);
+}
+
+TEST_F(InterchangeFlows, LinkMediaAsksForTheOfflineItemsFile) {
+    const std::int32_t media = offlineMedia();
+    pressInProjectPanel(media);
+    ASSERT_EQ(main->project.primary(), media);
+    env.set("FAKE_ZENITY_EXIT", "1");
+    ASSERT_TRUE(choose(kFile, "Link Media..."));
+    EXPECT_EQ(argument("--title="), "Link Media: Gone.mov");
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_TRUE(editor->mediaPool.info(media)->offline);
+}
+
+TEST_F(InterchangeFlows, AnXmlImportAddsTheSequenceAsOneStepAndShowsNothing) {
+    const fs::path xml = dir / "Round.xml";
+    answer(xml);
+    ASSERT_TRUE(choose(kFile, "Export Final Cut Pro XML..."));
+    ASSERT_TRUE(fs::exists(xml));
+    const std::string before = projectJson();
+    const std::size_t sequences = editor->sequences.size();
+    ASSERT_TRUE(choose(kFile, "Import Final Cut Pro XML..."));
+    EXPECT_EQ(argument("--title="), "Import XML");
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(history(), std::vector<std::string>{"Import XML"});
+    EXPECT_EQ(editor->sequences.size(), sequences + 1);
+    EXPECT_NE(editor->sequence.id, 1) << "the imported sequence is open";
+    ASSERT_TRUE(choose(kEdit, "Undo Import XML"));
+    EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
 }
 
 TEST_F(InterchangeFlows, PanelItemsOpenTheirPanelsChoosers) {
