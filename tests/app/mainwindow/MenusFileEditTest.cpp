@@ -8,6 +8,7 @@
 #include "app/media/UrlImport.h"
 #include "app/model/io/RecentProjects.h"
 #include "app/ui/UserFiles.h"
+#include "tests/app/editor/MediaFixtures.h"
 #include "tests/app/mainwindow/MenuTestFixture.h"
 
 namespace ardel::test::menus {
@@ -239,6 +240,23 @@ TEST_F(FileEditMenus, ProjectPanelItemsHaveTheirPropertiesAndOfflineOnesTheirLin
     EXPECT_TRUE(item(kFile, "Properties...").isEnabled);
 }
 
+TEST_F(FileEditMenus, AnOnlineItemHasNothingToLink) {
+    const test::editor::MediaFixtures& fixtures = test::editor::MediaFixtures::get();
+    if (!fixtures.ok)
+        GTEST_SKIP() << "ffmpeg or sox missing";
+    morvel::String error;
+    const std::int32_t media = editor->mediaPool.importFile(morvel::String(fixtures.file("still.png").string()), error);
+    ASSERT_NE(media, 0) << error.toStdString();
+    editor->notify(&Editor::Listener::mediaListChanged);
+    main->docking().showPanel(&main->project);
+    guitest::drainMessages();
+    pressInProjectPanel(media);
+    ASSERT_EQ(main->project.primary(), media);
+    EXPECT_FALSE(item(kFile, "Link Media...").isEnabled);
+    EXPECT_TRUE(item(kFile, "Properties...").isEnabled);
+    EXPECT_FALSE(choose(kFile, "Link Media..."));
+}
+
 TEST_F(FileEditMenus, CaptionsExportNeedsACaption) {
     EXPECT_TRUE(item(kFile, "Export Captions (.srt / .vtt)...").isEnabled);
     editor->sequence.captions.clear();
@@ -466,6 +484,26 @@ TEST_F(InterchangeFlows, ProjectItemsRunTheProjectCommands) {
     EXPECT_NE(box->getComboBoxComponent("quality"), nullptr);
     closeWindows();
     EXPECT_EQ(editor->download, nullptr);
+}
+
+TEST_F(InterchangeFlows, HostileSequenceNamesProposeOneVisibleFileName) {
+    env.set("FAKE_ZENITY_EXIT", "1");
+    for (const char* name : {"", "..", "../../etc/passwd", "/abs/path", ".hidden", "a\nb"}) {
+        SCOPED_TRACE(name);
+        editor->sequence.name = name;
+        for (const char* label : {"Export EDL (CMX3600)...", "Export Final Cut Pro XML..."}) {
+            fs::remove(dir / "argv");
+            ASSERT_TRUE(choose(kFile, label));
+            const std::string proposed = argument("--filename=");
+            EXPECT_EQ(test::runPython("import os, sys; p = sys.argv[1]; print(os.path.basename(p) == p and"
+                                      " not p.startswith('.') and '\\n' not in p)",
+                                      {proposed})
+                          .output,
+                      "True\n")
+                << proposed;
+        }
+    }
+    EXPECT_EQ(alert(), nullptr);
 }
 
 TEST_F(InterchangeFlows, LinkMediaAsksForTheOfflineItemsFile) {
