@@ -198,15 +198,25 @@ TEST_F(ClipMenuSync, EveryClipAlignedShowsNothing) {
 }
 
 TEST_F(ClipMenuSync, TwoAlignedAndOneSkippedAreCountedBeforeTheNote) {
-    editor->select({place("reference.wav", "Recorder", 0), place("delayed.wav", "Camera", 1),
-                    place("delayed441.wav", "Camera 2", 2), place("unrelated.wav", "Elsewhere", 3)},
-                   false);
-    ASSERT_TRUE(choose(kClip, "Synchronize by Audio"));
-    morvel::AlertWindow* box = alert();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getTitle(), "Synchronize by Audio");
-    EXPECT_EQ(box->getMessage(), "2 clips were aligned.\n\nNot aligned:\nElsewhere: no matching audio found\n");
-    EXPECT_EQ(history(), std::vector<std::string>{"Synchronize"});
+    const std::vector<std::int32_t> clips = {place("reference.wav", "Recorder", 0), place("delayed.wav", "Camera", 1),
+                                             place("delayed441.wav", "Camera 2", 2),
+                                             place("unrelated.wav", "Elsewhere", 3)};
+    for (const auto& [label, step] : std::vector<std::pair<const char*, const char*>>{
+             {"Synchronize by Audio", "Synchronize"}, {"Merge Clips", "Merge Clips"}}) {
+        SCOPED_TRACE(label);
+        editor->clearHistory();
+        editor->select(clips, false);
+        const std::string before = projectJson();
+        ASSERT_TRUE(choose(kClip, label));
+        morvel::AlertWindow* box = alert();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getTitle(), label);
+        EXPECT_EQ(box->getMessage(), "2 clips were aligned.\n\nNot aligned:\nElsewhere: no matching audio found\n");
+        EXPECT_EQ(history(), std::vector<std::string>{step});
+        closeWindows();
+        editor->undo();
+        EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
+    }
 }
 
 TEST_F(ClipMenu, TimeInterpolationAndAnglesRunFromTheirEntries) {
