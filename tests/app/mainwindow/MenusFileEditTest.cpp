@@ -166,6 +166,7 @@ TEST_F(FileEditMenus, SelectionItemsAndDisabledOnes) {
     EXPECT_FALSE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + X")));
     EXPECT_FALSE(choose(kEdit, "Paste Attributes..."));
     EXPECT_FALSE(choose(kFile, "Properties..."));
+    EXPECT_FALSE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + shift + I")));
     EXPECT_FALSE(choose(kFile, "Link Media..."));
     EXPECT_EQ(shown<morvel::DialogWindow>(), nullptr);
     EXPECT_TRUE(history().empty());
