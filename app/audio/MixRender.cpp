@@ -382,62 +382,76 @@ void gather(Source& source, std::int64_t frames, std::int64_t first, std::int64_
 
 // One clip span as renderFrames makes it, every frame that sounds interpolated from the source
 // by the windowed-sinc interpolator (an offline mix's rate conversion).
+// The bank for forward positions from `start` on at the interpolator's step, made when none of
+// the kept ones fits; null when the step is no small ratio.
+const morvel::dsp::SincPolyphase* bankFor(MixResampling& resampling, const morvel::dsp::SincInterpolator& interpolator,
+                                          double start) {
+    auto& banks = resampling.banks;
+    for (const auto& bank : banks)
+        if (bank->step() == interpolator.step() && bank->fits(start))
+            return bank.get();
+    auto made = morvel::dsp::SincPolyphase::make(interpolator, start);
+    if (made == nullptr)
+        return nullptr;
+    if (banks.size() >= MixResampling::kMostBanks)
+        banks.erase(banks.begin());
+    return banks.emplace_back(std::move(made)).get();
+}
+
 template <bool add, typename Source>
 bool renderResampled(const MixClip& c, Source& source, const SpanMap& map, int m, const SpanGains& gains,
-                     const morvel::dsp::SincInterpolator& interpolator, std::vector<float>& gathered, float* outL,
-                     float* outR) {
+                     const morvel::dsp::SincInterpolator& interpolator, bool forward, MixResampling& resampling,
+                     float* outL, float* outR) {
+    // The frames that sound, their positions in a row. Forward, they are one run (the range
+    // and the source's end are convex): when the first and the last sound, all do.
     double positions[kBlock];
-    bool sounds[kBlock];
-    double lowest = 0.0, highest = -1.0;
-    for (int i = 0; i < m; ++i) {
-        sounds[i] = map.at(i).sounds;
-        positions[i] = map.source(i);
-        if (sounds[i] && (highest < lowest || positions[i] < lowest))
-            lowest = positions[i];
-        if (sounds[i] && positions[i] > highest)
-            highest = positions[i];
-    }
-    if (highest < lowest) {
-        if constexpr (!add) {
-            std::fill(outL, outL + m, 0.0f);
-            std::fill(outR, outR + m, 0.0f);
+    int index[kBlock];
+    int sounding = 0;
+    const bool all = forward && map.at(0).sounds && map.at(m - 1).sounds;
+    for (int i = 0; i < m; ++i)
+        if (all || map.at(i).sounds) {
+            index[sounding] = i;
+            positions[sounding++] = map.source(i);
         }
+    if constexpr (!add) {
+        std::fill(outL, outL + m, 0.0f);
+        std::fill(outR, outR + m, 0.0f);
+    }
+    if (sounding == 0)
         return false;
+    double lowest = positions[0], highest = positions[0];
+    for (int k = 1; k < sounding; ++k) {
+        lowest = std::min(lowest, positions[k]);
+        highest = std::max(highest, positions[k]);
     }
     const int h = interpolator.halfWidth();
-    const std::int64_t first = std::int64_t(std::floor(lowest)) - h + 1;
-    const std::int64_t count = std::int64_t(std::floor(highest)) + h + 1 - first;
+    // One frame more on either side than the interpolator reads: a bank's grid may place a
+    // position a hair from a whole frame on its other side.
+    const std::int64_t first = std::int64_t(std::floor(lowest)) - h;
+    const std::int64_t count = std::int64_t(std::floor(highest)) + h + 2 - first;
+    std::vector<float>& gathered = resampling.gathered;
     if (gathered.size() < std::size_t(2 * count))
         gathered.resize(std::size_t(2 * count));
     float* left = gathered.data();
     float* right = left + count;
     gather(source, map.frames, first, count, left, right);
-    // The frames that sound, interpolated in one batch, then placed with their gains.
-    int sounding = 0;
-    int index[kBlock];
-    for (int i = 0; i < m; ++i)
-        if (sounds[i]) {
-            index[sounding] = i;
-            positions[sounding++] = positions[i] - double(first);
-        }
+    for (int k = 0; k < sounding; ++k)
+        positions[k] -= double(first);
+    // Interpolated in one batch, then placed with their gains. Forward frames one after another
+    // are a grid when the step is a ratio: a polyphase bank's.
     float interpolatedL[kBlock], interpolatedR[kBlock];
-    interpolator.process(left, right, positions, sounding, interpolatedL, interpolatedR);
+    const bool run = forward && index[sounding - 1] - index[0] == sounding - 1;
+    const morvel::dsp::SincPolyphase* bank = run ? bankFor(resampling, interpolator, positions[0]) : nullptr;
+    if (bank != nullptr)
+        bank->process(left, right, positions[0], sounding, interpolatedL, interpolatedR);
+    else
+        interpolator.process(left, right, positions, sounding, interpolatedL, interpolatedR);
     const bool fades = c.fadeInStart < c.fadeInEnd || c.fadeOutStart < c.fadeOutEnd;
-    for (int k = 0, i = 0; i < m; ++i) {
-        float l = 0.0f, r = 0.0f;
-        if (k < sounding && index[k] == i) {
-            const float ge = fades ? gains.g * fadeAt(c, map.time(i)) : gains.g;
-            l = gains.gl * (interpolatedL[k] * ge);
-            r = gains.gr * (interpolatedR[k] * ge);
-            ++k;
-        }
-        if constexpr (add) {
-            outL[i] += l;
-            outR[i] += r;
-        } else {
-            outL[i] = l;
-            outR[i] = r;
-        }
+    for (int k = 0; k < sounding; ++k) {
+        const int i = index[k];
+        const float ge = fades ? gains.g * fadeAt(c, map.time(i)) : gains.g;
+        outL[i] += gains.gl * (interpolatedL[k] * ge);
+        outR[i] += gains.gr * (interpolatedR[k] * ge);
     }
     return true;
 }
@@ -528,7 +542,7 @@ struct Render {
         }
         const auto render = [&](auto& source) {
             return interpolator != nullptr ? renderResampled<add>(c, source, map, m, gains, *interpolator,
-                                                                  mix.resampling->gathered, outL, outR)
+                                                                  c.speed * dt > 0.0, *mix.resampling, outL, outR)
                                            : renderFrames<add>(c, source, map, m, gains, outL, outR);
         };
         if (audio.stream) {

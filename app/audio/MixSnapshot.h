@@ -21,6 +21,7 @@
 #include "app/model/values/Param.h"
 #include "app/model/values/Sequence.h"
 #include "framework/audio/dsp/SincInterpolator.h"
+#include "framework/audio/dsp/SincPolyphase.h"
 
 namespace ardel {
 
@@ -87,9 +88,12 @@ struct MixBus {
 };
 
 // How an offline mix converts rates: a windowed-sinc interpolator per step (source frames per
-// output frame), made on first use, and the source frames one span gathers for it.
+// output frame), made on first use, its polyphase banks for the grids that forward spans of a
+// ratio step fall on (the latest few), and the source frames one span gathers for them.
 struct MixResampling {
+    static constexpr std::size_t kMostBanks = 8;
     std::vector<std::unique_ptr<morvel::dsp::SincInterpolator>> interpolators;
+    std::vector<std::unique_ptr<morvel::dsp::SincPolyphase>> banks;
     std::vector<float> gathered;  // left, then right
 };
 
@@ -129,7 +133,7 @@ std::vector<MixClip::Fx> mixFx(const std::vector<Effect>& effects);
 // into outL and outR. peaks, when given, holds two floats per track (left, right) that are
 // raised to the largest level each track added. Does nothing for a speed of 0, no frames or a
 // rate that is not positive. Takes no lock, and allocates nothing but an offline description's
-// interpolators and gathering room, the first time it needs them.
+// interpolators, polyphase banks and gathering room, the first time it needs them.
 void renderMix(const MixSnapshot& mix, double t0, double speed, int frames, double sampleRate, float* outL, float* outR,
                float* peaks);
 

@@ -749,6 +749,8 @@ public:
     // A render job exists and has not finished.
     bool renderRunning() const;
     void pollRender();
+    // The same at a steady-clock reading (seconds) the caller already took.
+    void pollRender(double now);
     // Stops a render and deletes the cached frames.
     void deleteRenderFiles();
 
@@ -764,6 +766,7 @@ public:
     // Running work as a percentage, else the last result for 6 s, else empty.
     morvel::String backgroundStatus() const;
     void pollAnalyses();
+    void pollAnalyses(double now);
     // Markers or cuts at the scene changes (source seconds) as one step; the number used.
     std::int32_t applySceneEdits(std::int32_t clipId, const std::vector<double>& times, SceneAction action);
     // A reframed copy of the active sequence, added and opened; its id.
@@ -1015,8 +1018,8 @@ private:
     // The load error, else the missing-media notice (maybe empty); `remember` puts the path in
     // the recent list.
     morvel::Result<morvel::String> openProjectFile(const morvel::String& path, bool remember);
-    // The timer's autosave check.
-    void autosaveIfDue();
+    // The timer's autosave check at the tick's steady-clock reading (unless autosaveClock is set).
+    void autosaveIfDue(double now);
     // Moves an autosave that an ended run left at the target to a name of its own.
     void keepLeftAutosave(const morvel::File& target);
     // --- export queue ---
@@ -1033,8 +1036,9 @@ private:
     void placeCapture(const ActiveCapture& record, const MediaInfo& media, bool hasSound);
 
     // --- background jobs ---
-    // The timer's step for every job that exists, and the destructor's: cancel and join all.
-    void pollBackgroundJobs();
+    // The timer's step for every job that exists at the tick's steady-clock reading, and the
+    // destructor's: cancel and join all.
+    void pollBackgroundJobs(double now);
     void stopBackgroundJobs();
     void setJobMessage(const morvel::String& text);
     // A record of the kind tagged with where it starts; the jobs `which` picks are cancelled.

@@ -150,7 +150,10 @@ void Editor::collectStabilizer(const Analysis& job) {
 }
 
 void Editor::pollAnalyses() {
-    const double now = jobs::steadySeconds();
+    pollAnalyses(jobs::steadySeconds());
+}
+
+void Editor::pollAnalyses(double now) {
     const bool refreshDue = now - lastAnalysisRefresh_ > jobs::kRefreshSeconds;
     if (refreshDue)
         lastAnalysisRefresh_ = now;

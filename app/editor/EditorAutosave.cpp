@@ -1,7 +1,6 @@
 // The autosave written by the timer, and recovery from the autosaves that a crash left behind.
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <string>
 
 #include <fmt/format.h>
@@ -24,10 +23,6 @@ constexpr std::uint64_t kMaxPidFileBytes = 32;
 
 morvel::File companionOf(const morvel::File& autosave) {
     return morvel::File(autosave.getFullPathName() + ".pid");
-}
-
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The process id the companion names; 0 when it is missing or holds anything else.
@@ -75,12 +70,12 @@ morvel::File Editor::autosavePath() const {
     return autosaveDir.getChildFile(fmt::format("{}-{:016x}.ardel", name.toStringView(), hash));
 }
 
-void Editor::autosaveIfDue() {
+void Editor::autosaveIfDue(double steadyNow) {
     if (!(autosaveSeconds > 0.0)) {
         lastAutosave = 0.0;
         return;
     }
-    const double now = autosaveClock ? autosaveClock() : steadySeconds();
+    const double now = autosaveClock ? autosaveClock() : steadyNow;
     if (lastAutosave == 0.0)
         lastAutosave = now;
     // While a gesture is open the check repeats, so the autosave follows the gesture's end.

@@ -59,11 +59,11 @@ int percent(float progress) {
 
 }  // namespace
 
-void Editor::pollBackgroundJobs() {
+void Editor::pollBackgroundJobs(double now) {
     if (!analyses.empty())
-        pollAnalyses();
+        pollAnalyses(now);
     if (renderJob)
-        pollRender();
+        pollRender(now);
     if (proxyJob)
         pollProxies();
 }

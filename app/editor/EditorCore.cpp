@@ -8,6 +8,7 @@
 #include "app/audio/MixSnapshot.h"
 #include "app/base/Language.h"
 #include "app/editor/Editor.h"
+#include "app/editor/internal/BackgroundJobs.h"
 #include "app/editor/internal/JobRecords.h"
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/SequenceEdits.h"
@@ -211,11 +212,13 @@ void Editor::thumbnailReady(std::int32_t /*id*/) {
 }
 
 void Editor::timerCallback() {
-    pollBackgroundJobs();
+    // One clock reading serves the tick: every running job would otherwise take its own.
+    const double now = jobs::steadySeconds();
+    pollBackgroundJobs(now);
     if (download)
         pollDownload();
     pollRecordings();
-    autosaveIfDue();
+    autosaveIfDue(now);
     engine.decayMeters(editor::kMeterDecay);
     const bool playing = engine.isPlaying();
     if (sourcePlaying) {

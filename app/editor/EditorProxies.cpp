@@ -60,8 +60,11 @@ void runProxies(Editor::ProxyJob& job, const std::vector<ProxyItem>& items, Medi
         if (!reader)
             continue;
         if (writeProxy(job, items[i], *reader, i, items.size()).isEmpty()) {
-            const std::lock_guard lock(job.mutex);
-            job.finished.emplace_back(items[i].mediaId, items[i].path);
+            {
+                const std::lock_guard lock(job.mutex);
+                job.finished.emplace_back(items[i].mediaId, items[i].path);
+            }
+            job.handedIn.store(true, std::memory_order_release);
         }
     }
     job.done.store(true, std::memory_order_release);
@@ -112,8 +115,11 @@ void Editor::createProxies(const std::vector<std::int32_t>& mediaIds) {
 }
 
 void Editor::pollProxies() {
+    // Done is read first: once it is seen, every proxy the worker handed in is in the list.
+    const bool done = proxyJob->done.load(std::memory_order_acquire);
     std::vector<std::pair<std::int32_t, morvel::String>> finished;
-    {
+    if (done || (proxyJob->handedIn.load(std::memory_order_acquire) &&
+                 proxyJob->handedIn.exchange(false, std::memory_order_acq_rel))) {
         const std::lock_guard lock(proxyJob->mutex);
         finished.swap(proxyJob->finished);
     }
@@ -127,7 +133,7 @@ void Editor::pollProxies() {
         mediaPool.setProxy(id, path);
     if (!finished.empty())
         setDirty(true);
-    if (proxyJob->done.load(std::memory_order_acquire)) {
+    if (done) {
         proxyJob->thread.join();
         proxyJob.reset();
         if (proxiesEnabled)

@@ -151,12 +151,15 @@ bool Editor::renderRunning() const {
 }
 
 void Editor::pollRender() {
+    pollRender(jobs::steadySeconds());
+}
+
+void Editor::pollRender(double now) {
     RenderJob& job = *renderJob;
     if (!job.done.load(std::memory_order_acquire)) {
         // Frames of another project or sequence are not what the user waits for.
         if (!stillCurrent(job.tag))
             job.cancel.store(true, std::memory_order_release);
-        const double now = jobs::steadySeconds();
         if (now - lastRenderRefresh_ >= jobs::kRefreshSeconds) {
             lastRenderRefresh_ = now;
             notify(&Listener::renderCacheChanged);

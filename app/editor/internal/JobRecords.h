@@ -24,6 +24,8 @@ struct Editor::ProxyJob {
     std::atomic<bool> done{false};
     std::vector<std::pair<std::int32_t, morvel::String>> finished;  // media id, proxy; under mutex
     std::mutex mutex;
+    // Raised (release) after each proxy joins `finished`: the timer takes the lock only then.
+    std::atomic<bool> handedIn{false};
     std::thread thread;
     JobTag tag;
 };

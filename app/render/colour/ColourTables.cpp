@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/render/EffectParams.h"
 #include "app/render/colour/ColorGrading.h"
 #include "app/render/colour/ToneCurves.h"
 #include "app/render/colour/internal/ColourRules.h"
+#include "app/render/colour/internal/SharedTableKernels.h"
 #include "app/render/internal/PixelMath.h"
+#include "framework/core/CpuFeatures.h"
 #include "framework/core/Saturating.h"
 
 namespace ardel::colour {
@@ -27,7 +30,20 @@ inline std::uint32_t straightIndex(std::uint32_t channel, std::uint32_t alpha) n
     return toByte(float(channel) * kUnpremultiply[alpha]);
 }
 
-// Without a saturation change an opaque pixel needs only three byte lookups.
+// The slope of a table's unclamped part: where clampedLineOf looks for its line.
+double slopeOf(const float* table) {
+    int first = -1, last = -1;
+    for (int i = 0; i < 256; ++i)
+        if (table[i] > 0.0f && table[i] < 255.0f) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    return last > first ? double(table[last] - table[first]) / double(last - first) : 0.0;
+}
+
+// Without a saturation change an opaque pixel needs only three byte lookups; with one table
+// for all three, runs of opaque pixels go eight at a time where the CPU has AVX2, computed
+// when the table is a clamped line.
 void mapChannels(const morvel::Image& image, const float* red, const float* green, const float* blue) {
     std::array<std::uint8_t, 256> r8, g8, b8;
     for (std::size_t i = 0; i < 256; ++i) {
@@ -35,7 +51,7 @@ void mapChannels(const morvel::Image& image, const float* red, const float* gree
         g8[i] = std::uint8_t(toByte(green[i]));
         b8[i] = std::uint8_t(toByte(blue[i]));
     }
-    pixel::forEachVisiblePixel(image, [&](PixelARGB p, int, int) {
+    const auto rule = [&](PixelARGB p) {
         const std::uint32_t a = morvel::pixelAlpha(p);
         if (a == 255)
             return morvel::makePixelARGB(255, r8[morvel::pixelRed(p)], g8[morvel::pixelGreen(p)],
@@ -44,7 +60,29 @@ void mapChannels(const morvel::Image& image, const float* red, const float* gree
         return morvel::makePixelARGB(a, toByte(red[straightIndex(morvel::pixelRed(p), a)] * k),
                                      toByte(green[straightIndex(morvel::pixelGreen(p), a)] * k),
                                      toByte(blue[straightIndex(morvel::pixelBlue(p), a)] * k));
-    });
+    };
+    static const bool avx2 = morvel::cpuFeatures().avx2;
+    if (!avx2 || r8 != g8 || r8 != b8) {
+        pixel::forEachVisiblePixel(image, [&](PixelARGB p, int, int) { return rule(p); });
+        return;
+    }
+    const double slope = slopeOf(red);
+    const std::optional<NarrowLine> narrow = narrowLineOf(r8.data(), slope);
+    const std::optional<ClampedLine> line = narrow ? std::nullopt : clampedLineOf(r8.data(), slope);
+    const auto bd = image.getBitmapData();
+    const std::size_t width = std::size_t(bd.width);
+    for (int y = 0; y < bd.height; ++y) {
+        auto* row = reinterpret_cast<PixelARGB*>(bd.getLinePointer(y));
+        for (std::size_t x = 0; x < width;) {
+            x += narrow ? mapOpaqueGroupsAvx2(row + x, width - x, *narrow)
+                 : line ? mapOpaqueGroupsAvx2(row + x, width - x, *line)
+                        : mapOpaqueGroupsAvx2(row + x, width - x, r8.data());
+            // The group that stopped the run (or the row's last few pixels), one by one.
+            for (const std::size_t end = std::min(x + 8, width); x < end; ++x)
+                if (morvel::pixelAlpha(row[x]) != 0)
+                    row[x] = rule(row[x]);
+        }
+    }
 }
 
 void mapChannelsWithSaturation(const morvel::Image& image, const float* red, const float* green, const float* blue,

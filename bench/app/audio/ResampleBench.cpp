@@ -1,16 +1,19 @@
 // The export's rate conversion: a minute of 44.1 kHz stereo in a 48 kHz mix, rendered offline
-// in the export's blocks of 4096 (the windowed-sinc interpolator, images and aliases below
-// -100 dB), beside libswresample converting the same minute in blocks of 4096: with its own
-// resampler at its defaults ("swr": a 20 kHz tone 0.5 dB down, its image at -25 dB), with its own
-// resampler set to our quality ("swr_matched": filters of 128 taps, cut-off 0.95, Kaiser beta
-// 11, the image at -114 dB), and with the SoX resampler it is built with at its default
-// precision ("soxr", 20 bits, -147 dB).
+// in the export's blocks of 4096 through the whole mix (ours: the windowed-sinc interpolator's
+// 147/160 polyphase bank, 160 taps a channel, flat to 20045 Hz within 0.001 dB, 110 dB down
+// from 22050 Hz, in float), beside libswresample converting the same minute in blocks of 4096:
+// with its own resampler at its defaults ("swr": filters of 32, cut-off 0.97, linear
+// interpolation between 1024 phases; a 20 kHz tone 0.5 dB down, its image at -25 dB), with its
+// own resampler set to our quality ("swr_matched": filters of 128, cut-off 0.95, Kaiser beta 11,
+// the image at -114 dB), and with the SoX resampler it is built with at its default precision
+// ("soxr": 20 bits, -147 dB). The labels name each side's settings.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -107,12 +110,16 @@ void runSwr(benchmark::State& state, const char* options) {
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("Resample60s:ardel", runOurs)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Resample60s:swr", runSwr, "resampler=swr")->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Resample60s:swr_matched", runSwr,
+    constexpr const char* kCase = "Resample60s_ours_160taps_pass20045Hz_stop22050Hz_110dB_float";
+    const auto name = [&](const char* impl) { return std::string(kCase) + ":" + impl; };
+    benchmark::RegisterBenchmark(name("ardel").c_str(), runOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("swr_defaults_filter32_cutoff0.97_linear").c_str(), runSwr, "resampler=swr")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("swr_matched_filter128_cutoff0.95_kaiser11").c_str(), runSwr,
                                  "resampler=swr:filter_size=128:cutoff=0.95:kaiser_beta=11")
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Resample60s:soxr", runSwr, "resampler=soxr")->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("soxr_precision20bits").c_str(), runSwr, "resampler=soxr")
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

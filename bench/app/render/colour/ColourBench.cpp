@@ -1,5 +1,6 @@
 // The colour and key rules against ffmpeg's filters on 1080p and 2160p frames, one thread
-// each: "LUT (.cube)" against lut3d (trilinear), "Brightness & Contrast" against eq, "RGB
+// each: "LUT (.cube)" against lut3d (trilinear), "Brightness & Contrast" against eq (which
+// changes only the luma plane) and against lutrgb (the same three bytes a pixel as ours), "RGB
 // Curves" against curves and "Chroma Key" against chromakey; and the ".cube" reader.
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,10 @@ const bool registered = [] {
         {"Lut3d", lut, "lut3d=file=" + lutFile() + ":interp=trilinear", AV_PIX_FMT_BGRA},
         {"BrightnessContrast", effectWith(ardel::EffectType::brightnessContrast, {20, 30}),
          "eq=brightness=0.1:contrast=1.6", AV_PIX_FMT_YUV420P},
+        // The same work as ours: the three colour bytes of packed pixels through the same line.
+        {"BrightnessContrastRgb", effectWith(ardel::EffectType::brightnessContrast, {20, 30}),
+         "lutrgb=r='clip(1.6*val-35.7,0,255)':g='clip(1.6*val-35.7,0,255)':b='clip(1.6*val-35.7,0,255)'",
+         AV_PIX_FMT_BGRA},
         {"Curves", curvesEffect(),
          "curves=master='0/0 0.25/0.2 0.75/0.85 1/1':red='0/0 0.3/0.2 0.7/0.85 1/1':blue='0/0.1 0.5/0.55 1/0.9'",
          AV_PIX_FMT_BGRA},

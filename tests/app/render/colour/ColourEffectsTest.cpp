@@ -173,6 +173,25 @@ TEST(ColourRules, StatedValuesHoldExactly) {
         EXPECT_EQ(applied(c.type, c.values, c.in), c.out) << c.name;
 }
 
+// Wide opaque runs take the eight-at-a-time path; each pixel must still come out as it does alone.
+TEST(ColourRules, ARowMapsEachPixelAsALonePixel) {
+    Image image = test::randomImage(70, 3, 11, {255});
+    auto* pixels = reinterpret_cast<std::uint32_t*>(image.getBitmapData().data);
+    const std::size_t stride = std::size_t(image.getBitmapData().lineStride) / 4;
+    pixels[12] = 0x80402010;               // stops a run inside a row
+    pixels[stride + 40] = 0x00000000;      // transparent, left alone
+    pixels[2 * stride + 66] = 0x01010101;  // in the row's last few pixels
+    const Image before = image.createCopy();
+    ASSERT_TRUE(applyColourEffect(image, effectWith(EffectType::brightnessContrast, {20, 30}), 0));
+    const auto in = before.getBitmapDataForReading(), out = image.getBitmapDataForReading();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const std::uint32_t p = in.getPixelARGB(x, y);
+            ASSERT_EQ(out.getPixelARGB(x, y), p == 0 ? 0 : applied(EffectType::brightnessContrast, {20, 30}, p))
+                << x << "," << y;
+        }
+}
+
 TEST(ColourRules, KeyChannelFollowsTheKeyColour) {
     // A blue key keeps blue from rising above the other channels; a grey key picks green.
     EXPECT_EQ(applied(EffectType::chromaKey, {double(0xFF0000FFu), 0, 0, 100}, 0xFF2040C0), 0xFF204040u);

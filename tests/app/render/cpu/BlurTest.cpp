@@ -65,7 +65,7 @@ TEST(Blur, VectorKernelGivesThePortableBytes) {
         GTEST_SKIP() << "no AVX2 here";
     std::mt19937 rng(3);
     for (const std::size_t count : {1u, 2u, 3u, 17u, 300u})
-        for (const std::uint32_t radius : {1u, 2u, 9u, 127u, 128u, 400u})
+        for (const std::uint32_t radius : {1u, 2u, 7u, 8u, 9u, 127u, 128u, 400u})
             for (const std::size_t bytes : {boxblur::kLanes, std::size_t(12)}) {
                 std::vector<std::uint8_t> samples(count * boxblur::kLanes);
                 for (auto& s : samples)
@@ -86,12 +86,20 @@ TEST(Blur, VectorKernelGivesThePortableBytes) {
 }
 
 TEST(Blur, MultiplyingDividesExactly) {
-    // The kernel's claim for every box up to kMaxMultiplyDivisor samples and every sum it can meet.
-    for (std::uint32_t d = 1; d <= boxblur::kMaxMultiplyDivisor; d += 2) {
-        const std::uint32_t m = ((std::uint32_t(1) << 24) + d - 1) / d;
-        for (std::uint32_t n = 0; n <= 255 * d; ++n)
-            ASSERT_EQ((n * m) >> 24, n / d) << n << " / " << d;
-    }
+    // The kernel's claims for every box they cover and every sum it can meet: 24-bit multipliers
+    // on 32-bit sums up to kMaxMultiplyDivisor samples, 16-bit ones on 16-bit sums up to
+    // kMaxNarrowDivisor.
+    const struct {
+        std::uint32_t maxDivisor, shift;
+    } cases[] = {{boxblur::kMaxMultiplyDivisor, 24}, {boxblur::kMaxNarrowDivisor, 16}};
+    for (const auto& c : cases)
+        for (std::uint32_t d = 1; d <= c.maxDivisor; d += 2) {
+            const std::uint64_t m = ((std::uint64_t(1) << c.shift) + d - 1) / d;
+            ASSERT_LT(255 * d * m, std::uint64_t(1) << 32);
+            for (std::uint64_t n = 0; n <= 255 * d; ++n)
+                ASSERT_EQ((n * m) >> c.shift, n / d) << n << " / " << d << " shift " << c.shift;
+        }
+    EXPECT_LE(255 * boxblur::kMaxNarrowDivisor, 0xFFFFu);
 }
 
 TEST(Blur, PassEdges) {
