@@ -8,6 +8,7 @@
 #include "app/media/UrlImport.h"
 #include "app/model/io/RecentProjects.h"
 #include "app/ui/UserFiles.h"
+#include "tests/app/editor/MediaFixtures.h"
 #include "tests/app/mainwindow/MenuTestFixture.h"
 
 namespace ardel::test::menus {
@@ -41,6 +42,29 @@ protected:
                                                   urlimport::Tools{morvel::String(tool.string()), {}});
     }
     fs::path gate() const { return dir / "gate"; }
+
+    // An offline movie in the pool, shown in the project panel; its id.
+    std::int32_t offlineMedia() {
+        MediaInfo gone;
+        gone.name = "Gone.mov";
+        gone.path = "/nowhere/Gone.mov";
+        gone.kind = MediaKind::video;
+        gone.duration = 10.0;
+        gone.hasVideo = true;
+        const std::int32_t media = editor->mediaPool.addOffline(gone);
+        editor->notify(&Editor::Listener::mediaListChanged);
+        main->docking().showPanel(&main->project);
+        guitest::drainMessages();
+        return media;
+    }
+    // A click on the item's row in the project panel.
+    void pressInProjectPanel(std::int32_t id) {
+        const morvel::Rectangle<int> row = main->project.boundsOfItem(id);
+        const morvel::Point<int> p = host.getLocalPoint(&main->project, row.getCentre());
+        host.press(float(p.x), float(p.y));
+        host.release(float(p.x), float(p.y));
+        guitest::drainMessages();
+    }
 
     morvel::PopupMenu built_;
 };
@@ -88,8 +112,14 @@ TEST_F(FileEditMenus, TheDownloadEntryIsReadWhenBuiltAndAgainWhenChosen) {
     const auto& entry = item(kFile, "Cancel Download");
     test::writeFile(gate(), "");
     ASSERT_TRUE(test::waitUntil([&] { return editor->download->done.load(); }));
+    main->downloadTools.ytDlp = [] { return morvel::String("/usr/bin/yt-dlp"); };
     entry.action();
     EXPECT_FALSE(editor->download->cancel.load());
+    morvel::AlertWindow* box = alert();
+    ASSERT_NE(box, nullptr) << "the import dialog opens";
+    EXPECT_EQ(box->getTitle(), "Import from URL");
+    EXPECT_NE(box->getTextEditor("url"), nullptr);
+    closeWindows();
     expectGolden(kFile, "file_nothing");
 }
 
@@ -136,12 +166,17 @@ TEST_F(FileEditMenus, SelectionItemsAndDisabledOnes) {
     EXPECT_FALSE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + X")));
     EXPECT_FALSE(choose(kEdit, "Paste Attributes..."));
     EXPECT_FALSE(choose(kFile, "Properties..."));
+    EXPECT_FALSE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + shift + I")));
     EXPECT_FALSE(choose(kFile, "Link Media..."));
     EXPECT_EQ(shown<morvel::DialogWindow>(), nullptr);
     EXPECT_TRUE(history().empty());
 
     ASSERT_TRUE(choose(kEdit, "Select All"));
     EXPECT_EQ(editor->selection.size(), 9u);
+    // Copy fills the clipboard, which Paste Attributes... then needs; no step.
+    ASSERT_TRUE(choose(kEdit, "Copy"));
+    EXPECT_EQ(editor->clipboard.size(), 9u);
+    EXPECT_TRUE(item(kEdit, "Paste Attributes...").isEnabled);
     ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + shift + A")));
     EXPECT_TRUE(editor->selection.empty());
     editor->setPlayhead(60);
@@ -204,6 +239,23 @@ TEST_F(FileEditMenus, ProjectPanelItemsHaveTheirPropertiesAndOfflineOnesTheirLin
     ASSERT_EQ(main->project.primary(), -editor->sequence.id);
     EXPECT_FALSE(item(kFile, "Link Media...").isEnabled);
     EXPECT_TRUE(item(kFile, "Properties...").isEnabled);
+}
+
+TEST_F(FileEditMenus, AnOnlineItemHasNothingToLink) {
+    const test::editor::MediaFixtures& fixtures = test::editor::MediaFixtures::get();
+    if (!fixtures.ok)
+        GTEST_SKIP() << "ffmpeg or sox missing";
+    morvel::String error;
+    const std::int32_t media = editor->mediaPool.importFile(morvel::String(fixtures.file("still.png").string()), error);
+    ASSERT_NE(media, 0) << error.toStdString();
+    editor->notify(&Editor::Listener::mediaListChanged);
+    main->docking().showPanel(&main->project);
+    guitest::drainMessages();
+    pressInProjectPanel(media);
+    ASSERT_EQ(main->project.primary(), media);
+    EXPECT_FALSE(item(kFile, "Link Media...").isEnabled);
+    EXPECT_TRUE(item(kFile, "Properties...").isEnabled);
+    EXPECT_FALSE(choose(kFile, "Link Media..."));
 }
 
 TEST_F(FileEditMenus, CaptionsExportNeedsACaption) {
@@ -361,6 +413,126 @@ TEST_F(InterchangeFlows, ExportsProposeOneFileNameAndWriteTheFile) {
             test::runPython("import sys; print(open(sys.argv[1]).readline().strip()[:6])", {out.string()});
         EXPECT_TRUE(first.output.starts_with(row.firstLine)) << first.output;
     }
+}
+
+TEST_F(InterchangeFlows, ProjectItemsRunTheProjectCommands) {
+    const fs::path saved = dir / "saved.ardel";
+    const auto nameInFile = [](const fs::path& file) {
+        return test::runPython("import json, sys; print(json.load(open(sys.argv[1]))['sequence']['name'])",
+                               {file.string()})
+            .output;
+    };
+    // Save of a never-saved project asks where; the chosen name gets the extension.
+    answer(dir / "saved");
+    ASSERT_TRUE(choose(kFile, "Save"));
+    EXPECT_EQ(argument("--title="), "Save Project");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), saved.string());
+    EXPECT_EQ(nameInFile(saved), "Sequence 1\n");
+    EXPECT_FALSE(editor->modified);
+
+    // Save again writes in place without a chooser, by the item's key as well.
+    fs::remove(dir / "argv");
+    editor->sequence.name = "Second";
+    editor->setDirty(true);
+    ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + S")));
+    EXPECT_FALSE(fs::exists(dir / "argv"));
+    EXPECT_EQ(nameInFile(saved), "Second\n");
+
+    // Save As... always asks, proposing the sequence's name.
+    const fs::path other = dir / "other.ardel";
+    answer(other);
+    ASSERT_TRUE(choose(kFile, "Save As..."));
+    EXPECT_EQ(argument("--filename="), "Second.ardel");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), other.string());
+    EXPECT_EQ(nameInFile(other), "Second\n");
+
+    // Open Project... reads the chosen file.
+    editor->sequence.name = "Unsaved";
+    editor->setDirty(false);
+    test::writeFile(saved, test::readFile(other));
+    ASSERT_EQ(test::runPython("import json, sys; d = json.load(open(sys.argv[1])); d['sequence']['name'] = 'Opened';"
+                              " json.dump(d, open(sys.argv[1], 'w'))",
+                              {saved.string()})
+                  .exitCode,
+              0);
+    answer(saved);
+    ASSERT_TRUE(choose(kFile, "Open Project..."));
+    EXPECT_EQ(argument("--title="), "Open Project");
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(editor->sequence.name, "Opened");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), saved.string());
+
+    // An enabled recent entry opens its file: both saves put theirs in the list.
+    const std::string label = "other.ardel   " + dir.path().string();
+    const morvel::PopupMenu recentList = recentMenu();
+    ASSERT_EQ(recentList.getItems().size(), 4u);
+    EXPECT_TRUE(recentList.getItems()[0].isEnabled);
+    fs::remove(dir / "argv");
+    ASSERT_TRUE(chooseInSubMenu(kFile, "Open Recent", morvel::String(label)));
+    EXPECT_FALSE(fs::exists(dir / "argv")) << "a recent project opens without a chooser";
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(editor->sequence.name, "Second");
+    EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), other.string());
+    EXPECT_TRUE(history().empty());
+
+    // Import from URL... opens the download dialog.
+    main->downloadTools.ytDlp = [] { return morvel::String("/usr/bin/yt-dlp"); };
+    ASSERT_TRUE(choose(kFile, "Import from URL..."));
+    morvel::AlertWindow* box = alert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTitle(), "Import from URL");
+    EXPECT_NE(box->getTextEditor("url"), nullptr);
+    EXPECT_NE(box->getComboBoxComponent("quality"), nullptr);
+    closeWindows();
+    EXPECT_EQ(editor->download, nullptr);
+}
+
+TEST_F(InterchangeFlows, HostileSequenceNamesProposeOneVisibleFileName) {
+    env.set("FAKE_ZENITY_EXIT", "1");
+    for (const char* name : {"", "..", "../../etc/passwd", "/abs/path", ".hidden", "a\nb"}) {
+        SCOPED_TRACE(name);
+        editor->sequence.name = name;
+        for (const char* label : {"Export EDL (CMX3600)...", "Export Final Cut Pro XML..."}) {
+            fs::remove(dir / "argv");
+            ASSERT_TRUE(choose(kFile, label));
+            const std::string proposed = argument("--filename=");
+            EXPECT_EQ(test::runPython("import os, sys; p = sys.argv[1]; print(os.path.basename(p) == p and"
+                                      " not p.startswith('.') and '\\n' not in p)",
+                                      {proposed})
+                          .output,
+                      "True\n")
+                << proposed;
+        }
+    }
+    EXPECT_EQ(alert(), nullptr);
+}
+
+TEST_F(InterchangeFlows, LinkMediaAsksForTheOfflineItemsFile) {
+    const std::int32_t media = offlineMedia();
+    pressInProjectPanel(media);
+    ASSERT_EQ(main->project.primary(), media);
+    env.set("FAKE_ZENITY_EXIT", "1");
+    ASSERT_TRUE(choose(kFile, "Link Media..."));
+    EXPECT_EQ(argument("--title="), "Link Media: Gone.mov");
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_TRUE(editor->mediaPool.info(media)->offline);
+}
+
+TEST_F(InterchangeFlows, AnXmlImportAddsTheSequenceAsOneStepAndShowsNothing) {
+    const fs::path xml = dir / "Round.xml";
+    answer(xml);
+    ASSERT_TRUE(choose(kFile, "Export Final Cut Pro XML..."));
+    ASSERT_TRUE(fs::exists(xml));
+    const std::string before = projectJson();
+    const std::size_t sequences = editor->sequences.size();
+    ASSERT_TRUE(choose(kFile, "Import Final Cut Pro XML..."));
+    EXPECT_EQ(argument("--title="), "Import XML");
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(history(), std::vector<std::string>{"Import XML"});
+    EXPECT_EQ(editor->sequences.size(), sequences + 1);
+    EXPECT_NE(editor->sequence.id, 1) << "the imported sequence is open";
+    ASSERT_TRUE(choose(kEdit, "Undo Import XML"));
+    EXPECT_EQ(comparedInPython(before, projectJson()), "same\n");
 }
 
 TEST_F(InterchangeFlows, PanelItemsOpenTheirPanelsChoosers) {
