@@ -85,6 +85,15 @@ int runWindowModes(const CommandLine& line) {
     // The snapshot never opens the display: the same picture with or without one.
     if (!line.snapshotPath.empty())
         morvel::setAppIsBackgroundHelper(true);
+    else if (!morvel::canShowWindows()) {
+        // An editor nobody can see would run until killed.
+        log::info("No display: not starting");
+        std::fputs(
+            "ardel: no display to show the editor on (DISPLAY is unset or its X server does not answer); "
+            "`ardel --mcp` and `ardel --snapshot` run without one\n",
+            stderr);
+        return 1;
+    }
 
     std::unique_ptr<McpService> mcpService;
     std::unique_ptr<SplashScreen> splash;

@@ -21,6 +21,9 @@ struct FileFilter {
 int runApp(std::function<void()> start);
 // Before runApp: true runs the process without windows; nothing opens the display.
 void setAppIsBackgroundHelper(bool background);
+// Whether windows can be shown: not a background helper, and a display answers (this opens the
+// connection runApp then uses).
+bool canShowWindows();
 void quitApp();
 // SIGTERM and SIGINT post this handler; without one they stop the loop at once.
 void setQuitRequestHandler(std::function<void()> handler);

@@ -86,7 +86,7 @@ int runApp(std::function<void()> start) {
     MessageLoop& loop = MessageLoop::getInstance();
     loop.setCurrentThreadAsMessageThread();
     app().start = std::move(start);
-    const bool windowing = !x11::Display::isBackground() && x11::Display::get().handle() != nullptr;
+    const bool windowing = canShowWindows();
     if (windowing)
         NativePlatform::set(&x11::Platform::get());
     {
@@ -101,6 +101,10 @@ int runApp(std::function<void()> start) {
     if (windowing)
         NativePlatform::set(nullptr);
     return 0;
+}
+
+bool canShowWindows() {
+    return !x11::Display::isBackground() && x11::Display::get().handle() != nullptr;
 }
 
 void setAppIsBackgroundHelper(bool background) {

@@ -158,8 +158,10 @@ with tempfile.TemporaryDirectory() as folder:
     if not os.path.exists(log) or "Start (MCP stdio) --mcp" not in open(log, encoding="utf-8").read():
         failures.append("ardel --mcp did not log its start in Ardel-mcp.log")
 
-    code = subprocess.run([ARDEL], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE).returncode
-    check("ardel without --mcp", code, 2)
+    # Without a display the editor refuses to start rather than run unseen.
+    plain = subprocess.run([ARDEL], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    check("ardel without --mcp or a display", plain.returncode, 1)
+    check("its reason", b"no display to show the editor on" in plain.stderr, True)
 
 print("\n".join(failures) if failures else "ok")
 sys.exit(1 if failures else 0)
