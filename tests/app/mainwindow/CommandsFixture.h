@@ -16,6 +16,7 @@
 #include "framework/system/MessageLoop.h"
 #include "framework/widgets/AlertWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/app/mainwindow/MainFixture.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/system/FileTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
@@ -25,36 +26,22 @@ namespace ardel::test::commands {
 
 namespace fs = std::filesystem;
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public test::MainFixture {
 protected:
-    static void SetUpTestSuite() { test::editor::goHeadless(); }
     CommandsTest() {
         fs::create_directories(dir / "bin");
         fs::copy_file(test::testScript("framework/gui/x11/fake_zenity.py"), dir / "bin" / "zenity");
         const char* path = std::getenv("PATH");
         env.set("PATH", (dir / "bin").string() + ":" + (path != nullptr ? path : ""));
         env.set("FAKE_ZENITY_LOG", (dir / "argv").string());
-        env.set("ARDEL_WORKSPACES_FILE", (dir / "Workspaces.json").string());
-        env.set("ARDEL_LAYOUT_FILE", (dir / "Layout.json").string());
-        env.set("ARDEL_PREFS_FILE", (dir / "Preferences.json").string());
-        env.set("ARDEL_RECENT_FILE", (dir / "Recent.json").string());
         answer("", 1);
-        platform.screens = {
-            {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
-        editor->sequence = test::editor::smallProject(1);
-        editor->clearHistory();
         log::start(morvel::File(morvel::String((dir / "Ardel.log").string())));
-        main = std::make_unique<MainComponent>(*editor);
-        main->setBounds(0, 0, 1600, 960);
-        host.addAndMakeVisible(*main);
     }
     ~CommandsTest() override {
         while (morvel::AlertWindow* box = alert()) {
             box->exitModalState(0);
             guitest::drainMessages();
         }
-        main.reset();
-        morvel::MessageLoop::getInstance().dispatchPending();
         log::stop();
         clearQuit();
     }
@@ -137,13 +124,6 @@ protected:
         editor->setDirty(modified);
         return error.isEmpty() ? test::readFile(copy) : "save failed: " + error.toStdString();
     }
-
-    guitest::RecordingPlatform platform;
-    test::TempDir dir;
-    test::ScopedEnvironment env;
-    std::unique_ptr<Editor> editor = test::editor::headlessEditor();
-    widgettest::Host host{1600, 960};
-    std::unique_ptr<MainComponent> main;
 };
 
 }  // namespace ardel::test::commands

@@ -11,7 +11,7 @@
 #include "app/mainwindow/KeyDispatch.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/KeyPress.h"
-#include "tests/app/mainwindow/TitleKeysFixture.h"
+#include "tests/app/mainwindow/MainFixture.h"
 
 namespace ardel {
 namespace {
@@ -196,7 +196,7 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << '"' << c.key << "\" before " << int(c.before);
 }
 
-struct Keys : test::titlekeys::MainFixture {
+struct Keys : test::MainFixture {
     void prepare(Before before) {
         Editor& e = *editor;
         if (before == Before::unlinked) {

@@ -7,6 +7,7 @@
 #include "app/mainwindow/MainComponent.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/app/mainwindow/MainFixture.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/system/FileTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
@@ -15,28 +16,23 @@
 namespace ardel {
 namespace {
 
-struct Main : ::testing::Test {
-    static void SetUpTestSuite() { test::editor::goHeadless(); }
-    Main() {
-        env.set("ARDEL_WORKSPACES_FILE", (dir / "Workspaces.json").string());
-        platform.screens = {
-            {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
-        editor->sequence = test::editor::smallProject(1);
-        editor->notify(&Editor::Listener::sequenceChanged);
-        main = std::make_unique<MainComponent>(*editor);
-        main->setBounds(0, 0, 1600, 960);
-        host.addAndMakeVisible(*main);
-    }
-    ~Main() override {
-        main.reset();
-        morvel::MessageLoop::getInstance().dispatchPending();
-    }
-    guitest::RecordingPlatform platform;
-    test::TempDir dir;
-    test::ScopedEnvironment env;
-    std::unique_ptr<Editor> editor = test::editor::headlessEditor();
-    widgettest::Host host{1600, 960};
-    std::unique_ptr<MainComponent> main;
+using Main = test::MainFixture;
+editor->sequence = test::editor::smallProject(1);
+editor->notify(&Editor::Listener::sequenceChanged);
+main = std::make_unique<MainComponent>(*editor);
+main->setBounds(0, 0, 1600, 960);
+host.addAndMakeVisible(*main);
+}
+~Main() override {
+    main.reset();
+    morvel::MessageLoop::getInstance().dispatchPending();
+}
+guitest::RecordingPlatform platform;
+test::TempDir dir;
+test::ScopedEnvironment env;
+std::unique_ptr<Editor> editor = test::editor::headlessEditor();
+widgettest::Host host{1600, 960};
+std::unique_ptr<MainComponent> main;
 };
 
 TEST_F(Main, EveryPanelIsInItsHomeFrame) {

@@ -20,6 +20,7 @@
 #include "framework/widgets/DialogWindow.h"
 #include "framework/widgets/NativeMenuBar.h"
 #include "tests/app/editor/EditorTestSupport.h"
+#include "tests/app/mainwindow/MainFixture.h"
 #include "tests/app/mainwindow/MenuDump.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/system/FileTestSupport.h"
@@ -38,28 +39,12 @@ struct ScopedTurkish {
     ~ScopedTurkish() { setLanguage(Language::English); }
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public test::MainFixture {
 protected:
-    static void SetUpTestSuite() { test::editor::goHeadless(); }
-    MenuTest() {
-        env.set("ARDEL_WORKSPACES_FILE", (dir / "Workspaces.json").string());
-        env.set("ARDEL_LAYOUT_FILE", (dir / "Layout.json").string());
-        env.set("ARDEL_RECENT_FILE", (dir / "Recent.json").string());
-        platform.screens = {
-            {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
-        editor->sequence = test::editor::smallProject(1);
-        editor->notify(&Editor::Listener::sequenceChanged);
-        editor->clearHistory();
-        main = std::make_unique<MainComponent>(*editor);
-        main->setBounds(0, 0, 1600, 960);
-        host.addAndMakeVisible(*main);
-        morvel::NativeMenuBar::setModel(main.get());
-    }
+    MenuTest() { morvel::NativeMenuBar::setModel(main.get()); }
     ~MenuTest() override {
         closeWindows();
         morvel::NativeMenuBar::setModel(nullptr);
-        main.reset();
-        morvel::MessageLoop::getInstance().dispatchPending();
     }
 
     morvel::PopupMenu menu(int index) { return main->getMenuForIndex(index, {}); }
@@ -152,13 +137,6 @@ protected:
             guitest::drainMessages();
         }
     }
-
-    guitest::RecordingPlatform platform;
-    test::TempDir dir;
-    test::ScopedEnvironment env;
-    std::unique_ptr<Editor> editor = test::editor::headlessEditor();
-    widgettest::Host host{1600, 960};
-    std::unique_ptr<MainComponent> main;
 };
 
 }  // namespace ardel::test::menus

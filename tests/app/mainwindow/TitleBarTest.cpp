@@ -7,7 +7,7 @@
 
 #include "framework/core/JSON.h"
 #include "framework/widgets/DocumentWindow.h"
-#include "tests/app/mainwindow/TitleKeysFixture.h"
+#include "tests/app/mainwindow/MainFixture.h"
 
 namespace ardel {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using Button = MainComponent::WindowButton;
 
 // The main component as the content of a borderless document window at (100, 80).
-struct TitleBar : test::titlekeys::MainFixture {
+struct TitleBar : test::MainFixture {
     TitleBar() {
         host.removeChildComponent(main.get());
         window.setUsingNativeTitleBar(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The main component over a headless Editor with the small project and the real panels, on
-// the GUI tests' recording platform with one 1920 x 1080 display (usable area 1920 x 1050).
+// the GUI tests' recording platform with one 1920 x 1080 display (usable area 1920 x 1050);
+// its settings, layout, workspaces and recent files in a scratch folder.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -16,16 +17,20 @@
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace ardel::test::titlekeys {
+namespace ardel::test {
 
 struct MainFixture : ::testing::Test {
     static void SetUpTestSuite() { test::editor::goHeadless(); }
     MainFixture() {
         env.set("ARDEL_WORKSPACES_FILE", (dir / "Workspaces.json").string());
+        env.set("ARDEL_LAYOUT_FILE", (dir / "Layout.json").string());
+        env.set("ARDEL_PREFS_FILE", (dir / "Preferences.json").string());
+        env.set("ARDEL_RECENT_FILE", (dir / "Recent.json").string());
         platform.screens = {
             {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
         editor->sequence = test::editor::smallProject(1);
         editor->notify(&Editor::Listener::sequenceChanged);
+        editor->clearHistory();
         main = std::make_unique<MainComponent>(*editor);
         main->setBounds(0, 0, 1600, 960);
         host.addAndMakeVisible(*main);
@@ -61,4 +66,4 @@ struct MainFixture : ::testing::Test {
     std::unique_ptr<MainComponent> main;
 };
 
-}  // namespace ardel::test::titlekeys
+}  // namespace ardel::test
