@@ -17,23 +17,6 @@ namespace ardel {
 namespace {
 
 using Main = test::MainFixture;
-editor->sequence = test::editor::smallProject(1);
-editor->notify(&Editor::Listener::sequenceChanged);
-main = std::make_unique<MainComponent>(*editor);
-main->setBounds(0, 0, 1600, 960);
-host.addAndMakeVisible(*main);
-}
-~Main() override {
-    main.reset();
-    morvel::MessageLoop::getInstance().dispatchPending();
-}
-guitest::RecordingPlatform platform;
-test::TempDir dir;
-test::ScopedEnvironment env;
-std::unique_ptr<Editor> editor = test::editor::headlessEditor();
-widgettest::Host host{1600, 960};
-std::unique_ptr<MainComponent> main;
-};
 
 TEST_F(Main, EveryPanelIsInItsHomeFrame) {
     DockingWorkspace& d = main->docking();
