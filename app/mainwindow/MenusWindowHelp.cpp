@@ -82,9 +82,10 @@ morvel::PopupMenu window(MainComponent& main) {
     addMenuItem(m, tr("Export Queue"), {}, show(&main.exportQueue), true, false);
     m.addSeparator();
     addBuiltInWorkspaces(m, main);
-    for (const auto& [name, layout] : main.docking().workspaces())
+    for (const auto& saved : main.docking().workspaces())
         addMenuItem(
-            m, trf("Workspace: {}", name), {}, [&main, layout] { main.docking().applyLayout(layout); }, true, false);
+            m, trf("Workspace: {}", saved.first), {},
+            [&main, layout = saved.second] { main.docking().applyLayout(layout); }, true, false);
     addMenuItem(
         m, tr("Save as New Workspace..."), {}, [&main] { saveWorkspaceDialog(main); }, true, false);
     m.addSeparator();
