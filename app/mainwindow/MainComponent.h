@@ -134,6 +134,9 @@ public:
     void showShortcutsDialog();
     // The one way the main window ends the program; unsaved work is asked about first.
     void requestQuit();
+    // Asks, titled `title`, before unsaved changes would be lost; `proceed` runs when there are
+    // none, or on Continue while this component still exists.
+    void confirmDiscard(const morvel::String& title, std::function<void(MainComponent&)> proceed);
     int lastDownloadQuality = 0;
     // How the download dialog finds its outside tools; tests put stand-ins here.
     struct DownloadTools {

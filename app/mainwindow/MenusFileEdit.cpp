@@ -12,7 +12,6 @@
 #include "app/ui/Dialogs.h"
 #include "app/ui/UserFiles.h"
 #include "framework/gui/Application.h"
-#include "framework/widgets/AlertWindow.h"
 
 namespace ardel::menus {
 namespace {
@@ -39,18 +38,7 @@ morvel::PopupMenu openRecentMenu(MainComponent& main) {
 }
 
 void newProject(MainComponent& main) {
-    Editor& editor = main.editor;
-    if (!editor.modified) {
-        editor.newProject();
-        return;
-    }
-    // The Editor outlives the main window, so the answer may come after the window went.
-    morvel::AlertWindow::showOkCancelBox(morvel::AlertWindow::WarningIcon, tr("New Project"),
-                                         tr("Unsaved changes will be lost."), tr("Continue"), tr("Cancel"), &main,
-                                         [&editor](int result) {
-                                             if (result == 1)
-                                                 editor.newProject();
-                                         });
+    main.confirmDiscard(tr("New Project"), [](MainComponent& m) { m.editor.newProject(); });
 }
 
 void importXml(MainComponent& main) {

@@ -32,23 +32,21 @@ std::string localTimeStamp() {
     return text;
 }
 
-// Asks before unsaved changes would be lost; `proceed` runs when there are none or on Continue
-// while the main component still exists.
-void confirmDiscard(MainComponent& main, std::function<void(MainComponent&)> proceed) {
-    if (!main.editor.modified) {
-        proceed(main);
+}  // namespace
+
+void MainComponent::confirmDiscard(const morvel::String& title, std::function<void(MainComponent&)> proceed) {
+    if (!editor.modified) {
+        proceed(*this);
         return;
     }
-    const morvel::Component::SafePointer<MainComponent> self(&main);
-    morvel::AlertWindow::showOkCancelBox(morvel::AlertWindow::WarningIcon, tr("Open Project"),
-                                         tr("Unsaved changes will be lost."), tr("Continue"), tr("Cancel"), &main,
+    const SafePointer<MainComponent> self(this);
+    morvel::AlertWindow::showOkCancelBox(morvel::AlertWindow::WarningIcon, title, tr("Unsaved changes will be lost."),
+                                         tr("Continue"), tr("Cancel"), this,
                                          [self, proceed = std::move(proceed)](int result) {
                                              if (MainComponent* alive = self.getComponent(); alive && result == 1)
                                                  proceed(*alive);
                                          });
 }
-
-}  // namespace
 
 bool MainComponent::saveProject(bool saveAs) {
     morvel::String path = editor.projectPath.getFullPathName();
@@ -72,7 +70,7 @@ bool MainComponent::saveProject(bool saveAs) {
 }
 
 void MainComponent::openProjectDialog() {
-    confirmDiscard(*this, [](MainComponent& main) {
+    confirmDiscard(tr("Open Project"), [](MainComponent& main) {
         const auto chosen = morvel::openFileDialog(tr("Open Project"), projectFilter(), {});
         if (!chosen)
             return;
@@ -83,7 +81,7 @@ void MainComponent::openProjectDialog() {
 }
 
 void MainComponent::openRecent(const morvel::String& path) {
-    confirmDiscard(*this, [path](MainComponent& main) {
+    confirmDiscard(tr("Open Project"), [path](MainComponent& main) {
         const morvel::String error = main.editor.openProject(path);
         if (error.isEmpty())
             return;

@@ -51,16 +51,21 @@ Overlaid& overlaid() {
     return shared;
 }
 
+// One re-render as `updateOverlay` paints it: a fresh image of the video area.
+morvel::Image renderOverlay(Overlaid& f, const morvel::Rectangle<int>& area) {
+    morvel::Image overlay(morvel::Image::ARGB, area.width, area.height, true);
+    morvel::Graphics g(overlay);
+    g.addTransform(morvel::AffineTransform::translation(-float(area.x), -float(area.y)));
+    f.monitor->paintOverlay(g);
+    f.monitor->paintOverlayInfo(g);
+    return overlay;
+}
+
 void OverlayRender(benchmark::State& state) {
     Overlaid& f = overlaid();
     const morvel::Rectangle<int> area = f.monitor->getVideoArea();
     for (auto _ : state) {
-        morvel::Image overlay(morvel::Image::ARGB, area.width, area.height, true);
-        morvel::Graphics g(overlay);
-        g.addTransform(morvel::AffineTransform::translation(-float(area.x), -float(area.y)));
-        f.monitor->paintOverlay(g);
-        f.monitor->paintOverlayInfo(g);
-        benchmark::DoNotOptimize(overlay);
+        benchmark::DoNotOptimize(renderOverlay(f, area));
     }
 }
 
@@ -73,12 +78,7 @@ void OverlayRenderOneMaskMoved(benchmark::State& state) {
     ardel::Param& centre = clip.effects.back().params[ardel::MaskParam::centerX];
     for (auto _ : state) {
         centre.value = centre.value == 0 ? 1 : 0;
-        morvel::Image overlay(morvel::Image::ARGB, area.width, area.height, true);
-        morvel::Graphics g(overlay);
-        g.addTransform(morvel::AffineTransform::translation(-float(area.x), -float(area.y)));
-        f.monitor->paintOverlay(g);
-        f.monitor->paintOverlayInfo(g);
-        benchmark::DoNotOptimize(overlay);
+        benchmark::DoNotOptimize(renderOverlay(f, area));
     }
     centre.value = 0;
 }

@@ -13,6 +13,7 @@
 namespace ardel {
 namespace {
 
+using test::monitors::holdWorker;
 using test::monitors::MonitorTest;
 using test::monitors::pumpUntil;
 
@@ -32,16 +33,7 @@ protected:
     // The worker runs a job that waits for the gate: every frame asked for meanwhile waits too.
     void hold() {
         gate = std::promise<void>();
-        std::promise<void> running;
-        std::future<void> started = running.get_future();
-        monitor->worker.submit(
-            [opened = gate.get_future().share(), &running] {
-                running.set_value();
-                opened.wait();
-                return morvel::Image();
-            },
-            [](morvel::Image) {});
-        started.wait();
+        holdWorker(monitor->worker, gate);
     }
     void release(std::int64_t frame) {
         gate.set_value();

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "app/editor/Editor.h"
+#include "app/render/worker/FrameWorker.h"
 #include "framework/graphics/image/Image.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/app/editor/EditorTestSupport.h"
@@ -25,6 +27,21 @@ inline bool pumpUntil(const std::function<bool()>& done) {
         morvel::MessageLoop::getInstance().dispatchPending();
         return done();
     });
+}
+
+// The worker runs a job that waits for the gate, and this returns once it runs: every frame
+// asked for meanwhile waits in the worker's slot until the gate opens.
+inline void holdWorker(FrameWorker& worker, std::promise<void>& gate) {
+    std::promise<void> running;
+    std::future<void> started = running.get_future();
+    worker.submit(
+        [opened = gate.get_future().share(), &running] {
+            running.set_value();
+            opened.wait();
+            return morvel::Image();
+        },
+        [](morvel::Image) {});
+    started.wait();
 }
 
 // ImageMagick's count of differing pixels, or its PSNR, between two pictures written as PPM.

@@ -18,6 +18,7 @@ namespace ardel {
 namespace {
 
 using test::monitors::compareImages;
+using test::monitors::holdWorker;
 using test::monitors::MonitorTest;
 using test::monitors::pumpUntil;
 
@@ -84,17 +85,8 @@ TEST_F(ProgramMonitorTest, AHundredRequestsRenderAtMostTwoFrames) {
     ASSERT_TRUE(frameArrives(*monitor, 0));
     ASSERT_TRUE(pumpUntil([&] { return !monitor->worker.busy(); }));
     monitor->stats->renders = 0;
-    std::promise<void> gate, running;
-    std::shared_future<void> opened = gate.get_future().share();
-    std::future<void> started = running.get_future();
-    monitor->worker.submit(
-        [opened, &running] {
-            running.set_value();
-            opened.wait();
-            return morvel::Image();
-        },
-        [](morvel::Image) {});
-    started.wait();  // the worker holds: every request below lands in the one pending slot
+    std::promise<void> gate;
+    holdWorker(monitor->worker, gate);  // every request below lands in the one pending slot
     for (int i = 0; i < 100; ++i)
         monitor->requestFrame();
     gate.set_value();

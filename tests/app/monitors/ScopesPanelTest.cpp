@@ -15,6 +15,7 @@
 namespace ardel {
 namespace {
 
+using test::monitors::holdWorker;
 using test::monitors::MonitorTest;
 using test::monitors::pumpUntil;
 
@@ -187,16 +188,8 @@ TEST_F(ScopesPanelTest, ALatePictureAfterATabSwitchIsDropped) {
     auto panel = makePanel(640, 400);
     panel->setType(ScopeType::vectorscope);
     ASSERT_TRUE(test::waitUntil([&] { return !panel->worker.busy(); }));  // the message loop not run
-    std::promise<void> gate, running;
-    std::future<void> started = running.get_future();
-    panel->worker.submit(
-        [opened = gate.get_future().share(), &running] {
-            running.set_value();
-            opened.wait();
-            return morvel::Image();
-        },
-        [](morvel::Image) {});
-    started.wait();
+    std::promise<void> gate;
+    holdWorker(panel->worker, gate);
     panel->setType(ScopeType::histogram);
     for (int i = 0; i < 3; ++i)
         morvel::MessageLoop::getInstance().dispatchPending();

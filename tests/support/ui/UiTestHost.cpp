@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "app/mcp/McpService.h"
 #include "app/mcp/tools/ToolGroups.h"
@@ -103,6 +104,21 @@ void UiTestHost::settle() {
     morvel::MessageLoop::getInstance().dispatchPending();
     morvel::x11::Display::get().dispatchPending();
     morvel::MessageLoop::getInstance().dispatchPending();
+}
+
+std::string UiTestHost::clipboardText() {
+    std::string text;
+    pumpUntil([&] {
+        auto copied = std::async(std::launch::async, [] {
+            return run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+        });
+        if (!pumpUntil([&] { return copied.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+            return false;
+        const CommandResult result = copied.get();
+        text = result.exitCode == 0 ? result.output : std::string();
+        return !text.empty();
+    });
+    return text;
 }
 
 // ---- The project ----

@@ -52,6 +52,9 @@ public:
     static bool pumpUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs);
     // Runs the message loop over what is queued now and what the X server has sent by a round trip.
     static void settle();
+    // The CLIPBOARD's UTF-8 text as xclip reads it while the loop serves the selection; empty
+    // when no read answered with text before the deadline.
+    static std::string clipboardText();
     // The first dialog window the server shows with its first frame; null, with a test
     // failure, when none is shown in time.
     static morvel::DialogWindow* shownDialog();

@@ -2,8 +2,6 @@
 // its picture against the frame the software renderer painted, and Ctrl+C read back by xclip.
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "app/dialogs/AboutWindow.h"
 #include "framework/core/String.h"
 #include "tests/framework/widgets/ImageFiles.h"
@@ -90,19 +88,8 @@ TEST_F(AboutX, CtrlCPutsTheReportOnTheClipboard) {
     ASSERT_TRUE(UiTestHost::pumpUntil([&] { return about->hasKeyboardFocus(true); }));
     ASSERT_TRUE(host->key("ctrl+c"));
     ASSERT_TRUE(UiTestHost::pumpUntil([&] { return about->getStatus() == "Copied"; }));
-    // xclip -o while the loop serves the selection, until it answers.
-    std::string text;
-    ASSERT_TRUE(UiTestHost::pumpUntil([&] {
-        auto copied = std::async(std::launch::async, [] {
-            return test::run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
-        });
-        if (!UiTestHost::pumpUntil(
-                [&] { return copied.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
-            return false;
-        const auto result = copied.get();
-        text = result.output;
-        return result.exitCode == 0 && !text.empty();
-    }));
+    const std::string text = UiTestHost::clipboardText();
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text, about->infoText().toStdString());
     // Escape closes it after the key handler.
     ASSERT_TRUE(host->key("Escape"));

@@ -149,19 +149,8 @@ TEST_F(DialogsX, CopyDetailsPutsTheReportOnTheClipboard) {
     ASSERT_TRUE(click(*dialog, view.copyButton));
     ASSERT_TRUE(UiTestHost::pumpUntil([&] { return view.status.isNotEmpty(); }));
 
-    // xclip -o while the loop serves the selection, until it answers.
-    std::string text;
-    ASSERT_TRUE(UiTestHost::pumpUntil([&] {
-        auto copied = std::async(std::launch::async, [] {
-            return test::run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
-        });
-        if (!UiTestHost::pumpUntil(
-                [&] { return copied.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
-            return false;
-        const auto result = copied.get();
-        text = result.output;
-        return result.exitCode == 0 && !text.empty();
-    }));
+    const std::string text = UiTestHost::clipboardText();
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text, morvel::unicode::toValidUTF8(failuresText({f}).toStringView()));
     EXPECT_EQ(test::runPython("import sys; sys.stdin.buffer.read().decode('utf-8'); print('valid')", {}, text).output,
               "valid\n");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 
 #include "app/mainwindow/MainComponent.h"
 #include "framework/system/MessageLoop.h"
@@ -52,23 +51,6 @@ protected:
         main.reset();
         UiTest::TearDown();
     }
-    // xclip -o while the loop serves the selection, until it answers.
-    static std::string clipboard() {
-        std::string text;
-        UiTestHost::pumpUntil([&] {
-            auto copied = std::async(std::launch::async, [] {
-                return test::run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
-            });
-            if (!UiTestHost::pumpUntil(
-                    [&] { return copied.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
-                return false;
-            const auto result = copied.get();
-            text = result.output;
-            return result.exitCode == 0 && !text.empty();
-        });
-        return text;
-    }
-
     Editor* editor = nullptr;
     test::ScopedEnvironment env;
     std::unique_ptr<MainComponent> main;
@@ -103,7 +85,7 @@ TEST_F(CommandsXTest, CopyStdioCommandPutsTheExactCommandOnTheClipboard) {
     ASSERT_TRUE(host->click(*copy, {copy->getWidth() / 2, copy->getHeight() / 2}));
     ASSERT_TRUE(UiTestHost::pumpUntil([] { return shownAlert() == nullptr; }));
     const std::string exe = fs::canonical("/proc/self/exe").string();
-    EXPECT_EQ(clipboard(), "claude mcp add ardel -- \"" + exe + "\" --mcp");
+    EXPECT_EQ(UiTestHost::clipboardText(), "claude mcp add ardel -- \"" + exe + "\" --mcp");
 }
 
 TEST_F(CommandsXTest, QuittingAModifiedProjectAsksInTheWindowAndEscapeKeepsItOpen) {
