@@ -11,11 +11,17 @@ namespace {
 
 constexpr std::size_t kFirstEdgeCapacity = 256;
 
+// int(std::ceil(v)) for 0 ≤ v < 2^31, without the library's general rounding sequence.
+inline int ceilOfNonNegative(float v) {
+    const int t = int(v);
+    return float(t) < v ? t + 1 : t;
+}
+
 // Adds the areas of a row segment that lies within [0, W] in x: it spans M … N (M ≤ N) and
 // carries the signed height s. The amounts added sum to s.
 inline void addInnerSegment(float* row, std::int32_t* extent, float m, float n, float s) {
     const int c0 = int(m);
-    const int c1 = int(std::ceil(n));
+    const int c1 = ceilOfNonNegative(n);
     extent[0] = std::min(extent[0], c0);
     if (c0 + 1 >= c1) {
         const float p = (m + n) * 0.5f - float(c0);
@@ -197,8 +203,8 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
     const std::size_t stride = width + 2;
     if (cells_.size() < stride * height)
         cells_.resize(stride * height);
-    if (coverageRow_.size() < width)
-        coverageRow_.resize(width);
+    if (coverageRow_.size() < width + kCoverageSlack)
+        coverageRow_.resize(width + kCoverageSlack);
     if (rowExtents_.size() < height * 2)
         rowExtents_.resize(height * 2);
     for (std::size_t r = 0; r < height; ++r) {
@@ -220,22 +226,29 @@ void Rasterizer::accumulate(const Edge& e, int areaX, int areaY, int areaWidth, 
     const float xTop = down ? xa : xb, xBottom = down ? xb : xa;
     if (!(bottom > top))
         return;
-    const float slope = (xBottom - xTop) / (bottom - top);
     const float f = std::max(top, 0.0f), g = std::min(bottom, float(areaHeight));
     if (!(f < g))
         return;
-    const int firstRow = int(f), endRow = int(std::ceil(g));
+    const int firstRow = int(f), endRow = ceilOfNonNegative(g);
     if (firstRow >= endRow)
         return;
     const std::size_t stride = std::size_t(areaWidth) + 2;
+    float* row = cells_.data() + stride * std::size_t(firstRow);
+    std::int32_t* extent = rowExtents_.data() + std::size_t(firstRow) * 2;
+    // Most edges of flattened curves lie within one row and the area's height: they run from
+    // end to end, and need no slope.
+    if (endRow == firstRow + 1 && !(top < 0.0f) && !(bottom > float(areaHeight))) {
+        addRowSegment(row, extent, xTop, xBottom, direction * (bottom - top), areaWidth);
+        return;
+    }
+    const float slope = (xBottom - xTop) / (bottom - top);
     float x = top < 0.0f ? xTop + (-top) * slope : xTop;
-    for (int r = firstRow; r < endRow; ++r) {
+    for (int r = firstRow; r < endRow; ++r, row += stride, extent += 2) {
         const float rowTop = std::max(f, float(r)), rowBottom = std::min(g, float(r + 1));
         const float dy = rowBottom - rowTop;
         // The exit x from the edge's own end, so long edges do not drift.
         const float next = rowBottom >= bottom ? xBottom : xTop + (rowBottom - top) * slope;
-        addRowSegment(cells_.data() + stride * std::size_t(r), rowExtents_.data() + std::size_t(r) * 2, x, next,
-                      direction * dy, areaWidth);
+        addRowSegment(row, extent, x, next, direction * dy, areaWidth);
         x = next;
     }
 }

@@ -73,6 +73,9 @@ public:
     void walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit);
 
 private:
+    // Bytes past the area's width in the coverage row, for walkSpans' word stores.
+    static constexpr std::size_t kCoverageSlack = 8;
+
     Rectangle<int> clip_;
     float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     bool hasBounds_ = false;
@@ -106,6 +109,17 @@ void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit
             row[pos] = 0.0f;
             const auto v = int(coverageOf(sum, nonZero) * 255.0f + 0.5f);
             int next = pos + 1;
+            // Where every cell carries an edge, the run is this cell alone.
+            if (next < stop && row[next] != 0.0f) {
+                cover[pos] = std::uint8_t(v);
+                if (v != 0) {
+                    if (pendingStart < 0)
+                        pendingStart = pos;
+                    pendingEnd = next;
+                }
+                pos = next;
+                continue;
+            }
             while (next + 8 <= stop) {
                 std::uint64_t words[4];
                 std::memcpy(words, row + next, sizeof words);
@@ -117,7 +131,14 @@ void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit
                 ++next;
             const int runLength = next - pos;
             if (runLength < 8 || (v != 0 && v != 255)) {
-                std::memset(cover + pos, v, std::size_t(runLength));
+                if (runLength < 8) {
+                    // One word store; the row has room for it (kCoverageSlack), and bytes past
+                    // the run are written again before any span reads them.
+                    const std::uint64_t bytes = 0x0101010101010101ull * std::uint64_t(v);
+                    std::memcpy(cover + pos, &bytes, sizeof bytes);
+                } else {
+                    std::memset(cover + pos, v, std::size_t(runLength));
+                }
                 if (v != 0) {
                     if (pendingStart < 0)
                         pendingStart = pos;
