@@ -100,6 +100,47 @@ inline void addRowSegment(float* row, std::int32_t* extent, float xa, float xb, 
         addInnerSegment(row, extent, m, n, s - sLeft - sRight);
 }
 
+// One edge's signed areas added to cells of stride width + 2 (row 0 at the area's top, at
+// device y originY, column 0 at device x originX); extents as Rasterizer::rowExtents. Inlined
+// into prepare's loop: the area's figures are worked out once, not per edge.
+__attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int32_t* extents,
+                                                          const Rasterizer::Edge& e, float originX, float originY,
+                                                          int width, int height) {
+    const float ya = e.y0 - originY, yb = e.y1 - originY;
+    const float xa = e.x0 - originX, xb = e.x1 - originX;
+    const bool down = ya <= yb;
+    const float direction = down ? 1.0f : -1.0f;
+    const float top = down ? ya : yb, bottom = down ? yb : ya;
+    const float xTop = down ? xa : xb, xBottom = down ? xb : xa;
+    if (!(bottom > top))
+        return;
+    const float f = std::max(top, 0.0f), g = std::min(bottom, float(height));
+    if (!(f < g))
+        return;
+    const int firstRow = int(f), endRow = ceilOfNonNegative(g);
+    if (firstRow >= endRow)
+        return;
+    const std::size_t stride = std::size_t(width) + 2;
+    float* row = cells + stride * std::size_t(firstRow);
+    std::int32_t* extent = extents + std::size_t(firstRow) * 2;
+    // Most edges of flattened curves lie within one row and the area's height: they run from
+    // end to end, and need no slope.
+    if (endRow == firstRow + 1 && !(top < 0.0f) && !(bottom > float(height))) {
+        addRowSegment(row, extent, xTop, xBottom, direction * (bottom - top), width);
+        return;
+    }
+    const float slope = (xBottom - xTop) / (bottom - top);
+    float x = top < 0.0f ? xTop + (-top) * slope : xTop;
+    for (int r = firstRow; r < endRow; ++r, row += stride, extent += 2) {
+        const float rowTop = std::max(f, float(r)), rowBottom = std::min(g, float(r + 1));
+        const float dy = rowBottom - rowTop;
+        // The exit x from the edge's own end, so long edges do not drift.
+        const float next = rowBottom >= bottom ? xBottom : xTop + (rowBottom - top) * slope;
+        addRowSegment(row, extent, x, next, direction * dy, width);
+        x = next;
+    }
+}
+
 }  // namespace
 
 Rasterizer& Rasterizer::getThreadInstance() {
@@ -211,46 +252,18 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
         rowExtents_[r * 2] = INT_MAX;
         rowExtents_[r * 2 + 1] = -1;
     }
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0) {
+        const float originX = float(area.x), originY = float(area.y);
+        float* cells = cells_.data();
+        std::int32_t* extents = rowExtents_.data();
         for (std::size_t i = 0; i < edgeCount_; ++i)
-            accumulate(edges_[i], area.x, area.y, area.width, area.height);
+            accumulateEdge(cells, extents, edges_[i], originX, originY, area.width, area.height);
+    }
     return stride;
 }
 
 void Rasterizer::accumulate(const Edge& e, int areaX, int areaY, int areaWidth, int areaHeight) {
-    const float ya = e.y0 - float(areaY), yb = e.y1 - float(areaY);
-    const float xa = e.x0 - float(areaX), xb = e.x1 - float(areaX);
-    const bool down = ya <= yb;
-    const float direction = down ? 1.0f : -1.0f;
-    const float top = down ? ya : yb, bottom = down ? yb : ya;
-    const float xTop = down ? xa : xb, xBottom = down ? xb : xa;
-    if (!(bottom > top))
-        return;
-    const float f = std::max(top, 0.0f), g = std::min(bottom, float(areaHeight));
-    if (!(f < g))
-        return;
-    const int firstRow = int(f), endRow = ceilOfNonNegative(g);
-    if (firstRow >= endRow)
-        return;
-    const std::size_t stride = std::size_t(areaWidth) + 2;
-    float* row = cells_.data() + stride * std::size_t(firstRow);
-    std::int32_t* extent = rowExtents_.data() + std::size_t(firstRow) * 2;
-    // Most edges of flattened curves lie within one row and the area's height: they run from
-    // end to end, and need no slope.
-    if (endRow == firstRow + 1 && !(top < 0.0f) && !(bottom > float(areaHeight))) {
-        addRowSegment(row, extent, xTop, xBottom, direction * (bottom - top), areaWidth);
-        return;
-    }
-    const float slope = (xBottom - xTop) / (bottom - top);
-    float x = top < 0.0f ? xTop + (-top) * slope : xTop;
-    for (int r = firstRow; r < endRow; ++r, row += stride, extent += 2) {
-        const float rowTop = std::max(f, float(r)), rowBottom = std::min(g, float(r + 1));
-        const float dy = rowBottom - rowTop;
-        // The exit x from the edge's own end, so long edges do not drift.
-        const float next = rowBottom >= bottom ? xBottom : xTop + (rowBottom - top) * slope;
-        addRowSegment(row, extent, x, next, direction * dy, areaWidth);
-        x = next;
-    }
+    accumulateEdge(cells_.data(), rowExtents_.data(), e, float(areaX), float(areaY), areaWidth, areaHeight);
 }
 
 }  // namespace morvel

@@ -38,6 +38,9 @@ const Kernels& activeKernels() {
 
 namespace {
 
+// Spans shorter than this go to the scalar kernels directly (one AVX2 register's pixels).
+constexpr std::size_t kShortSpan = 8;
+
 const detail::Kernels& kernels() {
     return detail::activeKernels();
 }
@@ -63,6 +66,12 @@ void blendSolid(PixelARGB* dst, std::size_t count, PixelARGB pixel) {
 }
 
 void blendSolidMask(PixelARGB* dst, const std::uint8_t* mask, std::size_t count, PixelARGB pixel) {
+    // Anti-aliased edges give mostly spans shorter than a register, which the vector
+    // kernels would hand to the scalar one anyway.
+    if (count < kShortSpan) {
+        scalar::blendSolidMask(dst, mask, count, pixel);
+        return;
+    }
     kernels().blendSolidMask(dst, mask, count, pixel);
 }
 
