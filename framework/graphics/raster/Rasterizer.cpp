@@ -62,7 +62,8 @@ inline void addInnerSegment(float* row, std::int32_t* extent, float m, float n, 
 // parts left of 0 and right of w are cut off first: the left part's height goes to cell 0
 // (it covers every pixel of the row), the right part's to cell w (it covers none), so the
 // inner part alone is spread over the columns it crosses.
-inline void addRowSegment(float* row, std::int32_t* extent, float xa, float xb, float s, int w) {
+__attribute__((always_inline)) inline void addRowSegment(float* row, std::int32_t* extent, float xa, float xb, float s,
+                                                         int w) {
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
     const float width = float(w);
     if (hi <= 0.0f) {
@@ -127,6 +128,22 @@ __attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int
     // end to end, and need no slope.
     if (endRow == firstRow + 1 && !(top < 0.0f) && !(bottom > float(height))) {
         addRowSegment(row, extent, xTop, xBottom, direction * (bottom - top), width);
+        return;
+    }
+    if (xTop == xBottom && xTop > 0.0f && xTop < float(width)) {
+        // A vertical edge inside the area: in every row the segment is one point, shared out
+        // between the same two cells as addInnerSegment does.
+        const int c = int(xTop);
+        const float p = (xTop + xTop) * 0.5f - float(c);
+        const float q = 1.0f - p;
+        for (int r = firstRow; r < endRow; ++r, row += stride, extent += 2) {
+            const float rowTop = std::max(f, float(r)), rowBottom = std::min(g, float(r + 1));
+            const float s = direction * (rowBottom - rowTop);
+            row[c] += s * q;
+            row[c + 1] += s * p;
+            extent[0] = std::min(extent[0], c);
+            extent[1] = std::max(extent[1], c + 1);
+        }
         return;
     }
     const float slope = (xBottom - xTop) / (bottom - top);

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/geometry/AffineTransform.h"
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/graphics/paths/Path.h"
@@ -86,6 +90,24 @@ private:
     std::vector<std::int32_t> rowExtents_;
 };
 
+// The first cell from i on (stop at the most) that is not zero: blocks of cells whose bits
+// are all zero at a time, then cell by cell.
+inline int skipZeroCells(const float* row, int i, int stop) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [row](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)); };
+    auto allZero = [zero](__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) == 0xFFFF; };
+    while (i + 16 <= stop &&
+           allZero(_mm_or_si128(_mm_or_si128(load(i), load(i + 4)), _mm_or_si128(load(i + 8), load(i + 12)))))
+        i += 16;
+    while (i + 4 <= stop && allZero(load(i)))
+        i += 4;
+#endif
+    while (i < stop && row[i] == 0.0f)
+        ++i;
+    return i;
+}
+
 template <typename Emit>
 void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit) {
     if (area.isEmpty() || edgeCount_ == 0)
@@ -120,15 +142,7 @@ void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit
                 pos = next;
                 continue;
             }
-            while (next + 8 <= stop) {
-                std::uint64_t words[4];
-                std::memcpy(words, row + next, sizeof words);
-                if ((words[0] | words[1] | words[2] | words[3]) != 0)
-                    break;
-                next += 8;
-            }
-            while (next < stop && row[next] == 0.0f)
-                ++next;
+            next = skipZeroCells(row, next, stop);
             const int runLength = next - pos;
             if (runLength < 8 || (v != 0 && v != 255)) {
                 if (runLength < 8) {
