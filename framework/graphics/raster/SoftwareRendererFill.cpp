@@ -90,6 +90,24 @@ void SoftwareRenderer::fillRasterized(Rasterizer& rasterizer, bool nonZero, cons
     if (area.isEmpty())
         return;
     if (!region.hasMask() && region.rects.getNumRectangles() == 1) {
+        const Rectangle<int> targetArea{target.originX, target.originY, target.width, target.height};
+        if (generator.kind == FillType::solidColour && !replace && target.format == Image::ARGB &&
+            targetArea.contains(area)) {
+            // What solidSpan does for spans inside an ARGB target, without its tests per span:
+            // outlines give two short spans a row.
+            const PixelARGB c = generator.solidPixel;
+            const bool opaque = pixelAlpha(c) == 255;
+            rasterizer.walkSpans(area, nonZero, [&](int x, int y, int length, const std::uint8_t* cover) {
+                PixelARGB* dst = target.pixelAt(x, y);
+                if (cover != nullptr)
+                    spanblend::blendSolidMask(dst, cover, std::size_t(length), c);
+                else if (opaque)
+                    spanblend::fill(dst, std::size_t(length), c);
+                else
+                    spanblend::blendSolid(dst, std::size_t(length), c);
+            });
+            return;
+        }
         rasterizer.walkSpans(area, nonZero, [&](int x, int y, int length, const std::uint8_t* cover) {
             fillSpan(target, generator, x, y, length, cover, replace);
         });

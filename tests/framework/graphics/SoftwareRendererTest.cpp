@@ -234,6 +234,43 @@ TEST(SoftwareRendererFill, ReplaceAndTransparentFills) {
     EXPECT_EQ(pixel(image, 6, 6), pixel(image, 4, 4));
 }
 
+// A solid fill through one clip rectangle, inside the target, is blended straight from the
+// rasteriser's spans; through a mask clip it goes span by span through the clip. Every kind of
+// colour and both winding rules must give the same pixels either way.
+TEST(SoftwareRendererFill, SolidPathsAgreeAcrossClipRoutes) {
+    auto draw = [](bool throughMask, Colour colour, bool nonZero) {
+        Image image = filled(48, 36, Colour(0xFF406080u));
+        SoftwareRenderer r(image);
+        if (throughMask) {
+            Path all;
+            all.addRectangle(0, 0, 48, 36);
+            r.clipToPath(all, {});
+        } else {
+            r.clipToRectangle({0, 0, 48, 36});
+        }
+        setColour(r, colour);
+        Path shapes;
+        shapes.setUsingNonZeroWinding(nonZero);
+        shapes.addEllipse(3.3f, 2.6f, 30.0f, 22.5f);
+        shapes.addEllipse(12.1f, 8.4f, 30.0f, 20.0f);  // overlaps: winding 2 inside both
+        shapes.addRoundedRectangle(20.5f, 4.5f, 24.0f, 9.0f, 4.0f, 4.0f);
+        r.fillPath(shapes, {});
+        Path outside;  // reaches past the target: never the direct route
+        outside.addTriangle({-6.5f, 30.2f}, {52.3f, 20.7f}, {30.1f, 41.9f});
+        r.fillPath(outside, {});
+        return image;
+    };
+    for (const Colour colour : {Colour(0xFFE0A030u), Colour(0x80FF2010u), Colour(0x10FFFFFFu)})
+        for (const bool nonZero : {true, false}) {
+            const Image direct = draw(false, colour, nonZero), general = draw(true, colour, nonZero);
+            for (int y = 0; y < 36; ++y)
+                for (int x = 0; x < 48; ++x)
+                    ASSERT_EQ(pixel(direct, x, y), pixel(general, x, y))
+                        << std::hex << colour.getARGB() << std::dec << " nonZero " << nonZero << " at " << x << ", "
+                        << y;
+        }
+}
+
 TEST(SoftwareRendererImages, WholePixelCopiesAndResampling) {
     Image source(Image::ARGB, 3, 2, true);
     for (int y = 0; y < 2; ++y)
