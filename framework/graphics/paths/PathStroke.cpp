@@ -13,6 +13,9 @@ namespace {
 using Polyline = PathFlattener::Polyline;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kHalfPi = 1.5707964f;
+// The share of the tolerance the centre line is flattened to. Chords lie inside a curve, so
+// their error moves the whole stroke inwards, which a thin stroke shows at both its edges.
+constexpr float kCentreLineShare = 0.25f;
 
 Point<float> unitDirection(Point<float> from, Point<float> to) {
     const Point<float> d = to - from;
@@ -22,6 +25,13 @@ Point<float> unitDirection(Point<float> from, Point<float> to) {
 
 Point<float> normalOf(Point<float> d) {
     return {-d.y, d.x};
+}
+
+// How far along each of the segments meeting at pts[k] an inner join may reach: half the
+// shorter one, so that neighbouring joins never cross.
+float roomAt(const std::vector<Point<float>>& pts, std::size_t before, std::size_t k, std::size_t after) {
+    return 0.5f *
+           std::min((pts[k] - pts[before]).getDistanceFromOrigin(), (pts[after] - pts[k]).getDistanceFromOrigin());
 }
 
 // Appends the outline around the vertices and ends of polylines.
@@ -46,13 +56,23 @@ public:
         }
     }
 
-    void joinAt(Point<float> p, Point<float> dirOut, Point<float> nIn, Point<float> nOut) {
+    void joinAt(Point<float> p, Point<float> dirOut, Point<float> nIn, Point<float> nOut, float room) {
         const Point<float> a = p + nIn * h_, b = p + nOut * h_;
         if (std::fabs(nIn.x - nOut.x) < 1e-6f && std::fabs(nIn.y - nOut.y) < 1e-6f) {
             emit(a);
             return;
         }
-        if (nIn.getDotProduct(dirOut) >= 0.0f) {  // inside of the turn: through the vertex
+        if (nIn.getDotProduct(dirOut) >= 0.0f) {  // inside of the turn
+            // The offset edges meet in one point when that lies within room of the vertex, so
+            // the outline covers the corner once. Otherwise it goes through the vertex: the
+            // non-zero rule fills that loop all the same, but the rasteriser's area sums count
+            // a loop twice in the edge pixels it shares, which makes thin curves heavy.
+            const float c = nIn.getDotProduct(nOut);
+            const float sine = std::fabs(nIn.x * nOut.y - nOut.x * nIn.y);
+            if (1.0f + c > 1e-3f && h_ * sine <= room * (1.0f + c)) {
+                emit(p + (nIn + nOut) * (h_ / (1.0f + c)));
+                return;
+            }
             emit(a);
             emit(p);
             emit(b);
@@ -140,13 +160,15 @@ public:
         emit(pts[0] + normalOf(unitDirection(pts[0], pts[1])) * h_);
         for (std::size_t k = 1; k + 1 < n; ++k) {
             const Point<float> out = unitDirection(pts[k], pts[k + 1]);
-            joinAt(pts[k], out, normalOf(unitDirection(pts[k - 1], pts[k])), normalOf(out));
+            joinAt(pts[k], out, normalOf(unitDirection(pts[k - 1], pts[k])), normalOf(out),
+                   roomAt(pts, k - 1, k, k + 1));
         }
         const Point<float> endDir = unitDirection(pts[n - 2], pts[n - 1]);
         capAt(pts[n - 1], endDir, normalOf(endDir));
         for (std::size_t k = n - 2; k >= 1; --k) {
             const Point<float> out = unitDirection(pts[k], pts[k - 1]);
-            joinAt(pts[k], out, normalOf(unitDirection(pts[k + 1], pts[k])), normalOf(out));
+            joinAt(pts[k], out, normalOf(unitDirection(pts[k + 1], pts[k])), normalOf(out),
+                   roomAt(pts, k - 1, k, k + 1));
         }
         const Point<float> startDir = unitDirection(pts[1], pts[0]);
         capAt(pts[0], startDir, normalOf(startDir));
@@ -158,9 +180,10 @@ private:
         const std::size_t n = pts.size();
         beginContour();
         for (std::size_t j = 0; j < n; ++j) {
-            const Point<float> prev = pts[(j + n - 1) % n], next = pts[(j + 1) % n];
-            const Point<float> out = unitDirection(pts[j], next);
-            joinAt(pts[j], out, normalOf(unitDirection(prev, pts[j])), normalOf(out));
+            const std::size_t before = (j + n - 1) % n, after = (j + 1) % n;
+            const Point<float> out = unitDirection(pts[j], pts[after]);
+            joinAt(pts[j], out, normalOf(unitDirection(pts[before], pts[j])), normalOf(out),
+                   roomAt(pts, before, j, after));
         }
         out_.closeSubPath();
     }
@@ -283,7 +306,7 @@ Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& tran
     if (!(h > 0.0f))
         return out;
     const float s = std::max(transform.getScaleFactor(), 1e-6f);
-    std::vector<Polyline> lines = PathFlattener::toPolylines(path, AffineTransform(), tolerance / s);
+    std::vector<Polyline> lines = PathFlattener::toPolylines(path, AffineTransform(), kCentreLineShare * tolerance / s);
     if (!dashes.empty())
         lines = applyDashes(lines, *this, tolerance / s);
 

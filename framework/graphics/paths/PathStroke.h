@@ -32,10 +32,11 @@ public:
                         float limit = 4.0f)
         : thickness(strokeThickness), join(joinStyle), cap(capStyle), mitreLimit(limit) {}
 
-    // The outline of the stroke in path units. transform is the one the outline will be
-    // filled with; it only sets the precision, so that curves, arcs and the dash cut-off aim
-    // at `tolerance` device pixels. Negative dash lengths count as 0; a pattern whose total is
-    // below the tolerance strokes solid.
+    // The outline of the stroke in path units. Inner joins do not loop back over the vertex
+    // where the segments leave room, so smooth curves cover no area twice. transform is the one the
+    // outline will be filled with; it only sets the precision, so that curves, arcs and the dash
+    // cut-off aim at `tolerance` device pixels (curves closer still). Negative dash lengths
+    // count as 0; a pattern whose total is below the tolerance strokes solid.
     Path createStrokedPath(const Path& path, const AffineTransform& transform, float tolerance) const;
 
     bool operator==(const PathStroke&) const = default;

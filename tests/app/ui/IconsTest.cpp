@@ -22,12 +22,6 @@ using namespace uitest;
 
 // The icons left to goldens: text, arcs, the sparkles and the colour wheel.
 const std::set<int> kGoldenIcons = {31, 45, 46, 55, 63, 65, 66, 67};
-// Icons that stroke tight curves (ellipse and rounded outlines, stroked quadratics). Below 32
-// pixels the framework's stroke outlines come out slightly heavier than librsvg's: curves are
-// flattened at 0.2 px, and where a stroke's inner joins overlap themselves the rasteriser adds
-// their coverage up (a 0.96 px corner's inner pixel reads 0.95 where its area is 0.67). They
-// stay above 24 dB there; everything else, and all of them at 64 px, above 30 dB.
-const std::set<int> kTightCurves = {10, 24, 25, 26, 32, 33, 44, 49, 58, 59};
 
 Image iconImage(int icon, int size, Colour colour = Colour(0xffffffff)) {
     Image image(Image::ARGB, size, size, true);
@@ -53,8 +47,7 @@ TEST(Icons, TheGeometricIconsMatchTheirSvgTwinsDrawnByLibrsvg) {
             writePpm(picture, ours);
             dump(picture, "svg-" + std::to_string(icon) + "-" + std::to_string(size) + ".png");
             const double psnr = psnrOf(ours, dir / (std::to_string(icon) + ".png"));
-            const double floor = size < 32 && kTightCurves.contains(icon) ? 24.0 : 30.0;
-            EXPECT_GE(psnr, floor) << "icon " << icon << " at " << size << " px";
+            EXPECT_GE(psnr, 30.0) << "icon " << icon << " at " << size << " px";
         }
         EXPECT_EQ(count, kIconCount - int(kGoldenIcons.size()));
     }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "framework/graphics/paths/PathStroke.h"
+#include "framework/graphics/raster/Graphics.h"
 #include "tests/framework/graphics/PathTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -90,13 +91,21 @@ TEST(PathStroke, JoinsAndMitreLimit) {
     const Path right = stroke(2, Join::mitre, Cap::butt).createStrokedPath(corner(90), {}, 0.2f);
     const Path sharp = stroke(2, Join::mitre, Cap::butt).createStrokedPath(corner(20), {}, 0.2f);
     const Path bevel = stroke(2, Join::bevel, Cap::butt).createStrokedPath(corner(20), {}, 0.2f);
-    EXPECT_EQ(right.size(), sharp.size() + 1);
     EXPECT_TRUE(sharp == bevel);
-    EXPECT_EQ(stroke(2, Join::mitre, Cap::butt, 6.0f).createStrokedPath(corner(20), {}, 0.2f).size(), right.size());
-    bool hasMitrePoint = false;  // at distance ratio·h = 1.414 from the vertex
-    for (const auto& e : right.getElements())
-        hasMitrePoint |= std::fabs(std::hypot(e.points[0].x, e.points[0].y) - 1.4142135f) < 1e-5f;
-    EXPECT_TRUE(hasMitrePoint);
+    EXPECT_EQ(stroke(2, Join::mitre, Cap::butt, 6.0f).createStrokedPath(corner(20), {}, 0.2f).size(), sharp.size() + 1);
+    const auto pointsAt = [](const Path& p, float distance) {
+        int n = 0;
+        for (const auto& e : p.getElements())
+            n += e.kind != Path::Element::close &&
+                 std::fabs(std::hypot(e.points[0].x, e.points[0].y) - distance) < 1e-5f;
+        return n;
+    };
+    // The right angle's mitre point outside and the inner edges' meeting point inside, both at
+    // ratio·h = 1.414 from the vertex. At 20 degrees the inner edges would meet 5.67 from it,
+    // past half of each 10-long segment, so the inside goes through the vertex.
+    EXPECT_EQ(pointsAt(right, 1.4142135f), 2);
+    EXPECT_EQ(pointsAt(right, 0.0f), 0);
+    EXPECT_EQ(pointsAt(sharp, 0.0f), 1);
     // Rounded caps of half a turn with thickness 10 and tolerance 0.2: 2·acos(0.96) per chord, six chords.
     const Path capped = stroke(10, Join::mitre, Cap::rounded).createStrokedPath(lineFrom(0, 0, 50, 0), {}, 0.2f);
     // move, then per cap: the side point, five chord points and the far side point; close
@@ -171,6 +180,35 @@ TEST(PathStroke, TinyAndHostileDashesEnd) {
     huge.lineTo(INFINITY, NAN);
     const Path h = stroke(3, Join::rounded, Cap::rounded, 4, {2, 1}).createStrokedPath(huge, {}, 0.2f);
     EXPECT_LE(std::size_t(count(h, Path::Element::move)), PathStroke::kMaxDashes + 2);
+}
+
+// The ink of a stroked circle drawn through Graphics, against its ring's area π·d·w. Thin strokes
+// on tight curves show both faults this holds off: inner joins looping back over the vertex,
+// whose overlap the rasteriser's area sums count twice in edge pixels, and chords flattened so
+// coarsely that the whole ring moves inwards.
+TEST(PathStroke, AThinCircleInksItsRingAreaOnce) {
+    struct Case {
+        float diameter, width;
+    };
+    for (const Case c : {Case{4, 0.5f}, Case{4, 1.3f}, Case{6, 1.6f}, Case{10, 1.0f}, Case{10, 2.5f}, Case{24, 1.3f},
+                         Case{48, 0.7f}, Case{48, 4.0f}}) {
+        morvel::Image image(morvel::Image::ARGB, 64, 64, true);
+        {
+            morvel::Graphics g(image);
+            g.setColour(morvel::Colour(0xffffffff));
+            Path circle;
+            const float x = 31.3f - c.diameter / 2, y = 32.6f - c.diameter / 2;
+            circle.addEllipse(x, y, c.diameter, c.diameter);
+            g.strokePath(circle, PathStroke(c.width));
+        }
+        double ink = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt(x, y).getAlpha() / 255.0;
+        const double area = 3.14159265358979 * c.diameter * c.width;
+        EXPECT_NEAR(ink / area, 1.0, 0.01)
+            << "diameter " << c.diameter << " width " << c.width << ": " << ink << " for " << area;
+    }
 }
 
 // cairo strokes the same paths with the same widths, joins, caps, mitre limits and dashes;
