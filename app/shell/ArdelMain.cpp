@@ -24,6 +24,7 @@
 #include "app/shell/TimelineFill.h"
 #include "app/ui/Preferences.h"
 #include "app/ui/SplashScreen.h"
+#include "framework/graphics/fonts/TypefaceRegistry.h"
 #include "framework/gui/Application.h"
 #include "framework/system/WriteAll.h"
 
@@ -168,6 +169,10 @@ void openArgs(Editor& editor, const std::vector<std::string>& paths) {
 
 int ardelMain(int argc, char** argv) {
     const CommandLine line = parseCommandLine(argc, argv);
+    // The window modes' first text waits for the walk of the font folders: begun now, it
+    // overlaps the log's start, the preferences and the display's setup.
+    if (!line.mcp)
+        morvel::TypefaceRegistry::getInstance().preloadSystemFontsAsync();
     if (line.snapshotPath.empty()) {
         log::start(line.mcp ? logDir().getChildFile("Ardel-mcp.log") : morvel::File());
         installCrashHandlers();

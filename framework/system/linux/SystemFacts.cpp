@@ -18,6 +18,8 @@ namespace {
 
 // Enough for the first processor block of /proc/cpuinfo and for every small /sys file.
 constexpr std::size_t kSmallFileBytes = 64 * 1024;
+// Enough for every processor's block of /proc/cpuinfo on the largest machines.
+constexpr std::size_t kCpuInfoBytes = std::size_t(16) << 20;
 
 std::string_view trimmed(std::string_view s) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
@@ -37,6 +39,48 @@ long long readNumber(const std::string& path) {
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     return errno == 0 && end != nullptr && *end == '\0' ? value : -1;
+}
+
+// The first processor's block of /proc/cpuinfo: the kernel formats the file as it is read, one
+// processor after another, so reading on to the end costs each further processor's block.
+std::string firstCpuInfoBlock() {
+    const int fd = open("/proc/cpuinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < kSmallFileBytes && bytes.find("\n\n") == std::string::npos) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+// Distinct ("physical id", "core id") pairs of /proc/cpuinfo, which lists the online
+// processors; empty where the file has no such fields (most architectures but x86).
+std::set<std::pair<long long, long long>> cpuInfoCores(std::string_view cpuInfo) {
+    std::set<std::pair<long long, long long>> cores;
+    long long package = 0;
+    while (!cpuInfo.empty()) {
+        const auto lineEnd = cpuInfo.find('\n');
+        const std::string_view line = cpuInfo.substr(0, lineEnd);
+        cpuInfo = lineEnd == std::string_view::npos ? std::string_view() : cpuInfo.substr(lineEnd + 1);
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view key = trimmed(line.substr(0, colon));
+        const std::string value(trimmed(line.substr(colon + 1)));
+        if (key == "physical id")
+            package = std::strtoll(value.c_str(), nullptr, 10);
+        else if (key == "core id")
+            cores.emplace(package, std::strtoll(value.c_str(), nullptr, 10));
+    }
+    return cores;
 }
 
 }  // namespace
@@ -85,7 +129,7 @@ std::string cpuInfoValue(std::string_view cpuInfo, std::string_view field) {
 }
 
 std::string cpuInfoField(std::string_view field) {
-    return cpuInfoValue(readKernelFile("/proc/cpuinfo", kSmallFileBytes), field);
+    return cpuInfoValue(firstCpuInfoBlock(), field);
 }
 
 std::int64_t memInfoKilobytes(std::string_view memInfo, std::string_view field) {
@@ -122,6 +166,9 @@ std::string deviceTreeModel() {
 }
 
 int physicalCoreCount() {
+    // One read of /proc/cpuinfo where it has the pairs, rather than three /sys files a processor.
+    if (const auto cores = cpuInfoCores(readKernelFile("/proc/cpuinfo", kCpuInfoBytes)); !cores.empty())
+        return static_cast<int>(cores.size());
     const std::string base = "/sys/devices/system/cpu/";
     DIR* dir = opendir(base.c_str());
     if (dir == nullptr)

@@ -29,7 +29,8 @@ std::string dmiField(const char* name);
 // /proc/device-tree/model (boards without DMI), trimmed.
 std::string deviceTreeModel();
 
-// Distinct (package, core) pairs of the online processors under /sys/devices/system/cpu.
+// Distinct (package, core) pairs of the online processors: from /proc/cpuinfo where it names
+// them (x86), else from /sys/devices/system/cpu.
 int physicalCoreCount();
 // cpu0's highest frequency in kHz from cpufreq, 0 when it has none.
 std::int64_t cpuMaxFrequencyKilohertz();

@@ -26,6 +26,17 @@ void dropCarried(void*, std::uint8_t* data) {
     delete carried;
 }
 
+// The decoder's own default allocator, as a new context holds it. The name
+// avcodec_default_get_buffer2 is the program's forwarder to it (framework/ffmpeg), another address.
+using GetBuffer = int (*)(AVCodecContext*, AVFrame*, int);
+GetBuffer defaultGetBuffer() {
+    static const GetBuffer value = [] {
+        const ffmpeg::CodecContextPtr context(avcodec_alloc_context3(nullptr));
+        return context != nullptr ? context->get_buffer2 : nullptr;
+    }();
+    return value;
+}
+
 }  // namespace
 
 // One wrapped picture buffer. Its layout is set at allocation, before the decoder sees the
@@ -86,7 +97,7 @@ std::shared_ptr<BandShrinker> BandShrinker::install(AVCodecContext& context) {
     // decoded, and they do not match it as it comes out; other codecs are left untried.
     if (context.codec == nullptr || context.codec->id != AV_CODEC_ID_H264 ||
         (context.codec->capabilities & AV_CODEC_CAP_DR1) == 0 || (context.active_thread_type & FF_THREAD_SLICE) != 0 ||
-        context.hwaccel != nullptr || context.get_buffer2 != avcodec_default_get_buffer2)
+        context.hwaccel != nullptr || context.get_buffer2 != defaultGetBuffer())
         return nullptr;
     std::shared_ptr<BandShrinker> shrinker(new (std::nothrow) BandShrinker());
     if (shrinker == nullptr)

@@ -1,0 +1,76 @@
+// The media, network and keyring libraries are opened on first use, not at exec: in a fresh
+// process (a re-executed death-test child) each library is absent from /proc/self/maps until a
+// first call through its forwarder, and present after it.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace ardel {
+namespace {
+
+// The mapped file is the soname's target, such as libavutil.so.57.28.100.
+bool mapped(const std::string& soname) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/" + soname) != std::string::npos)
+            return true;
+    return false;
+}
+
+struct LazyCase {
+    const char* soname;
+    void (*firstCall)();
+};
+
+// clang-format off
+const LazyCase kCases[] = {
+    {"libavutil.so.57", [] { av_free(av_malloc(16)); }},
+    {"libavcodec.so.59", [] { EXPECT_EQ(avcodec_version() >> 16, unsigned(LIBAVCODEC_VERSION_MAJOR)); }},
+    {"libavformat.so.59", [] { avformat_free_context(avformat_alloc_context()); }},
+    {"libavfilter.so.8", [] { EXPECT_NE(avfilter_get_by_name("null"), nullptr); }},
+    {"libswscale.so.6", [] { sws_freeContext(nullptr); }},
+    {"libswresample.so.4", [] { SwrContext* none = nullptr; swr_free(&none); }},
+    {"libcurl.so.4", [] { curl_slist_free_all(curl_slist_append(nullptr, "Accept: */*")); }},
+    {"libsecret-1.so.0", [] { secret_value_unref(secret_value_new("key", -1, "text/plain")); }},
+};
+// clang-format on
+
+// Exits 0 when the library appears only with the first call, else names what went wrong.
+[[noreturn]] void checkOpenedOnFirstCall(const LazyCase& c) {
+    if (mapped(c.soname)) {
+        std::fprintf(stderr, "%s mapped before its first call\n", c.soname);
+        std::exit(1);
+    }
+    c.firstCall();
+    if (!mapped(c.soname)) {
+        std::fprintf(stderr, "%s not mapped after its first call\n", c.soname);
+        std::exit(2);
+    }
+    std::exit(0);
+}
+
+TEST(LazyLibraries, EachIsMappedFromItsFirstCallOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const LazyCase& c : kCases) {
+        SCOPED_TRACE(c.soname);
+        EXPECT_EXIT(checkOpenedOnFirstCall(c), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+}  // namespace
+}  // namespace ardel
