@@ -356,8 +356,9 @@ void X11View::onFocusChange(const XFocusChangeEvent& event, bool in) {
         return;
     if (event.detail == NotifyPointer || event.detail == NotifyInferior)
         return;
-    if (in || input_ != nullptr)
-        inputContext().setFocus(in);
+    focused_ = in;
+    if (input_ != nullptr)
+        input_->setFocus(in);
     // Keys released while another window had the focus never told us: start afresh.
     keysDown_.clear();
     if (in) {
