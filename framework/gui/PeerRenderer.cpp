@@ -69,10 +69,9 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
     }
     if (!lent.image.isNull()) {
         full = full || !lent.holdsLastFrame || !paintedInPlace_;
-        // A full frame starts cleared, as a new image does, unless each pixel is set outright:
-        // by an opaque owner's paint or the background fill of another, at a scale that puts
-        // the window on whole pixels (at a fractional one the edge pixels are covered in part).
-        if (full && !(innerPixels(peer.getComponent().getLocalBounds(), scale) == pixels))
+        // A full frame starts cleared, as a new image does: an opaque owner paints over what
+        // is there, and so do the window's edge pixels that a fractional scale covers in part.
+        if (full)
             lent.image.clear(lent.image.getBounds());
         image_ = lent.image;
     } else if (full || paintedInPlace_) {
