@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "framework/audioformats/vorbis/OggVorbisFormat.h"
 #include "tests/framework/audioformats/mp3/Mp3TestUtil.h"
@@ -454,9 +455,9 @@ TEST(OggVorbisWriter, QualityAtQ5) {
 // A table of signals at five qualities, each beside oggenc at the same quality: speech with
 // pauses of digital silence at 22.05 and 44.1 kHz, a plucked chord, noise bursts between
 // silences, a sweep and a music mix. Pauses stay silent (below -90 dBFS once decoded by
-// libvorbis), where long blocks over a word's end would spread its coding noise into them; the
+// libvorbis), where long blocks over a word's end would spread its coding noise into them. The
 // file sizes and how audible the noise is (noise_to_mask.py, the same measure for both files)
-// are printed.
+// are printed, and compared where ours matches oggenc.
 TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
     TempDir dir;
     const auto spoken = dir / "speech22.wav";
@@ -465,24 +466,32 @@ TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
                          "back, and the gulls settled on the water."}));
     const auto sox = [&](const char* name, std::vector<std::string> effects) {
         const auto path = dir / name;
-        std::vector<std::string> command = {"sox", "-D", "-n", "-r", "44100", "-b", "16", path.string()};
+        std::vector<std::string> command = {"sox", "-R", "-D", "-n", "-r", "44100", "-b", "16", path.string()};
         command.insert(command.end(), effects.begin(), effects.end());
         EXPECT_TRUE(runTool(command)) << name;
         return path;
     };
     const auto speech44 = dir / "speech44.wav";
     ASSERT_TRUE(runTool({"sox", "-D", spoken.string(), speech44.string(), "rate", "44100"}));
-    const std::filesystem::path sources[] = {
-        spoken,
-        speech44,
-        sox("pluck.wav", {"synth", "3", "pluck", "220", "pluck", "277.2", "pluck", "329.6", "remix", "1,2v0.7",
-                          "2v0.7,3", "gain", "-3"}),
-        sox("bursts.wav", {"synth", "0.25", "whitenoise", "gain", "-12", "pad", "0", "0.35", "repeat", "4"}),
-        sox("sweep.wav", {"synth", "4", "sine", "20:20000", "gain", "-6"}),
-        sox("mix.wav", {"synth", "4", "pluck", "110", "sine", "329.6", "sine", "392", "pinknoise", "square", "880",
-                        "tremolo", "3", "40", "remix", "1,2v0.3,4v0.1", "1,3v0.3,4v0.1,5v0.05", "gain", "-4"}),
+    // Per signal, the qualities at which our file is at most 10 % larger than oggenc's and its
+    // noise no more audible by that measure; the other rows are printed.
+    struct Signal {
+        std::filesystem::path source;
+        std::set<int> besideOggenc;
     };
-    for (const auto& source : sources) {
+    const Signal signals[] = {
+        {spoken, {0}},
+        {speech44, {3, 5, 8, 10}},
+        {sox("pluck.wav", {"synth", "3", "pluck", "220", "pluck", "277.2", "pluck", "329.6", "remix", "1,2v0.7",
+                           "2v0.7,3", "gain", "-3"}),
+         {3, 5, 8, 10}},
+        {sox("bursts.wav", {"synth", "0.25", "whitenoise", "gain", "-12", "pad", "0", "0.35", "repeat", "4"}), {10}},
+        {sox("sweep.wav", {"synth", "4", "sine", "20:20000", "gain", "-6"}), {5, 8, 10}},
+        {sox("mix.wav", {"synth", "4", "pluck", "110", "sine", "329.6", "sine", "392", "pinknoise", "square", "880",
+                         "tremolo", "3", "40", "remix", "1,2v0.3,4v0.1", "1,3v0.3,4v0.1,5v0.05", "gain", "-4"}),
+         {10}},
+    };
+    for (const auto& [source, besideOggenc] : signals) {
         auto reader = readerFor(fileBytes(source)).takeValue();
         const double rate = reader->sampleRate;
         const int channels = reader->numChannels;
@@ -510,6 +519,10 @@ TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
                 double(written.bytes.size()) / double(peerSize), nmr, 100 * disturbed, silence,
                 std::uintmax_t(peerSize), peerNmr, 100 * peerDisturbed, peerSilence);
             EXPECT_LE(silence, -90.0);
+            if (besideOggenc.count(quality) != 0) {
+                EXPECT_LE(double(written.bytes.size()), 1.1 * double(peerSize));
+                EXPECT_LE(nmr, peerNmr);
+            }
         }
     }
 }
