@@ -19,11 +19,11 @@ struct QualitySettings {
 };
 
 // Per quality index 0 to 10. The low-pass frequencies are those at which libvorbis's own
-// encodings of white noise fall away; the absolute threshold falls faster above q5, where a
+// encodings of white noise fall away; the absolute threshold falls faster from q4 on, where a
 // threshold at -6 - q dB left the noise of quiet high bands audible beside libvorbis's.
 QualitySettings settingsFor(int quality) {
-    static constexpr double kOffset[11] = {-10, -6.3, -3.2, 0, 2.5, 5.5, 8, 10.5, 13.5, 17.5, 22};
-    static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -14, -16, -18, -20, -22, -28, -36};
+    static constexpr double kOffset[11] = {-10, -6.7, -3.8, -1, 1.8, 5.5, 8, 10.5, 13.5, 17.5, 22};
+    static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20, -22, -28, -36};
     static constexpr double kLowpass[11] = {15000, 15500, 16500, 17000, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
