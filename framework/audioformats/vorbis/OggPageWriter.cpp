@@ -53,7 +53,10 @@ bool PageWriter::addPacket(const std::uint8_t* bytes, std::size_t size, std::int
             break;
     }
     granule_ = granule;
-    if (flush || last || body_.size() >= targetSize_)
+    // A packet at granule position 0 (a header, or the first audio packet, which yields no
+    // samples) closes its page only when asked: a full page ending on the first audio packet
+    // would give an audio page the position 0, which players take for a broken stream.
+    if (flush || last || (body_.size() >= targetSize_ && granule != 0))
         ok = emit(last) && ok;
     return ok;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Packs the packets of one logical stream into Ogg pages: each packet is laced into values of
 // 255 and a last value below 255, a page is closed after a packet once its body reaches the
-// target size (or when asked), and one that holds 255 lacing values is closed at once, the
-// next then continuing the packet. A page that fails to write is counted as sent; each result
-// tells whether its pages reached the stream.
+// target size (not after a packet at granule position 0) or when asked, and one that holds 255
+// lacing values is closed at once, the next then continuing the packet. A page that fails to
+// write is counted as sent; each result tells whether its pages reached the stream.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -13,16 +13,21 @@ namespace {
 
 struct QualitySettings {
     double maskOffset;
+    double athOffset;
     double lowpassHz;
     double kbps;  // per two channels
 };
 
+// Per quality index 0 to 10. The low-pass frequencies are those at which libvorbis's own
+// encodings of white noise fall away; the absolute threshold falls faster from q4 on, where a
+// threshold at -6 - q dB left the noise of quiet high bands audible beside libvorbis's.
 QualitySettings settingsFor(int quality) {
-    static constexpr double kOffset[11] = {-10, -7, -4.5, -2, 0.5, 3.5, 6, 8.5, 11.5, 15, 19};
-    static constexpr double kLowpass[11] = {13000, 14500, 15500, 16000, 17000, 18000,
-                                            18500, 19000, 19500, 20000, 21000};
+    static constexpr double kOffset[11] = {-10, -6.7, -3.8, -1, 1.8, 5.5, 8, 10.5, 13.5, 17.5, 22};
+    static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20, -22, -28, -36};
+    static constexpr double kLowpass[11] = {15000, 15500, 16500, 17000, 18500, 20500,
+                                            21000, 21000, 21500, 21500, 22000};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
-    return {kOffset[quality], kLowpass[quality], kKbps[quality]};
+    return {kOffset[quality], kAthOffset[quality], kLowpass[quality], kKbps[quality]};
 }
 
 constexpr int kShortPosts = 18;
@@ -42,12 +47,15 @@ void putLe32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
 }  // namespace
 
 Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
-    : channels_(std::clamp(channels, 1, kMaxChannels)), sampleRate_(sampleRate), quality_(std::clamp(quality, 0, 10)) {
+    : channels_(std::clamp(channels, 1, kMaxChannels)),
+      sampleRate_(sampleRate),
+      quality_(std::clamp(quality, 0, 10)),
+      riseRatio_(riseRatioFor(sampleRate)) {
     buildBooks();
     const QualitySettings settings = settingsFor(quality_);
     PsychoTuning tuning;
     tuning.maskOffset = settings.maskOffset;
-    tuning.athOffset = -6.0 - quality_;
+    tuning.athOffset = settings.athOffset;
     configure(shortConfig_, kShortBlock, kShortPosts, settings.lowpassHz, tuning);
     configure(longConfig_, kLongBlock, kLongPosts, settings.lowpassHz, tuning);
     shortSlope_ = windowSlope(kShortBlock);

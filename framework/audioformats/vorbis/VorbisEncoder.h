@@ -89,6 +89,7 @@ private:
     bool transientIn(std::int64_t from, std::int64_t to) const;
     void decideNext(std::int64_t centre, bool isLong, std::int64_t& nextCentre, bool& nextLong) const;
     bool firstBlockShort() const;
+    static double riseRatioFor(std::uint32_t sampleRate);
     void encodeBlock(std::int64_t centre, bool isLong, bool previousLong, bool nextLong, EncodedPacket& packet);
     float sample(int channel, std::int64_t index) const;
 
@@ -112,6 +113,7 @@ private:
     std::int64_t transientBase_ = 0;
     std::vector<float> lastSample_;
     double envelope_ = 0;
+    double riseRatio_;
     std::uint8_t sounding_ = 0;  // of the last 8 segments (the newest lowest), those that sounded
     bool sustained_ = false;     // a sustained sound has not fallen yet
     std::int64_t analysedUpTo_ = 0;

@@ -11,9 +11,11 @@ namespace morvel::formats::vorbis {
 
 namespace {
 constexpr float kMaxSample = 8.0f;
-// A segment is a transient when its difference energy passes this many times the decaying
-// peak of the segments before it, plus the floor below.
+// A segment is a transient when its difference energy passes kTransientRatio times the decaying
+// peak of the segments before it (less below kFullRatioRate, see riseRatioFor), plus the floor
+// below.
 constexpr double kTransientRatio = 8;
+constexpr double kFullRatioRate = 44100;
 constexpr double kTransientFloor = 6.4e-6;
 constexpr double kEnvelopeDecay = 0.9;
 // The first segment where a sustained sound has fallen kFallRatio below the decaying peak is
@@ -30,6 +32,15 @@ constexpr std::int64_t kHistoryKeep = 2048;
 constexpr std::int64_t kHistoryTrim = 8192;
 constexpr std::int64_t kFlagTrim = 256;
 }  // namespace
+
+// A long block lasts 2048 samples whatever the rate: at 22.05 kHz twice as long as at 44.1 kHz,
+// so that the coding noise of a block over a change of level spreads twice as far. Below
+// 44.1 kHz the rise that switches to short blocks shrinks with the square of the rate (2 at
+// 22.05 kHz, where speech otherwise leaves its noise in the quieter half of a long block).
+double Encoder::riseRatioFor(std::uint32_t sampleRate) {
+    const double scale = std::min(double(sampleRate) / kFullRatioRate, 1.0);
+    return kTransientRatio * scale * scale;
+}
 
 void Encoder::push(const float* const* channels, std::uint64_t count) {
     if (count == 0 || finishing_)
@@ -81,7 +92,7 @@ void Encoder::analyseSegments() {
             lastSample_[std::size_t(c)] = float(previous);
             largest = std::max(largest, energy);
         }
-        const bool rise = largest > kTransientRatio * envelope_ + kTransientFloor;
+        const bool rise = largest > riseRatio_ * envelope_ + kTransientFloor;
         const bool sounds = largest > kFallFloor && largest >= kSoundingRatio * envelope_;
         sounding_ = std::uint8_t((sounding_ << 1) | (sounds ? 1 : 0));
         sustained_ = sustained_ || std::popcount(sounding_) >= kFallAfter;

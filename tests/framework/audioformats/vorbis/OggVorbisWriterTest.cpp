@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "framework/audioformats/vorbis/OggVorbisFormat.h"
 #include "tests/framework/audioformats/mp3/Mp3TestUtil.h"
@@ -451,26 +452,54 @@ TEST(OggVorbisWriter, QualityAtQ5) {
     }
 }
 
-// Speech with pauses of digital silence, at 22.05 and 44.1 kHz and five qualities: the pauses
-// stay silent (below -90 dBFS once decoded by libvorbis), where long blocks over a word's end
-// would spread its coding noise into them. Beside oggenc, the file sizes and how audible the
-// noise is (noise_to_mask.py) are printed.
-TEST(OggVorbisWriter, PausesBetweenWordsStaySilent) {
+// A table of signals at five qualities, each beside oggenc at the same quality: speech with
+// pauses of digital silence at 22.05 and 44.1 kHz, a plucked chord, noise bursts between
+// silences, a sweep and a music mix. Pauses stay silent (below -90 dBFS once decoded by
+// libvorbis), where long blocks over a word's end would spread its coding noise into them. The
+// file sizes and how audible the noise is (noise_to_mask.py, the same measure for both files)
+// are printed, and compared where ours matches oggenc.
+TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
     TempDir dir;
-    const auto spoken = dir / "spoken.wav";
+    const auto spoken = dir / "speech22.wav";
     ASSERT_TRUE(runTool({"espeak-ng", "-w", spoken.string(),
                          "The harbour lights came on one by one as the ferry left. Nobody waved. Then the quiet came "
                          "back, and the gulls settled on the water."}));
-    const auto upsampled = dir / "spoken44.wav";
-    ASSERT_TRUE(runTool({"sox", "-D", spoken.string(), upsampled.string(), "rate", "44100"}));
-    for (const auto& source : {spoken, upsampled}) {
+    const auto sox = [&](const char* name, std::vector<std::string> effects) {
+        const auto path = dir / name;
+        std::vector<std::string> command = {"sox", "-R", "-D", "-n", "-r", "44100", "-b", "16", path.string()};
+        command.insert(command.end(), effects.begin(), effects.end());
+        EXPECT_TRUE(runTool(command)) << name;
+        return path;
+    };
+    const auto speech44 = dir / "speech44.wav";
+    ASSERT_TRUE(runTool({"sox", "-D", spoken.string(), speech44.string(), "rate", "44100"}));
+    // Per signal, the qualities at which our file is at most 10 % larger than oggenc's and its
+    // noise no more audible by that measure; the other rows are printed.
+    struct Signal {
+        std::filesystem::path source;
+        std::set<int> besideOggenc;
+    };
+    const Signal signals[] = {
+        {spoken, {0}},
+        {speech44, {3, 5, 8, 10}},
+        {sox("pluck.wav", {"synth", "3", "pluck", "220", "pluck", "277.2", "pluck", "329.6", "remix", "1,2v0.7",
+                           "2v0.7,3", "gain", "-3"}),
+         {3, 5, 8, 10}},
+        {sox("bursts.wav", {"synth", "0.25", "whitenoise", "gain", "-12", "pad", "0", "0.35", "repeat", "4"}), {10}},
+        {sox("sweep.wav", {"synth", "4", "sine", "20:20000", "gain", "-6"}), {5, 8, 10}},
+        {sox("mix.wav", {"synth", "4", "pluck", "110", "sine", "329.6", "sine", "392", "pinknoise", "square", "880",
+                         "tremolo", "3", "40", "remix", "1,2v0.3,4v0.1", "1,3v0.3,4v0.1,5v0.05", "gain", "-4"}),
+         {10}},
+    };
+    for (const auto& [source, besideOggenc] : signals) {
         auto reader = readerFor(fileBytes(source)).takeValue();
         const double rate = reader->sampleRate;
+        const int channels = reader->numChannels;
         const auto planar = reader->readAll();
         for (const int quality : {0, 3, 5, 8, 10}) {
-            SCOPED_TRACE(testing::Message() << rate << " Hz, quality " << quality);
+            SCOPED_TRACE(testing::Message() << source.filename() << ", quality " << quality);
             const auto ours = dir / "ours.ogg";
-            const auto written = writeOgg(planar, oggOptions(rate, 1, quality), ours);
+            const auto written = writeOgg(planar, oggOptions(rate, channels, quality), ours);
             ASSERT_TRUE(written.ok);
             const auto peer = dir / "oggenc.ogg";
             ASSERT_TRUE(runTool({"oggenc", "-Q", "-q", std::to_string(quality), source.string(), "-o", peer.string()}));
@@ -482,12 +511,18 @@ TEST(OggVorbisWriter, PausesBetweenWordsStaySilent) {
                                   &peerNmr, &peerDisturbed, &peerSilence),
                       6)
                 << judged.output;
+            const auto peerSize = std::filesystem::file_size(peer);
             std::printf(
-                "%5.0f Hz q%-2d: ours %6zu bytes, NMR %6.2f dB, %4.1f %% disturbed, pauses %6.1f dBFS; oggenc "
+                "%-12s q%-2d: ours %6zu bytes (%4.2fx), NMR %6.2f dB, %4.1f %% disturbed, pauses %6.1f dBFS; oggenc "
                 "%6ju bytes, NMR %6.2f dB, %4.1f %% disturbed, pauses %6.1f dBFS\n",
-                rate, quality, written.bytes.size(), nmr, 100 * disturbed, silence,
-                std::uintmax_t(std::filesystem::file_size(peer)), peerNmr, 100 * peerDisturbed, peerSilence);
+                source.filename().c_str(), quality, written.bytes.size(),
+                double(written.bytes.size()) / double(peerSize), nmr, 100 * disturbed, silence,
+                std::uintmax_t(peerSize), peerNmr, 100 * peerDisturbed, peerSilence);
             EXPECT_LE(silence, -90.0);
+            if (besideOggenc.count(quality) != 0) {
+                EXPECT_LE(double(written.bytes.size()), 1.1 * double(peerSize));
+                EXPECT_LE(nmr, peerNmr);
+            }
         }
     }
 }

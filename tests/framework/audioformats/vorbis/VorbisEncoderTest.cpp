@@ -350,7 +350,7 @@ TEST(VorbisEncoderResidue, ClassesAndCascadeDigits) {
 TEST(VorbisEncoderResidue, DecoderReadsBackEveryValue) {
     std::mt19937 random(13);
     for (int channels = 1; channels <= 3; ++channels) {
-        const Encoder encoder(channels, 44100, 5);
+        const Encoder encoder(channels, 44100, 6);  // 31 and 61 partitions for one and two channels
         StreamSetup setup;
         setupOf(encoder, setup);
         const auto& residue = encoder.longConfig().residue;
@@ -396,11 +396,13 @@ TEST(VorbisEncoder, ClampsAndQualitySettings) {
     EXPECT_EQ(Encoder(12, 44100, 14).channels(), 8);
     EXPECT_EQ(Encoder(2, 44100, -3).quality(), 0);
     EXPECT_EQ(Encoder(2, 44100, 14).quality(), 10);
+    // Quality 5 low-passes at 20.5 kHz: ceil(20500 / 22050 x 128) = 120 and ceil(20500 / 22050 x
+    // 1024) = 953 lines; for stereo the residue ends are 256 (240 rounded up) and 1920 (1906).
     const Encoder stereo(2, 44100, 5);
-    EXPECT_EQ(stereo.shortConfig().bandwidth, 105);
-    EXPECT_EQ(stereo.longConfig().bandwidth, 836);
-    EXPECT_EQ(stereo.shortConfig().residue.end(), 224);
-    EXPECT_EQ(stereo.longConfig().residue.end(), 1696);
+    EXPECT_EQ(stereo.shortConfig().bandwidth, 120);
+    EXPECT_EQ(stereo.longConfig().bandwidth, 953);
+    EXPECT_EQ(stereo.shortConfig().residue.end(), 256);
+    EXPECT_EQ(stereo.longConfig().residue.end(), 1920);
     const Encoder wide(2, 32000, 10);
     EXPECT_EQ(wide.shortConfig().bandwidth, 128);
     EXPECT_EQ(wide.longConfig().bandwidth, 1024);
@@ -520,6 +522,27 @@ TEST(VorbisEncoderStream, TransientsSwitchToShortBlocks) {
     EncodedPacket first;
     ASSERT_TRUE(clicked.nextPacket(first));
     EXPECT_EQ(first.data.at(0) & 3, 0);
+}
+
+// A long block lasts twice as long at 22.05 kHz as at 44.1 kHz: there a tone that steps up by
+// 6 dB (at a zero crossing, after 160 periods) switches to short blocks, which at 44.1 and
+// 48 kHz it does not.
+TEST(VorbisEncoderStream, SmallerRisesSwitchAtLowerRates) {
+    for (const auto& [rate, switches] : {std::pair{22050u, true}, std::pair{44100u, false}, std::pair{48000u, false}}) {
+        const auto step = std::size_t(std::lround(160 * rate / 440.0));
+        std::vector<float> samples(2 * step);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (i < step ? 0.1f : 0.2f) * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+        Encoder encoder(1, rate, 5);
+        pushMono(encoder, samples);
+        encoder.finish();
+        const auto blocks = blocksOf(encoder);
+        // Around the step; the abrupt end of the tone switches at every rate.
+        const auto nearStep = [&](const Block& b) {
+            return !b.isLong && b.granule > std::int64_t(step) - 2048 && b.granule < std::int64_t(step) + 2048;
+        };
+        EXPECT_EQ(std::any_of(blocks.begin(), blocks.end(), nearStep), switches) << rate;
+    }
 }
 
 TEST(VorbisEncoderStream, InvalidSamplesAreSilenceOrClamped) {
