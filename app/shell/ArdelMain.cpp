@@ -95,6 +95,10 @@ int runWindowModes(const CommandLine& line) {
             stderr);
         return 1;
     }
+    // The first text waits for the walk of the font folders: begun now, it overlaps the
+    // display's setup. Not before the check above: a process that ends at once would tear
+    // its statics down under the walk.
+    morvel::TypefaceRegistry::getInstance().preloadSystemFontsAsync();
 
     std::unique_ptr<McpService> mcpService;
     std::unique_ptr<SplashScreen> splash;
@@ -169,10 +173,6 @@ void openArgs(Editor& editor, const std::vector<std::string>& paths) {
 
 int ardelMain(int argc, char** argv) {
     const CommandLine line = parseCommandLine(argc, argv);
-    // The window modes' first text waits for the walk of the font folders: begun now, it
-    // overlaps the log's start, the preferences and the display's setup.
-    if (!line.mcp)
-        morvel::TypefaceRegistry::getInstance().preloadSystemFontsAsync();
     if (line.snapshotPath.empty()) {
         log::start(line.mcp ? logDir().getChildFile("Ardel-mcp.log") : morvel::File());
         installCrashHandlers();
