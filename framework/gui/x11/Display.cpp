@@ -77,6 +77,16 @@ bool Display::open() {
     // A held key is then a run of presses and one release, not release-press pairs: the
     // setting is the connection's.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    // The modifiers follow the server's state events, so that a window taking the focus knows
+    // them without asking (a window manager's Alt+Tab takes the release of Alt).
+    int xkbOpcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    XkbStateRec state{};
+    if (XkbQueryExtension(display_, &xkbOpcode, &xkbEventBase_, &xkbError, &xkbMajor, &xkbMinor) &&
+        XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask) &&
+        XkbGetState(display_, XkbUseCoreKbd, &state) == Success)
+        modifierState_ = state.mods;
+    else
+        xkbEventBase_ = -1;
     // What changes the desktop's facts: the root's size, RandR's screens, a new settings
     // manager (announced on the root).
     XSelectInput(display_, root(), StructureNotifyMask);
@@ -122,6 +132,8 @@ void Display::close() {
     watch_ = 0;
     xinput2Opcode_ = 0;
     randrEventBase_ = -1;
+    xkbEventBase_ = -1;
+    modifierState_.reset();
     managerAtom_ = None;
     desktopWindow_ = 0;
     lastDesktopSerial_ = 0;
@@ -248,7 +260,18 @@ void Display::noteDesktopEvent(const XEvent& event) {
     }
 }
 
+bool Display::noteKeyboardState(const XEvent& event) {
+    if (xkbEventBase_ < 0 || event.type != xkbEventBase_)
+        return false;
+    const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+    if (xkb.any.xkb_type == XkbStateNotify)
+        modifierState_ = unsigned(xkb.state.mods);
+    return true;
+}
+
 void Display::dispatch(XEvent& event) {
+    if (noteKeyboardState(event))
+        return;
     if (changesDesktop(event)) {
         noteDesktopEvent(event);
         if (event.type == randrEventBase_ + RRScreenChangeNotify)
@@ -293,6 +316,7 @@ void Display::dispatchPendingNow(const std::function<Fate(const XEvent&)>& sort)
     XEvent event;
     while (display_ != nullptr && !lost_ && XCheckIfEvent(display_, &event, &Predicate::test, arg)) {
         noteDesktopEvent(event);
+        noteKeyboardState(event);
         if (sort(event) == Fate::now)
             dispatch(event);
         else if (event.type == GenericEvent && XGetEventData(display_, &event.xcookie))

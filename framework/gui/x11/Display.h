@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
     // scrolling), else 0. Its events reach the owner of the window they name.
     int xinput2Opcode() const { return xinput2Opcode_; }
 
+    // The keyboard's modifier bits (an event state's), kept from the server's XKB state events
+    // as they come; nothing without XKB, whose server must be asked.
+    std::optional<unsigned> modifierState() const { return modifierState_; }
+
     // Facts of the desktop (monitors, refresh rates, the settings manager's values) may be
     // kept by their readers while this stays the same. It moves on every event that changes
     // them, whether dispatched, dropped or still queued, and when the connection opens or
@@ -98,6 +103,8 @@ private:
     Display() = default;
     bool open();
     void dispatch(XEvent& event);
+    // True for an XKB state event, taken in.
+    bool noteKeyboardState(const XEvent& event);
     bool changesDesktop(const XEvent& event) const;
     void noteDesktopEvent(const XEvent& event);
     void markLost();
@@ -113,6 +120,8 @@ private:
     int watch_ = 0;
     int xinput2Opcode_ = 0;
     int randrEventBase_ = -1;
+    int xkbEventBase_ = -1;
+    std::optional<unsigned> modifierState_;
     Atom managerAtom_ = None;
     ::Window desktopWindow_ = 0;
     std::uint64_t openings_ = 0;

@@ -27,6 +27,9 @@ namespace {
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | VisibilityChangeMask | FocusChangeMask | KeyPressMask |
                             KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                             LeaveWindowMask | PropertyChangeMask;
+// Until the map: each of our own property writes while the window is made would come back as
+// an event, and only the window manager's, which start at the map, matter.
+constexpr long kEventMaskBeforeMap = kEventMask & ~PropertyChangeMask;
 // The native level of a floating window (the counterpart of the platform's floating level).
 constexpr std::int64_t kFloatingLevel = 3;
 constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
@@ -102,7 +105,7 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
         attributes.colormap = colormap_;
         mask |= CWColormap;
     }
-    attributes.event_mask = kEventMask;
+    attributes.event_mask = kEventMaskBeforeMap;
     attributes.bit_gravity = NorthWestGravity;
     attributes.background_pixmap = None;  // no flash of a background before the first frame
     attributes.border_pixel = 0;
@@ -234,12 +237,14 @@ X11View::~X11View() {
 }
 
 InputContext& X11View::inputContext() {
-    // Made at the first focus or key: its set-up costs round trips that a new window need not
-    // wait for.
+    // Made at the first key, given the focus the window has: its set-up costs round trips
+    // that a new window's first frame need not wait for.
     if (input_ == nullptr) {
         input_ = std::make_unique<InputContext>(d_, window_);
         if (input_->filterEvents() != 0)
-            XSelectInput(d_, window_, kEventMask | input_->filterEvents());
+            XSelectInput(d_, window_, eventMask());
+        if (focused_)
+            input_->setFocus(true);
     }
     return *input_;
 }
@@ -396,7 +401,7 @@ void X11View::show() {
     if (window_ == 0)
         return;
     if (isChild_) {
-        XMapWindow(d_, window_);
+        map(false);
     } else if (isVisibleOnScreen()) {
         if (isPopup_)
             XRaiseWindow(d_, window_);
@@ -420,7 +425,7 @@ void X11View::setMinimised(bool minimised) {
         focusWanted_ = false;
         XIconifyWindow(d_, window_, Display::get().screen());
     } else {
-        XMapWindow(d_, window_);
+        map(false);
         sendToWindowManager(Display::get().atom("_NET_ACTIVE_WINDOW"), kSourceApplication, CurrentTime);
     }
     XFlush(d_);
@@ -497,9 +502,11 @@ void X11View::focus() {
         XRaiseWindow(d_, window_);
         sendToWindowManager(Display::get().atom("_NET_ACTIVE_WINDOW"), kSourceApplication, CurrentTime);
     }
-    // Only a viewable window can take the focus; the request before mapping is an error.
+    // Only a viewable window can take the focus; the request before mapping is an error. A
+    // mapped window of the root is viewable, which spares a new window's map a round trip.
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(d_, window_, &attributes) && attributes.map_state == IsViewable)
+    if ((!isChild_ && !reparented_) ||
+        (XGetWindowAttributes(d_, window_, &attributes) && attributes.map_state == IsViewable))
         XSetInputFocus(d_, window_, RevertToParent, CurrentTime);
     XFlush(d_);
 }
@@ -860,6 +867,21 @@ void X11View::scheduleSyncFrame() {
     });
 }
 
+long X11View::eventMask() const {
+    return (mappedOnce_ ? kEventMask : kEventMaskBeforeMap) | (input_ != nullptr ? input_->filterEvents() : 0);
+}
+
+void X11View::map(bool raised) {
+    if (!mappedOnce_) {
+        mappedOnce_ = true;
+        XSelectInput(d_, window_, eventMask());
+    }
+    if (raised)
+        XMapRaised(d_, window_);
+    else
+        XMapWindow(d_, window_);
+}
+
 void X11View::flushSyncFrame() {
     syncFrameScheduled_ = false;
     if (showPending_ && window_ != 0) {
@@ -869,10 +891,7 @@ void X11View::flushSyncFrame() {
         if (backend_ != nullptr)
             backend_->holdPresents();
         render(true);
-        if (isPopup_)
-            XMapRaised(d_, window_);
-        else
-            XMapWindow(d_, window_);
+        map(isPopup_);
         if (backend_ != nullptr)
             backend_->releasePresents();
         if (focusWanted_ && mapped_)
@@ -914,16 +933,21 @@ void X11View::handleResize() {
 void X11View::handleExposed(unsigned long serial, std::span<const Rectangle<int>> areas) {
     if (isVisibleOnScreen() && backend_ != nullptr) {
         backend_->viewChanged();
+        // A presenter puts the exposed areas back from the frame it keeps, or a whole put on
+        // its way covers them: no frame to ask for, which would put the whole window again.
+        NativeFramePresenter* presenter = backend_->presenter();
         if (backend_->losesHiddenFrames()) {
             if (listener_ != nullptr)
                 listener_->onResize(width(), height(), scale());
+            frameRequested_ = true;
+        } else if (presenter == nullptr) {
+            frameRequested_ = true;
         } else if (!backend_->repaintsExposureOf(serial)) {
             if (!areas.empty())
                 backend_->presentExposed(areas);
-            else if (NativeFramePresenter* presenter = backend_->presenter())
+            else
                 presenter->presentAgain();
         }
-        frameRequested_ = true;
     }
     updatePacer();
 }

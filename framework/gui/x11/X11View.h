@@ -121,6 +121,9 @@ private:
     void render(bool synchronous);
     void scheduleSyncFrame();
     void flushSyncFrame();
+    // Maps the window, listening for property changes from the first map on.
+    void map(bool raised);
+    long eventMask() const;
     void handleResize();
     // serial: the exposing event's; areas: what it exposed (none: all).
     void handleExposed(unsigned long serial, std::span<const Rectangle<int>> areas = {});
@@ -188,6 +191,7 @@ private:
     void* ownerHandle_ = nullptr;
 
     bool mapped_ = false;
+    bool mappedOnce_ = false;  // asked for: the window has listened for property changes since
     bool reparented_ = false;  // into a window manager's frame
     bool obscured_ = false;
     std::vector<Rectangle<int>> exposed_;  // of the Expose events so far in a series
@@ -221,6 +225,7 @@ private:
     std::set<unsigned> keysDown_;
     std::int32_t announcedModifiers_ = 0;  // the Modifiers flags the listener was told last
     std::unique_ptr<InputContext> input_;
+    bool focused_ = false;  // the keyboard focus, which a later input context takes
 
     XdndTarget xdnd_;
     std::vector<std::filesystem::path> dragFiles_;

@@ -101,7 +101,7 @@ void X11View::handleEvent(XEvent& event) {
             break;
         case FocusIn:
             // The modifiers may have changed while another client held the keyboard (a window
-            // manager's Alt+Tab takes the release of Alt): the server knows them now.
+            // manager's Alt+Tab takes the release of Alt): as the server's state events tell.
             noteQueriedModifiers();
             if (!alive.expired())
                 onFocusChange(event.xfocus, true);
@@ -201,6 +201,10 @@ void X11View::noteModifiers(unsigned state) {
 }
 
 void X11View::noteQueriedModifiers() {
+    if (const std::optional<unsigned> state = Display::get().modifierState()) {
+        noteModifiers(*state);
+        return;
+    }
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;
@@ -356,8 +360,9 @@ void X11View::onFocusChange(const XFocusChangeEvent& event, bool in) {
         return;
     if (event.detail == NotifyPointer || event.detail == NotifyInferior)
         return;
-    if (in || input_ != nullptr)
-        inputContext().setFocus(in);
+    focused_ = in;
+    if (input_ != nullptr)
+        input_->setFocus(in);
     // Keys released while another window had the focus never told us: start afresh.
     keysDown_.clear();
     if (in) {

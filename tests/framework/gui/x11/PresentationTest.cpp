@@ -411,13 +411,14 @@ TEST_F(PresentationTest, EglSurfaceRendersOnLlvmpipe) {
 }
 
 TEST_F(PresentationTest, PacerStopsAfterIdleTicks) {
-    // The frame the map's exposure asked for (the first went up before the map), then the
-    // idle ticks after it.
+    // The first frame went up with the map, and the put after the map covers the map's
+    // exposure: no second frame for it, then the idle ticks.
     auto view = shown(64, 64, solid(64, 64, 0xFF000000));
-    ASSERT_TRUE(pumpFor([&] { return listener_.frames >= 2 && !view->pacer().running(); }));
+    ASSERT_TRUE(pumpFor([&] { return listener_.frames >= 1 && !view->pacer().running(); }));
     const std::uint64_t idle = view->pacer().wakes();
     x11test::pumpMs(200);
     EXPECT_EQ(view->pacer().wakes(), idle);  // stopped: no wakes at all
+    EXPECT_EQ(listener_.frames, 1);
 
     // Many requests before a tick give one frame; then 31 idle ticks and it stops.
     const int frames = listener_.frames;

@@ -1,6 +1,7 @@
 // Input from a real server to the listener: XTEST clicks (our click counting by the server's
 // time and distance), xdotool's drags and wheel buttons, XTEST key presses with repeat and
-// modifier changes, and XIM text (a dead key and a letter).
+// modifier changes (also those made while another window had the focus), and XIM text (a dead
+// key and a letter).
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
 #include <X11/extensions/XTest.h>
@@ -164,6 +165,24 @@ TEST_F(ViewInputTest, KeyRepeatAndModifierChanges) {
     EXPECT_EQ(changes.back().modifiers, 0);
     EXPECT_EQ(listener_.of("text").back().text, "A");
     EXPECT_EQ(listener_.of("keydown").back().modifiers, ModifierKeys::shiftModifier);
+}
+
+// Shift released while no window of ours had the focus (a window manager's Alt+Tab takes the
+// release): the server's state events tell the connection, and the window taking the focus
+// again says the modifiers are gone.
+TEST_F(ViewInputTest, ModifiersReleasedElsewhereAreKnownOnFocus) {
+    x11::Display& x = x11::Display::get();
+    fakeKey(kShiftL, true);
+    EXPECT_EQ(waitFor("modifiers", 1).back().modifiers, ModifierKeys::shiftModifier);
+    EXPECT_TRUE(pumpFor([&] { return x.modifierState().value_or(0) == ShiftMask; }));
+
+    XSetInputFocus(d_, None, RevertToNone, CurrentTime);
+    fakeKey(kShiftL, false);
+    EXPECT_TRUE(pumpFor([&] { return x.modifierState().value_or(ShiftMask) == 0; }));
+    EXPECT_EQ(listener_.of("modifiers").size(), 1u);  // the release went to no window of ours
+
+    view_->focus();
+    EXPECT_EQ(waitFor("modifiers", 2).back().modifiers, 0);
 }
 
 TEST_F(ViewInputTest, SyntheticEventsPassTheSameTranslation) {
