@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/graphics/raster/SoftwareRenderer.h"
@@ -205,16 +206,22 @@ void ComponentPeer::applyWindowShape() {
             g.fillPath(shape_, AffineTransform::scale(scale, scale));
         }
         const Image::BitmapData bits = mask.getBitmapDataForReading();
-        const auto covered = [&bits](int x, int y) { return pixelAlpha(bits.getPixelARGB(x, y)) >= 128; };
         std::vector<std::pair<int, int>> runs, bandRuns;
         std::size_t bandStart = 0;
         for (int y = 0; y < size.height; ++y) {
+            // The row's words read in place: the mask is ARGB, four bytes a pixel.
+            const std::uint8_t* line = bits.getLinePointer(y);
+            const auto covered = [line](int x) {
+                PixelARGB pixel;
+                std::memcpy(&pixel, line + std::ptrdiff_t(x) * 4, sizeof pixel);
+                return pixelAlpha(pixel) >= 128;
+            };
             runs.clear();
             for (int x = 0; x < size.width;) {
-                while (x < size.width && !covered(x, y))
+                while (x < size.width && !covered(x))
                     ++x;
                 const int start = x;
-                while (x < size.width && covered(x, y))
+                while (x < size.width && covered(x))
                     ++x;
                 if (x > start)
                     runs.emplace_back(start, x);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include <X11/XKBlib.h>
@@ -24,6 +26,40 @@ bool gBackground = false;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kDesktopReadInterval = std::chrono::milliseconds(1);
+
+// What a new window's set-up, its first focus and the desktop's facts name: interned together
+// at the connection's start, one round trip in place of one each.
+constexpr const char* kStartAtoms[] = {
+    "MANAGER",
+    "_XSETTINGS_SETTINGS",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WORKAREA",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_NET_SUPPORTED",
+    "text/uri-list",
+    "XdndAware",
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "_NET_WM_PING",
+    "_NET_WM_PID",
+    "_NET_WM_NAME",
+    "UTF8_STRING",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_SPLASH",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
+    "_MOTIF_WM_HINTS",
+    "_NET_WM_WINDOW_OPACITY",
+    "_NET_WM_ICON",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_MODAL",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_ACTIVE_WINDOW",
+    "WM_STATE",
+};
 
 }  // namespace
 
@@ -95,6 +131,7 @@ bool Display::open() {
         XRRSelectInput(display_, root(), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     else
         randrEventBase_ = -1;
+    internStartAtoms();
     managerAtom_ = atom("MANAGER");
     ++desktopGeneration_;
 
@@ -151,6 +188,22 @@ void Display::close() {
 
 int Display::screen() const {
     return display_ != nullptr ? DefaultScreen(display_) : 0;
+}
+
+void Display::internStartAtoms() {
+    const std::string screenNumber = std::to_string(screen());
+    // Selections named after the screen: the settings manager and the compositing manager.
+    std::vector<std::string> names = {"_XSETTINGS_S" + screenNumber, "_NET_WM_CM_S" + screenNumber};
+    names.insert(names.end(), std::begin(kStartAtoms), std::end(kStartAtoms));
+    std::vector<char*> pointers;
+    for (std::string& name : names)
+        pointers.push_back(name.data());
+    std::vector<Atom> values(names.size(), None);
+    // A name the server refused stays None here and is asked for again when used.
+    XInternAtoms(display_, pointers.data(), int(pointers.size()), False, values.data());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (values[i] != None)
+            atoms_.emplace_back(std::move(names[i]), values[i]);
 }
 
 Atom Display::atom(const char* name) {

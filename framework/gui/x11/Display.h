@@ -134,6 +134,8 @@ private:
     std::uint64_t errorCount_ = 0;
     int lastErrorCode_ = 0;
     std::vector<std::pair<std::string, Atom>> atoms_;
+
+    void internStartAtoms();
 };
 
 }  // namespace morvel::x11

@@ -204,7 +204,10 @@ X11View::X11View(::Window parent, const WindowOptions& options, NativeViewListen
 
     backend_ = ViewBackend::create(options.surface, {window_, visual_, depth_});
     pacer_ = std::make_unique<FramePacer>([this] { tick(); });
-    updateMonitor();
+    // A top-level window's first frame is put with its map, unpaced: its monitor's refresh
+    // rate (two round trips) is asked for after that.
+    if (isChild_)
+        updateMonitor();
     applyTransparency();
     // Raised at least to the level of the given view's window.
     if (options.parentView != nullptr && !isChild_ && !isPopup_)
@@ -897,6 +900,7 @@ void X11View::flushSyncFrame() {
         if (focusWanted_ && mapped_)
             focus();
         XFlush(d_);
+        updateMonitor();
     } else if (isVisibleOnScreen() && (frameRequested_ || continuousFrames_) && backend_ != nullptr) {
         render(true);
     }

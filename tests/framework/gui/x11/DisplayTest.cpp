@@ -40,3 +40,26 @@ TEST_F(DisplayTest, ErrorsEventsAndALostServer) {
     EXPECT_EQ(x.handle(), nullptr);
     MessageLoop::getInstance().runFor(20);
 }
+
+TEST_F(DisplayTest, StartAtomsAreKnownWithoutARequest) {
+    x11::Display& x = x11::Display::get();
+    ::Display* d = x.handle();
+    ::Display* other = XOpenDisplay(server_->display().c_str());
+    ASSERT_NE(other, nullptr);
+    const std::string compositor = "_NET_WM_CM_S" + std::to_string(x.screen());
+    // Named by a window's set-up, its focus and the desktop's facts: interned at the start.
+    for (const char* name : {"_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE_ABOVE",
+                             "_NET_WORKAREA", "MANAGER", compositor.c_str()}) {
+        const unsigned long before = XNextRequest(d);
+        EXPECT_EQ(x.atom(name), XInternAtom(other, name, False)) << name;
+        EXPECT_EQ(XNextRequest(d), before) << name << " asked the server";
+    }
+    // Any other name is asked for once, then known.
+    const char* unlisted = "ARDEL_TEST_UNLISTED_ATOM";
+    const Atom asked = x.atom(unlisted);
+    EXPECT_EQ(asked, XInternAtom(other, unlisted, True));
+    const unsigned long before = XNextRequest(d);
+    EXPECT_EQ(x.atom(unlisted), asked);
+    EXPECT_EQ(XNextRequest(d), before);
+    XCloseDisplay(other);
+}
