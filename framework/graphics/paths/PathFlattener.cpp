@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/core/Saturating.h"
+#include "framework/graphics/paths/ExactHypot.h"
 
 namespace morvel {
 
@@ -16,7 +17,7 @@ float floorTolerance(float tolerance) {
 }
 
 float length(Point<float> v) {
-    return std::hypot(v.x, v.y);
+    return exactHypot(v.x, v.y);
 }
 
 int clampSegments(float n) {
