@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "framework/core/Saturating.h"
 #include "framework/graphics/paths/ExactHypot.h"
@@ -22,18 +23,39 @@ Point<float> normalOf(Point<float> d) {
     return {-d.y, d.x};
 }
 
+// The buffers of one thread's strokes, kept from call to call so that a stroke allocates
+// only its result.
+struct Scratch {
+    std::vector<Point<float>> points;   // every flattened sub-path, one after another
+    std::vector<std::size_t> starts;    // where each sub-path begins in points
+    std::vector<bool> closed;           // whether each sub-path is closed
+    std::vector<Point<float>> contour;  // the outline points of the contour being built
+    std::vector<Point<float>> dirs;
+    std::vector<float> lengths;
+};
+
+Scratch& scratch() {
+    thread_local Scratch buffers;
+    return buffers;
+}
+
 // Appends the outline around the vertices and ends of polylines. Each contour's points go to
 // a flat buffer first and into the path in one go; each segment's direction and length are
 // worked out once.
 class Builder {
 public:
-    Builder(Path& out, const PathStroke& stroke, float arcStep)
-        : out_(out),
+    Builder(Path& out, const PathStroke& stroke, float arcStep, Scratch& buffers)
+        : contour_(buffers.contour),
+          dirs_(buffers.dirs),
+          lengths_(buffers.lengths),
+          out_(out),
           h_(stroke.thickness / 2),
           join_(stroke.join),
           cap_(stroke.cap),
           mitreLimit_(stroke.mitreLimit),
-          arcStep_(arcStep) {}
+          arcStep_(arcStep) {
+        contour_.clear();  // a stroke that threw (out of memory) may have left points behind
+    }
 
     void emit(Point<float> p) { contour_.push_back(p); }
 
@@ -121,10 +143,10 @@ public:
         emit(p + to * h_);
     }
 
-    void strokePolyline(std::vector<Point<float>>& pts, bool closed) {
-        pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    void strokePolyline(std::span<Point<float>> pts, bool closed) {
+        pts = pts.first(std::size_t(std::unique(pts.begin(), pts.end()) - pts.begin()));
         if (closed && pts.size() >= 2 && pts.back() == pts.front())
-            pts.pop_back();
+            pts = pts.first(pts.size() - 1);
         const std::size_t n = pts.size();
         if (n == 0)
             return;
@@ -161,7 +183,7 @@ public:
 private:
     // dirs_[i] and lengths_[i]: the unit direction and length of the segment from pts[i] to
     // the next point (the first again after the last when wrapping).
-    void measureSegments(const std::vector<Point<float>>& pts, bool wrap) {
+    void measureSegments(std::span<const Point<float>> pts, bool wrap) {
         const std::size_t n = pts.size(), count = wrap ? n : n - 1;
         dirs_.resize(count);
         lengths_.resize(count);
@@ -179,7 +201,7 @@ private:
         return 0.5f * std::min(lengths_[before], lengths_[after]);
     }
 
-    void closedContour(const std::vector<Point<float>>& pts) {
+    void closedContour(std::span<const Point<float>> pts) {
         const std::size_t n = pts.size();
         measureSegments(pts, true);
         for (std::size_t j = 0; j < n; ++j) {
@@ -189,15 +211,15 @@ private:
         endContour();
     }
 
+    std::vector<Point<float>>& contour_;
+    std::vector<Point<float>>& dirs_;
+    std::vector<float>& lengths_;
     Path& out_;
     const float h_;
     const PathStroke::Join join_;
     const PathStroke::Cap cap_;
     const float mitreLimit_;
     const float arcStep_;
-    std::vector<Point<float>> contour_;
-    std::vector<Point<float>> dirs_;
-    std::vector<float> lengths_;
 };
 
 // Cuts polylines into dashes. The walk ends a segment early when adding a dash length no
@@ -301,6 +323,30 @@ std::vector<Polyline> applyDashes(const std::vector<Polyline>& lines, const Path
     return result;
 }
 
+// The polylines of PathFlattener::toPolylines, point for point, into the flat buffers.
+void flattenInto(const Path& path, float tolerance, Scratch& buffers) {
+    auto& points = buffers.points;
+    points.clear();
+    buffers.starts.clear();
+    buffers.closed.clear();
+    const AffineTransform identity;
+    detail::flattenPath(
+        path, tolerance, [&identity](Point<float> p) { return identity.transformPoint(p); },
+        [&](Point<float> p) {
+            buffers.starts.push_back(points.size());
+            buffers.closed.push_back(false);
+            points.push_back(p);
+        },
+        [&](Point<float> p) {
+            if (!buffers.starts.empty())
+                points.push_back(p);
+        },
+        [&] {
+            if (!buffers.starts.empty())
+                buffers.closed.back() = true;
+        });
+}
+
 }  // namespace
 
 Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& transform, float tolerance) const {
@@ -309,22 +355,34 @@ Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& tran
     if (!(h > 0.0f))
         return out;
     const float s = std::max(transform.getScaleFactor(), 1e-6f);
-    std::vector<Polyline> lines = PathFlattener::toPolylines(path, AffineTransform(), kCentreLineShare * tolerance / s);
-    if (!dashes.empty())
-        lines = applyDashes(lines, *this, tolerance / s);
+    const float centreTolerance = kCentreLineShare * tolerance / s;
 
     float arcStep = kHalfPi;
     if (tolerance < h * s)
         arcStep = 2.0f * std::acos(std::max(1.0f - tolerance / (h * s), 0.0f));
     arcStep = std::clamp(std::isnan(arcStep) ? kHalfPi : arcStep, 0.05f, kHalfPi);
 
-    std::size_t points = 0;
-    for (const auto& line : lines)
-        points += line.points.size();
-    out.preallocateSpace(path.size() + 4 * points + 16);
-    Builder builder(out, *this, arcStep);
-    for (auto& line : lines)
-        builder.strokePolyline(line.points, line.closed);
+    Scratch& buffers = scratch();
+    if (!dashes.empty()) {
+        std::vector<Polyline> lines =
+            applyDashes(PathFlattener::toPolylines(path, AffineTransform(), centreTolerance), *this, tolerance / s);
+        std::size_t points = 0;
+        for (const auto& line : lines)
+            points += line.points.size();
+        out.preallocateSpace(path.size() + 4 * points + 16);
+        Builder builder(out, *this, arcStep, buffers);
+        for (auto& line : lines)
+            builder.strokePolyline(line.points, line.closed);
+        return out;
+    }
+    flattenInto(path, centreTolerance, buffers);
+    out.preallocateSpace(path.size() + 4 * buffers.points.size() + 16);
+    Builder builder(out, *this, arcStep, buffers);
+    for (std::size_t i = 0; i < buffers.starts.size(); ++i) {
+        const std::size_t end = i + 1 < buffers.starts.size() ? buffers.starts[i + 1] : buffers.points.size();
+        builder.strokePolyline(std::span(buffers.points).subspan(buffers.starts[i], end - buffers.starts[i]),
+                               buffers.closed[i]);
+    }
     return out;
 }
 
