@@ -70,6 +70,22 @@ void Path::closeSubPath() {
     subPathOpen_ = false;
 }
 
+void Path::addLines(std::span<const Point<float>> points, bool close) {
+    if (points.empty())
+        return;
+    startNewSubPath(points[0]);
+    const std::size_t first = elements_.size();
+    elements_.resize(first + points.size() - 1);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        Element& e = elements_[first + i - 1];
+        e.kind = Element::line;
+        e.points[0] = points[i];
+    }
+    currentPoint_ = points.back();
+    if (close)
+        closeSubPath();
+}
+
 void Path::addRectangle(float x, float y, float w, float h) {
     startNewSubPath(x, y);
     lineTo(x + w, y);

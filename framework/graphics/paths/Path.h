@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     void cubicTo(Point<float> c1, Point<float> c2, Point<float> p) { cubicTo(c1.x, c1.y, c2.x, c2.y, p.x, p.y); }
     // Closes the open sub-path (nothing when none is open or the last element is a close).
     void closeSubPath();
+    // startNewSubPath(points[0]), lineTo each further point, then closeSubPath when close: the
+    // same elements, written in one go (nothing for no points).
+    void addLines(std::span<const Point<float>> points, bool close);
 
     // --- Shape builders (each starts a new sub-path and closes it unless said otherwise) ---
     void addRectangle(float x, float y, float w, float h);

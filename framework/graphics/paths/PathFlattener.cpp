@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/core/Saturating.h"
+#include "framework/graphics/paths/ExactHypot.h"
 
 namespace morvel {
 
@@ -16,7 +17,7 @@ float floorTolerance(float tolerance) {
 }
 
 float length(Point<float> v) {
-    return std::hypot(v.x, v.y);
+    return exactHypot(v.x, v.y);
 }
 
 int clampSegments(float n) {
@@ -31,8 +32,15 @@ int quadSegments(Point<float> p0, Point<float> p1, Point<float> p2, float tolera
 }
 
 int cubicSegments(Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3, float tolerance) {
-    const float d1 = length(p0 - p1 * 2.0f + p2), d2 = length(p1 - p2 * 2.0f + p3);
-    const float m = std::max(d1, d2);
+    const Point<float> a = p0 - p1 * 2.0f + p2, b = p1 - p2 * 2.0f + p3;
+    // The larger of the two lengths with one square root: rounding a root is monotonic.
+    float m;
+    if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y)) {
+        const double sa = double(a.x) * a.x + double(a.y) * a.y, sb = double(b.x) * b.x + double(b.y) * b.y;
+        m = float(std::sqrt(std::max(sa, sb)));
+    } else {
+        m = std::max(length(a), length(b));
+    }
     return clampSegments(std::sqrt(0.75f * m / floorTolerance(tolerance)));
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "framework/core/Saturating.h"
+#include "framework/graphics/paths/ExactHypot.h"
 #include "framework/graphics/paths/PathFlattener.h"
 
 namespace morvel {
@@ -17,43 +19,49 @@ constexpr float kHalfPi = 1.5707964f;
 // their error moves the whole stroke inwards, which a thin stroke shows at both its edges.
 constexpr float kCentreLineShare = 0.25f;
 
-Point<float> unitDirection(Point<float> from, Point<float> to) {
-    const Point<float> d = to - from;
-    const float len = std::hypot(d.x, d.y);
-    return len > 0.0f ? d / len : Point<float>();
-}
-
 Point<float> normalOf(Point<float> d) {
     return {-d.y, d.x};
 }
 
-// How far along each of the segments meeting at pts[k] an inner join may reach: half the
-// shorter one, so that neighbouring joins never cross.
-float roomAt(const std::vector<Point<float>>& pts, std::size_t before, std::size_t k, std::size_t after) {
-    return 0.5f *
-           std::min((pts[k] - pts[before]).getDistanceFromOrigin(), (pts[after] - pts[k]).getDistanceFromOrigin());
+// The buffers of one thread's strokes, kept from call to call so that a stroke allocates
+// only its result.
+struct Scratch {
+    std::vector<Point<float>> points;   // every flattened sub-path, one after another
+    std::vector<std::size_t> starts;    // where each sub-path begins in points
+    std::vector<bool> closed;           // whether each sub-path is closed
+    std::vector<Point<float>> contour;  // the outline points of the contour being built
+    std::vector<Point<float>> dirs;
+    std::vector<float> lengths;
+};
+
+Scratch& scratch() {
+    thread_local Scratch buffers;
+    return buffers;
 }
 
-// Appends the outline around the vertices and ends of polylines.
+// Appends the outline around the vertices and ends of polylines. Each contour's points go to
+// a flat buffer first and into the path in one go; each segment's direction and length are
+// worked out once.
 class Builder {
 public:
-    Builder(Path& out, const PathStroke& stroke, float arcStep)
-        : out_(out),
+    Builder(Path& out, const PathStroke& stroke, float arcStep, Scratch& buffers)
+        : contour_(buffers.contour),
+          dirs_(buffers.dirs),
+          lengths_(buffers.lengths),
+          out_(out),
           h_(stroke.thickness / 2),
           join_(stroke.join),
           cap_(stroke.cap),
           mitreLimit_(stroke.mitreLimit),
-          arcStep_(arcStep) {}
+          arcStep_(arcStep) {
+        contour_.clear();  // a stroke that threw (out of memory) may have left points behind
+    }
 
-    void beginContour() { started_ = false; }
+    void emit(Point<float> p) { contour_.push_back(p); }
 
-    void emit(Point<float> p) {
-        if (started_) {
-            out_.lineTo(p);
-        } else {
-            out_.startNewSubPath(p);
-            started_ = true;
-        }
+    void endContour() {
+        out_.addLines(contour_, true);
+        contour_.clear();
     }
 
     void joinAt(Point<float> p, Point<float> dirOut, Point<float> nIn, Point<float> nOut, float room) {
@@ -89,7 +97,7 @@ public:
                 return;
             case PathStroke::Join::mitre: {
                 const Point<float> sum = nIn + nOut;
-                const float m = std::hypot(sum.x, sum.y);
+                const float m = detail::exactHypot(sum.x, sum.y);
                 const float ratio = m > 1e-6f ? 2.0f / m : 1e9f;
                 emit(a);
                 if (ratio <= mitreLimit_)
@@ -135,10 +143,10 @@ public:
         emit(p + to * h_);
     }
 
-    void strokePolyline(std::vector<Point<float>> pts, bool closed) {
-        pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    void strokePolyline(std::span<Point<float>> pts, bool closed) {
+        pts = pts.first(std::size_t(std::unique(pts.begin(), pts.end()) - pts.begin()));
         if (closed && pts.size() >= 2 && pts.back() == pts.front())
-            pts.pop_back();
+            pts = pts.first(pts.size() - 1);
         const std::size_t n = pts.size();
         if (n == 0)
             return;
@@ -156,45 +164,62 @@ public:
             closedContour(pts);
             return;
         }
-        beginContour();
-        emit(pts[0] + normalOf(unitDirection(pts[0], pts[1])) * h_);
-        for (std::size_t k = 1; k + 1 < n; ++k) {
-            const Point<float> out = unitDirection(pts[k], pts[k + 1]);
-            joinAt(pts[k], out, normalOf(unitDirection(pts[k - 1], pts[k])), normalOf(out),
-                   roomAt(pts, k - 1, k, k + 1));
-        }
-        const Point<float> endDir = unitDirection(pts[n - 2], pts[n - 1]);
-        capAt(pts[n - 1], endDir, normalOf(endDir));
-        for (std::size_t k = n - 2; k >= 1; --k) {
-            const Point<float> out = unitDirection(pts[k], pts[k - 1]);
-            joinAt(pts[k], out, normalOf(unitDirection(pts[k + 1], pts[k])), normalOf(out),
-                   roomAt(pts, k - 1, k, k + 1));
-        }
-        const Point<float> startDir = unitDirection(pts[1], pts[0]);
-        capAt(pts[0], startDir, normalOf(startDir));
-        out_.closeSubPath();
+        measureSegments(pts, false);
+        // Walking back, a segment keeps its length; its direction is divided out afresh, as
+        // negating the forward one would turn its zero components into negative zeros.
+        auto back = [this, &pts](std::size_t i) {
+            return lengths_[i] > 0.0f ? (pts[i] - pts[i + 1]) / lengths_[i] : Point<float>();
+        };
+        emit(pts[0] + normalOf(dirs_[0]) * h_);
+        for (std::size_t k = 1; k + 1 < n; ++k)
+            joinAt(pts[k], dirs_[k], normalOf(dirs_[k - 1]), normalOf(dirs_[k]), roomAt(k - 1, k));
+        capAt(pts[n - 1], dirs_[n - 2], normalOf(dirs_[n - 2]));
+        for (std::size_t k = n - 2; k >= 1; --k)
+            joinAt(pts[k], back(k - 1), normalOf(back(k)), normalOf(back(k - 1)), roomAt(k - 1, k));
+        capAt(pts[0], back(0), normalOf(back(0)));
+        endContour();
     }
 
 private:
-    void closedContour(const std::vector<Point<float>>& pts) {
-        const std::size_t n = pts.size();
-        beginContour();
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t before = (j + n - 1) % n, after = (j + 1) % n;
-            const Point<float> out = unitDirection(pts[j], pts[after]);
-            joinAt(pts[j], out, normalOf(unitDirection(pts[before], pts[j])), normalOf(out),
-                   roomAt(pts, before, j, after));
+    // dirs_[i] and lengths_[i]: the unit direction and length of the segment from pts[i] to
+    // the next point (the first again after the last when wrapping).
+    void measureSegments(std::span<const Point<float>> pts, bool wrap) {
+        const std::size_t n = pts.size(), count = wrap ? n : n - 1;
+        dirs_.resize(count);
+        lengths_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Point<float> d = pts[i + 1 < n ? i + 1 : 0] - pts[i];
+            const float len = detail::exactHypot(d.x, d.y);
+            lengths_[i] = len;
+            dirs_[i] = len > 0.0f ? d / len : Point<float>();
         }
-        out_.closeSubPath();
     }
 
+    // How far along each of two neighbouring segments an inner join may reach: half the
+    // shorter one, so that neighbouring joins never cross.
+    float roomAt(std::size_t before, std::size_t after) const {
+        return 0.5f * std::min(lengths_[before], lengths_[after]);
+    }
+
+    void closedContour(std::span<const Point<float>> pts) {
+        const std::size_t n = pts.size();
+        measureSegments(pts, true);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t before = j == 0 ? n - 1 : j - 1;
+            joinAt(pts[j], dirs_[j], normalOf(dirs_[before]), normalOf(dirs_[j]), roomAt(before, j));
+        }
+        endContour();
+    }
+
+    std::vector<Point<float>>& contour_;
+    std::vector<Point<float>>& dirs_;
+    std::vector<float>& lengths_;
     Path& out_;
     const float h_;
     const PathStroke::Join join_;
     const PathStroke::Cap cap_;
     const float mitreLimit_;
     const float arcStep_;
-    bool started_ = false;
 };
 
 // Cuts polylines into dashes. The walk ends a segment early when adding a dash length no
@@ -298,6 +323,30 @@ std::vector<Polyline> applyDashes(const std::vector<Polyline>& lines, const Path
     return result;
 }
 
+// The polylines of PathFlattener::toPolylines, point for point, into the flat buffers.
+void flattenInto(const Path& path, float tolerance, Scratch& buffers) {
+    auto& points = buffers.points;
+    points.clear();
+    buffers.starts.clear();
+    buffers.closed.clear();
+    const AffineTransform identity;
+    detail::flattenPath(
+        path, tolerance, [&identity](Point<float> p) { return identity.transformPoint(p); },
+        [&](Point<float> p) {
+            buffers.starts.push_back(points.size());
+            buffers.closed.push_back(false);
+            points.push_back(p);
+        },
+        [&](Point<float> p) {
+            if (!buffers.starts.empty())
+                points.push_back(p);
+        },
+        [&] {
+            if (!buffers.starts.empty())
+                buffers.closed.back() = true;
+        });
+}
+
 }  // namespace
 
 Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& transform, float tolerance) const {
@@ -306,22 +355,34 @@ Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& tran
     if (!(h > 0.0f))
         return out;
     const float s = std::max(transform.getScaleFactor(), 1e-6f);
-    std::vector<Polyline> lines = PathFlattener::toPolylines(path, AffineTransform(), kCentreLineShare * tolerance / s);
-    if (!dashes.empty())
-        lines = applyDashes(lines, *this, tolerance / s);
+    const float centreTolerance = kCentreLineShare * tolerance / s;
 
     float arcStep = kHalfPi;
     if (tolerance < h * s)
         arcStep = 2.0f * std::acos(std::max(1.0f - tolerance / (h * s), 0.0f));
     arcStep = std::clamp(std::isnan(arcStep) ? kHalfPi : arcStep, 0.05f, kHalfPi);
 
-    std::size_t points = 0;
-    for (const auto& line : lines)
-        points += line.points.size();
-    out.preallocateSpace(path.size() + 4 * points + 16);
-    Builder builder(out, *this, arcStep);
-    for (auto& line : lines)
-        builder.strokePolyline(std::move(line.points), line.closed);
+    Scratch& buffers = scratch();
+    if (!dashes.empty()) {
+        std::vector<Polyline> lines =
+            applyDashes(PathFlattener::toPolylines(path, AffineTransform(), centreTolerance), *this, tolerance / s);
+        std::size_t points = 0;
+        for (const auto& line : lines)
+            points += line.points.size();
+        out.preallocateSpace(path.size() + 4 * points + 16);
+        Builder builder(out, *this, arcStep, buffers);
+        for (auto& line : lines)
+            builder.strokePolyline(line.points, line.closed);
+        return out;
+    }
+    flattenInto(path, centreTolerance, buffers);
+    out.preallocateSpace(path.size() + 4 * buffers.points.size() + 16);
+    Builder builder(out, *this, arcStep, buffers);
+    for (std::size_t i = 0; i < buffers.starts.size(); ++i) {
+        const std::size_t end = i + 1 < buffers.starts.size() ? buffers.starts[i + 1] : buffers.points.size();
+        builder.strokePolyline(std::span(buffers.points).subspan(buffers.starts[i], end - buffers.starts[i]),
+                               buffers.closed[i]);
+    }
     return out;
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "framework/graphics/paths/ExactHypot.h"
 #include "framework/graphics/paths/PathFlattener.h"
 #include "tests/framework/graphics/PathTestSupport.h"
 
@@ -25,6 +29,33 @@ TEST(PathFlattenerCounts, SegmentCountsAndLimits) {
     const int nanCount = cubicSegments({0, 0}, {NAN, 0}, {0, 0}, {1, 1}, NAN);
     EXPECT_GE(nanCount, 1);
     EXPECT_LE(nanCount, 1000);
+}
+
+// The strokes' and flattener's hypot stands in for the library's, so it must give its bits:
+// exact squares, halfway roundings, subnormals, the float range's ends and the special values.
+TEST(PathFlattenerCounts, ExactHypotGivesTheLibrarysBits) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float cases[][2] = {{3, 4},      {1, 1},           {0.1f, 0.2f},   {-5, 12},        {0, -0.0f},
+                              {1e-45f, 0}, {1e-40f, 3e-41f}, {3e38f, 3e38f}, {1e19f, 1e-19f}, {16777215, 1},
+                              {inf, nan},  {nan, -inf},      {nan, 1},       {-inf, 2}};
+    for (const auto& c : cases) {
+        const float ours = morvel::detail::exactHypot(c[0], c[1]), library = std::hypot(c[0], c[1]);
+        if (std::isnan(library))
+            EXPECT_TRUE(std::isnan(ours)) << c[0] << ", " << c[1];
+        else
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ours), std::bit_cast<std::uint32_t>(library))
+                << c[0] << ", " << c[1];
+    }
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const float x = std::bit_cast<float>(state & 0xff7fffffu);  // an even exponent: never inf or NaN
+        state = state * 1664525u + 1013904223u;
+        const float y = std::bit_cast<float>(state & 0xff7fffffu);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(morvel::detail::exactHypot(x, y)),
+                  std::bit_cast<std::uint32_t>(std::hypot(x, y)))
+            << x << ", " << y;
+    }
 }
 
 TEST(PathFlattener, PolylinesPerSubPath) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/graphics/paths/Path.h"
 #include "tests/framework/graphics/PathTestSupport.h"
 
@@ -35,6 +37,32 @@ TEST(PathBuilders, ElementRules) {
     curves.cubicTo(5, 6, 7, 8, 9, 10);
     expectElements(curves, {move(0, 0), quad(1, 2, 3, 4), cubic(5, 6, 7, 8, 9, 10)});
     EXPECT_FALSE(curves.isEmpty());
+}
+
+// addLines writes the elements that startNewSubPath, lineTo and closeSubPath would, with the
+// same state after: a trailing move replaced, the current point, an open or closed sub-path.
+TEST(PathBuilders, AddLinesMatchesTheElementBuilders) {
+    const std::vector<Point<float>> pts{{1, 2}, {3, 4}, {5, 0}};
+    for (const bool close : {false, true}) {
+        Path bulk, single;
+        bulk.startNewSubPath(9, 9);
+        single.startNewSubPath(9, 9);
+        bulk.addLines(pts, close);
+        single.startNewSubPath(pts[0]);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            single.lineTo(pts[i]);
+        if (close)
+            single.closeSubPath();
+        EXPECT_TRUE(bulk == single);
+        EXPECT_EQ(bulk.getCurrentPosition(), single.getCurrentPosition());
+        EXPECT_EQ(bulk.isSubPathOpen(), !close);
+    }
+    Path lone;
+    lone.addLines(std::vector<Point<float>>{{7, 7}}, true);
+    expectElements(lone, {move(7, 7), close()});
+    Path none;
+    none.addLines({}, true);
+    EXPECT_EQ(none.size(), 0u);
 }
 
 TEST(PathBuilders, RectanglesAndEllipses) {
