@@ -41,26 +41,6 @@ long long readNumber(const std::string& path) {
     return errno == 0 && end != nullptr && *end == '\0' ? value : -1;
 }
 
-// The first processor's block of /proc/cpuinfo: the kernel formats the file as it is read, one
-// processor after another, so reading on to the end costs each further processor's block.
-std::string firstCpuInfoBlock() {
-    const int fd = open("/proc/cpuinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string bytes;
-    char buffer[4096];
-    while (bytes.size() < kSmallFileBytes && bytes.find("\n\n") == std::string::npos) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return bytes;
-}
-
 // Distinct ("physical id", "core id") pairs of /proc/cpuinfo, which lists the online
 // processors; empty where the file has no such fields (most architectures but x86).
 std::set<std::pair<long long, long long>> cpuInfoCores(std::string_view cpuInfo) {
@@ -85,13 +65,13 @@ std::set<std::pair<long long, long long>> cpuInfoCores(std::string_view cpuInfo)
 
 }  // namespace
 
-std::string readKernelFile(const std::string& path, std::size_t maxBytes) {
+std::string readKernelFile(const std::string& path, std::size_t maxBytes, std::string_view until) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     std::string bytes;
     char buffer[4096];
-    while (bytes.size() < maxBytes) {
+    while (bytes.size() < maxBytes && (until.empty() || bytes.find(until) == std::string::npos)) {
         const ssize_t n = read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
@@ -129,7 +109,8 @@ std::string cpuInfoValue(std::string_view cpuInfo, std::string_view field) {
 }
 
 std::string cpuInfoField(std::string_view field) {
-    return cpuInfoValue(firstCpuInfoBlock(), field);
+    // The first processor's block, which an empty line ends, holds the fields.
+    return cpuInfoValue(readKernelFile("/proc/cpuinfo", kSmallFileBytes, "\n\n"), field);
 }
 
 std::int64_t memInfoKilobytes(std::string_view memInfo, std::string_view field) {

@@ -7,8 +7,10 @@
 
 namespace morvel::platform {
 
-// The file's bytes, at most maxBytes of them; empty when it cannot be read.
-std::string readKernelFile(const std::string& path, std::size_t maxBytes);
+// The file's bytes, at most maxBytes of them; empty when it cannot be read. With `until`, the
+// reading stops once the bytes hold it: the kernel formats files such as /proc/cpuinfo as they
+// are read, so reading on costs what is not needed.
+std::string readKernelFile(const std::string& path, std::size_t maxBytes, std::string_view until = {});
 
 // uname's release and machine fields.
 std::string kernelRelease();
