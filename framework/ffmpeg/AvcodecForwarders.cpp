@@ -1,4 +1,4 @@
-// libavcodec.so.59, the decoders, encoders and packets, opened on first use.
+// libavcodec, the decoders, encoders and packets, opened on first use.
 #include <cstdint>
 
 extern "C" {
@@ -7,12 +7,15 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 #include <libavcodec/codec_par.h>
 #include <libavcodec/packet.h>
+#include <libavcodec/version.h>
+#include <libavutil/macros.h>
 }
 
 #include "framework/system/linux/LazyLibrary.h"
 
 namespace {
-constinit morvel::platform::LazyLibrary avcodec{"libavcodec.so.59"};
+// The soname of the major version the headers declare.
+constinit morvel::platform::LazyLibrary avcodec{"libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR)};
 }  // namespace
 
 // clang-format off

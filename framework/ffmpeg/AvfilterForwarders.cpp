@@ -1,16 +1,19 @@
-// libavfilter.so.8, the filter graphs, opened on first use.
+// libavfilter, the filter graphs, opened on first use.
 #include <cstdint>
 
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavfilter/version.h>
+#include <libavutil/macros.h>
 }
 
 #include "framework/system/linux/LazyLibrary.h"
 
 namespace {
-constinit morvel::platform::LazyLibrary avfilter{"libavfilter.so.8"};
+// The soname of the major version the headers declare.
+constinit morvel::platform::LazyLibrary avfilter{"libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR)};
 }  // namespace
 
 // clang-format off

@@ -1,15 +1,18 @@
-// libavformat.so.59, the demuxers, muxers and I/O contexts, opened on first use.
+// libavformat, the demuxers, muxers and I/O contexts, opened on first use.
 #include <cstdint>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavformat/avio.h>
+#include <libavformat/version.h>
+#include <libavutil/macros.h>
 }
 
 #include "framework/system/linux/LazyLibrary.h"
 
 namespace {
-constinit morvel::platform::LazyLibrary avformat{"libavformat.so.59"};
+// The soname of the major version the headers declare.
+constinit morvel::platform::LazyLibrary avformat{"libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)};
 }  // namespace
 
 // clang-format off

@@ -1,4 +1,4 @@
-// libavutil.so.57, the utilities (memory, frames, dictionaries, options, logging, arithmetic), opened on first use.
+// libavutil, the utilities (memory, frames, dictionaries, options, logging, arithmetic), opened on first use.
 #include <cstdarg>
 #include <cstdint>
 
@@ -13,17 +13,20 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/rational.h>
+#include <libavutil/version.h>
 }
 
 #include "framework/system/linux/LazyLibrary.h"
 
 namespace {
-constinit morvel::platform::LazyLibrary avutil{"libavutil.so.57"};
+// The soname of the major version the headers declare.
+constinit morvel::platform::LazyLibrary avutil{"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR)};
 }  // namespace
 
 // clang-format off

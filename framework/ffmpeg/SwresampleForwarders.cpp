@@ -1,14 +1,17 @@
-// libswresample.so.4, the audio resampler, opened on first use.
+// libswresample, the audio resampler, opened on first use.
 #include <cstdint>
 
 extern "C" {
+#include <libavutil/macros.h>
 #include <libswresample/swresample.h>
+#include <libswresample/version.h>
 }
 
 #include "framework/system/linux/LazyLibrary.h"
 
 namespace {
-constinit morvel::platform::LazyLibrary swresample{"libswresample.so.4"};
+// The soname of the major version the headers declare.
+constinit morvel::platform::LazyLibrary swresample{"libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR)};
 }  // namespace
 
 // clang-format off

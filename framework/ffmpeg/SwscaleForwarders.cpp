@@ -1,14 +1,17 @@
-// libswscale.so.6, the picture scaler, opened on first use.
+// libswscale, the picture scaler, opened on first use.
 #include <cstdint>
 
 extern "C" {
+#include <libavutil/macros.h>
 #include <libswscale/swscale.h>
+#include <libswscale/version.h>
 }
 
 #include "framework/system/linux/LazyLibrary.h"
 
 namespace {
-constinit morvel::platform::LazyLibrary swscale{"libswscale.so.6"};
+// The soname of the major version the headers declare.
+constinit morvel::platform::LazyLibrary swscale{"libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR)};
 }  // namespace
 
 // clang-format off
