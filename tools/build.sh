@@ -14,8 +14,12 @@ shift || true
 dir="${ARDEL_BUILD_DIR:-$root/build/$kind}"
 case "$kind" in
   release) opts=(-DCMAKE_BUILD_TYPE=Release -DARDEL_TESTS=OFF) ;;
-  test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DARDEL_SANITIZE=ON -DARDEL_WERROR=ON) ;;
-  tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDEL_TSAN=ON -DARDEL_BENCH=OFF) ;;
+  # The sanitizer trees keep line tables only (-g1): enough for their reports' file:line frames,
+  # and it keeps the test tree a few gigabytes rather than 17, which CI's disk holds.
+  test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+                 -DARDEL_SANITIZE=ON -DARDEL_WERROR=ON) ;;
+  tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+                 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DARDEL_TSAN=ON -DARDEL_BENCH=OFF) ;;
   fuzz)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDEL_FUZZ=ON
                  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
   fuzzcheck) opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DARDEL_FUZZ=ON
