@@ -2,6 +2,13 @@
 #include "framework/audio/dsp/internal/FftKernels.h"
 
 #include "framework/audio/dsp/internal/FftScalar.h"
+// The butterflies find the scalar arithmetic through this using-directive.
+namespace morvel::dsp::detail {
+namespace {
+using namespace scalar;
+}
+}  // namespace morvel::dsp::detail
+#include "framework/audio/dsp/internal/FftMixedBody.h"
 
 #include "framework/core/CpuFeatures.h"
 
@@ -14,8 +21,6 @@ namespace morvel::dsp::detail {
 const FftKernels& avx2FftKernelTable();  // FftKernelsAvx2.cpp, built for AVX2
 
 namespace {
-
-using namespace scalar;
 
 template <bool inverse>
 void transformIn(const float* source, const Pow2Tables& tables, Complex* x, std::size_t n) noexcept {
@@ -59,6 +64,21 @@ void transform(const float* source, const Pow2Tables& tables, Complex* x, std::s
         transformIn<false>(source, tables, x, n);
 }
 
+struct WholePass {
+    template <bool inverse, int R>
+    void operator()(const Complex* x, Complex* y, const MixedStage& stage, const Complex* twiddles,
+                    const Complex* roots) const noexcept {
+        stageRange<inverse, R>(x, y, stage, twiddles, roots, 0, stage.m, 0);
+    }
+};
+
+void mixedTransform(const Complex* in, const MixedTables& tables, Complex* out, Complex* work, bool inverse) {
+    if (inverse)
+        runStages<true>(in, tables, out, work, WholePass{});
+    else
+        runStages<false>(in, tables, out, work, WholePass{});
+}
+
 void multiply(const Complex* a, const Complex* b, Complex* out, std::size_t n, bool conjugate) {
     if (conjugate)
         for (std::size_t i = 0; i < n; ++i)
@@ -92,7 +112,7 @@ void mergeRealSpectrum(const Complex* bins, const Complex* w, Complex* z, std::s
         z[k] = mergeOne(bins[k], bins[h - k], w[k]);
 }
 
-constexpr FftKernels kPortable{transform,      multiply,          multiplyReflectedConjugate,
+constexpr FftKernels kPortable{transform,      mixedTransform,    multiply,         multiplyReflectedConjugate,
                                multiplyScaled, splitRealSpectrum, mergeRealSpectrum};
 
 }  // namespace

@@ -149,6 +149,119 @@ void transformIn(const float* source, const Pow2Tables& tables, Complex* x, std:
     }
 }
 
+// The arithmetic the mixed-radix butterflies are written in, on four values, beside the
+// scalar one for the tails.
+using scalar::add;
+using scalar::scale;
+using scalar::sub;
+using scalar::turn;
+using scalar::twiddle;
+inline V add(V a, V b) noexcept {
+    return _mm256_add_ps(a, b);
+}
+inline V sub(V a, V b) noexcept {
+    return _mm256_sub_ps(a, b);
+}
+inline V scale(V a, float s) noexcept {
+    return _mm256_mul_ps(a, _mm256_set1_ps(s));
+}
+template <bool inverse>
+inline V turn(V a) noexcept {  // a·(-i) forward, a·i inverse
+    return _mm256_xor_ps(swapPairs(a), inverse ? signMask(1, 0, 1, 0) : signMask(0, 1, 0, 1));
+}
+template <bool inverse>
+inline V twiddle(V a, V w) noexcept {
+    return inverse ? mulConj(a, w) : mul(a, w);
+}
+
+}  // namespace
+}  // namespace morvel::dsp::detail
+
+#include "framework/audio/dsp/internal/FftMixedBody.h"
+
+namespace morvel::dsp::detail {
+namespace {
+
+inline V broadcast(const Complex* w) noexcept {
+    return _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(w)));
+}
+
+// Outputs k of points p..p+3 (a[k] holds the four points) to y[radix·(p + l) + k].
+template <int R>
+inline void storeInterleaved(Complex* y, const V* a, std::size_t radix) noexcept {
+    const auto pd = [](V v) { return _mm256_castps_pd(v); };
+    const auto ps = [](__m256d v) { return _mm256_castpd_ps(v); };
+    if constexpr (R == 2) {
+        const __m256d t0 = _mm256_unpacklo_pd(pd(a[0]), pd(a[1])), t1 = _mm256_unpackhi_pd(pd(a[0]), pd(a[1]));
+        store(y, ps(_mm256_permute2f128_pd(t0, t1, 0x20)));
+        store(y + 4, ps(_mm256_permute2f128_pd(t0, t1, 0x31)));
+    } else if constexpr (R == 4) {
+        const __m256d t0 = _mm256_unpacklo_pd(pd(a[0]), pd(a[1])), t1 = _mm256_unpackhi_pd(pd(a[0]), pd(a[1]));
+        const __m256d t2 = _mm256_unpacklo_pd(pd(a[2]), pd(a[3])), t3 = _mm256_unpackhi_pd(pd(a[2]), pd(a[3]));
+        store(y, ps(_mm256_permute2f128_pd(t0, t2, 0x20)));
+        store(y + 4, ps(_mm256_permute2f128_pd(t1, t3, 0x20)));
+        store(y + 8, ps(_mm256_permute2f128_pd(t0, t2, 0x31)));
+        store(y + 12, ps(_mm256_permute2f128_pd(t1, t3, 0x31)));
+    } else {
+        Complex lanes[4];
+        for (std::size_t k = 0; k < radix; ++k) {
+            store(lanes, a[k]);
+            for (std::size_t l = 0; l < 4; ++l)
+                y[radix * l + k] = lanes[l];
+        }
+    }
+}
+
+// A mixed-radix pass four values at a time: over four p in the first pass (stride 1), over
+// four q in the others; what is left over goes one value at a time.
+struct VectorPass {
+    template <bool inverse, int R>
+    void operator()(const Complex* x, Complex* y, const MixedStage& stage, const Complex* twiddles,
+                    const Complex* roots) const noexcept {
+        const std::size_t radix = R != 0 ? std::size_t(R) : stage.radix, m = stage.m, s = stage.s;
+        V a[kMaxMixedRadix];
+        if (s == 1) {
+            std::size_t p = 0;
+            for (; p + 4 <= m; p += 4) {
+                for (std::size_t k = 0; k < radix; ++k)
+                    a[k] = load(x + p + k * m);
+                butterfly<inverse, R>(a, radix, roots);
+                for (std::size_t k = 1; k < radix; ++k)
+                    a[k] = twiddle<inverse>(a[k], load(twiddles + (k - 1) * m + p));
+                storeInterleaved<R>(y + radix * p, a, radix);
+            }
+            stageRange<inverse, R>(x, y, stage, twiddles, roots, p, m, 0);
+            return;
+        }
+        const std::size_t vectorEnd = s - s % 4;
+        V w[kMaxMixedRadix];
+        for (std::size_t p = 0; p < m; ++p) {
+            if (m > 1)
+                for (std::size_t k = 1; k < radix; ++k)
+                    w[k] = broadcast(twiddles + (k - 1) * m + p);
+            for (std::size_t q = 0; q < vectorEnd; q += 4) {
+                for (std::size_t k = 0; k < radix; ++k)
+                    a[k] = load(x + q + s * (p + k * m));
+                butterfly<inverse, R>(a, radix, roots);
+                if (m > 1)
+                    for (std::size_t k = 1; k < radix; ++k)
+                        a[k] = twiddle<inverse>(a[k], w[k]);
+                for (std::size_t k = 0; k < radix; ++k)
+                    store(y + q + s * (radix * p + k), a[k]);
+            }
+            if (vectorEnd < s)
+                stageRange<inverse, R>(x, y, stage, twiddles, roots, p, p + 1, vectorEnd);
+        }
+    }
+};
+
+void mixedTransform(const Complex* in, const MixedTables& tables, Complex* out, Complex* work, bool inverse) {
+    if (inverse)
+        runStages<true>(in, tables, out, work, VectorPass{});
+    else
+        runStages<false>(in, tables, out, work, VectorPass{});
+}
+
 void transform(const float* source, const Pow2Tables& tables, Complex* x, std::size_t n, bool inverse) {
     if (inverse)
         transformIn<true>(source, tables, x, n);
@@ -223,7 +336,7 @@ void mergeRealSpectrum(const Complex* bins, const Complex* w, Complex* z, std::s
         z[k] = scalar::mergeOne(bins[k], bins[h - k], w[k]);
 }
 
-constexpr FftKernels kAvx2{transform,      multiply,          multiplyReflectedConjugate,
+constexpr FftKernels kAvx2{transform,      mixedTransform,    multiply,         multiplyReflectedConjugate,
                            multiplyScaled, splitRealSpectrum, mergeRealSpectrum};
 
 }  // namespace

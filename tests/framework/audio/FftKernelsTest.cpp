@@ -50,6 +50,28 @@ TEST_F(FftKernelBuilds, TransformsAgreeBitForBit) {
     }
 }
 
+TEST_F(FftKernelBuilds, MixedRadixTransformsAgreeBitForBit) {
+    // Every butterfly, first passes of each radix (over p, four at a time, with a tail), and
+    // later passes whose stride is not a multiple of four.
+    for (std::size_t n : {2u, 3u, 5u, 6u, 12u, 15u, 30u, 44u, 100u, 1000u, 1001u, 2197u, 4410u}) {
+        std::vector<MixedStage> stages;
+        std::vector<Complex> twiddles;
+        ASSERT_TRUE(buildMixedTables(n, stages, twiddles)) << n;
+        const MixedTables tables{stages.data(), stages.size(), twiddles.data()};
+        const auto source = randomComplex(n, unsigned(n));
+        for (bool inverse : {false, true}) {
+            std::vector<Complex> a(n), b(n), work(n);
+            portable.mixedTransform(source.data(), tables, a.data(), work.data(), inverse);
+            avx2.mixedTransform(source.data(), tables, b.data(), work.data(), inverse);
+            EXPECT_TRUE(sameBits(a, b)) << "n = " << n << (inverse ? ", inverse" : "");
+        }
+    }
+    std::vector<MixedStage> stages;
+    std::vector<Complex> twiddles;
+    EXPECT_FALSE(buildMixedTables(17, stages, twiddles));
+    EXPECT_FALSE(buildMixedTables(2 * 1009, stages, twiddles));
+}
+
 TEST_F(FftKernelBuilds, ElementwiseProductsAgreeBitForBit) {
     // Lengths around the vector width, so that the scalar tails run too.
     for (std::size_t n : {1u, 3u, 4u, 5u, 8u, 13u, 64u}) {
