@@ -12,10 +12,6 @@ namespace {
 
 using Complex = Fft::Complex;
 
-const float* asFloats(const Complex* p) noexcept {
-    return reinterpret_cast<const float*>(p);
-}
-
 Complex unitRoot(double angle) {
     return {float(std::cos(angle)), float(std::sin(angle))};
 }
@@ -31,10 +27,8 @@ std::size_t bluesteinLength(std::size_t n) {
 
 Fft::Fft(std::size_t size) : size_(size < 2 ? 1 : size) {
     const std::size_t n = size_;
-    if (isPowerOfTwo(n)) {
-        detail::buildPow2Tables(n, twiddles_, levelTwiddles_, bitReverse_);
-        work_.resize(n);
-        scratch_.resize(n);
+    if (n == 1) {
+        scratch_.resize(1);  // the real transforms stage their one value here
     } else if (detail::buildMixedTables(n, mixedStages_, mixedTwiddles_)) {
         work_.resize(n);
         scratch_.resize(n);
@@ -52,7 +46,7 @@ Fft::Fft(std::size_t size) : size_(size < 2 ? 1 : size) {
         chirpSpectrum_[0] = std::conj(chirp_[0]);
         for (std::size_t i = 1; i < n; ++i)
             chirpSpectrum_[i] = chirpSpectrum_[m - i] = std::conj(chirp_[i]);
-        inner_->pow2(chirpSpectrum_.data(), false);
+        inner_->transform(chirpSpectrum_.data(), chirpSpectrum_.data(), false);
         work_.resize(m);
         scratch_.resize(n);
     }
@@ -73,29 +67,6 @@ std::size_t Fft::getBluesteinSize() const noexcept {
     return inner_ != nullptr ? inner_->size_ : 0;
 }
 
-void Fft::pow2(const float* source, Complex* out, bool inverse) const noexcept {
-    if (size_ >= 4) {
-        const detail::Pow2Tables tables{bitReverse_.data(), twiddles_.data(), levelTwiddles_.data()};
-        detail::fftKernels().transform(source, tables, out, size_, inverse);
-    } else if (size_ == 2) {
-        // Read before writing: the small sizes also run in place.
-        const Complex a(source[0], source[1]), b(source[2], source[3]);
-        out[0] = Complex(a.real() + b.real(), a.imag() + b.imag());
-        out[1] = Complex(a.real() - b.real(), a.imag() - b.imag());
-    } else {
-        out[0] = Complex(source[0], source[1]);
-    }
-}
-
-void Fft::pow2(Complex* data, bool inverse) const noexcept {
-    if (size_ < 4) {
-        pow2(asFloats(data), data, inverse);
-        return;
-    }
-    std::copy(data, data + size_, scratch_.data());
-    pow2(asFloats(scratch_.data()), data, inverse);
-}
-
 void Fft::bluestein(const Complex* input, Complex* output, bool inverse, float inverseScale) const noexcept {
     const auto& kernels = detail::fftKernels();
     const std::size_t n = size_, m = inner_->size_;
@@ -104,12 +75,12 @@ void Fft::bluestein(const Complex* input, Complex* output, bool inverse, float i
     Complex* work = work_.data();
     kernels.multiply(input, chirp_.data(), staged, n, inverse);
     std::fill(staged + n, staged + m, Complex());
-    inner_->pow2(asFloats(staged), work, false);
+    inner_->transform(staged, work, false);
     if (inverse)  // the forward filter reflected and conjugated
         kernels.multiplyReflectedConjugate(work, chirpSpectrum_.data(), staged, m);
     else
         kernels.multiply(work, chirpSpectrum_.data(), staged, m, false);
-    inner_->pow2(asFloats(staged), work, true);
+    inner_->transform(staged, work, true);
     // Only the first N outputs of the length-M inverse are wanted, so only they are scaled.
     kernels.multiplyScaled(work, chirp_.data(), output, n, 1.0f / float(m), inverse, inverseScale);
 }
@@ -125,10 +96,8 @@ void Fft::transform(const Complex* input, Complex* output, bool inverse) const n
         }
         const detail::MixedTables tables{mixedStages_.data(), mixedStages_.size(), mixedTwiddles_.data()};
         detail::fftKernels().mixedTransform(input, tables, output, work_.data(), inverse);
-    } else if (input == output) {
-        pow2(output, inverse);
     } else {
-        pow2(asFloats(input), output, inverse);
+        output[0] = input[0];
     }
 }
 

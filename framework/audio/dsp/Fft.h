@@ -1,6 +1,6 @@
 #pragma once
-// Single-precision discrete Fourier transform of any length: radix-2 for powers of two,
-// mixed radix (4, 2, 3, 5 and the odd primes up to 13) for lengths made of small factors,
+// Single-precision discrete Fourier transform of any length: mixed radix (8, 4, 2, 3, 5 and
+// the odd primes up to 13) for lengths made of small factors, powers of two among them,
 // Bluestein's chirp-z for every other length, and real transforms of even lengths that run on
 // a complex transform of half the length. Forward transforms are unscaled, inverse ones scaled by 1/N.
 //
@@ -46,21 +46,12 @@ public:
     void performFrequencyOnlyForwardTransform(float* data) const noexcept;
 
 private:
-    static bool isPowerOfTwo(std::size_t n) noexcept { return (n & (n - 1)) == 0; }
-    // The power-of-two pass, unscaled in both directions, from N complex values given as float
-    // pairs into `out` (which must not overlap them from 4 points on), or in place through the
-    // scratch buffer.
-    void pow2(const float* source, Complex* out, bool inverse) const noexcept;
-    void pow2(Complex* data, bool inverse) const noexcept;
     // Bluestein's transform, the inverse scaled by `inverseScale`.
     void bluestein(const Complex* input, Complex* output, bool inverse, float inverseScale) const noexcept;
     // The transform by whichever path the length takes, unscaled; `input` may be `output`.
     void transform(const Complex* input, Complex* output, bool inverse) const noexcept;
 
     std::size_t size_ = 1;
-    std::vector<Complex> twiddles_;                // exp(-2πik/N), k < max(N/2, 1); powers of two
-    std::vector<Complex> levelTwiddles_;           // those of each level of span 8..N/2 in turn
-    std::vector<std::uint32_t> bitReverse_;        // powers of two
     std::vector<detail::MixedStage> mixedStages_;  // lengths of small factors
     std::vector<Complex> mixedTwiddles_;
     std::unique_ptr<Fft> inner_;             // Bluestein's length-M transform

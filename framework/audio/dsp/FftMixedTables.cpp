@@ -13,11 +13,13 @@ Complex rootOf(std::size_t k, std::size_t n) {
     return {float(std::cos(angle)), float(std::sin(angle))};
 }
 
-// Radix 4 first: the first pass reads with stride 1, and its four outputs per point are one
-// vector's worth in the AVX2 build; from then on every pass runs over four or more
-// contiguous q at a time.
+// Radix 8 and 4 first: fewer passes, and the first pass, which reads with stride 1, writes
+// each point's outputs as whole vectors in the AVX2 build; from then on every pass runs over
+// four or more contiguous q at a time.
 std::vector<std::uint32_t> radicesOf(std::size_t n) {
     std::vector<std::uint32_t> radices;
+    for (; n % 8 == 0; n /= 8)
+        radices.push_back(8);
     for (; n % 4 == 0; n /= 4)
         radices.push_back(4);
     for (std::uint32_t p = 2; p <= kMaxMixedRadix && n > 1; ++p)

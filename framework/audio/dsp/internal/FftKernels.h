@@ -35,20 +35,7 @@ struct MixedTables {
     const Complex* twiddles;  // the twiddles and roots the stages' offsets point into
 };
 
-// The tables of a power-of-two transform of n points.
-struct Pow2Tables {
-    const std::uint32_t* order;    // j with its log2(n) low bits reversed
-    const Complex* twiddles;       // exp(-2πik/n) for k < n/2: the twiddles of the last level
-    const Complex* levelTwiddles;  // the twiddles of the levels of span 8, 16, ..., n/2, one
-                                   // after the other: twiddles[k·n/span] for k < span/2
-};
-
 struct FftKernels {
-    // A power-of-two transform of n >= 4 points, unscaled: x[j] = the complex value at
-    // source[2·order[j]] (the bit-reversed order; source must not overlap x), then one radix-4
-    // pass over each group of four (quarter turn -i forward, +i inverse), then radix-2 levels of
-    // span 8, 16, ..., n with the twiddle exp(-2πik/span), conjugated for the inverse.
-    void (*transform)(const float* source, const Pow2Tables& tables, Complex* x, std::size_t n, bool inverse);
     // The mixed-radix transform, unscaled, of n = stages[0].radix·stages[0].m points from `in`
     // to `out` through `work` (n entries). The passes alternate between `out` and `work`, the
     // first reading `in` whole before any other runs: `in` may be `out` when the number of
@@ -68,11 +55,6 @@ struct FftKernels {
     // transform interleaves the 2h samples.
     void (*mergeRealSpectrum)(const Complex* bins, const Complex* w, Complex* z, std::size_t h);
 };
-
-// The tables of a power-of-two transform of n points: twiddles (max(n/2, 1) entries,
-// exp(-2πik/n) computed in double precision), the level twiddles and the bit-reversed order.
-void buildPow2Tables(std::size_t n, std::vector<Complex>& twiddles, std::vector<Complex>& levelTwiddles,
-                     std::vector<std::uint32_t>& order);
 
 // The passes of a mixed-radix transform of n points (radix 4 first, then 2, 3, 5 and the other
 // odd primes up to kMaxMixedRadix) with their twiddles, or false when n has a larger prime

@@ -11,6 +11,7 @@
 namespace morvel::dsp::detail {
 namespace {
 
+constexpr float kHalfSqrt2 = 0.707106781186547524400844362104849039f;
 constexpr float kSin60 = 0.866025403784438646763723170752936183f;
 constexpr float kCos72 = 0.309016994374947424102293417182819059f;
 constexpr float kCos144 = -0.809016994374947424102293417182819059f;
@@ -39,6 +40,23 @@ inline void butterfly(V* a, std::size_t radix, const Complex* roots) noexcept {
         a[1] = add(t1, t3);
         a[2] = sub(t0, t2);
         a[3] = sub(t1, t3);
+    } else if constexpr (R == 8) {
+        // Halves first (the differences turned by exp(∓2πij/8)), then a radix-4 butterfly on
+        // each: the sums give the even outputs, the differences the odd ones.
+        V e[4], o[4];
+        for (int j = 0; j < 4; ++j) {
+            e[j] = add(a[j], a[j + 4]);
+            o[j] = sub(a[j], a[j + 4]);
+        }
+        o[1] = scale(add(o[1], turn<inverse>(o[1])), kHalfSqrt2);
+        o[2] = turn<inverse>(o[2]);
+        o[3] = scale(sub(turn<inverse>(o[3]), o[3]), kHalfSqrt2);
+        butterfly<inverse, 4>(e, 4, roots);
+        butterfly<inverse, 4>(o, 4, roots);
+        for (int k = 0; k < 4; ++k) {
+            a[2 * k] = e[k];
+            a[2 * k + 1] = o[k];
+        }
     } else if constexpr (R == 5) {
         const V b1 = add(a[1], a[4]), b2 = add(a[2], a[3]);
         const V d1 = sub(a[1], a[4]), d2 = sub(a[2], a[3]);
@@ -118,6 +136,9 @@ void runStages(const Complex* in, const MixedTables& tables, Complex* out, Compl
                 break;
             case 5:
                 pass.template operator()<inverse, 5>(x, y, stage, twiddles, roots);
+                break;
+            case 8:
+                pass.template operator()<inverse, 8>(x, y, stage, twiddles, roots);
                 break;
             default:
                 pass.template operator()<inverse, 0>(x, y, stage, twiddles, roots);
