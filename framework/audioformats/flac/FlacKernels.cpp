@@ -1,4 +1,5 @@
-// The portable build of the encoder's kernels, with its autocorrelation, and the dispatch.
+// The portable build of the encoder's kernels, with its autocorrelation and folded sums, and
+// the dispatch.
 #include "framework/audioformats/flac/internal/FlacKernelsBody.h"
 #include "framework/core/CpuFeatures.h"
 
@@ -33,6 +34,16 @@ void autocorrelation(const double* x, std::uint32_t count, std::uint32_t maxLag,
                 s[0] += x[k] * x[k - lag];
             out[lag] = (s[0] + s[1]) + (s[2] + s[3]);
         }
+    }
+}
+
+void foldedSums(const std::int64_t* residuals, std::uint32_t partitions, std::uint32_t size, std::uint32_t order,
+                std::uint64_t* sums) {
+    for (std::uint32_t p = 0; p < partitions; ++p) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t i = p == 0 ? order : p * size; i < (p + 1) * size; ++i)
+            sum += fold(residuals[i]);
+        sums[p] = sum;
     }
 }
 

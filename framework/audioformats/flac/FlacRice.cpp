@@ -85,18 +85,25 @@ void write(BitWriter& writer, const Plan& plan, const std::int64_t* residuals, s
     std::uint32_t i = order;
     for (std::uint32_t p = 0; p < (1u << plan.partitionOrder); ++p) {
         const unsigned k = plan.parameters[p];
-        writer.write(k, parameterBits);
+        const std::uint32_t end = (p + 1) * size;
+        // Room for the parameter and one write of up to 32 bits per residual; a longer code
+        // leaves the run for the writer, which grows as it needs.
+        BitWriter::Run run = writer.beginRun(std::uint64_t(end - i + 1) * 32);
+        run.write(k, parameterBits);
         const std::uint32_t low = (1u << k) - 1;
-        for (const std::uint32_t end = (p + 1) * size; i < end; ++i) {
+        for (; i < end; ++i) {
             const std::uint32_t u = fold(residuals[i]), quotient = u >> k;
             if (std::uint64_t(quotient) + 1 + k <= 32) {
                 // Zeros, the stop bit and the remainder in one write.
-                writer.write((1u << k) | (u & low), unsigned(quotient) + 1 + k);
+                run.write((1u << k) | (u & low), unsigned(quotient) + 1 + k);
             } else {
+                writer.endRun(run);
                 writer.writeUnary(quotient);
                 writer.write(u & low, k);
+                run = writer.beginRun(std::uint64_t(end - i) * 32);
             }
         }
+        writer.endRun(run);
     }
 }
 

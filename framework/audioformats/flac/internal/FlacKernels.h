@@ -1,9 +1,9 @@
 #pragma once
 // The encoder's inner loops, in two builds that give the same results: the portable one and
 // the same source compiled for AVX2 (FlacKernelsBody.h), where the compiler runs them on
-// wider vectors, with the autocorrelation written in AVX2 intrinsics. The floating-point sums
-// keep their order (no contraction, no reassociation), so both builds give the same bits. `flacKernels()` picks the AVX2 build after a run-time
-// CPU check.
+// wider vectors, with the autocorrelation and the folded sums written in AVX2 intrinsics.
+// The floating-point sums keep their order (no contraction, no reassociation), so both builds
+// give the same bits. `flacKernels()` picks the AVX2 build after a run-time CPU check.
 #include <array>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The body of the encoder's kernels (FlacKernels.h) but the autocorrelation, which each build
-// has of its own: included once by FlacKernels.cpp as it stands and once by FlacKernelsAvx2.cpp
+// The body of the encoder's kernels (FlacKernels.h) but the autocorrelation and the folded
+// sums, which each build has of its own: included once by FlacKernels.cpp as it stands and once by FlacKernelsAvx2.cpp
 // compiled for AVX2. Everything here has internal linkage, so the two builds never meet.
 #include <cstddef>
 #include <type_traits>
@@ -48,16 +48,6 @@ void fixedAbsSums(const std::int64_t* s, std::uint32_t n, std::uint64_t* sums) {
     sums[2] += s2;
     sums[3] += s3;
     sums[4] += s4;
-}
-
-void foldedSums(const std::int64_t* residuals, std::uint32_t partitions, std::uint32_t size, std::uint32_t order,
-                std::uint64_t* sums) {
-    for (std::uint32_t p = 0; p < partitions; ++p) {
-        std::uint64_t sum = 0;
-        for (std::uint32_t i = p == 0 ? order : p * size; i < (p + 1) * size; ++i)
-            sum += fold(residuals[i]);
-        sums[p] = sum;
-    }
 }
 
 // Unrolled for its order. Unsigned, so that samples wider than the caller promised wrap instead
