@@ -47,8 +47,11 @@ std::optional<int> Encoder::pointValue(float left, float leftCurve, float right,
     const double l = double(leftCurve), r = double(rightCurve);
     if (!(l > 0 && r > 0))
         return std::nullopt;
-    const int shared = quantiseResidue(float((double(left) * l + double(right) * r) / (l * l + r * r)), 1.0f);
-    if (std::fabs(shared - left / l) > reach || std::fabs(shared - right / r) > reach)
+    const double limit = EncoderResidue::kMaxValue;
+    const double value = std::clamp((double(left) * l + double(right) * r) / (l * l + r * r), -limit, limit);
+    const int shared = int(value + (value < 0 ? -0.5 : 0.5));  // halves away from zero, as quantiseResidue
+    // |shared - left / l| > reach, without dividing.
+    if (std::fabs(shared * l - left) > reach * l || std::fabs(shared * r - right) > reach * r)
         return std::nullopt;
     return shared;
 }
@@ -56,9 +59,13 @@ std::optional<int> Encoder::pointValue(float left, float leftCurve, float right,
 void Encoder::shareValues(const BlockConfig& config) {
     int* left = residues_[0].data();
     int* right = residues_[1].data();
+    const float *leftSpectrum = spectra_[0].data(), *rightSpectrum = spectra_[1].data();
+    const float *leftCurve = curves_[0].data(), *rightCurve = curves_[1].data();
     for (int k = config.pointLine; k < config.bandwidth; ++k) {
-        const auto i = std::size_t(k);
-        if (const auto shared = pointValue(spectra_[0][i], curves_[0][i], spectra_[1][i], curves_[1][i], pointReach_))
+        // Equal values (most often both 0) already couple to an angle of 0.
+        if (left[k] == right[k])
+            continue;
+        if (const auto shared = pointValue(leftSpectrum[k], leftCurve[k], rightSpectrum[k], rightCurve[k], pointReach_))
             left[k] = right[k] = *shared;
     }
 }
