@@ -44,8 +44,9 @@ public:
         EncoderFloor floor;
         EncoderResidue residue;
         int bandwidth = 0;  // spectral lines coded, from the low-pass frequency
-        // From this line up, a stereo pair codes one value per line (point stereo): the two
-        // floors alone tell the channels apart there. bandwidth where the pair stays lossless.
+        // From this line up, a stereo pair may code one value for both channels (point stereo,
+        // see pointValue): the two floors alone tell them apart there. bandwidth where the pair
+        // stays lossless.
         int pointLine = 0;
     };
 
@@ -124,7 +125,7 @@ private:
     std::vector<float> lastSample_;
     double envelope_ = 0;
     double riseRatio_;
-    double pointReach_;
+    double pointReach_ = 0;
     std::uint8_t sounding_ = 0;  // of the last 8 segments (the newest lowest), those that sounded
     bool sustained_ = false;     // a sustained sound has not fallen yet
     std::int64_t analysedUpTo_ = 0;
