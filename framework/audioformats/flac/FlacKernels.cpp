@@ -47,7 +47,12 @@ void foldedSums(const std::int64_t* residuals, std::uint32_t partitions, std::ui
     }
 }
 
-constexpr FlacKernels kPortable{autocorrelation, fixedAbsSums, foldedSums, kLpcResidual32};
+bool lpcResidualWide(const std::int32_t* s, std::uint32_t n, std::uint32_t order, const std::int32_t* coefficients,
+                     int shift, std::int64_t* out) {
+    return kLpcResidualWide[order - 1](s, n, coefficients, shift, out);
+}
+
+constexpr FlacKernels kPortable{autocorrelation, fixedAbsSums, foldedSums, kLpcResidual32, lpcResidualWide};
 }  // namespace
 
 const FlacKernels& portableFlacKernels() {

@@ -66,7 +66,46 @@ void foldedSumsAvx2(const std::int64_t* residuals, std::uint32_t partitions, std
     }
 }
 
-constexpr FlacKernels kAvx2{autocorrelationAvx2, fixedAbsSums, foldedSumsAvx2, kLpcResidual32};
+// Four residuals at a time: each product of two 32-bit values whole in a 64-bit lane
+// (vpmuldq), the sums in 64 bits, the arithmetic shift as a logical one between two sign flips
+// (AVX2 has no 64-bit arithmetic shift).
+bool lpcResidualWideAvx2(const std::int32_t* s, std::uint32_t n, std::uint32_t order, const std::int32_t* coefficients,
+                         int shift, std::int64_t* out) {
+    for (std::uint32_t i = 0; i < order && i < n; ++i)
+        out[i] = s[i];
+    __m256i c[kMaxEncodedLpcOrder];
+    for (std::uint32_t j = 0; j < order; ++j)
+        c[j] = _mm256_set1_epi64x(coefficients[j]);
+    const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi64x(0x80000000);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const auto widened = [](const std::int32_t* p) {
+        return _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    };
+    __m256i outsideLanes = zero;
+    std::uint32_t i = order;
+    for (; i + 4 <= n; i += 4) {
+        __m256i sum = zero;
+        for (std::uint32_t j = 0; j < order; ++j)
+            sum = _mm256_add_epi64(sum, _mm256_mul_epi32(c[j], widened(s + i - 1 - j)));
+        const __m256i sign = _mm256_cmpgt_epi64(zero, sum);
+        const __m256i shifted = _mm256_xor_si256(_mm256_srl_epi64(_mm256_xor_si256(sum, sign), count), sign);
+        const __m256i r = _mm256_sub_epi64(widened(s + i), shifted);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+        outsideLanes = _mm256_or_si256(outsideLanes, _mm256_srli_epi64(_mm256_add_epi64(r, bias), 32));
+    }
+    std::uint64_t outside = _mm256_testz_si256(outsideLanes, outsideLanes) ? 0 : 1;
+    for (; i < n; ++i) {
+        std::int64_t sum = 0;
+        for (std::uint32_t j = 0; j < order; ++j)
+            sum += std::int64_t(coefficients[j]) * s[i - 1 - j];
+        const std::int64_t r = s[i] - (sum >> shift);
+        out[i] = r;
+        outside |= outside32(r);
+    }
+    return outside == 0;
+}
+
+constexpr FlacKernels kAvx2{autocorrelationAvx2, fixedAbsSums, foldedSumsAvx2, kLpcResidual32, lpcResidualWideAvx2};
 
 }  // namespace
 

@@ -14,11 +14,6 @@ namespace morvel::formats::flac {
 
 namespace {
 
-// Nonzero once some residual passed is outside the signed 32-bit range.
-constexpr std::uint64_t outside32(std::int64_t r) noexcept {
-    return (std::uint64_t(r) + 0x80000000u) >> 32;
-}
-
 // The residual of one LPC order in 64-bit arithmetic, which always gives the exact sums,
 // unrolled for it; true when every residual fits 32 bits.
 template <std::uint32_t Order>
@@ -180,8 +175,10 @@ void SubframeEncoder::planLpc(SubframePlan& plan, std::uint32_t blockSize, std::
             }
         }
     }
-    const bool narrow = fitsIn32(width, precision, last);
-    if (narrow) {
+    // The samples as 32-bit values whenever they fit: the residuals are then computed in 32-bit
+    // arithmetic where that is exact, in 64-bit sums of 32-bit products otherwise.
+    const bool narrow = fitsIn32(width, precision, last), wide = !narrow && width <= 32;
+    if (narrow || wide) {
         narrow_.resize(blockSize);
         std::copy(s, s + blockSize, narrow_.begin());
     }
@@ -193,7 +190,8 @@ void SubframeEncoder::planLpc(SubframePlan& plan, std::uint32_t blockSize, std::
             continue;
         if (narrow)
             kernels.lpcResidual32[order - 1](narrow_.data(), blockSize, quantized, shift, scratch_.data());
-        else if (!kLpcResidual[order - 1](s, blockSize, quantized, shift, scratch_.data()))
+        else if (wide ? !kernels.lpcResidualWide(narrow_.data(), blockSize, order, quantized, shift, scratch_.data())
+                      : !kLpcResidual[order - 1](s, blockSize, quantized, shift, scratch_.data()))
             continue;
         const rice::Plan coding = rice::plan(scratch_.data(), blockSize, order, settings_.maxPartitionOrder);
         const std::uint64_t bits = header + 9 + std::uint64_t(order) * (width + precision) + coding.bits;

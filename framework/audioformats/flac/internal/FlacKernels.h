@@ -17,6 +17,11 @@ constexpr std::uint32_t fold(std::int64_t r) noexcept {
     return std::uint32_t((std::uint64_t(r) << 1) ^ std::uint64_t(r >> 63));
 }
 
+// Nonzero once some residual passed is outside the signed 32-bit range.
+constexpr std::uint64_t outside32(std::int64_t r) noexcept {
+    return (std::uint64_t(r) + 0x80000000u) >> 32;
+}
+
 // out[0...order) are the warm-up samples, then s[i] - (Σ c[j]·s[i - 1 - j] >> shift) in 32-bit
 // arithmetic, which the caller has shown exact.
 using LpcResidual32 = void (*)(const std::int32_t* s, std::uint32_t n, const std::int32_t* coefficients, int shift,
@@ -35,6 +40,10 @@ struct FlacKernels {
     void (*foldedSums)(const std::int64_t* residuals, std::uint32_t partitions, std::uint32_t size, std::uint32_t order,
                        std::uint64_t* sums);
     std::array<LpcResidual32, kMaxEncodedLpcOrder> lpcResidual32;  // entry o - 1 for order o
+    // The same residuals in 64-bit sums of the 32-bit samples' products, exact for every
+    // sample that fits 32 bits; true when every residual fits 32 bits too.
+    bool (*lpcResidualWide)(const std::int32_t* s, std::uint32_t n, std::uint32_t order,
+                            const std::int32_t* coefficients, int shift, std::int64_t* out);
 };
 
 const FlacKernels& portableFlacKernels();

@@ -1,6 +1,6 @@
 // The encoder's kernels: the portable build against the definitions it promises (the fixed
-// predictors' residuals, the folded sums, each lag's four running sums), and the AVX2 build
-// against the portable one, bit for bit.
+// predictors' residuals, the folded sums, each lag's four running sums, the wide residuals and
+// their range), and the AVX2 build against the portable one, bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +63,24 @@ TEST(FlacKernels, PortableBuildKeepsItsDefinitions) {
         for (std::uint32_t lag = 0; lag <= maxLag; ++lag)
             EXPECT_EQ(out[lag], referenceLag(x, lag)) << "n = " << n << ", lag " << lag;
     }
+    // The wide residuals are exact 64-bit sums, and say whether every residual fits 32 bits.
+    const std::int32_t c[3] = {-20000, 9000, 3};
+    for (std::int32_t scale : {1, 1 << 20}) {
+        std::vector<std::int32_t> x(64);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = std::int32_t((std::int64_t(i * 7919 % 101) - 50) * scale);
+        std::vector<std::int64_t> r(64);
+        const bool fits = k.lpcResidualWide(x.data(), 64, 3, c, 4, r.data());
+        bool expectedFits = true;
+        for (std::size_t i = 3; i < 64; ++i) {
+            const std::int64_t sum = std::int64_t(c[0]) * x[i - 1] + std::int64_t(c[1]) * x[i - 2] + c[2] * x[i - 3];
+            const std::int64_t expected = x[i] - (sum >> 4);
+            EXPECT_EQ(r[i], expected) << i;
+            expectedFits = expectedFits && expected == std::int32_t(expected);
+        }
+        EXPECT_EQ(fits, expectedFits);
+        EXPECT_EQ(fits, scale == 1);
+    }
     const std::vector<std::int64_t> r = {5, -7, 0, -1, 1, 2, -3, 100};
     std::uint64_t parts[2];
     k.foldedSums(r.data(), 2, 4, 1, parts);
@@ -104,6 +122,16 @@ TEST(FlacKernels, Avx2BuildAgreesBitForBit) {
             portable.lpcResidual32[order - 1](narrow.data(), n, coefficients, 10, ra.data());
             avx2.lpcResidual32[order - 1](narrow.data(), n, coefficients, 10, rb.data());
             EXPECT_EQ(ra, rb) << "residual, n = " << n << ", order " << order;
+        }
+        // Wide samples: 31-bit values whose sums pass 32 bits and some of whose residuals do.
+        const auto big = samples(n, n + 2, (std::int64_t(1) << 30) - 1);
+        const std::vector<std::int32_t> wide(big.begin(), big.end());
+        for (std::uint32_t order = 1; order <= std::min<std::uint32_t>(n - 1, 32); ++order) {
+            std::vector<std::int64_t> ra(n), rb(n);
+            const bool fa = portable.lpcResidualWide(wide.data(), n, order, coefficients, 12, ra.data());
+            const bool fb = avx2.lpcResidualWide(wide.data(), n, order, coefficients, 12, rb.data());
+            EXPECT_EQ(ra, rb) << "wide residual, n = " << n << ", order " << order;
+            EXPECT_EQ(fa, fb) << "wide residual's range, n = " << n << ", order " << order;
         }
     }
 }
