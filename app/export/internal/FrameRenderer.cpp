@@ -65,7 +65,7 @@ void FramesAhead::run(std::int64_t from) {
             if (stopping_)
                 return;
         }
-        Done done{n, {}, {}};
+        Done done;
         try {
             done.picture = render_(n);
         } catch (...) {

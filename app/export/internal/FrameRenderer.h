@@ -62,7 +62,6 @@ public:
 
 private:
     struct Done {
-        std::int64_t n = 0;
         morvel::Image picture;
         std::exception_ptr failure;
     };
