@@ -270,7 +270,13 @@ void TypefaceRegistry::preloadSystemFontsAsync() {
     if (walk_ != Walk::notStarted)
         return;
     beginWalk();
-    preloadThreads_.emplace_back([this] { walkFolders(); });
+    preloadThreads_.emplace_back([this] {
+        walkFolders();
+        // Nearly every window's first text is in the default family, plain or bold: parsed here,
+        // they are not parsed on the thread that paints it.
+        find({}, false, false);
+        find({}, true, false);
+    });
 }
 
 std::vector<TypefaceRegistry::Entry> TypefaceRegistry::getEntries() {

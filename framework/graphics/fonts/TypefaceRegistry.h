@@ -78,7 +78,8 @@ public:
                                                      const std::shared_ptr<const Typeface>& primary);
     // Family names of all known faces after the system scan, byte-wise sorted, no duplicates.
     std::vector<String> getFamilyNames();
-    // Starts the system scan on a background thread unless it has happened.
+    // Starts the system scan on a background thread unless it has begun; that thread then loads
+    // the default family's plain and bold faces.
     void preloadSystemFontsAsync();
     // A copy of the entries in registration order.
     std::vector<Entry> getEntries();

@@ -165,11 +165,23 @@ TEST(TypefaceRegistry, FamilyNames) {
 TEST(TypefaceRegistry, PreloadScansInTheBackground) {
     FontFolder folder;
     folder.add("1.ttf", namedFace("Early", "Regular", 400, false));
+    folder.add("2.ttf", namedFace("Arial", "Regular", 400, false));
+    folder.add("3.ttf", namedFace("Arial", "Italic", 400, true));
+    folder.add("4.ttf", namedFace("Arial", "Bold", 700, false));
     TypefaceRegistry registry(folder.folders());
     registry.preloadSystemFontsAsync();
     registry.preloadSystemFontsAsync();
-    ardel::test::waitUntil([&] { return !registry.getEntries().empty(); });
-    EXPECT_EQ(registry.getEntries().size(), 1u);
+    // Then the default family's plain and bold faces are loaded, and only those.
+    const auto loaded = [&registry] {
+        std::vector<std::string> styles;
+        for (const TypefaceRegistry::Entry& entry : registry.getEntries())
+            if (entry.typeface != nullptr)
+                styles.push_back(entry.style.toStdString());
+        return styles;
+    };
+    EXPECT_TRUE(ardel::test::waitUntil([&] { return loaded().size() == 2; }));
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"Regular", "Bold"}));
+    EXPECT_EQ(registry.getEntries().size(), 4u);
 }
 
 // The walk held after its first file: an exact match of a family it has listed is answered at
