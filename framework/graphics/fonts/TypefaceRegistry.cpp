@@ -123,27 +123,24 @@ void TypefaceRegistry::scanSystemFonts(std::unique_lock<std::mutex>& lock) {
 }
 
 void TypefaceRegistry::walkFolders() {
-    SystemFontScanner::scanFolders(fontDirectories_,
-                                   [this](const String& path, std::vector<SystemFontScanner::FaceInfo>& faces) {
-                                       {
-                                           std::lock_guard<std::mutex> lock(mutex_);
-                                           for (auto& face : faces)
-                                               entries_.push_back({std::move(face.family),
-                                                                   std::move(face.style),
-                                                                   path,
-                                                                   face.faceIndex,
-                                                                   face.weight,
-                                                                   face.italic,
-                                                                   {}});
-                                       }
-                                       if (afterEachFile_)
-                                           afterEachFile_(path);
-                                   });
+    using Faces = std::vector<SystemFontScanner::FaceInfo>;
+    SystemFontScanner::scanFolders(fontDirectories_, [this](const String& path, Faces& faces) {
+        addWalkedFaces(path, faces);
+        if (afterEachFile_)
+            afterEachFile_(path);
+    });
     {
         std::lock_guard<std::mutex> lock(mutex_);
         walk_ = Walk::done;
     }
     walkEnded_.notify_all();
+}
+
+void TypefaceRegistry::addWalkedFaces(const String& path, std::vector<SystemFontScanner::FaceInfo>& faces) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& face : faces)
+        entries_.push_back(
+            {std::move(face.family), std::move(face.style), path, face.faceIndex, face.weight, face.italic, {}});
 }
 
 std::shared_ptr<const Typeface> TypefaceRegistry::load(Entry& entry) {

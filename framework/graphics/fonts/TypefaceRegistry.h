@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "framework/core/String.h"
+#include "framework/graphics/fonts/SystemFontScanner.h"
 #include "framework/graphics/fonts/Typeface.h"
 
 namespace morvel {
@@ -94,6 +95,8 @@ private:
     void beginWalk();
     // The walk itself, on the thread that set walk_ to running; expects the lock not held.
     void walkFolders();
+    // Adds one walked file's faces; expects the lock not held.
+    void addWalkedFaces(const String& path, std::vector<SystemFontScanner::FaceInfo>& faces);
     // The following expect the mutex held.
     std::shared_ptr<const Typeface> load(Entry& entry);
     String resolveFamily(const String& name) const;
