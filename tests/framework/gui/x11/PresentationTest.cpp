@@ -1,4 +1,5 @@
 // Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
+// a frame of one colour filled by the server,
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
 // a re-presented frame holding every change since the first, each both for frames copied in
 // and frames painted in place, a closed window's segments kept for the next, the XPutImage
@@ -71,6 +72,24 @@ protected:
     }
 };
 
+// How many pixels of the window, as ImageMagick's import reads it, differ from the frame's
+// (-1 when import fails).
+int pixelsImportDiffers(x11::X11View& view, const Image& frame) {
+    const int w = frame.getWidth(), h = frame.getHeight();
+    const auto shot = ardel::test::run({"import", "-window", hexId(view.window()), "-depth", "8", "rgb:-"});
+    if (shot.exitCode != 0 || shot.output.size() != std::size_t(w * h * 3))
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t want = frame.getPixelAt(x, y).getARGB() & 0xFFFFFF;
+            const auto* p = reinterpret_cast<const unsigned char*>(shot.output.data()) + (y * w + x) * 3;
+            const std::uint32_t got = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+            differing += got != want;
+        }
+    return differing;
+}
+
 class Painted : public Component {
 public:
     void paint(Graphics& g) override {
@@ -106,18 +125,7 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
         EXPECT_TRUE(frame.wrapsOutsideMemory());
         painted = frame.createCopy();
         ASSERT_EQ(frame.getWidth(), 240);
-        const auto shot = ardel::test::run({"import", "-window", hexId(view->window()), "-depth", "8", "rgb:-"});
-        ASSERT_EQ(shot.exitCode, 0);
-        ASSERT_EQ(shot.output.size(), std::size_t(240 * 160 * 3));
-        int differing = 0;
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 240; ++x) {
-                const std::uint32_t want = frame.getPixelAt(x, y).getARGB() & 0xFFFFFF;
-                const auto* p = reinterpret_cast<const unsigned char*>(shot.output.data()) + (y * 240 + x) * 3;
-                const std::uint32_t got = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-                differing += got != want;
-            }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pixelsImportDiffers(*view, frame), 0);
     }
     // The window and its segments are gone; the frame kept was moved to a copy of its own.
     ASSERT_FALSE(frame.isNull());
@@ -125,6 +133,64 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
     const Image::BitmapData kept = frame.getBitmapDataForReading(), want = painted.getBitmapDataForReading();
     for (int y = 0; y < want.height; ++y)
         ASSERT_EQ(std::memcmp(kept.getLinePointer(y), want.getLinePointer(y), std::size_t(want.width) * 4), 0) << y;
+    NativePlatform::set(nullptr);
+}
+
+namespace {
+
+class OneColour : public Component {
+public:
+    void paint(Graphics& g) override {
+        g.fillAll(Colour(0xFF2A2C33));
+        if (!square.isEmpty()) {
+            g.setColour(Colour(0xFFE0C040));
+            g.fillRect(square);
+        }
+    }
+    Rectangle<int> square;
+};
+
+}  // namespace
+
+// A first frame of one opaque colour is filled by the server, not read from the segment (which
+// the window before it left holding its own picture), and the picture is the frame; a later
+// frame of two colours is put, and so is a first frame of two colours.
+TEST_F(PresentationTest, AOneColourFrameIsFilledByTheServer) {
+    NativePlatform::set(&x11::Platform::get());
+    {
+        Painted before;  // leaves its picture in the segments the next window takes
+        before.setSize(240, 160);
+        before.addToDesktop(ComponentPeer::windowHasTitleBar);
+        before.setVisible(true);
+        ASSERT_TRUE(pumpFor([&] { return before.getPeer()->getFrameCount() > 0; }));
+    }
+    for (const bool square : {false, true}) {
+        SCOPED_TRACE(square ? "two colours" : "one colour");
+        OneColour c;
+        if (square)
+            c.square = {30, 20, 50, 40};
+        c.setSize(240, 160);
+        c.addToDesktop(ComponentPeer::windowHasTitleBar);
+        c.setVisible(true);
+        ComponentPeer* peer = c.getPeer();
+        auto* view = dynamic_cast<x11::X11View*>(peer->getView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > 0 && isViewable(view->window()); }));
+        const PresenterStats first = view->framePresenter()->stats();
+        EXPECT_EQ(first.pixelsFilled, square ? 0u : 240u * 160u);
+        EXPECT_EQ(first.pixelsUploaded, square ? 240u * 160u : 0u);
+        x11test::settle();
+        EXPECT_EQ(pixelsImportDiffers(*view, peer->getLastSoftwareFrame()), 0);
+
+        c.square = {100, 60, 30, 30};
+        c.repaint(c.square);
+        const int frames = peer->getFrameCount();
+        ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > frames; }));
+        EXPECT_EQ(view->framePresenter()->stats().pixelsFilled, 0u);
+        EXPECT_EQ(view->framePresenter()->stats().pixelsUploaded, 30u * 30u);
+        x11test::settle();
+        EXPECT_EQ(pixelsImportDiffers(*view, peer->getLastSoftwareFrame()), 0);
+    }
     NativePlatform::set(nullptr);
 }
 
