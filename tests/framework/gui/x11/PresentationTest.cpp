@@ -3,9 +3,12 @@
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
 // a re-presented frame holding every change since the first, each both for frames copied in
 // and frames painted in place, a closed window's segments kept for the next, the XPutImage
-// fallback, the EGL surface on llvmpipe, exposure
+// fallback (without the extension, and when the server refuses our segments), the EGL surface
+// on llvmpipe, exposure
 // re-presenting without a new frame, and the pacer's wakes.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
+
+#include <X11/extensions/XShm.h>
 
 #include <atomic>
 #include <chrono>
@@ -527,4 +530,49 @@ TEST_F(NoShmPresentationTest, FallsBackToXPutImage) {
     XSync(x11::Display::get().handle(), False);
     const auto pixels = readPixels(view->window(), 100, 80);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x808000u), 100 * 80);
+}
+
+namespace {
+
+// The extension is there, but the server refuses our segments: over TCP it cannot learn who we
+// are, and a segment only its owner may read is not attached for a stranger (BadAccess).
+class RefusedShmPresentationTest : public PresentationTest {
+protected:
+    std::vector<std::string> extraServerArgs() const override { return {"-listen", "tcp"}; }
+    void SetUp() override {
+        PresentationTest::SetUp();
+        setenv("DISPLAY", ("localhost" + server_->display()).c_str(), 1);
+        x11::Display::get().close();
+        ASSERT_NE(x11::Display::get().handle(), nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(RefusedShmPresentationTest, ARefusedAttachFallsBackToXPutImageOnce) {
+    x11::Display& x = x11::Display::get();
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    ASSERT_TRUE(XShmQueryVersion(x.handle(), &major, &minor, &pixmaps));
+    const std::uint64_t errors = x.errorCount();
+    auto view = shown(100, 80, solid(100, 80, 0xFF808000));
+    ASSERT_NE(view->framePresenter(), nullptr);
+    EXPECT_STREQ(view->framePresenter()->name(), "XPutImage");
+    EXPECT_EQ(x.errorCount(), errors + 1);
+    EXPECT_EQ(x.lastErrorCode(), BadAccess);
+    XSync(x.handle(), False);
+    const auto pixels = readPixels(view->window(), 100, 80);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x808000u), 100 * 80);
+
+    // The next window asks for no segment the server would refuse again.
+    auto next = makeView(options(60, 40));
+    showAndWait(*next);
+    ASSERT_NE(next->framePresenter(), nullptr);
+    EXPECT_STREQ(next->framePresenter()->name(), "XPutImage");
+    const Image blue = solid(60, 40, 0xFF004080);
+    const Rectangle<int> all = blue.getBounds();
+    EXPECT_TRUE(next->framePresenter()->presentFrame(blue, {&all, 1}));
+    XSync(x.handle(), False);
+    EXPECT_EQ(x.errorCount(), errors + 1);
+    EXPECT_TRUE(shows(*next, blue));
 }
