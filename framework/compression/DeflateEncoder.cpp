@@ -96,8 +96,9 @@ DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionForma
       level_(level < 0 ? 6 : std::min(level, 9)),
       format_(format == CompressionFormat::detect ? CompressionFormat::zlib : format),
       window_(new uint8_t[kWindowSize + kWindowPadding]()),
-      head_(new uint16_t[kHashSize]()),
-      prev_(new uint16_t[kWindowSize]()),
+      head_(level_ == 1 ? nullptr : new uint16_t[kHashSize]()),
+      prev_(level_ == 1 ? nullptr : new uint16_t[kWindowSize]()),
+      buckets_(level_ == 1 ? new uint64_t[kHashSize]() : nullptr),
       maxChain_(level_ >= 4 && strategy == DeflateStrategy::filtered ? filteredChains[level_] : chains[level_]),
       niceLength_(nice[level_]),
       lazyLimit_(lazies[level_]),
@@ -204,6 +205,12 @@ void DeflateEncoder::slide() {
     copied_ -= kHalfWindow;
     // Positions are stored plus one: entries for positions below the half become empty.
     auto rebase = [](uint16_t entry) { return uint16_t(entry > kHalfWindow ? entry - kHalfWindow : 0); };
+    if (buckets_) {
+        uint16_t* entries = reinterpret_cast<uint16_t*>(buckets_.get());
+        for (size_t i = 0; i < 4 * kHashSize; ++i)
+            entries[i] = rebase(entries[i]);
+        return;
+    }
     uint16_t* head = head_.get();
     for (size_t i = 0; i < kHashSize; ++i)
         head[i] = rebase(head[i]);
@@ -222,6 +229,8 @@ void DeflateEncoder::process(bool flush) {
     size_t bound = flush ? fill_ : (fill_ >= kLookahead ? fill_ - kLookahead : 0);
     if (lazy_)
         processLazy(bound);
+    else if (buckets_)
+        processFastest(bound);
     else
         processGreedy(bound);
     if (flush && matchAvailable_) {
@@ -353,6 +362,97 @@ void DeflateEncoder::processGreedy(size_t bound) {
             insertRange(pos + 1, pos + size_t(length));
             pos += size_t(length);
         }
+        cutBlockIfFull();
+    }
+    scan_ = pos;
+}
+
+inline int DeflateEncoder::bucketMatch(size_t position, uint64_t entries, int& distance) const {
+    const size_t avail = fill_ - position;
+    if (avail < kMinMatch)
+        return 0;
+    const int limit = int(std::min<size_t>(avail, kMaxMatch));
+    const uint8_t* window = window_.get();
+    const uint8_t* current = window + position;
+    const uint32_t low = position >= size_t(kMaxDistance) ? uint32_t(position + 1 - kMaxDistance) : 1;
+    // The four candidates are decided without branches (most positions of data that does not
+    // compress find nothing); an empty 0 reads inside the window's padding.
+    const uint32_t want = load32(current) & 0xFFFFFF;
+    auto candidate = [&](int i) { return uint32_t(entries >> (16 * i)) & 0xFFFF; };
+    auto hit = [&](uint32_t c) {
+        return uint32_t(c >= low) & uint32_t((load32(window + ((c - 1) & 0xFFFF)) & 0xFFFFFF) == want);
+    };
+    if ((hit(candidate(0)) | hit(candidate(1)) | hit(candidate(2)) | hit(candidate(3))) == 0)
+        return 0;
+    MatchFilter filter(current, 2);
+    int best = 2;
+    int found = 0;
+    // Newest first, as a chain walk would take them; the first below `low` ends the walk.
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t c = candidate(i);
+        if (c < low)
+            break;
+        const uint8_t* match = window + c - 1;
+        if (!filter.passes(match))
+            continue;
+        const int length = commonLength(match, current, limit);
+        if (length > best) {
+            best = found = length;
+            distance = int(position + 1 - c);
+            if (length >= limit || length >= niceLength_)
+                break;
+            filter = MatchFilter(current, best);
+        }
+    }
+    return found;
+}
+
+// The greedy parse of processGreedy on the four-entry buckets: the same matches. The block's
+// tokens, counts and cut points live in locals between cuts.
+void DeflateEncoder::processFastest(size_t bound) {
+    const uint8_t* window = window_.get();
+    uint64_t* buckets = buckets_.get();
+    uint32_t* litCounts = litCounts_.data();
+    uint32_t* distCounts = distCounts_.data();
+    const SymbolTables& symbols = symbols_;
+    // Positions with two bytes after them are inserted.
+    const size_t insertEnd = fill_ >= 2 ? fill_ - 2 : 0;
+    size_t pos = scan_;
+    while (pos < bound) {
+        // A greedy parse emits every byte it passes, so the block's byte limit is a position.
+        Token* tokens = tokens_.get() + tokenCount_;
+        Token* const tokensFull = tokens_.get() + kMaxTokens + 1;
+        const size_t start = pos;
+        const size_t bytesFull = pos + (kMaxBlockBytes - blockByteCount());
+        uint32_t hash = hashAt(window + pos);
+        while (pos < bound && tokens < tokensFull && pos < bytesFull) {
+            const uint32_t nextHash = hashAt(window + pos + 1);
+            __builtin_prefetch(&buckets[nextHash]);
+            const uint64_t entries = buckets[hash];
+            if (pos < insertEnd)
+                buckets[hash] = entries << 16 | (pos + 1);
+            int distance = 0;
+            const int length = bucketMatch(pos, entries, distance);
+            if (length == 0) {
+                *tokens++ = {window[pos], 0};
+                ++litCounts[window[pos]];
+                ++pos;
+                hash = nextHash;
+            } else {
+                *tokens++ = {uint16_t(length), uint16_t(distance)};
+                ++litCounts[kEndOfBlock + 1 + symbols.lengthCode[length]];
+                ++distCounts[symbols.distanceCode(distance)];
+                const size_t end = std::min(pos + size_t(length), insertEnd);
+                for (size_t p = pos + 1; p < end; ++p) {
+                    uint64_t& bucket = buckets[hashAt(window + p)];
+                    bucket = bucket << 16 | (p + 1);
+                }
+                pos += size_t(length);
+                hash = hashAt(window + pos);
+            }
+        }
+        tokenCount_ = size_t(tokens - tokens_.get());
+        emitted_ += pos - start;
         cutBlockIfFull();
     }
     scan_ = pos;

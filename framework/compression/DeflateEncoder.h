@@ -55,6 +55,7 @@ private:
     void process(bool flush);
     void processStored();
     void processGreedy(size_t bound);
+    void processFastest(size_t bound);
     void processLazy(size_t bound);
     void slide();
     // The positions in [from, to) that have two bytes after them.
@@ -66,6 +67,9 @@ private:
     int longestMatch(size_t position, uint32_t hash, int best, int& distance) const;
     // The hash of the position, and a prefetch of the next position's chain head.
     uint32_t prepare(size_t position) const;
+    // longestMatch at level 1 for `best` 2, over the position's bucket as it was before the
+    // position's own insertion.
+    int bucketMatch(size_t position, uint64_t entries, int& distance) const;
     uint32_t hashOf(const uint8_t* p) const;
     void emitLiteral(uint8_t byte);
     void emitMatch(int length, int distance);
@@ -96,6 +100,10 @@ private:
     // The previous position of the same hash, same encoding, indexed by position + 1 itself so
     // that a chain step is one load. kWindowSize entries; entry 0 stays 0.
     std::unique_ptr<uint16_t[]> prev_;
+    // Level 1 walks at most four candidates, which are the four newest positions of the hash:
+    // it keeps them in one word per hash (newest in the low sixteen bits, same encoding) in place
+    // of head_ and prev_, so a search is one load and its candidates load side by side.
+    std::unique_ptr<uint64_t[]> buckets_;
 
     int maxChain_ = 0;
     int niceLength_ = 0;
