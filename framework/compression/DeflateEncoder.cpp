@@ -3,6 +3,7 @@
 #include "framework/compression/DeflateEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -59,6 +60,12 @@ inline uint32_t hash4At(const uint8_t* p) {
 }
 static_assert(DeflateEncoder::kHashSize == 1u << 15, "both hashes fill the head table");
 
+// The hash of the three bytes at p for the table of the newest position per three bytes, which
+// holds one position a hash: spread so that its collisions are few.
+inline uint32_t hash3At(const uint8_t* p) {
+    return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - 15);
+}
+
 // Bytes equal at a and b, at most max; may read up to 7 bytes past max.
 inline int commonLength(const uint8_t* a, const uint8_t* b, int max) {
     int n = 0;
@@ -99,12 +106,13 @@ DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionForma
       head_(level_ == 1 ? nullptr : new uint16_t[kHashSize]()),
       prev_(level_ == 1 ? nullptr : new uint16_t[kWindowSize]()),
       buckets_(level_ == 1 ? new uint64_t[kHashSize]() : nullptr),
+      head3_(level_ >= 4 && strategy == DeflateStrategy::standard ? new uint16_t[kHashSize]() : nullptr),
       maxChain_(level_ >= 4 && strategy == DeflateStrategy::filtered ? filteredChains[level_] : chains[level_]),
       niceLength_(nice[level_]),
       lazyLimit_(lazies[level_]),
       lazy_(level_ >= 4),
       shortestLazyMatch_(lazy_ && strategy == DeflateStrategy::filtered ? 6 : kMinMatch),
-      hashTail_(shortestLazyMatch_ > 4 ? 3 : 2),
+      hashTail_(lazy_ ? 3 : 2),
       symbols_(tables()),
       tokens_(new Token[kMaxTokens + 2]) {}
 
@@ -214,6 +222,9 @@ void DeflateEncoder::slide() {
     uint16_t* head = head_.get();
     for (size_t i = 0; i < kHashSize; ++i)
         head[i] = rebase(head[i]);
+    if (uint16_t* head3 = head3_.get())
+        for (size_t i = 0; i < kHashSize; ++i)
+            head3[i] = rebase(head3[i]);
     // The chain links of the upper half move down with their bytes. Links above the half are
     // left stale: each is rewritten when its position is inserted, before any chain reaches it.
     uint16_t* prev = prev_.get();
@@ -254,6 +265,8 @@ void DeflateEncoder::processStored() {
 inline void DeflateEncoder::insertHashed(size_t position, uint32_t hash) {
     prev_[position + 1] = head_[hash];
     head_[hash] = uint16_t(position + 1);
+    if (head3_)
+        head3_[hash3At(window_.get() + position)] = uint16_t(position + 1);
 }
 
 inline void DeflateEncoder::insertRange(size_t from, size_t to) {
@@ -266,6 +279,9 @@ inline void DeflateEncoder::insertRange(size_t from, size_t to) {
         prev[p + 1] = head[hash];
         head[hash] = uint16_t(p + 1);
     }
+    if (uint16_t* head3 = head3_.get())
+        for (size_t p = from; p < end; ++p)
+            head3[hash3At(window + p)] = uint16_t(p + 1);
 }
 
 inline uint32_t DeflateEncoder::prepare(size_t position) const {
@@ -301,7 +317,9 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
         auto hit = [&](uint32_t c) {
             return uint32_t(c >= low) & uint32_t((load32(window + ((c - 1) & 0xFFFF)) & 0xFFFFFF) == want);
         };
-        if ((hit(candidate) | hit(c2) | uint32_t(c3 >= low)) == 0)
+        // The newest position of the three bytes joins the decision, so its loads overlap too.
+        const uint32_t newest3 = head3_ ? head3_[hash3At(current)] : 0;
+        if ((hit(candidate) | hit(c2) | uint32_t(c3 >= low) | hit(newest3)) == 0)
             return 0;
     }
     MatchFilter filter(current, best);
@@ -324,7 +342,19 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
             break;
         candidate = prev[candidate];
     }
-    return found;
+    return found == 0 && best == 2 ? threeByteMatch(position, limit, low, distance) : found;
+}
+
+inline int DeflateEncoder::threeByteMatch(size_t position, int limit, uint32_t low, int& distance) const {
+    if (!head3_)
+        return 0;
+    const uint8_t* window = window_.get();
+    const uint8_t* current = window + position;
+    const uint32_t candidate = head3_[hash3At(current)];
+    if (candidate < low || (load32(window + candidate - 1) ^ load32(current)) & 0xFFFFFF)
+        return 0;
+    distance = int(position + 1 - candidate);
+    return commonLength(window + candidate - 1, current, limit);
 }
 
 inline void DeflateEncoder::emitLiteral(uint8_t byte) {
@@ -367,44 +397,43 @@ void DeflateEncoder::processGreedy(size_t bound) {
     scan_ = pos;
 }
 
+// The walk of longestMatch at level 1, without its branches: the walk takes the first candidate
+// that reaches the nice length 8, else the first of the longest; capping each candidate's length
+// at 8 and ranking by (length, newer) picks the same one from the first eight bytes of each.
 inline int DeflateEncoder::bucketMatch(size_t position, uint64_t entries, int& distance) const {
+    static_assert(nice[1] == 8, "the first eight bytes decide the level 1 search");
     const size_t avail = fill_ - position;
     if (avail < kMinMatch)
         return 0;
     const int limit = int(std::min<size_t>(avail, kMaxMatch));
+    const int capped = std::min(limit, 8);
     const uint8_t* window = window_.get();
     const uint8_t* current = window + position;
     const uint32_t low = position >= size_t(kMaxDistance) ? uint32_t(position + 1 - kMaxDistance) : 1;
-    // The four candidates are decided without branches (most positions of data that does not
-    // compress find nothing); an empty 0 reads inside the window's padding.
-    const uint32_t want = load32(current) & 0xFFFFFF;
-    auto candidate = [&](int i) { return uint32_t(entries >> (16 * i)) & 0xFFFF; };
-    auto hit = [&](uint32_t c) {
-        return uint32_t(c >= low) & uint32_t((load32(window + ((c - 1) & 0xFFFF)) & 0xFFFFFF) == want);
-    };
-    if ((hit(candidate(0)) | hit(candidate(1)) | hit(candidate(2)) | hit(candidate(3))) == 0)
-        return 0;
-    MatchFilter filter(current, 2);
-    int best = 2;
-    int found = 0;
-    // Newest first, as a chain walk would take them; the first below `low` ends the walk.
+    const uint64_t head = load64(current);
+    // An empty 0 reads inside the window's padding and counts as no candidate.
+    uint64_t differ[4];
+    uint32_t hits = 0;
     for (int i = 0; i < 4; ++i) {
-        const uint32_t c = candidate(i);
-        if (c < low)
-            break;
-        const uint8_t* match = window + c - 1;
-        if (!filter.passes(match))
-            continue;
-        const int length = commonLength(match, current, limit);
-        if (length > best) {
-            best = found = length;
-            distance = int(position + 1 - c);
-            if (length >= limit || length >= niceLength_)
-                break;
-            filter = MatchFilter(current, best);
-        }
+        const uint32_t c = uint32_t(entries >> (16 * i)) & 0xFFFF;
+        differ[i] = load64(window + ((c - 1) & 0xFFFF)) ^ head;
+        hits |= uint32_t(c >= low) & uint32_t((differ[i] & 0xFFFFFF) == 0);
     }
-    return found;
+    // Most positions of data that does not compress end here.
+    if (hits == 0)
+        return 0;
+    int bestKey = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t c = uint32_t(entries >> (16 * i)) & 0xFFFF;
+        const int length = c >= low ? std::min(std::countr_zero(differ[i]) >> 3, capped) : 0;
+        bestKey = std::max(bestKey, length * 4 + 3 - i);
+    }
+    const int best = bestKey >> 2;
+    if (best < kMinMatch)
+        return 0;
+    const uint32_t c = uint32_t(entries >> (16 * (3 - (bestKey & 3)))) & 0xFFFF;
+    distance = int(position + 1 - c);
+    return best < 8 ? best : 8 + commonLength(window + c + 7, current + 8, limit - 8);
 }
 
 // The greedy parse of processGreedy on the four-entry buckets: the same matches. The block's

@@ -67,6 +67,9 @@ private:
     int longestMatch(size_t position, uint32_t hash, int best, int& distance) const;
     // The hash of the position, and a prefetch of the next position's chain head.
     uint32_t prepare(size_t position) const;
+    // The newest position of the three bytes at the position, when it shares them and
+    // head3_ is kept: the matches of three that four-byte chains do not hold.
+    int threeByteMatch(size_t position, int limit, uint32_t low, int& distance) const;
     // longestMatch at level 1 for `best` 2, over the position's bucket as it was before the
     // position's own insertion.
     int bucketMatch(size_t position, uint64_t entries, int& distance) const;
@@ -104,6 +107,10 @@ private:
     // it keeps them in one word per hash (newest in the low sixteen bits, same encoding) in place
     // of head_ and prev_, so a search is one load and its candidates load side by side.
     std::unique_ptr<uint64_t[]> buckets_;
+    // The lazy levels chain positions by four bytes, which keeps their chains free of candidates
+    // that share only three; their newest position per three-byte hash is kept here, same
+    // encoding (the filtered strategy, which takes no match below six, keeps none).
+    std::unique_ptr<uint16_t[]> head3_;
 
     int maxChain_ = 0;
     int niceLength_ = 0;
