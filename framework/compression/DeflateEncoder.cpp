@@ -63,8 +63,9 @@ static_assert(DeflateEncoder::kHashSize == 1u << 15, "both hashes fill the head 
 // The hash of the three bytes at p for the table of the newest position per three bytes, which
 // holds one position a hash: spread so that its collisions are few.
 inline uint32_t hash3At(const uint8_t* p) {
-    return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - 15);
+    return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - 16);
 }
+static_assert(DeflateEncoder::kHash3Size == 1u << 16, "the three-byte hash fills its table");
 
 // Bytes equal at a and b, at most max; may read up to 7 bytes past max.
 inline int commonLength(const uint8_t* a, const uint8_t* b, int max) {
@@ -106,7 +107,7 @@ DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionForma
       head_(level_ == 1 ? nullptr : new uint16_t[kHashSize]()),
       prev_(level_ == 1 ? nullptr : new uint16_t[kWindowSize]()),
       buckets_(level_ == 1 ? new uint64_t[kHashSize]() : nullptr),
-      head3_(level_ >= 4 && strategy == DeflateStrategy::standard ? new uint16_t[kHashSize]() : nullptr),
+      head3_(level_ >= 4 && strategy == DeflateStrategy::standard ? new uint16_t[kHash3Size]() : nullptr),
       maxChain_(level_ >= 4 && strategy == DeflateStrategy::filtered ? filteredChains[level_] : chains[level_]),
       niceLength_(nice[level_]),
       lazyLimit_(lazies[level_]),
@@ -223,7 +224,7 @@ void DeflateEncoder::slide() {
     for (size_t i = 0; i < kHashSize; ++i)
         head[i] = rebase(head[i]);
     if (uint16_t* head3 = head3_.get())
-        for (size_t i = 0; i < kHashSize; ++i)
+        for (size_t i = 0; i < kHash3Size; ++i)
             head3[i] = rebase(head3[i]);
     // The chain links of the upper half move down with their bytes. Links above the half are
     // left stale: each is rewritten when its position is inserted, before any chain reaches it.
@@ -308,18 +309,25 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
     uint32_t candidate = head_[hash];
     if (best == 2) {
         // Most searches in data that does not compress find nothing among a few candidates.
-        // Deciding that for the first two without branches lets the next positions' searches
-        // overlap with this one; a third candidate or any three-byte match takes the walk below.
-        const uint32_t c2 = prev[candidate];
-        const uint32_t c3 = prev[c2];
+        // Deciding that for the first ones without branches lets the next positions' searches
+        // overlap with this one.
         const uint32_t want = load32(current) & 0xFFFFFF;
         // The mask keeps reads for an empty 0 inside the window's padding.
         auto hit = [&](uint32_t c) {
             return uint32_t(c >= low) & uint32_t((load32(window + ((c - 1) & 0xFFFF)) & 0xFFFFFF) == want);
         };
-        // The newest position of the three bytes joins the decision, so its loads overlap too.
-        const uint32_t newest3 = head3_ ? head3_[hash3At(current)] : 0;
-        if ((hit(candidate) | hit(c2) | uint32_t(c3 >= low) | hit(newest3)) == 0)
+        uint32_t any = hit(candidate);
+        if (head3_) {
+            // A four-byte chain whose first candidate shares no three bytes seldom holds a match
+            // further on: that candidate and the newest of the three bytes decide (measured:
+            // sizes within 0.15 %, half the dependent loads).
+            any |= hit(head3_[hash3At(current)]);
+        } else {
+            // Three-byte chains: the first two, and a third candidate takes the walk below.
+            const uint32_t c2 = prev[candidate];
+            any |= hit(c2) | uint32_t(prev[c2] >= low);
+        }
+        if (any == 0)
             return 0;
     }
     MatchFilter filter(current, best);

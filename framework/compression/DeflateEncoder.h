@@ -42,6 +42,7 @@ public:
     // Limits that fix where blocks and writes are cut.
     static constexpr size_t kWindowSize = 65536;  // twice the deflate window
     static constexpr size_t kHashSize = 32768;    // head entries (prev has one per window byte)
+    static constexpr size_t kHash3Size = 65536;   // entries of the lazy levels' three-byte table
     static constexpr size_t kLookahead = 262;     // kept unparsed between writes
     static constexpr size_t kMaxTokens = 16382;   // a block is cut once it holds more
     static constexpr size_t kMaxBlockBytes = 1 << 20;
