@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
 #include "framework/audioformats/vorbis/VorbisWindow.h"
@@ -40,6 +41,33 @@ void Encoder::couple(int& a, int& b) {
     const int m = std::abs(b) < std::abs(a) ? a : b;
     b = m > 0 ? a - b : b - a;
     a = m;
+}
+
+std::optional<int> Encoder::pointValue(float left, float leftCurve, float right, float rightCurve, double reach) {
+    const double l = double(leftCurve), r = double(rightCurve);
+    if (!(l > 0 && r > 0))
+        return std::nullopt;
+    const double limit = EncoderResidue::kMaxValue;
+    const double value = std::clamp((double(left) * l + double(right) * r) / (l * l + r * r), -limit, limit);
+    const int shared = int(value + (value < 0 ? -0.5 : 0.5));  // halves away from zero, as quantiseResidue
+    // |shared - left / l| > reach, without dividing.
+    if (std::fabs(shared * l - left) > reach * l || std::fabs(shared * r - right) > reach * r)
+        return std::nullopt;
+    return shared;
+}
+
+void Encoder::shareValues(const BlockConfig& config) {
+    int* left = residues_[0].data();
+    int* right = residues_[1].data();
+    const float *leftSpectrum = spectra_[0].data(), *rightSpectrum = spectra_[1].data();
+    const float *leftCurve = curves_[0].data(), *rightCurve = curves_[1].data();
+    for (int k = config.pointLine; k < config.bandwidth; ++k) {
+        // Equal values (most often both 0) already couple to an angle of 0.
+        if (left[k] == right[k])
+            continue;
+        if (const auto shared = pointValue(leftSpectrum[k], leftCurve[k], rightSpectrum[k], rightCurve[k], pointReach_))
+            left[k] = right[k] = *shared;
+    }
 }
 
 float Encoder::sample(int channel, std::int64_t index) const {
@@ -90,13 +118,16 @@ void Encoder::encodeBlock(std::int64_t centre, bool isLong, bool previousLong, b
         cfg.floor.quantise(posts_[ch].data(), coded_[ch].data(), curve);
         const float* spectrum = spectra_[ch].data();
         int* residue = residues_[ch].data();
-        bool used = false;
-        for (int k = 0; k < bandwidth; ++k) {
+        for (int k = 0; k < bandwidth; ++k)
             residue[k] = quantiseResidue(spectrum[k], curve[k]);
-            used |= residue[k] != 0;
-        }
         std::fill(residue + bandwidth, residue + half, 0);
-        inUse_[ch] = used;
+    }
+    if (channels_ == 2)
+        shareValues(cfg);
+    for (int c = 0; c < channels_; ++c) {
+        const int* residue = residues_[std::size_t(c)].data();
+        const bool used = std::any_of(residue, residue + bandwidth, [](int v) { return v != 0; });
+        inUse_[std::size_t(c)] = used;
         anyInUse |= used;
     }
 

@@ -15,7 +15,9 @@ struct QualitySettings {
     double maskOffset;
     double athOffset;
     double lowpassHz;
-    double kbps;  // per two channels
+    double pointStereoHz;  // from here up a stereo pair may share one residue value per line (0: never)
+    double pointReach;     // on lines where it lies within this many steps of each channel's own
+    double kbps;           // per two channels
 };
 
 // Per quality index 0 to 10. The low-pass frequencies are those at which libvorbis's own
@@ -26,8 +28,15 @@ QualitySettings settingsFor(int quality) {
     static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20, -22, -28, -36};
     static constexpr double kLowpass[11] = {15000, 15500, 16500, 17000, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
+    // Point stereo, chosen on the table of signals beside oggenc: by the noise-to-mask measure a
+    // shared value saves bytes at about the cost in noise of a lower masking offset, so it is
+    // kept to lines within a step or so of both channels' own values; at q9 and q10 the pair
+    // stays lossless.
+    static constexpr double kPointStereoKhz[11] = {3, 3, 3, 3, 3, 3, 6, 6, 6, 0, 0};
+    static constexpr double kPointReach[11] = {1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1, 1, 1, 0, 0};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
-    return {kOffset[quality], kAthOffset[quality], kLowpass[quality], kKbps[quality]};
+    return {kOffset[quality],     kAthOffset[quality], kLowpass[quality], 1000 * kPointStereoKhz[quality],
+            kPointReach[quality], kKbps[quality]};
 }
 
 constexpr int kShortPosts = 18;
@@ -53,11 +62,12 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
       riseRatio_(riseRatioFor(sampleRate)) {
     buildBooks();
     const QualitySettings settings = settingsFor(quality_);
+    pointReach_ = settings.pointReach;
     PsychoTuning tuning;
     tuning.maskOffset = settings.maskOffset;
     tuning.athOffset = settings.athOffset;
-    configure(shortConfig_, kShortBlock, kShortPosts, settings.lowpassHz, tuning);
-    configure(longConfig_, kLongBlock, kLongPosts, settings.lowpassHz, tuning);
+    configure(shortConfig_, kShortBlock, kShortPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
+    configure(longConfig_, kLongBlock, kLongPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
     shortSlope_ = windowSlope(kShortBlock);
     longSlope_ = windowSlope(kLongBlock);
 
@@ -78,7 +88,8 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
     inUse_.assign(channelCount, false);
 }
 
-void Encoder::configure(BlockConfig& config, int blockSize, int posts, double lowpass, const PsychoTuning& tuning) {
+void Encoder::configure(BlockConfig& config, int blockSize, int posts, double lowpass, double pointStereo,
+                        const PsychoTuning& tuning) {
     const int lines = blockSize / 2;
     config.blockSize = blockSize;
     config.mdct.init(blockSize);
@@ -86,6 +97,8 @@ void Encoder::configure(BlockConfig& config, int blockSize, int posts, double lo
     config.floor.init(lines, double(sampleRate_), posts, floorMasterBook_, floorSubclassBooks_);
     const double nyquist = double(sampleRate_) / 2;
     config.bandwidth = std::clamp(int(std::ceil(lowpass / nyquist * lines)), 1, lines);
+    config.pointLine =
+        pointStereo > 0 ? std::min(int(std::ceil(pointStereo / nyquist * lines)), config.bandwidth) : config.bandwidth;
     const int partition = EncoderResidue::partitionSizeFor(channels_);
     const int coded = (channels_ * config.bandwidth + partition - 1) / partition * partition;
     config.residue.init(std::min(coded, channels_ * lines), residueBooks_, partition);

@@ -2,11 +2,12 @@
 // The Vorbis I encoder: planar float samples in, the three header packets and a queue of audio
 // packets with their granule positions out. One fixed configuration: blocks of 256 and 2048
 // samples chosen by a detector of attacks and of falls into quiet, one floor 1 and one residue 2
-// per block size, square polar coupling for stereo, thirteen books built at construction. The
-// quality index (0 to 10) picks the masking offsets, the low-pass frequency and the estimated
-// bit rate.
+// per block size, square polar coupling for stereo (point stereo above a frequency set by the
+// quality), thirteen books built at construction. The quality index (0 to 10) picks the masking
+// offsets, the low-pass and point-stereo frequencies and the estimated bit rate.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
         EncoderFloor floor;
         EncoderResidue residue;
         int bandwidth = 0;  // spectral lines coded, from the low-pass frequency
+        // From this line up, a stereo pair may code one value for both channels (point stereo,
+        // see pointValue): the two floors alone tell them apart there. bandwidth where the pair
+        // stays lossless.
+        int pointLine = 0;
     };
 
     // channels clamped to 1..8, quality to 0..10.
@@ -69,6 +74,10 @@ public:
     // Square polar coupling of a stereo pair's residue values: channel 0 takes the magnitude,
     // channel 1 the angle; a Vorbis I decoder's decoupling gives both back.
     static void couple(int& a, int& b);
+    // Point stereo on one line of a coupled pair: the one residue value whose products with the
+    // two floor curves come nearest both lines (least squares), or none when it lies more than
+    // `reach` steps from either channel's own value there (the line then stays lossless).
+    static std::optional<int> pointValue(float left, float leftCurve, float right, float rightCurve, double reach);
     // The window of a block and its neighbours, `size` values.
     void buildWindow(int size, bool previousLong, bool nextLong, bool isLong, float* out) const;
 
@@ -83,13 +92,15 @@ public:
 
 private:
     void buildBooks();
-    void configure(BlockConfig& config, int blockSize, int posts, double lowpass, const PsychoTuning& tuning);
+    void configure(BlockConfig& config, int blockSize, int posts, double lowpass, double pointStereo,
+                   const PsychoTuning& tuning);
     void analyseSegments();
     void process();
     bool transientIn(std::int64_t from, std::int64_t to) const;
     void decideNext(std::int64_t centre, bool isLong, std::int64_t& nextCentre, bool& nextLong) const;
     bool firstBlockShort() const;
     static double riseRatioFor(std::uint32_t sampleRate);
+    void shareValues(const BlockConfig& config);
     void encodeBlock(std::int64_t centre, bool isLong, bool previousLong, bool nextLong, EncodedPacket& packet);
     float sample(int channel, std::int64_t index) const;
 
@@ -114,6 +125,7 @@ private:
     std::vector<float> lastSample_;
     double envelope_ = 0;
     double riseRatio_;
+    double pointReach_ = 0;
     std::uint8_t sounding_ = 0;  // of the last 8 segments (the newest lowest), those that sounded
     bool sustained_ = false;     // a sustained sound has not fallen yet
     std::int64_t analysedUpTo_ = 0;

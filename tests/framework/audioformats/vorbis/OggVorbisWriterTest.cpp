@@ -401,6 +401,52 @@ double snrDb(const std::vector<float>& reference, const std::vector<float>& deco
     return 10 * std::log10(signal / std::max(noise, 1e-30));
 }
 
+// Point stereo on a pair of independent noises, judged on oggdec's decoding by Python: at q5 the
+// coupled pair shares values from 3 kHz up, so the channels come out correlated there and stay
+// independent below; at q10, and between the first two channels of an uncoupled three-channel
+// file, they stay independent everywhere.
+TEST(OggVorbisWriter, PointStereoOnlyAboveItsFrequencyAndOnlyForACoupledPair) {
+    struct Case {
+        int channels, quality;
+        bool sharedAbove;
+    };
+    const Case cases[] = {{2, 5, true}, {2, 0, true}, {2, 10, false}, {3, 5, false}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, quality " << c.quality);
+        std::mt19937 random(7);
+        std::normal_distribution<float> noise(0.0f, 0.1f);
+        Planar signal(size_t(c.channels), std::vector<float>(88200));
+        for (auto& channel : signal)
+            for (auto& v : channel)
+                v = noise(random);
+        const auto path = dir / "noise.ogg";
+        ASSERT_TRUE(writeOgg(signal, oggOptions(44100, c.channels, c.quality), path).ok);
+        const auto pcm = dir / "noise.raw";
+        ASSERT_EQ(run({"oggdec", "-Q", "-R", "-o", pcm.string(), path.string()}).exitCode, 0);
+        // The coherence of the first two channels' spectra, below 2.5 kHz and from 4 kHz to 15 kHz.
+        const auto judged = runPython(
+            "import sys, numpy as np\n"
+            "x = np.fromfile(sys.argv[1], '<i2').reshape(-1, int(sys.argv[2]))[:, :2] / 32768.0\n"
+            "n = 2048; w = np.hanning(n); f = np.fft.rfftfreq(n, 1 / 44100)\n"
+            "s = np.array([np.fft.rfft(x[i:i + n] * w[:, None], axis=0) for i in range(0, len(x) - n, n // 2)])\n"
+            "for band in ((f > 100) & (f < 2500), (f > 4000) & (f < 15000)):\n"
+            "    a, b = s[:, band, 0], s[:, band, 1]\n"
+            "    print(abs(np.sum(a * b.conj())) / np.sqrt(np.sum(abs(a) ** 2) * np.sum(abs(b) ** 2)))\n",
+            {pcm.string(), std::to_string(c.channels)});
+        double below = 1, above = 1;
+        ASSERT_EQ(std::sscanf(judged.output.c_str(), "%lf %lf", &below, &above), 2) << judged.output;
+        std::printf("%d channels, q%d: coherence %.3f below 2.5 kHz, %.3f above 4 kHz\n", c.channels, c.quality, below,
+                    above);
+        // Measured: 0.01 or less wherever the channels stay apart, 0.18 at q5 and 0.99 at q0.
+        EXPECT_LT(below, 0.05);
+        if (c.sharedAbove)
+            EXPECT_GT(above, 0.1);
+        else
+            EXPECT_LT(above, 0.05);
+    }
+}
+
 // Music-like and speech sources at q5 stereo, decoded by oggdec; bit rate and size beside
 // oggenc -q5 for the record.
 TEST(OggVorbisWriter, QualityAtQ5) {
@@ -489,7 +535,7 @@ TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
         {sox("sweep.wav", {"synth", "4", "sine", "20:20000", "gain", "-6"}), {5, 8, 10}},
         {sox("mix.wav", {"synth", "4", "pluck", "110", "sine", "329.6", "sine", "392", "pinknoise", "square", "880",
                          "tremolo", "3", "40", "remix", "1,2v0.3,4v0.1", "1,3v0.3,4v0.1,5v0.05", "gain", "-4"}),
-         {10}},
+         {5, 10}},
     };
     for (const auto& [source, besideOggenc] : signals) {
         auto reader = readerFor(fileBytes(source)).takeValue();

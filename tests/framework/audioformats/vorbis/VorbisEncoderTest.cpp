@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "framework/audioformats/vorbis/VorbisBitReader.h"
@@ -403,6 +404,11 @@ TEST(VorbisEncoder, ClampsAndQualitySettings) {
     EXPECT_EQ(stereo.longConfig().bandwidth, 953);
     EXPECT_EQ(stereo.shortConfig().residue.end(), 256);
     EXPECT_EQ(stereo.longConfig().residue.end(), 1920);
+    // Point stereo from 3 kHz at q5 (ceil(3000 / 22050 x 1024) = 140 lines); none at q10.
+    EXPECT_EQ(stereo.shortConfig().pointLine, 18);
+    EXPECT_EQ(stereo.longConfig().pointLine, 140);
+    const Encoder best(2, 44100, 10);
+    EXPECT_EQ(best.longConfig().pointLine, best.longConfig().bandwidth);
     const Encoder wide(2, 32000, 10);
     EXPECT_EQ(wide.shortConfig().bandwidth, 128);
     EXPECT_EQ(wide.longConfig().bandwidth, 1024);
@@ -588,6 +594,26 @@ TEST(VorbisEncoderBlock, WindowsCouplingAndResidueRounding) {
     EXPECT_EQ(Encoder::quantiseResidue(-2.5f, 1), -3);
     EXPECT_EQ(Encoder::quantiseResidue(2.5f, 1), 3);
     EXPECT_EQ(Encoder::quantiseResidue(0.49f, 1), 0);
+}
+
+TEST(VorbisEncoderBlock, PointStereoSharesTheLeastSquaresValueWithinReach) {
+    struct Case {
+        float left, leftCurve, right, rightCurve;
+        double reach;
+        std::optional<int> shared;
+    };
+    const Case cases[] = {
+        {2, 1, 2, 1, 0, 2},               // equal lines share exactly
+        {3, 1, 1, 1, 1.3, 2},             // the mean, a step from each
+        {5, 1, 1, 1, 1.3, std::nullopt},  // 3 lies two steps from each: lossless
+        {6, 3, 0, 1, 2, 2},               // weighted by the curves: 18 / 10, not the mean of 2 and 0
+        {6, 3, 0, 1, 1.3, std::nullopt},  // and 2 steps from the right channel's 0
+        {-4, 2, -1.5f, 1, 1.3, -2},       // signs kept
+        {1, 0, 1, 1, 5, std::nullopt},    // a channel without a curve
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Encoder::pointValue(c.left, c.leftCurve, c.right, c.rightCurve, c.reach), c.shared)
+            << c.left << "/" << c.leftCurve << ", " << c.right << "/" << c.rightCurve << ", reach " << c.reach;
 }
 
 }  // namespace
