@@ -19,7 +19,7 @@ namespace {
 using namespace detail::deflate;
 
 // Search limits by level: chain length, nice length, lazy limit.
-constexpr int chains[10] = {0, 4, 8, 16, 16, 32, 64, 128, 256, 4096};
+constexpr int chains[10] = {0, 4, 8, 16, 16, 32, 40, 128, 256, 4096};
 constexpr int nice[10] = {0, 8, 16, 32, 16, 32, 128, 128, 258, 258};
 constexpr int lazies[10] = {0, 0, 0, 0, 4, 16, 16, 32, 128, 258};
 // The filtered strategy's chains, hashed on four bytes, hold few candidates that cannot be
