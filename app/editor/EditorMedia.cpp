@@ -176,23 +176,17 @@ bool Editor::replaceFootage(std::int32_t id, const morvel::String& path, morvel:
             *error = message;
         return false;
     };
-    std::optional<MediaInfo> probed;
-    {
-        MediaPool probe;
-        morvel::String message;
-        const std::int32_t probeId = MediaPool::isSupportedFile(path) ? probe.importFile(path, message) : 0;
-        if (probeId == 0)
-            return fail(message.isEmpty() ? unsupportedText(path) : message);
-        probed = probe.info(probeId);
-    }
-    if (!probed || probed->kind != current->kind || probed->hasVideo != current->hasVideo)
-        return fail(tr("The new file must be the same kind of media (video, audio or picture)."));
     morvel::String message;
-    if (!mediaPool.relink(id, path, message))
-        return fail(message);
+    const bool supported = MediaPool::isSupportedFile(path);
+    if (!supported || !mediaPool.replaceFile(id, path, message, [&current](const MediaInfo& found) {
+            return found.kind == current->kind && found.hasVideo == current->hasVideo
+                       ? morvel::String()
+                       : tr("The new file must be the same kind of media (video, audio or picture).");
+        }))
+        return fail(message.isEmpty() ? unsupportedText(path) : message);
     const std::optional<MediaInfo> now = mediaPool.info(id);
     const double seconds = now ? now->duration : 0.0;
-    const morvel::String name = now ? now->name : probed->name;
+    const morvel::String name = now ? now->name : morvel::File(path).getFileName();
 
     for (Sequence& other : sequences)
         updateClipsForFootage(other, id, seconds, name);

@@ -1,7 +1,9 @@
-// Movies: the sound mixed into a private temporary WAV, then the pictures rendered on the
-// movie writer's own thread into a hidden sibling of the output.
+// Movies: the sound mixed into a private temporary WAV while the first pictures are composed
+// ahead, then the pictures handed to the movie writer's own thread, which encodes them into a
+// hidden sibling of the output.
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -72,12 +74,34 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     const ExportSettings& s = input.settings;
     const std::int64_t tick = std::chrono::steady_clock::now().time_since_epoch().count();
 
+    // The pictures are composed from the start, beside the mix and while the writer starts.
+    const int width = morvel::movieSide(s.width), height = morvel::movieSide(s.height);
+    const std::int64_t frameCount = std::max<std::int64_t>(1, morvel::subtractSaturated(s.out, s.in));
+    auto renderer = std::make_shared<FrameRenderer>(pool, input.library, s.useGpu);
+    auto frames = std::make_shared<FramesAhead>(
+        [renderer, sequence = input.sequence, first = s.in, width, height](std::int64_t n) {
+            return renderer->render(*sequence, morvel::addSaturated(first, n), width, height);
+        },
+        frameCount, FramesAhead::aheadFor(width, height));
+    renderer.reset();
+    try {
+        frames->start();
+    } catch (const std::system_error&) {
+        // Tried again on the writer's thread, which reports it.
+    }
+
     auto mix = std::make_shared<morvel::PendingFile>();
+    // The worker stops before the export ends: the pool may go once it has.
+    const auto fail = [&](ExportOutcome outcome) {
+        frames->release();
+        mix->discard();
+        run->finish(std::move(outcome));
+    };
     if (s.audio) {
         run->report(0, tr("Mixing audio..."));
         auto created = morvel::PendingFile::temporary(fmt::format("ardel-mix-{}-", tick), ".wav");
         if (created.failed()) {
-            run->finish(ExportOutcome::failed(trf("Could not write WAV: {}", created.getError().toStringView())));
+            fail(ExportOutcome::failed(trf("Could not write WAV: {}", created.getError().toStringView())));
             return;
         }
         *mix = created.takeValue();
@@ -85,8 +109,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
             ExportJob::mixdownToWav(*input.sequence, pool, s.in, s.out, mix->file().getFullPathName(),
                                     input.library.get(), run->cancel.get(), {}, s.lufs, s.ceiling, run->soundWait());
         if (text.isNotEmpty()) {
-            mix->discard();
-            run->finish(ExportRun::fromWriter(text));
+            fail(ExportRun::fromWriter(text));
             return;
         }
     }
@@ -94,15 +117,13 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     const morvel::File target(s.path);
     auto output = morvel::PendingFile::beside(target);
     if (output.failed()) {
-        mix->discard();
-        run->finish(ExportOutcome::failed(trf("Could not create the movie: {}", output.getError().toStringView())));
+        fail(ExportOutcome::failed(trf("Could not create the movie: {}", output.getError().toStringView())));
         return;
     }
     const morvel::String outputPath = output.getValue().file().getFullPathName();
     run->outputs.push_back(output.takeValue());
 
     morvel::RenderedMovieOptions options = movieOptions(s, *input.sequence);
-    const std::int64_t frameCount = std::max<std::int64_t>(1, morvel::subtractSaturated(s.out, s.in));
     if (run->progress)
         options.progress = [run, frameCount](double fraction) {
             const std::int64_t written = morvel::roundToInt64(fraction * double(frameCount));
@@ -110,9 +131,6 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
         };
     options.shouldCancel = [cancel = run->cancel] { return cancel->load(); };
 
-    const int width = morvel::movieSide(s.width), height = morvel::movieSide(s.height);
-    auto frames = std::make_shared<FramesAhead>(std::make_shared<FrameRenderer>(pool, input.library, s.useGpu),
-                                                input.sequence, s.in, frameCount, width, height);
     auto render = [frames](std::int64_t n, double) { return frames->frame(n); };
     // The writer may keep its callables after the completion: none of them reaches the pool
     // once the renderer is released.

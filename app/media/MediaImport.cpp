@@ -1,7 +1,9 @@
 // Imports: pictures decoded at once, sound measured now and decoded by a job, movies and picture
 // sequences measured through their readers; offline records and relinks.
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -34,19 +36,45 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
             if (existing.info.path == path)
                 return existingId;
     }
+    std::optional<Entry> measured = measure(path, error);
+    return measured ? admit(std::move(*measured), id, path) : 0;
+}
+
+bool MediaPool::replaceFile(std::int32_t id, const morvel::String& path, morvel::String& error,
+                            const std::function<morvel::String(const MediaInfo&)>& refuse) {
+    const std::optional<MediaInfo> old = info(id);
+    if (!old) {
+        error = tr("media not found");
+        return false;
+    }
+    std::optional<Entry> measured = measure(path, error);
+    if (!measured)
+        return false;
+    if (refuse)
+        if (morvel::String reason = refuse(measured->info); reason.isNotEmpty()) {
+            error = std::move(reason);
+            return false;
+        }
+    admit(std::move(*measured), id, path);
+    if (old->proxy.isNotEmpty())
+        setProxy(id, old->proxy);
+    return true;
+}
+
+std::optional<MediaPool::Entry> MediaPool::measure(const morvel::String& path, morvel::String& error) {
     std::error_code statusError;
     const auto status = std::filesystem::status(path.toStdString(), statusError);
     if (statusError || !std::filesystem::exists(status)) {
         error = trf("File not found: {}", path.toStringView());
         log::info("Import FAILED: file not found '{}'", path.toStringView());
-        return 0;
+        return std::nullopt;
     }
     // The readers open what they are given and wait: a named pipe would hold them at their open
     // for ever, a device would never end.
     if (!std::filesystem::is_regular_file(status)) {
         error = trf("Could not open the file: {}", fmt::format("{} (not a regular file)", path.toStringView()));
         log::info("Import FAILED: not a regular file '{}'", path.toStringView());
-        return 0;
+        return std::nullopt;
     }
 
     Entry entry;
@@ -59,7 +87,7 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
         const morvel::Image picture = morvel::ImageFileFormat::loadFrom(morvel::File(path), &message);
         if (picture.isNull()) {
             error = trf("Could not read image: {}", message.toStringView());
-            return 0;
+            return std::nullopt;
         }
         entry.image = std::make_shared<const morvel::Image>(picture.convertedToFormat(morvel::Image::ARGB));
         record.kind = MediaKind::image;
@@ -71,13 +99,13 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
         if (!opened) {
             error = trf("Could not read audio file: {}", opened.getError().toStringView());
             log::info("Import FAILED '{}': {}", path.toStringView(), opened.getError().toStringView());
-            return 0;
+            return std::nullopt;
         }
         const auto reader = opened.takeValue();
         if (reader->lengthInSamples > media::kMaxFrames) {
             error = trf("Could not read audio file: {}", "its length is past the longest a file may have");
             log::info("Import FAILED '{}': {} frames claimed", path.toStringView(), reader->lengthInSamples);
-            return 0;
+            return std::nullopt;
         }
         const double rate = reader->sampleRate;
         // A rate that is not positive gives no length rather than an infinite one.
@@ -93,7 +121,7 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
         if (!reader) {
             error = trf("Could not open video: {}", message.toStringView());
             log::info("Import FAILED '{}': {}", path.toStringView(), message.toStringView());
-            return 0;
+            return std::nullopt;
         }
         const morvel::VideoInfo& video = reader->info;
         const char* transfer = transferName(video.transfer);
@@ -115,6 +143,10 @@ std::int32_t MediaPool::importFile(const morvel::String& path, morvel::String& e
         entry.audioPending = video.hasAudio;
     }
 
+    return entry;
+}
+
+std::int32_t MediaPool::admit(Entry entry, std::int32_t id, const morvel::String& path) {
     const bool decode = entry.audioPending;
     const Stored stored = store(std::move(entry), id, false);
     if (id >= 1)

@@ -74,6 +74,11 @@ public:
     // Points the item at another file, keeping its proxy; on failure the old record stays,
     // offline, and `error` says why.
     bool relink(std::int32_t id, const morvel::String& path, morvel::String& error);
+    // Points the item at another file, keeping its proxy, when `refuse` (may be empty) finds
+    // nothing against the record the file gives; the file is read once. Otherwise the item stays
+    // as it was and `error` says why (`refuse`'s text, or why the file could not be read).
+    bool replaceFile(std::int32_t id, const morvel::String& path, morvel::String& error,
+                     const std::function<morvel::String(const MediaInfo&)>& refuse);
     // An empty path removes the proxy; nothing happens for an id the pool does not hold.
     void setProxy(std::int32_t id, const morvel::String& proxyPath);
     // The file to decode pictures from: the proxy when wanted and present, else the item's
@@ -128,6 +133,11 @@ private:
     // one with that id. With `sequenceDuplicate`, an existing sequence of the same path wins
     // when no id is requested (id returned, generation 0).
     Stored store(Entry entry, std::int32_t requestedId, bool sequenceDuplicate);
+    // The entry a picture, sound or movie file gives, read outside the lock; none with a
+    // translated message in `error`.
+    std::optional<Entry> measure(const morvel::String& path, morvel::String& error);
+    // Stores a measured entry (see store) and queues its sound's decode; the id.
+    std::int32_t admit(Entry entry, std::int32_t id, const morvel::String& path);
     // After a store under a requested id: the id's thumbnails and pending slots belong to the
     // file it had before.
     void forgetThumbnails(std::int32_t id);

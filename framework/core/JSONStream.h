@@ -1,6 +1,6 @@
 #pragma once
-// Compact JSON text written a piece at a time, byte for byte as JSON::toString writes the whole
-// value. For a large value made part by part: each part is written right after it is made,
+// JSON text written a piece at a time, byte for byte as JSON::toString writes the whole value
+// with the same options (compact unless told otherwise). For a large value made part by part: each part is written right after it is made,
 // while it is still in the cache, instead of in a second walk over the finished tree, which by
 // then has left the cache.
 //
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "framework/core/JSON.h"
 #include "framework/core/String.h"
 #include "framework/core/Var.h"
 
@@ -18,6 +19,7 @@ namespace morvel {
 class JSONStream {
 public:
     JSONStream();
+    explicit JSONStream(const JSON::FormatOptions& options);
     ~JSONStream();
     JSONStream(const JSONStream&) = delete;
     JSONStream& operator=(const JSONStream&) = delete;

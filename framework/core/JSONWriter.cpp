@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -151,10 +152,76 @@ void putUnitEscape(Output& out, uint32_t unit) {
     out.put(text, 6);
 }
 
+// For each byte below 80 hex, what follows the backslash of its escape: 0 for a byte written as
+// itself, 'u' for a control byte without a short form.
+constexpr auto kShortEscapes = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = 'u';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    return table;
+}();
+
+// The escape of a double quote, a backslash or a control byte at `at`; past it.
+inline char* putEscape(char* at, uint8_t c) noexcept {
+    const char escape = kShortEscapes[c];
+    at[0] = '\\';
+    at[1] = escape;
+    if (escape != 'u')
+        return at + 2;
+    at[2] = '0';
+    at[3] = '0';
+    at[4] = kHexDigits[c >> 4];
+    at[5] = kHexDigits[c & 15];
+    return at + 6;
+}
+
+// Escaping that leaves non-ASCII bytes as they are, sixteen bytes at a time, while 32 are left
+// (where it stopped is returned): a block without an escape is stored whole; in one with
+// escapes, the plain run before each is stored with one 16-byte copy, which may reach past the
+// run (the excess is written over next) but not past the text. Text written indented into
+// another document (a resource inside its reply) has an escape every few bytes, where looking
+// for the next one afresh from each escape costs more than the bytes themselves.
+const char* putEscapedBlocks(Output& out, const char* p, const char* const end) {
+    // The longest escape of one byte, \u00XX.
+    constexpr size_t kWidest = 6;
+    while (end - p >= 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = escapeBits(v, false);
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.reserve(16)), v);
+            out.advance(16);
+            p += 16;
+            continue;
+        }
+        char* const start = out.reserve(16 * kWidest + 16);
+        char* at = start;
+        unsigned from = 0;
+        do {
+            const unsigned special = unsigned(__builtin_ctz(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from)));
+            at = putEscape(at + (special - from), uint8_t(p[special]));
+            from = special + 1;
+            mask &= mask - 1;
+        } while (mask != 0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from)));
+        out.advance(size_t(at - start) + (16 - from));
+        p += 16;
+    }
+    return p;
+}
+
 void putEscaped(Output& out, std::string_view text, bool escapeNonAscii) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    const char* p = begin;
+    const char* p = escapeNonAscii ? begin : putEscapedBlocks(out, begin, end);
     for (;;) {
         const char* special = findEscapeNeeded(p, end, escapeNonAscii);
         out.put(p, size_t(special - p));
@@ -398,6 +465,11 @@ String JSON::toString(const Var& value) {
 }
 
 struct JSONStream::State {
+    explicit State(const JSON::FormatOptions& formatOptions)
+        : options(formatOptions),
+          indented(options.layout == JSON::Layout::indented),
+          indent(size_t(std::max(0, options.indent))) {}
+
     // What each open container has had: whether a comma goes before its next member.
     struct Open {
         bool object;
@@ -406,22 +478,31 @@ struct JSONStream::State {
     std::unique_ptr<Output> out = std::make_unique<Output>();
     std::vector<Open> open;
     bool afterKey = false;
-    const JSON::FormatOptions options{};
+    const JSON::FormatOptions options;
+    const bool indented;
+    const size_t indent;
 
     Writer writer() { return Writer(*out, options); }
 
-    // Before a value or a container: the comma when it follows a sibling.
+    // The comma after a sibling and, indented, the member's own line.
+    void startMember() {
+        if (open.back().any)
+            out->put(',');
+        open.back().any = true;
+        if (indented) {
+            out->put('\n');
+            out->spaces(open.size() * indent);
+        }
+    }
+    // Before a value or a container.
     void startValue() {
         if (afterKey) {
             afterKey = false;
             return;
         }
         assert((open.empty() || !open.back().object) && "an object's values follow their keys");
-        if (!open.empty()) {
-            if (open.back().any)
-                out->put(',');
-            open.back().any = true;
-        }
+        if (!open.empty())
+            startMember();
     }
     void begin(bool object) {
         startValue();
@@ -430,12 +511,19 @@ struct JSONStream::State {
     }
     void end(bool object) {
         assert(!open.empty() && open.back().object == object && !afterKey && "an end matches its begin");
+        // A container with members closes on a line of its own; an empty one stays "{}" or "[]".
+        if (indented && open.back().any) {
+            out->put('\n');
+            out->spaces((open.size() - 1) * indent);
+        }
         out->put(object ? '}' : ']');
         open.pop_back();
     }
 };
 
-JSONStream::JSONStream() : state_(std::make_unique<State>()) {}
+JSONStream::JSONStream() : JSONStream(JSON::FormatOptions()) {}
+
+JSONStream::JSONStream(const JSON::FormatOptions& options) : state_(std::make_unique<State>(options)) {}
 
 JSONStream::~JSONStream() = default;
 
@@ -458,16 +546,16 @@ void JSONStream::endArray() {
 void JSONStream::key(std::string_view name) {
     State& s = *state_;
     assert(!s.open.empty() && s.open.back().object && !s.afterKey && "a key stands directly inside an object");
-    if (s.open.back().any)
-        s.out->put(',');
-    s.open.back().any = true;
+    s.startMember();
     s.writer().writeKey(name);
+    if (s.indented)
+        s.out->put(' ');
     s.afterKey = true;
 }
 
 void JSONStream::value(const Var& v) {
     state_->startValue();
-    state_->writer().write(v, 0);
+    state_->writer().write(v, int(state_->open.size()));
 }
 
 String JSONStream::take() {

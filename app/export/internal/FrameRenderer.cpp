@@ -1,7 +1,10 @@
 #include "app/export/internal/FrameRenderer.h"
 
+#include <algorithm>
+
 #include "app/render/AnyCompositor.h"
 #include "framework/core/Saturating.h"
+#include "framework/system/Thread.h"
 
 namespace ardel::exporting {
 
@@ -24,51 +27,97 @@ void FrameRenderer::release() {
     compositor_.reset();
 }
 
-FramesAhead::FramesAhead(std::shared_ptr<FrameRenderer> renderer, std::shared_ptr<const Sequence> sequence,
-                         std::int64_t first, std::int64_t count, int width, int height)
-    : renderer_(std::move(renderer)),
-      sequence_(std::move(sequence)),
-      first_(first),
-      count_(count),
-      width_(width),
-      height_(height) {}
+namespace {
+
+// What the frames waiting may hold at most: eight 1080p frames, two at 4K, one beyond.
+constexpr std::size_t kAheadBytes = std::size_t(64) << 20;
+constexpr std::size_t kMostAhead = 8;
+
+}  // namespace
+
+FramesAhead::FramesAhead(Render render, std::int64_t count, std::size_t ahead)
+    : render_(std::move(render)), count_(count), ahead_(std::max<std::size_t>(ahead, 1)) {}
 
 FramesAhead::~FramesAhead() {
     release();
 }
 
-std::future<morvel::Image> FramesAhead::start(std::int64_t n) {
-    return std::async(std::launch::async,
-                      [renderer = renderer_, sequence = sequence_, frame = morvel::addSaturated(first_, n), w = width_,
-                       h = height_] { return renderer->render(*sequence, frame, w, h); });
+std::size_t FramesAhead::aheadFor(int width, int height) {
+    const std::size_t bytes = std::size_t(std::max(width, 1)) * std::size_t(std::max(height, 1)) * 4;
+    return std::clamp<std::size_t>(kAheadBytes / bytes, 1, kMostAhead);
+}
+
+void FramesAhead::start() {
+    if (render_ && !worker_.joinable())
+        startAt(expected_);
+}
+
+void FramesAhead::startAt(std::int64_t n) {
+    worker_ = std::thread([this, n] { run(n); });
+}
+
+void FramesAhead::run(std::int64_t from) {
+    morvel::Thread::setCurrentThreadName("ardel.export.frames");
+    for (std::int64_t n = from; n < count_; ++n) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || done_.size() < ahead_; });
+            if (stopping_)
+                return;
+        }
+        Done done;
+        try {
+            done.picture = render_(n);
+        } catch (...) {
+            done.failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            done_.push_back(std::move(done));
+        }
+        changed_.notify_all();
+    }
 }
 
 morvel::Image FramesAhead::frame(std::int64_t n) {
-    if (!renderer_)
+    if (!render_)
         return {};
-    morvel::Image picture;
-    if (ahead_.valid() && aheadIndex_ == n) {
-        picture = ahead_.get();
-    } else {
-        if (ahead_.valid())
-            ahead_.wait();
-        picture = renderer_->render(*sequence_, morvel::addSaturated(first_, n), width_, height_);
+    if (n != expected_)
+        stop();  // the frames waiting are not the ones asked for
+    expected_ = morvel::addSaturated(n, std::int64_t(1));
+    if (n < 0 || n >= count_)
+        return render_(n);  // outside the range the worker walks
+    if (!worker_.joinable())
+        startAt(n);
+    Done done;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !done_.empty(); });
+        done = std::move(done_.front());
+        done_.pop_front();
     }
-    ahead_ = {};
-    if (n + 1 < count_) {
-        aheadIndex_ = n + 1;
-        ahead_ = start(n + 1);
+    changed_.notify_all();
+    if (done.failure)
+        std::rethrow_exception(done.failure);
+    return std::move(done.picture);
+}
+
+void FramesAhead::stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    return picture;
+    changed_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    const std::lock_guard lock(mutex_);
+    done_.clear();
+    stopping_ = false;
 }
 
 void FramesAhead::release() {
-    if (ahead_.valid())
-        ahead_.wait();
-    ahead_ = {};
-    if (renderer_)
-        renderer_->release();
-    renderer_.reset();
+    stop();
+    render_ = nullptr;  // the last hold on the renderer, and with it on the pool
 }
 
 }  // namespace ardel::exporting

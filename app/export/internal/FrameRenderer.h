@@ -1,9 +1,14 @@
 #pragma once
 // Pictures of an export: the frames of a sequence copy at the output size, in high quality,
 // through the compositor front (on the GPU when preferred and usable, read back).
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/media/MediaPool.h"
 #include "app/model/values/Sequence.h"
@@ -31,30 +36,49 @@ private:
     std::unique_ptr<AnyCompositor> compositor_;
 };
 
-// The frames of a movie in order, each rendered on a helper thread while the writer encodes
-// the one before: frame n is handed over and n + 1 begun. Asked out of order, it renders the
-// frame at once. One caller thread; release waits for the helper first.
+// The frames of a movie in order, composed on a worker thread while the writer encodes the ones
+// before: the worker keeps at most `ahead` finished frames waiting, so memory stays bounded.
+// Asked out of order, it starts again at the frame asked. One caller thread.
 class FramesAhead {
 public:
-    FramesAhead(std::shared_ptr<FrameRenderer> renderer, std::shared_ptr<const Sequence> sequence, std::int64_t first,
-                std::int64_t count, int width, int height);
+    // Picture n of the range (0 … count − 1); what it throws is rethrown by frame(n).
+    using Render = std::function<morvel::Image(std::int64_t n)>;
+
+    FramesAhead(Render render, std::int64_t count, std::size_t ahead);
     ~FramesAhead();
     FramesAhead(const FramesAhead&) = delete;
     FramesAhead& operator=(const FramesAhead&) = delete;
 
-    // Frame first + n.
+    // Starts the worker before the first frame is asked for; a worker that cannot start is
+    // tried again, and its failure thrown, by frame().
+    void start();
+    // Picture n; null after release.
     morvel::Image frame(std::int64_t n);
+    // Stops the worker once its current frame is done, then lets go of the render.
     void release();
 
-private:
-    std::future<morvel::Image> start(std::int64_t n);
+    // The frames a movie of that size keeps waiting: as many as fit in a fixed budget, 1 … 8.
+    static std::size_t aheadFor(int width, int height);
 
-    std::shared_ptr<FrameRenderer> renderer_;
-    std::shared_ptr<const Sequence> sequence_;
-    std::int64_t first_, count_;
-    int width_, height_;
-    std::int64_t aheadIndex_ = -1;
-    std::future<morvel::Image> ahead_;
+private:
+    struct Done {
+        morvel::Image picture;
+        std::exception_ptr failure;
+    };
+
+    void run(std::int64_t from);
+    void startAt(std::int64_t n);
+    void stop();
+
+    Render render_;
+    const std::int64_t count_;
+    const std::size_t ahead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Done> done_;  // consecutive frames, the oldest first
+    bool stopping_ = false;
+    std::int64_t expected_ = 0;  // the frame the writer asks for next
+    std::thread worker_;
 };
 
 }  // namespace ardel::exporting

@@ -22,14 +22,22 @@ using morvel::Var;
 constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kJpeg = "image/jpeg";
 
-ResourceContents jsonContents(const Var& value) {
+morvel::JSON::FormatOptions indentedLayout() {
     morvel::JSON::FormatOptions options;
     options.layout = morvel::JSON::Layout::indented;
     options.indent = 2;
+    return options;
+}
+
+ResourceContents jsonText(String text) {
     ResourceContents contents;
     contents.mimeType = kJson;
-    contents.text = morvel::JSON::toString(value, options);
+    contents.text = std::move(text);
     return contents;
+}
+
+ResourceContents jsonContents(const Var& value) {
+    return jsonText(morvel::JSON::toString(value, indentedLayout()));
 }
 
 ResourceContents frameContents(Editor& editor, std::int64_t frame) {
@@ -90,7 +98,7 @@ void registerArdelResources(Server& server, Editor& editor) {
                         String(kJson), [&editor] { return jsonContents(projectVar(editor)); }});
     server.addResource({"ardel://timeline", "timeline", "Timeline",
                         "The active sequence's tracks, clips (with effects), markers and captions", String(kJson),
-                        [&editor] { return jsonContents(timelineVar(editor, true)); }});
+                        [&editor] { return jsonText(timelineText(editor, true, indentedLayout())); }});
     server.addResource({"ardel://media", "media", "Media", "Media in the project", String(kJson),
                         [&editor] { return jsonContents(mediaListVar(editor)); }});
     server.addResource({"ardel://frame/current", "current-frame", "Program monitor frame",

@@ -126,12 +126,21 @@ Var sequenceSummaryVar(const Editor::SequenceInfo& info) {
     return v;
 }
 
-// Fills the empty array under `key` in `object` with make(0) ... make(count - 1). Given a text
-// stream, it writes the whole object too, each element right after it is made (make writes it)
-// while its tree is still in the cache: a second walk over a large view would find it in memory.
+// Where a view goes: into its value, into a text as well (each element written right after it is
+// made, while its tree is still in the cache: a second walk over a large view would find it in
+// memory), or into the text alone (each element let go once written).
+struct ViewOutput {
+    morvel::JSONStream* text = nullptr;
+    bool keep = true;
+};
+
+// Fills the empty array under `key` in `object` with make(0) ... make(count - 1), or with none of
+// them when the output does not keep them. Given a text stream, it writes the whole object too
+// (make writes each element).
 template <typename Make>
-void fillWhileWriting(Var& object, std::string_view key, size_t count, morvel::JSONStream* text, Make&& make) {
+void fillWhileWriting(Var& object, std::string_view key, size_t count, ViewOutput output, Make&& make) {
     Var& array = *object.getObject()->find(key);
+    morvel::JSONStream* const text = output.text;
     if (text == nullptr) {
         for (size_t i = 0; i < count; ++i)
             array.append(make(i));
@@ -145,20 +154,22 @@ void fillWhileWriting(Var& object, std::string_view key, size_t count, morvel::J
             continue;
         }
         text->beginArray();
-        for (size_t i = 0; i < count; ++i)
-            array.append(make(i));
+        for (size_t i = 0; i < count; ++i) {
+            Var element = make(i);
+            if (output.keep)
+                array.append(std::move(element));
+        }
         text->endArray();
     }
     text->endObject();
 }
 
-Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool includeEffects,
-             morvel::JSONStream* text) {
+Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool includeEffects, ViewOutput output) {
     Var v = objectOf(4 + 3 * !ref.isVideo() + !track.name.isEmpty());
     v.appendProperty("track", trackName(ref));
     v.appendProperty("muted", track.muted);
     v.appendProperty("locked", track.locked);
-    v.appendProperty("clips", arrayOf(track.clips.size()));
+    v.appendProperty("clips", arrayOf(output.keep ? track.clips.size() : 0));
     if (!ref.isVideo()) {
         v.appendProperty("solo", track.solo);
         v.appendProperty("volume_db", track.volume);
@@ -166,10 +177,10 @@ Var trackVar(const Sequence& sequence, const Track& track, TrackRef ref, bool in
     }
     if (!track.name.isEmpty())
         v.appendProperty("name", track.name);
-    fillWhileWriting(v, "clips", track.clips.size(), text, [&](size_t i) {
+    fillWhileWriting(v, "clips", track.clips.size(), output, [&](size_t i) {
         Var clip = clipOnTrackVar(sequence, track.clips[i], ref, includeEffects);
-        if (text != nullptr)
-            text->value(clip);
+        if (output.text != nullptr)
+            output.text->value(clip);
         return clip;
     });
     return v;
@@ -294,9 +305,9 @@ Var mediaListVar(Editor& editor) {
     return v;
 }
 
-Var timelineVar(const Editor& editor, bool includeEffects, morvel::JSONStream* text) {
-    // A long timeline makes a few objects per clip, and they all die with the reply.
-    const morvel::NodeBlocks nodes;
+namespace {
+
+Var timelineView(const Editor& editor, bool includeEffects, ViewOutput output) {
     const Sequence& sequence = editor.sequence;
     const std::int64_t duration = sequence.duration();
     Var head = objectOf(7);
@@ -339,14 +350,30 @@ Var timelineVar(const Editor& editor, bool includeEffects, morvel::JSONStream* t
 
     Var v = objectOf(4);
     v.appendProperty("sequence", std::move(head));
-    v.appendProperty("tracks", arrayOf(tracks.size()));
+    v.appendProperty("tracks", arrayOf(output.keep ? tracks.size() : 0));
     v.appendProperty("markers", std::move(markers));
     v.appendProperty("captions", std::move(captions));
-    fillWhileWriting(v, "tracks", tracks.size(), text, [&](size_t i) {
+    fillWhileWriting(v, "tracks", tracks.size(), output, [&](size_t i) {
         const TrackRef ref = tracks[i];
-        return trackVar(sequence, sequence.tracks(ref.type)[size_t(ref.index)], ref, includeEffects, text);
+        return trackVar(sequence, sequence.tracks(ref.type)[size_t(ref.index)], ref, includeEffects, output);
     });
     return v;
+}
+
+}  // namespace
+
+Var timelineVar(const Editor& editor, bool includeEffects, morvel::JSONStream* text) {
+    // A long timeline makes a few objects per clip, and they all die with the reply.
+    const morvel::NodeBlocks nodes;
+    return timelineView(editor, includeEffects, {text, true});
+}
+
+morvel::String timelineText(const Editor& editor, bool includeEffects, const morvel::JSON::FormatOptions& options) {
+    // Each clip's objects die once written; their blocks go together at the end.
+    const morvel::NodeBlocks nodes;
+    morvel::JSONStream text(options);
+    timelineView(editor, includeEffects, {&text, false});
+    return text.take();
 }
 
 Var clipVar(const Sequence& sequence, const Clip& clip, bool includeEffects) {

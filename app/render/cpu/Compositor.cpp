@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/render/cpu/EffectPass.h"
+#include "app/render/cpu/GraphicCacheKey.h"
 #include "app/render/cpu/GraphicLayers.h"
 #include "app/render/internal/PixelMath.h"
 #include "framework/core/Saturating.h"
@@ -88,7 +89,8 @@ morvel::Image Compositor::renderTimed(const Sequence& sequence, std::int64_t fra
 morvel::Image Compositor::compose(const Sequence& sequence, std::int64_t frame, int width, int height,
                                   Options options) {
     ++stamp_;
-    morvel::Image image = transparentImage(width, height);
+    // An opaque frame is cleared once, to black.
+    morvel::Image image(morvel::Image::ARGB, std::max(width, 1), std::max(height, 1), options.transparent != 0);
     if (options.transparent == 0)
         image.clear(image.getBounds(), morvel::Colour(0xFF000000u));
     {
@@ -139,7 +141,8 @@ void Compositor::drawClip(morvel::Graphics& g, const Sequence& sequence, const L
     if (picture.isNull())
         return;
     if (hasPixelEffects(clip)) {
-        if (clip.kind == ClipKind::video)  // shared with a reader or the stills
+        // Shared with a reader, the stills or the titles.
+        if (clip.kind == ClipKind::video || clip.kind == ClipKind::text || clip.kind == ClipKind::shape)
             picture = picture.createCopy();
         applyVideoEffects(picture, clip, c, double(picture.getWidth()) / std::max(fw, 1.0));
     }
@@ -220,7 +223,7 @@ morvel::Image Compositor::pictureOf(const Sequence& sequence, const Clip& clip, 
         }
         case ClipKind::text:
         case ClipKind::shape:
-            return renderGraphicLayer(clip, width, height, s, morvel::floorToInt64(t) - clip.start);
+            return graphicPicture(clip, width, height, s, morvel::floorToInt64(t) - clip.start);
         case ClipKind::colour: {
             morvel::Image picture = transparentImage(width, height);
             picture.clear(picture.getBounds(), morvel::Colour(clip.colour));
@@ -233,6 +236,16 @@ morvel::Image Compositor::pictureOf(const Sequence& sequence, const Clip& clip, 
         default:
             return {};
     }
+}
+
+morvel::Image Compositor::graphicPicture(const Clip& clip, int width, int height, double scale, std::int64_t frame) {
+    morvel::String key = graphicCacheKey(clip, frame);
+    Graphic& cached = graphics_[clip.id];
+    if (cached.picture.isNull() || cached.key != key || cached.width != width || cached.height != height ||
+        cached.scale != scale)
+        cached = {std::move(key), width, height, scale, renderGraphicLayer(clip, width, height, scale, frame), 0};
+    cached.lastUse = stamp_;
+    return cached.picture;
 }
 
 morvel::Image Compositor::nestPicture(const Sequence& sequence, const Clip& clip, const MotionValues& motion, double t,
@@ -260,6 +273,7 @@ void Compositor::upkeep() {
     closeIdleReaders(readers_, interpolator_, stamp_, kReaderIdleFrames);
     if (stills_.size() > kMaxStills)
         stills_.clear();
+    std::erase_if(graphics_, [this](const auto& entry) { return entry.second.lastUse != stamp_; });
     if (nested_.size() > kMaxNested)
         nested_.clear();
 }

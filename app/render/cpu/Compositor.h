@@ -4,7 +4,8 @@
 // video readers, stills, titles and shapes, colour mattes, nested sequences and the canvas
 // itself (adjustment layers), runs each clip's effect pass, and composites with blend modes,
 // track and iris mattes, dips and wipes. Between frames it keeps the readers it opened,
-// downscaled stills and child compositors for nests and mattes.
+// downscaled stills, the titles and shapes still on screen, and child compositors for nests
+// and mattes.
 //
 // A compositor is used by one thread at a time; only `useProxies` may be stored from another.
 // The sequence and library it is given are immutable copies that others may read meanwhile.
@@ -101,6 +102,14 @@ private:
         morvel::Image picture;
         std::uint64_t sourceId = 0;  // the full picture it was made from
     };
+    // A title or shape layer as last drawn: equal keys at one size and scale draw alike.
+    struct Graphic {
+        morvel::String key;
+        int width = 0, height = 0;
+        double scale = 0;
+        morvel::Image picture;
+        std::uint64_t lastUse = 0;
+    };
 
     Compositor(MediaAccess& media, std::int32_t depth);
 
@@ -114,6 +123,8 @@ private:
     morvel::Image nestPicture(const Sequence& sequence, const Clip& clip, const MotionValues& motion, double t,
                               int width, const Options& options, double& fw, double& fh);
     morvel::Image stillPicture(const Clip& clip, int width, int height, bool highQuality);
+    // Shared with the cache: copied before anything draws on it.
+    morvel::Image graphicPicture(const Clip& clip, int width, int height, double scale, std::int64_t frame);
     morvel::Image videoPicture(const Clip& clip, double t, int width, int height);
     void upkeep();
 
@@ -126,6 +137,7 @@ private:
     std::map<std::int32_t, Reader> readers_;
     FrameInterpolator interpolator_;
     std::map<std::int32_t, Still> stills_;
+    std::map<std::int32_t, Graphic> graphics_;  // of the clips drawn in the last frame
     std::map<std::int32_t, std::unique_ptr<Compositor>> nested_;
     std::map<std::int32_t, std::unique_ptr<Compositor>> mattes_;
     std::int32_t depth_ = 0;

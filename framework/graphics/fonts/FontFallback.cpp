@@ -21,7 +21,7 @@ std::shared_ptr<const Typeface> TypefaceRegistry::findForCharacter(uint32_t code
     if (hasCodePoint(primary, codePoint))
         return primary;
 
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (missingCharacters_.count(codePoint) != 0)
         return primary;
     if (const auto it = characterCache_.find(codePoint); it != characterCache_.end())
@@ -35,7 +35,7 @@ std::shared_ptr<const Typeface> TypefaceRegistry::findForCharacter(uint32_t code
         if (hasCodePoint(entry.typeface, codePoint))
             return remember(entry.typeface);
 
-    scanSystemFonts();
+    scanSystemFonts(lock);
 
     for (const char* family : kFallbacks) {
         const auto it = std::find_if(entries_.begin(), entries_.end(), [family](const Entry& e) {

@@ -47,8 +47,8 @@ TypefaceRegistry& TypefaceRegistry::getInstance() {
     return *instance;
 }
 
-TypefaceRegistry::TypefaceRegistry(std::vector<String> fontDirectories)
-    : fontDirectories_(std::move(fontDirectories)) {}
+TypefaceRegistry::TypefaceRegistry(std::vector<String> fontDirectories, WalkObserver afterEachFile)
+    : fontDirectories_(std::move(fontDirectories)), afterEachFile_(std::move(afterEachFile)) {}
 
 TypefaceRegistry::~TypefaceRegistry() {
     std::vector<std::thread> threads;
@@ -105,17 +105,42 @@ std::shared_ptr<const Typeface> TypefaceRegistry::registerFontFile(const String&
     return registerFont(content->data(), content->size());
 }
 
-void TypefaceRegistry::scanSystemFonts() {
-    if (systemFontsScanned_)
-        return;
-    systemFontsScanned_ = true;
+void TypefaceRegistry::beginWalk() {
+    walk_ = Walk::running;
+    // Answers given before the walk may not be the best once its faces are known.
     familyCache_.clear();
-    SystemFontScanner::scanFolders(fontDirectories_, [this](const String& path,
-                                                            std::vector<SystemFontScanner::FaceInfo>& faces) {
-        for (auto& face : faces)
-            entries_.push_back(
-                {std::move(face.family), std::move(face.style), path, face.faceIndex, face.weight, face.italic, {}});
+}
+
+void TypefaceRegistry::scanSystemFonts(std::unique_lock<std::mutex>& lock) {
+    if (walk_ == Walk::notStarted) {
+        beginWalk();
+        lock.unlock();
+        walkFolders();
+        lock.lock();
+        return;
+    }
+    walkEnded_.wait(lock, [this] { return walk_ == Walk::done; });
+}
+
+void TypefaceRegistry::walkFolders() {
+    using Faces = std::vector<SystemFontScanner::FaceInfo>;
+    SystemFontScanner::scanFolders(fontDirectories_, [this](const String& path, Faces& faces) {
+        addWalkedFaces(path, faces);
+        if (afterEachFile_)
+            afterEachFile_(path);
     });
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        walk_ = Walk::done;
+    }
+    walkEnded_.notify_all();
+}
+
+void TypefaceRegistry::addWalkedFaces(const String& path, std::vector<SystemFontScanner::FaceInfo>& faces) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& face : faces)
+        entries_.push_back(
+            {std::move(face.family), std::move(face.style), path, face.faceIndex, face.weight, face.italic, {}});
 }
 
 std::shared_ptr<const Typeface> TypefaceRegistry::load(Entry& entry) {
@@ -153,8 +178,9 @@ String TypefaceRegistry::resolveFamily(const String& name) const {
     return name;
 }
 
-TypefaceRegistry::Entry* TypefaceRegistry::bestStyleMatch(const String& family, bool bold, bool italic) {
+TypefaceRegistry::Entry* TypefaceRegistry::bestStyleMatch(const String& family, bool bold, bool italic, bool* settled) {
     const int64_t target = bold ? 700 : 400;
+    const bool plain = !bold && !italic;
     Entry* best = nullptr;
     int64_t bestScore = -1;
     for (Entry& entry : entries_) {
@@ -164,31 +190,42 @@ TypefaceRegistry::Entry* TypefaceRegistry::bestStyleMatch(const String& family, 
         if (entry.italic == italic)
             score += 50;
         score -= std::abs(int64_t(entry.weight) - target) / 10;
-        if (!bold && !italic && familyMatches(entry.style, "regular"))
+        if (plain && familyMatches(entry.style, "regular"))
             score += 5;
         if (score > bestScore) {
             bestScore = score;
             best = &entry;
         }
     }
+    // A later face replaces the best only with a higher score, and this one has the highest.
+    if (settled != nullptr)
+        *settled = bestScore == 150 + (plain ? 5 : 0);
     return best;
 }
 
 std::shared_ptr<const Typeface> TypefaceRegistry::find(const String& family, bool bold, bool italic) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     thread_local std::string key;
     key.assign(family.toStringView());
     key += char('0' + (bold ? 1 : 0) + (italic ? 2 : 0));
     if (const auto it = familyCache_.find(key); it != familyCache_.end())
         return it->second;
 
+    // Only a named family's exact match is settled: a generic name's choice depends on
+    // which of its chain's families the rest of the walk finds.
+    bool settled = false;
     const auto match = [&](const String& name) -> Entry* {
         const String resolved = resolveFamily(name);
-        return resolved.isEmpty() ? nullptr : bestStyleMatch(resolved, bold, italic);
+        if (resolved.isEmpty())
+            return nullptr;
+        bool exact = false;
+        Entry* entry = bestStyleMatch(resolved, bold, italic, &exact);
+        settled = exact && resolved == name;
+        return entry;
     };
     Entry* chosen = match(family);
-    if (chosen == nullptr && !systemFontsScanned_) {
-        scanSystemFonts();
+    if ((chosen == nullptr && walk_ != Walk::done) || (walk_ == Walk::running && !settled)) {
+        scanSystemFonts(lock);
         chosen = match(family);
     }
     // A missing family of a generic chain ("Menlo" on Linux) takes the chain's installed one,
@@ -214,8 +251,8 @@ std::shared_ptr<const Typeface> TypefaceRegistry::find(const String& family, boo
 }
 
 std::vector<String> TypefaceRegistry::getFamilyNames() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    scanSystemFonts();
+    std::unique_lock<std::mutex> lock(mutex_);
+    scanSystemFonts(lock);
     std::vector<String> names;
     names.reserve(entries_.size());
     for (const Entry& entry : entries_)
@@ -227,11 +264,15 @@ std::vector<String> TypefaceRegistry::getFamilyNames() {
 
 void TypefaceRegistry::preloadSystemFontsAsync() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (systemFontsScanned_)
+    if (walk_ != Walk::notStarted)
         return;
+    beginWalk();
     preloadThreads_.emplace_back([this] {
-        std::lock_guard<std::mutex> scanLock(mutex_);
-        scanSystemFonts();
+        walkFolders();
+        // Nearly every window's first text is in the default family, plain or bold: parsed here,
+        // they are not parsed on the thread that paints it.
+        find({}, false, false);
+        find({}, true, false);
     });
 }
 

@@ -5,12 +5,18 @@
 // "<Serif>" and "<Monospaced>" to installed families through fixed preference chains, and
 // finds a face for a character that a run's own face lacks.
 //
-// One mutex guards everything and is held for whole operations, including the folder scan and
-// the parsing of a face; every member may be called from any thread. The folders are walked
-// only when a request cannot be met from the faces already known, and faces are parsed only
-// when a request selects them.
+// One mutex guards the catalogue and is held for whole operations, including the parsing of a
+// face, but not while the folders are walked: the walk reads each file's headers off the lock
+// and adds that file's faces under it, so a request whose answer is already settled (a face
+// of the named family that matches the request exactly) never waits for the rest of the walk.
+// Every other request made during a walk waits for its end, so no answer depends on how far
+// the walk has got. Every member may be called from any thread. The folders are walked only
+// when a request cannot be met from the faces already known, and faces are parsed only when a
+// request selects them.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "framework/core/String.h"
+#include "framework/graphics/fonts/SystemFontScanner.h"
 #include "framework/graphics/fonts/Typeface.h"
 
 namespace morvel {
@@ -45,8 +52,11 @@ public:
     // The folders the system scan walks (the platform's font folders).
     static std::vector<String> getSystemFontDirectories();
 
+    // Called by the walk, off the lock, after it has added the faces of each file.
+    using WalkObserver = std::function<void(const String& path)>;
+
     // A registry whose system scan walks the given folders instead.
-    explicit TypefaceRegistry(std::vector<String> fontDirectories);
+    explicit TypefaceRegistry(std::vector<String> fontDirectories, WalkObserver afterEachFile = {});
     // Waits for preload threads still scanning.
     ~TypefaceRegistry();
     TypefaceRegistry(const TypefaceRegistry&) = delete;
@@ -69,17 +79,29 @@ public:
                                                      const std::shared_ptr<const Typeface>& primary);
     // Family names of all known faces after the system scan, byte-wise sorted, no duplicates.
     std::vector<String> getFamilyNames();
-    // Starts the system scan on a background thread unless it has happened.
+    // Starts the system scan on a background thread unless it has begun; that thread then loads
+    // the default family's plain and bold faces.
     void preloadSystemFontsAsync();
     // A copy of the entries in registration order.
     std::vector<Entry> getEntries();
 
 private:
+    enum class Walk { notStarted, running, done };
+
+    // Walks the folders unless a walk has ended; returns once one has. Expects the lock held
+    // and releases it meanwhile.
+    void scanSystemFonts(std::unique_lock<std::mutex>& lock);
+    // Marks the walk begun; expects the lock held.
+    void beginWalk();
+    // The walk itself, on the thread that set walk_ to running; expects the lock not held.
+    void walkFolders();
+    // Adds one walked file's faces; expects the lock not held.
+    void addWalkedFaces(const String& path, std::vector<SystemFontScanner::FaceInfo>& faces);
     // The following expect the mutex held.
-    void scanSystemFonts();
     std::shared_ptr<const Typeface> load(Entry& entry);
     String resolveFamily(const String& name) const;
-    Entry* bestStyleMatch(const String& family, bool bold, bool italic);
+    // The best face of the family and whether no face the walk may still add could beat it.
+    Entry* bestStyleMatch(const String& family, bool bold, bool italic, bool* settled = nullptr);
     bool hasFamily(std::string_view family) const;
     // The generic name ("<Monospaced>", ...) whose chain lists the family, or null.
     static const char* genericChainOf(std::string_view family);
@@ -87,9 +109,11 @@ private:
     static bool familyMatches(std::string_view a, std::string_view b);
 
     std::mutex mutex_;
-    std::vector<String> fontDirectories_;
+    std::condition_variable walkEnded_;
+    const std::vector<String> fontDirectories_;
+    const WalkObserver afterEachFile_;
     std::vector<Entry> entries_;
-    bool systemFontsScanned_ = false;
+    Walk walk_ = Walk::notStarted;
     std::unordered_set<uint32_t> missingCharacters_;
     std::unordered_map<uint32_t, std::shared_ptr<const Typeface>> characterCache_;
     std::unordered_map<std::string, std::shared_ptr<const Typeface>> familyCache_;

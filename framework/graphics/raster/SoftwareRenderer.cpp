@@ -66,7 +66,14 @@ SoftwareRenderer::SoftwareRenderer(const Image& target, Point<int> origin, float
     AffineTransform base = AffineTransform::translation(float(origin.x), float(origin.y));
     if (scale != 1.0f)
         base.m00 = base.m11 = scale;
-    states_.push_back({base, 0, FillType(), 1.0f, Font(15.0f, Font::plain), medium});
+    states_.push_back({base, 0, FillType(), 1.0f, std::nullopt, medium});
+}
+
+const Font& SoftwareRenderer::getFont() const {
+    const State& state = states_.back();
+    if (!state.font.has_value())
+        state.font.emplace(15.0f, Font::plain);
+    return *state.font;
 }
 
 SoftwareRenderer::~SoftwareRenderer() {

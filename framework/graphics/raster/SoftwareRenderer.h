@@ -8,6 +8,7 @@
 // time; renderers on different threads share nothing but the glyph cache.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "framework/graphics/raster/LowLevelGraphicsContext.h"
@@ -28,7 +29,9 @@ public:
         std::uint64_t clipIndex = 0;  // into the pool of clip regions
         FillType fill;
         float opacity = 1.0f;
-        Font font;
+        // Empty for the default 15 px sans-serif, made when first read: a renderer that draws no
+        // text never asks the typeface registry for a face.
+        mutable std::optional<Font> font;
         ResamplingQuality quality = medium;
     };
 
@@ -96,7 +99,7 @@ public:
     float getOpacity() const override { return states_.back().opacity; }
     void setInterpolationQuality(ResamplingQuality quality) override { states_.back().quality = quality; }
     void setFont(const Font& font) override { states_.back().font = font; }
-    const Font& getFont() const override { return states_.back().font; }
+    const Font& getFont() const override;
 
     void fillRect(const Rectangle<int>& r, bool replaceExisting) override;
     void fillRect(const Rectangle<float>& r) override;

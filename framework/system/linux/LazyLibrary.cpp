@@ -9,24 +9,25 @@ namespace morvel::platform {
 
 namespace {
 
-[[noreturn]] void brokenInstall(const char* soname, const char* symbol, const char* reason) {
-    std::fprintf(stderr, "FATAL: cannot use %s from %s: %s\n", symbol, soname, reason != nullptr ? reason : "unknown");
+[[noreturn]] void brokenInstall(const char* soname, const char* symbol, const char* version, const char* reason) {
+    std::fprintf(stderr, "FATAL: cannot use %s%s%s from %s: %s\n", symbol, version != nullptr ? "@" : "",
+                 version != nullptr ? version : "", soname, reason != nullptr ? reason : "unknown");
     std::abort();
 }
 
 }  // namespace
 
-void* LazyLibrary::symbol(const char* name) {
+void* LazyLibrary::symbol(const char* name, const char* version) {
     std::call_once(opened_, [&] {
         // Never closed: the forwarders keep the addresses for the life of the process.
         handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr)
-            brokenInstall(soname_, name, dlerror());
+            brokenInstall(soname_, name, version, dlerror());
     });
     dlerror();
-    void* address = dlsym(handle_, name);
+    void* address = version != nullptr ? dlvsym(handle_, name, version) : dlsym(handle_, name);
     if (address == nullptr)
-        brokenInstall(soname_, name, dlerror());
+        brokenInstall(soname_, name, version, dlerror());
     return address;
 }
 

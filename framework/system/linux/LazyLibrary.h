@@ -1,6 +1,6 @@
 #pragma once
 // A shared library opened on its first use rather than at exec: the editor's start-up then
-// neither maps nor relocates the media, network and keyring libraries (and the hundred-odd
+// neither maps nor relocates the media, network, keyring and sound libraries (and the hundred-odd
 // libraries they pull in) before it needs them. The forwarders of each library's functions
 // (MORVEL_FORWARD) live in the folder that owns its use, compiled against the real headers,
 // so that every definition is checked against its declaration.
@@ -15,10 +15,11 @@ public:
     LazyLibrary(const LazyLibrary&) = delete;
     LazyLibrary& operator=(const LazyLibrary&) = delete;
 
-    // The address of `name`, opening the library once on the first call from any thread. A
-    // missing library or symbol is a broken install: it ends the process with a message naming
-    // both.
-    void* symbol(const char* name);
+    // The address of `name`, opening the library once on the first call from any thread; with
+    // a `version`, the definition of that version (a library that versions its symbols may keep
+    // older definitions under the same name). A missing library or symbol is a broken install:
+    // it ends the process with a message naming both.
+    void* symbol(const char* name, const char* version = nullptr);
 
     const char* soname() const noexcept { return soname_; }
 
@@ -30,8 +31,8 @@ private:
 
 // The function `name` of `library` with the type of its declaration.
 template <typename Function>
-Function* lazyFunction(LazyLibrary& library, const char* name) {
-    return reinterpret_cast<Function*>(library.symbol(name));
+Function* lazyFunction(LazyLibrary& library, const char* name, const char* version = nullptr) {
+    return reinterpret_cast<Function*>(library.symbol(name, version));
 }
 
 }  // namespace morvel::platform
@@ -41,5 +42,13 @@ Function* lazyFunction(LazyLibrary& library, const char* name) {
 #define MORVEL_FORWARD(library, result, name, parameters, arguments) \
     extern "C" result name parameters { \
         static auto* const real = morvel::platform::lazyFunction<decltype(name)>(library, #name); \
+        return real arguments; \
+    }
+
+// MORVEL_FORWARD for a library that versions its symbols: `version` is the one the function
+// was linked against, such as "ALSA_0.9".
+#define MORVEL_FORWARD_VERSION(library, version, result, name, parameters, arguments) \
+    extern "C" result name parameters { \
+        static auto* const real = morvel::platform::lazyFunction<decltype(name)>(library, #name, version); \
         return real arguments; \
     }

@@ -156,18 +156,23 @@ TEST_F(MediaCommands, ReplacingFootageShortensClipsItCannotFeed) {
     editor->projectItems.subclips = {{kFirstSubclipId, id, "late", 6.0, 8.0}, {kFirstSubclipId + 1, id, "x", 1.0, 9.0}};
     editor->projectItems.labels[kFirstSubclipId] = 3;
     editor->sourceIn = 2.0;
+    const morvel::String proxy = text(fixture("hd24.mp4"));
+    editor->mediaPool.setProxy(id, proxy);
 
     morvel::String error;
     EXPECT_FALSE(editor->replaceFootage(id, text(fixture("still.png")), &error));
     EXPECT_EQ(error, morvel::String("The new file must be the same kind of media (video, audio or picture)."));
     EXPECT_FALSE(editor->replaceFootage(id, text(fixture("notes.txt")), &error));
     EXPECT_EQ(error, morvel::String("notes.txt: unsupported file"));
+    // A refused file leaves the item as it was: online, on its file.
     EXPECT_EQ(pathOf(id), ten.string());
+    EXPECT_FALSE(editor->mediaPool.info(id)->offline);
     EXPECT_TRUE(editor->undoStack.empty());
 
     ASSERT_TRUE(editor->replaceFootage(id, text(fixture("four.mp4")), &error));
     const double seconds = editor->mediaPool.info(id)->duration;
     EXPECT_NEAR(seconds, ffprobeSeconds(fixture("four.mp4")), 0.05);
+    EXPECT_EQ(editor->mediaPool.info(id)->proxy, proxy);
     const Clip& late = editor->sequence.video[0].clips[0];
     EXPECT_EQ(late.in, 0.0);
     EXPECT_EQ(late.dur, 100);

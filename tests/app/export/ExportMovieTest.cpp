@@ -1,12 +1,18 @@
 // Movies as ffprobe sees them, format by format and on SDR, HLG and PQ sequences, and their
-// frames against the compositor's own by ffmpeg's PSNR.
+// frames against the compositor's own: by ffmpeg's PSNR, and exactly (ffmpeg's framemd5)
+// against the writer fed by the compositor one frame after the other.
 #include <gtest/gtest.h>
+
+#include <future>
+#include <sstream>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "app/export/ExportJob.h"
 #include "app/render/AnyCompositor.h"
 #include "framework/imageformats/ImageFileFormat.h"
+#include "framework/video/RenderedMovieWriter.h"
 #include "tests/app/export/ExportTestSupport.h"
 
 namespace ardel {
@@ -132,6 +138,61 @@ TEST(ExportMovie, FramesMatchTheCompositor) {
         std::printf("%s: %.2f dB\n", name.c_str(), measured);
         EXPECT_GE(measured, c.least) << name;
     }
+}
+
+// The decoded pictures' checksums, one a frame, without the header's comment lines.
+std::vector<std::string> frameChecksums(const std::string& movie) {
+    std::vector<std::string> frames;
+    std::istringstream lines(
+        test::run({"ffmpeg", "-v", "error", "-i", movie, "-map", "0:v", "-f", "framemd5", "-"}).output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            frames.push_back(line);
+    return frames;
+}
+
+TEST(ExportMovie, FramesComposedAheadAreTheCompositorsInOrder) {
+    Fixture f;
+    Sequence s = sequenceWith(128, 72, 25, 0, f.movie, 25);
+    Clip title;
+    title.id = 90;
+    title.kind = ClipKind::text;
+    title.dur = 25;
+    title.text.text = "Ardel";
+    title.text.size = 30;
+    title.text.shadow = true;
+    title.effects = {Effect::make(EffectType::motion), Effect::make(EffectType::opacity)};
+    Track titles;
+    titles.id = 91;
+    titles.type = TrackType::video;
+    titles.clips = {title};
+    s.video.push_back(titles);
+    ExportSettings settings = f.settings("ahead.mp4", ExportSettings::h264Mp4);
+    settings.audio = false;
+    settings.bitrate = 4e6;
+    ASSERT_EQ(exportAndWait(f.job, s, settings).text, "");
+
+    AnyCompositor compositor(f.pool, false);
+    morvel::RenderedMovieOptions options;
+    options.container = morvel::MovieContainer::mpeg4;
+    options.codec = morvel::MovieCodec::h264;
+    options.sound = morvel::MovieSound::none;
+    options.videoBitRate = settings.bitrate;
+    std::promise<std::string> written;
+    const std::string serial = (f.dir / "serial.mp4").string();
+    morvel::writeRenderedMovie(
+        128, 72, 25, double(settings.out - settings.in) / 25,
+        [&](std::int64_t n, double) {
+            return compositor.render(s, settings.in + n, 128, 72, Compositor::Options::kHighQuality);
+        },
+        {}, morvel::String(serial), options,
+        [&](const morvel::String& error) { written.set_value(error.toStdString()); });
+    auto outcome = written.get_future();
+    ASSERT_EQ(outcome.wait_for(test::kPatience), std::future_status::ready);
+    ASSERT_EQ(outcome.get(), "");
+    const std::vector<std::string> ours = frameChecksums((f.dir / "ahead.mp4").string());
+    EXPECT_EQ(ours.size(), 10u);
+    EXPECT_EQ(ours, frameChecksums(serial));
 }
 
 }  // namespace

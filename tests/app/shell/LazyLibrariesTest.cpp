@@ -1,6 +1,7 @@
-// The media, network and keyring libraries are opened on first use, not at exec: in a fresh
+// The media, network, keyring and sound libraries are opened on first use, not at exec: in a fresh
 // process (a re-executed death-test child) each library is absent from /proc/self/maps until a
 // first call through its forwarder, and present after it.
+#include <alsa/asoundlib.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -47,6 +48,7 @@ const LazyCase kCases[] = {
     {"libswresample.so.4", [] { SwrContext* none = nullptr; swr_free(&none); }},
     {"libcurl.so.4", [] { curl_slist_free_all(curl_slist_append(nullptr, "Accept: */*")); }},
     {"libsecret-1.so.0", [] { secret_value_unref(secret_value_new("key", -1, "text/plain")); }},
+    {"libasound.so.2", [] { EXPECT_GT(snd_pcm_hw_params_sizeof(), 0u); }},
 };
 // clang-format on
 

@@ -51,50 +51,61 @@ TEST(JsonStream, WholeValuesAreWrittenAsToStringWritesThem) {
     }
 }
 
-// The same document made whole and written piece by piece, containers and keys by hand.
+JSON::FormatOptions indentedBy(int spaces) {
+    JSON::FormatOptions options;
+    options.layout = JSON::Layout::indented;
+    options.indent = spaces;
+    return options;
+}
+
+// The same document made whole and written piece by piece, containers and keys by hand, in each
+// layout.
 TEST(JsonStream, PiecesMakeTheTextOfTheWhole) {
     const Var document = Var::object({
         {"id", 7},
         {"list", Var::array({1, Var::object({{"x", "y"}, {"empty", Var::array()}}), Var::array(), "z"})},
         {"key \"escaped\"\t", Var::object()},
-        {"last", Var::object({{"n", Var()}})},
+        {"last", Var::object({{"n", Var()}, {"deep", Var::array({Var::object({{"m", 1}})})}})},
     });
-    JSONStream stream;
-    stream.beginObject();
-    stream.key("id");
-    stream.value(7);
-    stream.key("list");
-    stream.beginArray();
-    stream.value(1);
-    stream.beginObject();
-    stream.key("x");
-    stream.value("y");
-    stream.key("empty");
-    stream.beginArray();
-    stream.endArray();
-    stream.endObject();
-    stream.beginArray();
-    stream.endArray();
-    stream.value("z");
-    stream.endArray();
-    stream.key("key \"escaped\"\t");
-    stream.beginObject();
-    stream.endObject();
-    stream.key("last");
-    stream.value(Var::object({{"n", Var()}}));
-    stream.endObject();
-    EXPECT_EQ(taken(stream), whole(document));
+    for (const JSON::FormatOptions& options : {JSON::FormatOptions(), indentedBy(2), indentedBy(0), indentedBy(3)}) {
+        SCOPED_TRACE(options.indent);
+        JSONStream stream(options);
+        stream.beginObject();
+        stream.key("id");
+        stream.value(7);
+        stream.key("list");
+        stream.beginArray();
+        stream.value(1);
+        stream.beginObject();
+        stream.key("x");
+        stream.value("y");
+        stream.key("empty");
+        stream.beginArray();
+        stream.endArray();
+        stream.endObject();
+        stream.beginArray();
+        stream.endArray();
+        stream.value("z");
+        stream.endArray();
+        stream.key("key \"escaped\"\t");
+        stream.beginObject();
+        stream.endObject();
+        stream.key("last");
+        stream.value(document["last"]);
+        stream.endObject();
+        EXPECT_EQ(taken(stream), JSON::toString(document, options).toStdString());
 
-    // A top-level array of whole values, long enough to fill several of the writer's chunks.
-    Var items = Var::array();
-    stream.beginArray();
-    for (int i = 0; i < 20000; ++i) {
-        const Var item = Var::object({{"index", i}, {"name", "item " + std::to_string(i)}, {"half", i / 2.0}});
-        stream.value(item);
-        items.append(item);
+        // A top-level array of whole values, long enough to fill several of the writer's chunks.
+        Var items = Var::array();
+        stream.beginArray();
+        for (int i = 0; i < 20000; ++i) {
+            const Var item = Var::object({{"index", i}, {"name", "item " + std::to_string(i)}, {"half", i / 2.0}});
+            stream.value(item);
+            items.append(item);
+        }
+        stream.endArray();
+        EXPECT_EQ(taken(stream), JSON::toString(items, options).toStdString());
     }
-    stream.endArray();
-    EXPECT_EQ(taken(stream), whole(items));
 }
 
 TEST(JsonStream, TakeStartsAgainEmpty) {

@@ -335,6 +335,51 @@ TEST(JsonWrite, Escaping) {
     EXPECT_EQ(write(Var::object({{"\xc3\xa9", 1}}), ascii), "{\"\\u00e9\":1}");
 }
 
+// Long texts go sixteen bytes at a time, copying the plain run before each escape in one piece:
+// an escape at every place of a block, runs of escapes, and the last bytes of a text (fewer than
+// 32 are left to the plain walk), each byte read back as the table above writes it.
+TEST(JsonWrite, EscapesInLongTextsAtEveryPlace) {
+    const auto escapedByte = [](char c) -> std::string {
+        switch (c) {
+            case '"':
+                return "\\\"";
+            case '\\':
+                return "\\\\";
+            case '\n':
+                return "\\n";
+            case '\t':
+                return "\\t";
+            case '\x01':
+                return "\\u0001";
+            case '\x1f':
+                return "\\u001f";
+            default:
+                return std::string(1, c);
+        }
+    };
+    const auto expected = [&](const std::string& text) {
+        std::string out;
+        for (const char c : text)
+            out += escapedByte(c);
+        return out;
+    };
+    const std::string plain = "plain \xc3\xa9 text, long enough for several blocks of sixteen, and more";
+    std::vector<std::string> texts;
+    for (const char special : {'"', '\\', '\n', '\t', '\x01', '\x1f'}) {
+        for (size_t at = 0; at < plain.size(); ++at) {
+            std::string text = plain;
+            text[at] = special;
+            texts.push_back(text);
+        }
+        texts.push_back(std::string(47, special));  // every byte an escape
+    }
+    texts.push_back("{\n  \"a\": \"b\",\n  \"list\": [\n    1,\n    \"\x01\"\n  ]\n}\n{\n  \"a\": \"b\"\n}");
+    for (const std::string& text : texts) {
+        EXPECT_EQ(JSON::escapeString(text).toStdString(), expected(text)) << text;
+        EXPECT_EQ(write(Var(text), {}), "\"" + expected(text) + "\"") << text;
+    }
+}
+
 // Short texts take a path of their own: every length around the 16 bytes it reads at once, a
 // byte to escape at every place, as keys and as values, and bytes left past the end of a text
 // that was shortened in place (which must not be taken for part of it).

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "framework/graphics/fonts/TypefaceRegistry.h"
 #include "tests/framework/graphics/FontTestSupport.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -161,11 +165,66 @@ TEST(TypefaceRegistry, FamilyNames) {
 TEST(TypefaceRegistry, PreloadScansInTheBackground) {
     FontFolder folder;
     folder.add("1.ttf", namedFace("Early", "Regular", 400, false));
+    folder.add("2.ttf", namedFace("Arial", "Regular", 400, false));
+    folder.add("3.ttf", namedFace("Arial", "Italic", 400, true));
+    folder.add("4.ttf", namedFace("Arial", "Bold", 700, false));
     TypefaceRegistry registry(folder.folders());
     registry.preloadSystemFontsAsync();
     registry.preloadSystemFontsAsync();
-    ardel::test::waitUntil([&] { return !registry.getEntries().empty(); });
-    EXPECT_EQ(registry.getEntries().size(), 1u);
+    // Then the default family's plain and bold faces are loaded, and only those.
+    const auto loaded = [&registry] {
+        std::vector<std::string> styles;
+        for (const TypefaceRegistry::Entry& entry : registry.getEntries())
+            if (entry.typeface != nullptr)
+                styles.push_back(entry.style.toStdString());
+        return styles;
+    };
+    EXPECT_TRUE(ardel::test::waitUntil([&] { return loaded().size() == 2; }));
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"Regular", "Bold"}));
+    EXPECT_EQ(registry.getEntries().size(), 4u);
+}
+
+// The walk held after its first file: an exact match of a family it has listed is answered at
+// once; a request that the rest of the walk could answer better waits for its end.
+TEST(TypefaceRegistry, RequestsDuringTheWalk) {
+    FontFolder folder;
+    folder.add("1.ttf", namedFace("Early", "Regular", 400, false));
+    folder.add("2.ttf", namedFace("Early", "Bold", 700, false));
+    folder.add("3.ttf", namedFace("Arial", "Regular", 400, false));
+    ardel::test::Gate gate;
+    TypefaceRegistry registry(folder.folders(), [&gate](const String& path) {
+        if (path.endsWith("1.ttf"))
+            gate.arrive();
+    });
+    registry.preloadSystemFontsAsync();
+    ASSERT_TRUE(gate.waitForArrivals());
+
+    const TypefacePtr early = registry.find("Early", false, false);
+    EXPECT_EQ(styleOf(early), "Regular");
+    EXPECT_EQ(registry.getEntries().size(), 1u) << "answered only after the walk went on";
+
+    // Each request notes whether the gate was open when its answer came.
+    std::latch asking(3);
+    std::atomic<bool> opened = false;
+    const auto ask = [&](const char* family, bool bold) {
+        return std::async(std::launch::async, [&, family, bold] {
+            asking.count_down();
+            const TypefacePtr face = registry.find(family, bold, false);
+            return std::pair(face, opened.load());
+        });
+    };
+    auto bold = ask("Early", true);      // a bolder face may follow
+    auto sans = ask("", false);          // its chain's first family may follow
+    auto unknown = ask("Arial", false);  // not listed yet
+    asking.wait();
+    opened = true;
+    gate.open();
+    for (auto [answer, expected] : {std::pair(bold.get(), "Early Bold"), std::pair(sans.get(), "Arial Regular"),
+                                    std::pair(unknown.get(), "Arial Regular")}) {
+        EXPECT_TRUE(answer.second) << expected << " answered while the walk was held";
+        EXPECT_EQ(familyOf(answer.first) + " " + styleOf(answer.first), expected);
+    }
+    EXPECT_EQ(registry.find("Early", false, false), early);
 }
 
 TEST(TypefaceRegistry, SystemFolders) {

@@ -428,5 +428,30 @@ TEST(Compositor, EightThreadsRenderLikeOne) {
         EXPECT_EQ(mismatches[std::size_t(i)], 0) << "thread " << i;
 }
 
+// Titles are drawn once and kept while their look holds: a kept compositor draws every frame
+// as a fresh one does, when the text changes, when an effect paints on the title, and when
+// the output size changes.
+TEST(Compositor, AKeptTitleDrawsAsAFreshOne) {
+    test::FakeMedia media;
+    Sequence s = test::sequenceOf(96, 54, 1);
+    Clip title = clipOf(1, ClipKind::text, 0, 60);
+    title.text.text = "One";
+    title.text.size = 20;
+    title.text.shadow = true;
+    title.effects.push_back(Effect::make(EffectType::gaussianBlur));
+    s.video[0].clips = {title};
+    Compositor kept(media);
+    const auto same = [&](const Sequence& sequence, std::int64_t frame, int width) {
+        Compositor fresh(media);
+        return test::pixelBytes(kept.render(sequence, frame, width, width * 9 / 16, 257)) ==
+               test::pixelBytes(fresh.render(sequence, frame, width, width * 9 / 16, 257));
+    };
+    EXPECT_TRUE(same(s, 0, 96));
+    EXPECT_TRUE(same(s, 1, 96));  // the blur is not laid over the kept title twice
+    s.video[0].clips[0].text.text = "Two";
+    EXPECT_TRUE(same(s, 2, 96));
+    EXPECT_TRUE(same(s, 3, 64));
+}
+
 }  // namespace
 }  // namespace ardel
