@@ -8,7 +8,9 @@ namespace {
 
 struct Tables {
     std::array<std::uint8_t, 256> crc8;
-    std::array<std::uint16_t, 256> crc16;
+    // crc16[k][b]: the checksum of byte b followed by k zero bytes, so that eight bytes take
+    // eight independent lookups instead of a chain of eight.
+    std::array<std::array<std::uint16_t, 256>, 8> crc16;
     std::array<std::uint32_t, 256> crc32;
 };
 
@@ -27,9 +29,14 @@ const Tables& tables() {
         Tables t{};
         for (unsigned i = 0; i < 256; ++i) {
             t.crc8[i] = tableEntry<std::uint8_t>(i, 8, 0x07);
-            t.crc16[i] = tableEntry<std::uint16_t>(i, 16, 0x8005);
+            t.crc16[0][i] = tableEntry<std::uint16_t>(i, 16, 0x8005);
             t.crc32[i] = tableEntry<std::uint32_t>(i, 32, 0x04C11DB7);
         }
+        for (unsigned k = 1; k < 8; ++k)
+            for (unsigned i = 0; i < 256; ++i) {
+                const std::uint16_t before = t.crc16[k - 1][i];
+                t.crc16[k][i] = std::uint16_t((before << 8) ^ t.crc16[0][before >> 8]);
+            }
         return t;
     }();
     return built;
@@ -45,9 +52,17 @@ std::uint8_t crc8(const std::uint8_t* data, std::size_t size, std::uint8_t crc) 
 }
 
 std::uint16_t crc16(const std::uint8_t* data, std::size_t size, std::uint16_t crc) noexcept {
-    const auto& table = tables().crc16;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = std::uint16_t((crc << 8) ^ table[(crc >> 8) ^ data[i]]);
+    const auto& t = tables().crc16;
+    std::size_t i = 0;
+    // The running value enters through the first two bytes; each byte then contributes its
+    // checksum as if followed by the zeros standing for the bytes after it.
+    for (; i + 8 <= size; i += 8) {
+        const std::uint8_t* d = data + i;
+        crc = std::uint16_t(t[7][(crc >> 8) ^ d[0]] ^ t[6][(crc & 0xFF) ^ d[1]] ^ t[5][d[2]] ^ t[4][d[3]] ^ t[3][d[4]] ^
+                            t[2][d[5]] ^ t[1][d[6]] ^ t[0][d[7]]);
+    }
+    for (; i < size; ++i)
+        crc = std::uint16_t((crc << 8) ^ t[0][(crc >> 8) ^ data[i]]);
     return crc;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/compression/DeflateEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -18,7 +19,7 @@ namespace {
 using namespace detail::deflate;
 
 // Search limits by level: chain length, nice length, lazy limit.
-constexpr int chains[10] = {0, 4, 8, 16, 16, 32, 64, 128, 256, 4096};
+constexpr int chains[10] = {0, 4, 8, 16, 16, 32, 40, 128, 256, 4096};
 constexpr int nice[10] = {0, 8, 16, 32, 16, 32, 128, 128, 258, 258};
 constexpr int lazies[10] = {0, 0, 0, 0, 4, 16, 16, 32, 128, 258};
 // The filtered strategy's chains, hashed on four bytes, hold few candidates that cannot be
@@ -59,6 +60,13 @@ inline uint32_t hash4At(const uint8_t* p) {
 }
 static_assert(DeflateEncoder::kHashSize == 1u << 15, "both hashes fill the head table");
 
+// The hash of the three bytes at p for the table of the newest position per three bytes, which
+// holds one position a hash: spread so that its collisions are few.
+inline uint32_t hash3At(const uint8_t* p) {
+    return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - 16);
+}
+static_assert(DeflateEncoder::kHash3Size == 1u << 16, "the three-byte hash fills its table");
+
 // Bytes equal at a and b, at most max; may read up to 7 bytes past max.
 inline int commonLength(const uint8_t* a, const uint8_t* b, int max) {
     int n = 0;
@@ -96,14 +104,16 @@ DeflateEncoder::DeflateEncoder(OutputStream& output, int level, CompressionForma
       level_(level < 0 ? 6 : std::min(level, 9)),
       format_(format == CompressionFormat::detect ? CompressionFormat::zlib : format),
       window_(new uint8_t[kWindowSize + kWindowPadding]()),
-      head_(new uint16_t[kHashSize]()),
-      prev_(new uint16_t[kWindowSize]()),
+      head_(level_ == 1 ? nullptr : new uint16_t[kHashSize]()),
+      prev_(level_ == 1 ? nullptr : new uint16_t[kWindowSize]()),
+      buckets_(level_ == 1 ? new uint64_t[kHashSize]() : nullptr),
+      head3_(level_ >= 4 && strategy == DeflateStrategy::standard ? new uint16_t[kHash3Size]() : nullptr),
       maxChain_(level_ >= 4 && strategy == DeflateStrategy::filtered ? filteredChains[level_] : chains[level_]),
       niceLength_(nice[level_]),
       lazyLimit_(lazies[level_]),
       lazy_(level_ >= 4),
       shortestLazyMatch_(lazy_ && strategy == DeflateStrategy::filtered ? 6 : kMinMatch),
-      hashTail_(shortestLazyMatch_ > 4 ? 3 : 2),
+      hashTail_(lazy_ ? 3 : 2),
       symbols_(tables()),
       tokens_(new Token[kMaxTokens + 2]) {}
 
@@ -204,9 +214,18 @@ void DeflateEncoder::slide() {
     copied_ -= kHalfWindow;
     // Positions are stored plus one: entries for positions below the half become empty.
     auto rebase = [](uint16_t entry) { return uint16_t(entry > kHalfWindow ? entry - kHalfWindow : 0); };
+    if (buckets_) {
+        uint16_t* entries = reinterpret_cast<uint16_t*>(buckets_.get());
+        for (size_t i = 0; i < 4 * kHashSize; ++i)
+            entries[i] = rebase(entries[i]);
+        return;
+    }
     uint16_t* head = head_.get();
     for (size_t i = 0; i < kHashSize; ++i)
         head[i] = rebase(head[i]);
+    if (uint16_t* head3 = head3_.get())
+        for (size_t i = 0; i < kHash3Size; ++i)
+            head3[i] = rebase(head3[i]);
     // The chain links of the upper half move down with their bytes. Links above the half are
     // left stale: each is rewritten when its position is inserted, before any chain reaches it.
     uint16_t* prev = prev_.get();
@@ -222,6 +241,8 @@ void DeflateEncoder::process(bool flush) {
     size_t bound = flush ? fill_ : (fill_ >= kLookahead ? fill_ - kLookahead : 0);
     if (lazy_)
         processLazy(bound);
+    else if (buckets_)
+        processFastest(bound);
     else
         processGreedy(bound);
     if (flush && matchAvailable_) {
@@ -245,6 +266,8 @@ void DeflateEncoder::processStored() {
 inline void DeflateEncoder::insertHashed(size_t position, uint32_t hash) {
     prev_[position + 1] = head_[hash];
     head_[hash] = uint16_t(position + 1);
+    if (head3_)
+        head3_[hash3At(window_.get() + position)] = uint16_t(position + 1);
 }
 
 inline void DeflateEncoder::insertRange(size_t from, size_t to) {
@@ -257,6 +280,9 @@ inline void DeflateEncoder::insertRange(size_t from, size_t to) {
         prev[p + 1] = head[hash];
         head[hash] = uint16_t(p + 1);
     }
+    if (uint16_t* head3 = head3_.get())
+        for (size_t p = from; p < end; ++p)
+            head3[hash3At(window + p)] = uint16_t(p + 1);
 }
 
 inline uint32_t DeflateEncoder::prepare(size_t position) const {
@@ -283,16 +309,25 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
     uint32_t candidate = head_[hash];
     if (best == 2) {
         // Most searches in data that does not compress find nothing among a few candidates.
-        // Deciding that for the first two without branches lets the next positions' searches
-        // overlap with this one; a third candidate or any three-byte match takes the walk below.
-        const uint32_t c2 = prev[candidate];
-        const uint32_t c3 = prev[c2];
+        // Deciding that for the first ones without branches lets the next positions' searches
+        // overlap with this one.
         const uint32_t want = load32(current) & 0xFFFFFF;
         // The mask keeps reads for an empty 0 inside the window's padding.
         auto hit = [&](uint32_t c) {
             return uint32_t(c >= low) & uint32_t((load32(window + ((c - 1) & 0xFFFF)) & 0xFFFFFF) == want);
         };
-        if ((hit(candidate) | hit(c2) | uint32_t(c3 >= low)) == 0)
+        uint32_t any = hit(candidate);
+        if (head3_) {
+            // A four-byte chain whose first candidate shares no three bytes seldom holds a match
+            // further on: that candidate and the newest of the three bytes decide (measured:
+            // sizes within 0.15 %, half the dependent loads).
+            any |= hit(head3_[hash3At(current)]);
+        } else {
+            // Three-byte chains: the first two, and a third candidate takes the walk below.
+            const uint32_t c2 = prev[candidate];
+            any |= hit(c2) | uint32_t(prev[c2] >= low);
+        }
+        if (any == 0)
             return 0;
     }
     MatchFilter filter(current, best);
@@ -315,7 +350,19 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
             break;
         candidate = prev[candidate];
     }
-    return found;
+    return found == 0 && best == 2 ? threeByteMatch(position, limit, low, distance) : found;
+}
+
+inline int DeflateEncoder::threeByteMatch(size_t position, int limit, uint32_t low, int& distance) const {
+    if (!head3_)
+        return 0;
+    const uint8_t* window = window_.get();
+    const uint8_t* current = window + position;
+    const uint32_t candidate = head3_[hash3At(current)];
+    if (candidate < low || (load32(window + candidate - 1) ^ load32(current)) & 0xFFFFFF)
+        return 0;
+    distance = int(position + 1 - candidate);
+    return commonLength(window + candidate - 1, current, limit);
 }
 
 inline void DeflateEncoder::emitLiteral(uint8_t byte) {
@@ -353,6 +400,96 @@ void DeflateEncoder::processGreedy(size_t bound) {
             insertRange(pos + 1, pos + size_t(length));
             pos += size_t(length);
         }
+        cutBlockIfFull();
+    }
+    scan_ = pos;
+}
+
+// The walk of longestMatch at level 1, without its branches: the walk takes the first candidate
+// that reaches the nice length 8, else the first of the longest; capping each candidate's length
+// at 8 and ranking by (length, newer) picks the same one from the first eight bytes of each.
+inline int DeflateEncoder::bucketMatch(size_t position, uint64_t entries, int& distance) const {
+    static_assert(nice[1] == 8, "the first eight bytes decide the level 1 search");
+    const size_t avail = fill_ - position;
+    if (avail < kMinMatch)
+        return 0;
+    const int limit = int(std::min<size_t>(avail, kMaxMatch));
+    const int capped = std::min(limit, 8);
+    const uint8_t* window = window_.get();
+    const uint8_t* current = window + position;
+    const uint32_t low = position >= size_t(kMaxDistance) ? uint32_t(position + 1 - kMaxDistance) : 1;
+    const uint64_t head = load64(current);
+    // An empty 0 reads inside the window's padding and counts as no candidate.
+    uint64_t differ[4];
+    uint32_t hits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t c = uint32_t(entries >> (16 * i)) & 0xFFFF;
+        differ[i] = load64(window + ((c - 1) & 0xFFFF)) ^ head;
+        hits |= uint32_t(c >= low) & uint32_t((differ[i] & 0xFFFFFF) == 0);
+    }
+    // Most positions of data that does not compress end here.
+    if (hits == 0)
+        return 0;
+    int bestKey = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t c = uint32_t(entries >> (16 * i)) & 0xFFFF;
+        const int length = c >= low ? std::min(std::countr_zero(differ[i]) >> 3, capped) : 0;
+        bestKey = std::max(bestKey, length * 4 + 3 - i);
+    }
+    const int best = bestKey >> 2;
+    if (best < kMinMatch)
+        return 0;
+    const uint32_t c = uint32_t(entries >> (16 * (3 - (bestKey & 3)))) & 0xFFFF;
+    distance = int(position + 1 - c);
+    return best < 8 ? best : 8 + commonLength(window + c + 7, current + 8, limit - 8);
+}
+
+// The greedy parse of processGreedy on the four-entry buckets: the same matches. The block's
+// tokens, counts and cut points live in locals between cuts.
+void DeflateEncoder::processFastest(size_t bound) {
+    const uint8_t* window = window_.get();
+    uint64_t* buckets = buckets_.get();
+    uint32_t* litCounts = litCounts_.data();
+    uint32_t* distCounts = distCounts_.data();
+    const SymbolTables& symbols = symbols_;
+    // Positions with two bytes after them are inserted.
+    const size_t insertEnd = fill_ >= 2 ? fill_ - 2 : 0;
+    size_t pos = scan_;
+    while (pos < bound) {
+        // A greedy parse emits every byte it passes, so the block's byte limit is a position.
+        Token* tokens = tokens_.get() + tokenCount_;
+        Token* const tokensFull = tokens_.get() + kMaxTokens + 1;
+        const size_t start = pos;
+        const size_t bytesFull = pos + (kMaxBlockBytes - blockByteCount());
+        uint32_t hash = hashAt(window + pos);
+        while (pos < bound && tokens < tokensFull && pos < bytesFull) {
+            const uint32_t nextHash = hashAt(window + pos + 1);
+            __builtin_prefetch(&buckets[nextHash]);
+            const uint64_t entries = buckets[hash];
+            if (pos < insertEnd)
+                buckets[hash] = entries << 16 | (pos + 1);
+            int distance = 0;
+            const int length = bucketMatch(pos, entries, distance);
+            if (length == 0) {
+                *tokens++ = {window[pos], 0};
+                ++litCounts[window[pos]];
+                ++pos;
+                hash = nextHash;
+            } else {
+                *tokens++ = {uint16_t(length), uint16_t(distance)};
+                ++litCounts[kEndOfBlock + 1 + symbols.lengthCode[length]];
+                ++distCounts[symbols.distanceCode(distance)];
+                const size_t end = std::min(pos + size_t(length), insertEnd);
+                for (size_t p = pos + 1; p < end; ++p) {
+                    uint64_t& bucket = buckets[hashAt(window + p)];
+                    bucket = bucket << 16 | (p + 1);
+                }
+                pos += size_t(length);
+                hash = hashAt(window + pos);
+            }
+        }
+        tokenCount_ = size_t(tokens - tokens_.get());
+        emitted_ += pos - start;
         cutBlockIfFull();
     }
     scan_ = pos;

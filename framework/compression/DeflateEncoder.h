@@ -42,6 +42,7 @@ public:
     // Limits that fix where blocks and writes are cut.
     static constexpr size_t kWindowSize = 65536;  // twice the deflate window
     static constexpr size_t kHashSize = 32768;    // head entries (prev has one per window byte)
+    static constexpr size_t kHash3Size = 65536;   // entries of the lazy levels' three-byte table
     static constexpr size_t kLookahead = 262;     // kept unparsed between writes
     static constexpr size_t kMaxTokens = 16382;   // a block is cut once it holds more
     static constexpr size_t kMaxBlockBytes = 1 << 20;
@@ -55,6 +56,7 @@ private:
     void process(bool flush);
     void processStored();
     void processGreedy(size_t bound);
+    void processFastest(size_t bound);
     void processLazy(size_t bound);
     void slide();
     // The positions in [from, to) that have two bytes after them.
@@ -66,6 +68,12 @@ private:
     int longestMatch(size_t position, uint32_t hash, int best, int& distance) const;
     // The hash of the position, and a prefetch of the next position's chain head.
     uint32_t prepare(size_t position) const;
+    // The newest position of the three bytes at the position, when it shares them and
+    // head3_ is kept: the matches of three that four-byte chains do not hold.
+    int threeByteMatch(size_t position, int limit, uint32_t low, int& distance) const;
+    // longestMatch at level 1 for `best` 2, over the position's bucket as it was before the
+    // position's own insertion.
+    int bucketMatch(size_t position, uint64_t entries, int& distance) const;
     uint32_t hashOf(const uint8_t* p) const;
     void emitLiteral(uint8_t byte);
     void emitMatch(int length, int distance);
@@ -96,6 +104,14 @@ private:
     // The previous position of the same hash, same encoding, indexed by position + 1 itself so
     // that a chain step is one load. kWindowSize entries; entry 0 stays 0.
     std::unique_ptr<uint16_t[]> prev_;
+    // Level 1 walks at most four candidates, which are the four newest positions of the hash:
+    // it keeps them in one word per hash (newest in the low sixteen bits, same encoding) in place
+    // of head_ and prev_, so a search is one load and its candidates load side by side.
+    std::unique_ptr<uint64_t[]> buckets_;
+    // The lazy levels chain positions by four bytes, which keeps their chains free of candidates
+    // that share only three; their newest position per three-byte hash is kept here, same
+    // encoding (the filtered strategy, which takes no match below six, keeps none).
+    std::unique_ptr<uint16_t[]> head3_;
 
     int maxChain_ = 0;
     int niceLength_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "framework/graphics/colour/Colour.h"
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/graphics/image/Image.h"
 
@@ -13,6 +14,7 @@ namespace morvel {
 struct PresenterStats {
     std::uint64_t framesPresented = 0;
     std::uint64_t pixelsUploaded = 0;  // by the last presentFrame
+    std::uint64_t pixelsFilled = 0;    // by the last presentFrame, filled by the display instead
     double uploadSeconds = 0.0;
     double encodeSeconds = 0.0;
     double presentSeconds = 0.0;
@@ -31,6 +33,13 @@ public:
     // Copies the changed rectangles of an ARGB frame and presents; false when nothing could be
     // presented (the frame stays in the caller's image).
     virtual bool presentFrame(const Image& frame, std::span<const Rectangle<int>> changed) = 0;
+    // A whole frame whose every pixel is known (never guessed) to be one opaque colour: a
+    // presenter that can have the display fill the window with it does so, reading nothing.
+    virtual bool presentOneColourFrame(const Image& frame, Colour colour) {
+        static_cast<void>(colour);
+        const Rectangle<int> whole = frame.getBounds();
+        return presentFrame(frame, {&whole, 1});
+    }
     // The next frame's own memory, to paint into in place: waited for until the display has
     // done reading it, and made to hold the last presented frame except in `repainted`, whose
     // every pixel the caller replaces. Paint, then give it to presentFrame, which copies

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/graphics/raster/SoftwareRenderer.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/NativeFramePresenter.h"
 #include "framework/gui/gl/GLBlitter.h"
+#include "framework/gui/internal/FullFrameContext.h"
 
 namespace morvel {
 
@@ -67,12 +69,12 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
                     replaced.push_back(p);
         lent = presenter->frameToPaint(pixels.width, pixels.height, replaced);
     }
+    // A full frame in lent memory holds anything: it is painted through a context that clears
+    // it first unless the paint sets every pixel, and knows when the frame is one colour.
+    bool freshMemory = false;
     if (!lent.image.isNull()) {
         full = full || !lent.holdsLastFrame || !paintedInPlace_;
-        // A full frame starts cleared, as a new image does: an opaque owner paints over what
-        // is there, and so do the window's edge pixels that a fractional scale covers in part.
-        if (full)
-            lent.image.clear(lent.image.getBounds());
+        freshMemory = full;
         image_ = lent.image;
     } else if (full || paintedInPlace_) {
         image_ = Image(Image::ARGB, pixels.width, pixels.height, true);
@@ -83,13 +85,17 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
     paintedInPlace_ = !lent.image.isNull();
     imageScale_ = scale;
     RectangleList work = full ? RectangleList(peer.getComponent().getLocalBounds()) : region;
+    std::optional<Colour> oneColour;
     {
         const std::weak_ptr<int> alive = peer.getLivenessToken();
         SoftwareRenderer renderer(image_, {}, scale);
-        Graphics g(renderer);
+        FullFrameContext fresh(renderer, image_);
+        Graphics g(freshMemory ? static_cast<LowLevelGraphicsContext&>(fresh) : renderer);
         peer.paintInto(g, work);
         if (alive.expired())
             return;
+        if (freshMemory)
+            oneColour = fresh.finish();
     }
 
     if (view == nullptr)
@@ -104,7 +110,9 @@ void SoftwarePeerRenderer::paint(ComponentPeer& peer, const RectangleList& regio
             if (const Rectangle<int> p = toPixels(r, scale).getIntersection(pixels); !p.isEmpty())
                 pixelRects_.push_back(p);
     }
-    if (presenter != nullptr) {
+    if (presenter != nullptr && oneColour) {
+        presenter->presentOneColourFrame(image_, *oneColour);
+    } else if (presenter != nullptr) {
         presenter->presentFrame(image_, pixelRects_);
     } else if (blitter_->ensureReady(lookUpThrough(*view))) {
         for (const Rectangle<int>& r : pixelRects_)

@@ -1,5 +1,6 @@
-// The transforms at the denoiser's sizes and at a Bluestein length, complex and real, against
-// FFTW in single precision with estimated plans.
+// The transforms at the denoiser's sizes (powers of two), at a length of small factors (1000,
+// mixed radix) and at a prime (1009, Bluestein), complex and real, against FFTW in single
+// precision with estimated plans.
 #include <benchmark/benchmark.h>
 
 #include <fftw3.h>
@@ -81,7 +82,7 @@ void realFftw(benchmark::State& state) {
 
 }  // namespace
 
-#define FFT_SIZES Arg(256)->Arg(1000)->Arg(2048)
+#define FFT_SIZES Arg(256)->Arg(1000)->Arg(1009)->Arg(2048)
 BENCHMARK(complexMorvel)->Name("FftComplex:morvel")->FFT_SIZES;
 BENCHMARK(complexFftw)->Name("FftComplex:fftw")->FFT_SIZES;
 BENCHMARK(realMorvel)->Name("FftReal:morvel")->FFT_SIZES;

@@ -12,10 +12,6 @@ namespace {
 
 using Complex = Fft::Complex;
 
-const float* asFloats(const Complex* p) noexcept {
-    return reinterpret_cast<const float*>(p);
-}
-
 Complex unitRoot(double angle) {
     return {float(std::cos(angle)), float(std::sin(angle))};
 }
@@ -31,17 +27,11 @@ std::size_t bluesteinLength(std::size_t n) {
 
 Fft::Fft(std::size_t size) : size_(size < 2 ? 1 : size) {
     const std::size_t n = size_;
-    const double twoPi = 2.0 * std::numbers::pi;
-    if (isPowerOfTwo(n)) {
-        detail::buildPow2Tables(n, twiddles_, levelTwiddles_, bitReverse_);
+    if (n == 1) {
+        scratch_.resize(1);  // the real transforms stage their one value here
+    } else if (detail::buildMixedTables(n, mixedStages_, mixedTwiddles_)) {
         work_.resize(n);
         scratch_.resize(n);
-        if (n >= 4) {
-            half_ = std::make_unique<Fft>(n / 2);
-            halfTwiddles_.resize(n / 2);
-            for (std::size_t k = 0; k < n / 2; ++k)
-                halfTwiddles_[k] = unitRoot(-twoPi * double(k) / double(n));
-        }
     } else {
         const std::size_t m = bluesteinLength(n);
         inner_ = std::make_unique<Fft>(m);
@@ -56,9 +46,15 @@ Fft::Fft(std::size_t size) : size_(size < 2 ? 1 : size) {
         chirpSpectrum_[0] = std::conj(chirp_[0]);
         for (std::size_t i = 1; i < n; ++i)
             chirpSpectrum_[i] = chirpSpectrum_[m - i] = std::conj(chirp_[i]);
-        inner_->pow2(chirpSpectrum_.data(), false);
+        inner_->transform(chirpSpectrum_.data(), chirpSpectrum_.data(), false);
         work_.resize(m);
         scratch_.resize(n);
+    }
+    if (n >= 4 && n % 2 == 0) {
+        half_ = std::make_unique<Fft>(n / 2);
+        halfTwiddles_.resize(n / 2);
+        for (std::size_t k = 0; k < n / 2; ++k)
+            halfTwiddles_[k] = unitRoot(-2.0 * std::numbers::pi * double(k) / double(n));
     }
     spectrum_.resize(n / 2 + 1);
 }
@@ -71,30 +67,7 @@ std::size_t Fft::getBluesteinSize() const noexcept {
     return inner_ != nullptr ? inner_->size_ : 0;
 }
 
-void Fft::pow2(const float* source, Complex* out, bool inverse) const noexcept {
-    if (size_ >= 4) {
-        const detail::Pow2Tables tables{bitReverse_.data(), twiddles_.data(), levelTwiddles_.data()};
-        detail::fftKernels().transform(source, tables, out, size_, inverse);
-    } else if (size_ == 2) {
-        // Read before writing: the small sizes also run in place.
-        const Complex a(source[0], source[1]), b(source[2], source[3]);
-        out[0] = Complex(a.real() + b.real(), a.imag() + b.imag());
-        out[1] = Complex(a.real() - b.real(), a.imag() - b.imag());
-    } else {
-        out[0] = Complex(source[0], source[1]);
-    }
-}
-
-void Fft::pow2(Complex* data, bool inverse) const noexcept {
-    if (size_ < 4) {
-        pow2(asFloats(data), data, inverse);
-        return;
-    }
-    std::copy(data, data + size_, scratch_.data());
-    pow2(asFloats(scratch_.data()), data, inverse);
-}
-
-void Fft::bluestein(const Complex* input, Complex* output, bool inverse) const noexcept {
+void Fft::bluestein(const Complex* input, Complex* output, bool inverse, float inverseScale) const noexcept {
     const auto& kernels = detail::fftKernels();
     const std::size_t n = size_, m = inner_->size_;
     // The inner transform's scratch holds each stage's input, so its passes need no copy.
@@ -102,26 +75,39 @@ void Fft::bluestein(const Complex* input, Complex* output, bool inverse) const n
     Complex* work = work_.data();
     kernels.multiply(input, chirp_.data(), staged, n, inverse);
     std::fill(staged + n, staged + m, Complex());
-    inner_->pow2(asFloats(staged), work, false);
+    inner_->transform(staged, work, false);
     if (inverse)  // the forward filter reflected and conjugated
         kernels.multiplyReflectedConjugate(work, chirpSpectrum_.data(), staged, m);
     else
         kernels.multiply(work, chirpSpectrum_.data(), staged, m, false);
-    inner_->pow2(asFloats(staged), work, true);
+    inner_->transform(staged, work, true);
     // Only the first N outputs of the length-M inverse are wanted, so only they are scaled.
-    kernels.multiplyScaled(work, chirp_.data(), output, n, 1.0f / float(m), inverse, 1.0f / float(n));
+    kernels.multiplyScaled(work, chirp_.data(), output, n, 1.0f / float(m), inverse, inverseScale);
+}
+
+void Fft::transform(const Complex* input, Complex* output, bool inverse) const noexcept {
+    if (inner_ != nullptr) {
+        bluestein(input, output, inverse, 1.0f);
+    } else if (!mixedStages_.empty()) {
+        // In place, an odd number of passes would write the first pass over its own input.
+        if (input == output && mixedStages_.size() % 2 == 1) {
+            std::copy(input, input + size_, work_.data());
+            input = work_.data();
+        }
+        const detail::MixedTables tables{mixedStages_.data(), mixedStages_.size(), mixedTwiddles_.data()};
+        detail::fftKernels().mixedTransform(input, tables, output, work_.data(), inverse);
+    } else {
+        output[0] = input[0];
+    }
 }
 
 void Fft::perform(const Complex* input, Complex* output, bool inverse) const noexcept {
     const std::size_t n = size_;
     if (inner_ != nullptr) {
-        bluestein(input, output, inverse);
+        bluestein(input, output, inverse, 1.0f / float(n));
         return;
     }
-    if (input == output)
-        pow2(output, inverse);
-    else
-        pow2(asFloats(input), output, inverse);
+    transform(input, output, inverse);
     if (inverse && n > 1) {
         const float invN = 1.0f / float(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -135,16 +121,13 @@ void Fft::performRealForward(const float* input, Complex* output) const noexcept
         Complex* s = scratch_.data();
         for (std::size_t i = 0; i < n; ++i)
             s[i] = Complex(input[i], 0.0f);
-        if (inner_ != nullptr)
-            bluestein(s, s, false);
-        else
-            pow2(s, false);
+        transform(s, s, false);
         std::copy(s, s + n / 2 + 1, output);
         return;
     }
     // The even samples as real parts and the odd ones as imaginary parts: the samples as they
     // lie. Then one pass splits the two spectra.
-    half_->pow2(input, work_.data(), false);
+    half_->transform(reinterpret_cast<const Complex*>(input), work_.data(), false);
     detail::fftKernels().splitRealSpectrum(work_.data(), halfTwiddles_.data(), output, n / 2);
 }
 
@@ -164,7 +147,7 @@ void Fft::performRealInverse(const Complex* input, float* output) const noexcept
     Complex* merged = scratch_.data();
     Complex* z = work_.data();
     detail::fftKernels().mergeRealSpectrum(input, halfTwiddles_.data(), merged, h);
-    half_->pow2(asFloats(merged), z, true);
+    half_->transform(merged, z, true);
     const float invH = 1.0f / float(h);
     for (std::size_t k = 0; k < h; ++k) {
         output[2 * k] = z[k].real() * invH;

@@ -1,7 +1,8 @@
 #pragma once
-// Single-precision discrete Fourier transform of any length: radix-2 for powers of two,
-// Bluestein's chirp-z for every other length, and real transforms that run on a complex
-// transform of half the length. Forward transforms are unscaled, inverse ones scaled by 1/N.
+// Single-precision discrete Fourier transform of any length: mixed radix (8, 4, 2, 3, 5 and
+// the odd primes up to 13) for lengths made of small factors, powers of two among them,
+// Bluestein's chirp-z for every other length, and real transforms of even lengths that run on
+// a complex transform of half the length. Forward transforms are unscaled, inverse ones scaled by 1/N.
 //
 // Every table and buffer is made by the constructor; the transforms allocate nothing. They are
 // const but use the object's own work buffers, so one object serves one thread at a time.
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace morvel::dsp {
+
+namespace detail {
+struct MixedStage;
+}
 
 class Fft {
 public:
@@ -27,7 +32,7 @@ public:
 
     std::size_t getSize() const noexcept { return size_; }
     // The power-of-two length Bluestein's algorithm works at (the smallest >= 2N - 1), or 0
-    // when N is a power of two.
+    // when N has no prime factor above 13.
     std::size_t getBluesteinSize() const noexcept;
 
     // N complex values in, N out; `input` and `output` may be the same array.
@@ -41,26 +46,21 @@ public:
     void performFrequencyOnlyForwardTransform(float* data) const noexcept;
 
 private:
-    static bool isPowerOfTwo(std::size_t n) noexcept { return (n & (n - 1)) == 0; }
-    // The power-of-two pass, unscaled in both directions, from N complex values given as float
-    // pairs into `out` (which must not overlap them from 4 points on), or in place through the
-    // scratch buffer.
-    void pow2(const float* source, Complex* out, bool inverse) const noexcept;
-    void pow2(Complex* data, bool inverse) const noexcept;
-    // The whole transform for other lengths, the 1/N of the inverse included.
-    void bluestein(const Complex* input, Complex* output, bool inverse) const noexcept;
+    // Bluestein's transform, the inverse scaled by `inverseScale`.
+    void bluestein(const Complex* input, Complex* output, bool inverse, float inverseScale) const noexcept;
+    // The transform by whichever path the length takes, unscaled; `input` may be `output`.
+    void transform(const Complex* input, Complex* output, bool inverse) const noexcept;
 
     std::size_t size_ = 1;
-    std::vector<Complex> twiddles_;          // exp(-2πik/N), k < max(N/2, 1); powers of two
-    std::vector<Complex> levelTwiddles_;     // those of each level of span 8..N/2 in turn
-    std::vector<std::uint32_t> bitReverse_;  // powers of two
+    std::vector<detail::MixedStage> mixedStages_;  // lengths of small factors
+    std::vector<Complex> mixedTwiddles_;
     std::unique_ptr<Fft> inner_;             // Bluestein's length-M transform
     std::vector<Complex> chirp_;             // exp(-iπ(n² mod 2N)/N)
     std::vector<Complex> chirpSpectrum_;     // forward transform of the conjugated chirp filter
     mutable std::vector<Complex> work_;      // M entries for Bluestein, N otherwise
     mutable std::vector<Complex> scratch_;   // N entries; an outer Bluestein transform stages here
     mutable std::vector<Complex> spectrum_;  // N/2 + 1 entries
-    std::unique_ptr<Fft> half_;              // length N/2, powers of two from 4
+    std::unique_ptr<Fft> half_;              // length N/2, even lengths from 4
     std::vector<Complex> halfTwiddles_;      // exp(-2πik/N), k < N/2
 };
 

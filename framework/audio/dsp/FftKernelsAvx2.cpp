@@ -53,107 +53,121 @@ inline V mulConj(V b, V w) noexcept {
     return mulSplit(b, _mm256_moveldup_ps(w), _mm256_xor_ps(_mm256_movehdup_ps(w), allSigns()));
 }
 
-// The complex values at source[2·order[0..3]].
-inline V gather(const float* source, const std::uint32_t* order) noexcept {
-    const auto at = [&](int i) { return reinterpret_cast<const __m64*>(source + 2 * std::size_t(order[i])); };
-    const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(0)), at(1));
-    const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(2)), at(3));
-    return _mm256_set_m128(hi, lo);
+// The arithmetic the mixed-radix butterflies are written in, on four values, beside the
+// scalar one for the tails.
+using scalar::add;
+using scalar::scale;
+using scalar::sub;
+using scalar::turn;
+using scalar::twiddle;
+inline V add(V a, V b) noexcept {
+    return _mm256_add_ps(a, b);
+}
+inline V sub(V a, V b) noexcept {
+    return _mm256_sub_ps(a, b);
+}
+inline V scale(V a, float s) noexcept {
+    return _mm256_mul_ps(a, _mm256_set1_ps(s));
+}
+template <bool inverse>
+inline V turn(V a) noexcept {  // a·(-i) forward, a·i inverse
+    return _mm256_xor_ps(swapPairs(a), inverse ? signMask(1, 0, 1, 0) : signMask(0, 1, 0, 1));
+}
+template <bool inverse>
+inline V twiddle(V a, V w) noexcept {
+    return inverse ? mulConj(a, w) : mul(a, w);
 }
 
-// The radix-4 pass of the four gathered values x0 x1 | x2 x3.
-template <bool inverse>
-inline V radix4(V v) noexcept {
-    const V evens = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(v), _mm256_castps_pd(v)));
-    const V odds = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(v), _mm256_castps_pd(v)));
-    const V a = _mm256_blend_ps(_mm256_add_ps(evens, odds), _mm256_sub_ps(evens, odds), 0xCC);  // a0 a1 | a2 a3
-    const V low = _mm256_permute2f128_ps(a, a, 0x00);                                           // a0 a1 | a0 a1
-    const V high = _mm256_permute2f128_ps(a, a, 0x11);                                          // a2 a3 | a2 a3
-    // The quarter turn of a3 as a sign on its swapped real (inverse) or imaginary (forward) part.
-    const V turnSign = inverse ? signMask(0, 0, 1, 0) : signMask(0, 0, 0, 1);
-    const V turned = _mm256_xor_ps(_mm256_permute_ps(high, 0xB4), turnSign);  // a2 t | a2 t
-    return _mm256_permute2f128_ps(_mm256_add_ps(low, turned), _mm256_sub_ps(low, turned), 0x20);
+}  // namespace
+}  // namespace morvel::dsp::detail
+
+#include "framework/audio/dsp/internal/FftMixedBody.h"
+
+namespace morvel::dsp::detail {
+namespace {
+
+inline V broadcast(const Complex* w) noexcept {
+    return _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(w)));
 }
 
-// Four radix-2 butterflies: t = b·w (b·conj(w) inverse), a + t, a - t.
-template <bool inverse>
-inline void butterfly(V& a, V& b, const Complex* w) noexcept {
-    const V t = inverse ? mulConj(b, load(w)) : mul(b, load(w));
-    b = _mm256_sub_ps(a, t);
-    a = _mm256_add_ps(a, t);
-}
-
-// The levels are fused in twos (the first pass takes three: radix-4, then spans 8 and 16), so
-// that each value is loaded and stored once per pair of levels; every butterfly still sees the
-// outputs of the level before, so the arithmetic is that of one level at a time.
-template <bool inverse>
-void transformIn(const float* source, const Pow2Tables& tables, Complex* x, std::size_t n) noexcept {
-    const auto twiddlesOf = [&](std::size_t span) {
-        // Levels 8, 16, ..., span / 2 before it hold 4 + 8 + ... + span / 4 = span / 2 - 4.
-        return span == n ? tables.twiddles : tables.levelTwiddles + (span / 2 - 4);
-    };
-    const std::uint32_t* order = tables.order;
-    std::size_t span = 0;
-    if (n < 16) {
-        for (std::size_t g = 0; g < n; g += 4)
-            store(x + g, radix4<inverse>(gather(source, order + g)));
-        span = 8;
+// Outputs k of points p..p+3 (a[k] holds the four points) to y[radix·(p + l) + k].
+template <int R>
+inline void storeInterleaved(Complex* y, const V* a, std::size_t radix) noexcept {
+    const auto pd = [](V v) { return _mm256_castps_pd(v); };
+    const auto ps = [](__m256d v) { return _mm256_castpd_ps(v); };
+    if constexpr (R == 2) {
+        const __m256d t0 = _mm256_unpacklo_pd(pd(a[0]), pd(a[1])), t1 = _mm256_unpackhi_pd(pd(a[0]), pd(a[1]));
+        store(y, ps(_mm256_permute2f128_pd(t0, t1, 0x20)));
+        store(y + 4, ps(_mm256_permute2f128_pd(t0, t1, 0x31)));
+    } else if constexpr (R == 4 || R == 8) {
+        // Each group of four outputs is a 4×4 transpose of complex values.
+        for (int g = 0; g < R / 4; ++g) {
+            const V* b = a + 4 * g;
+            const __m256d t0 = _mm256_unpacklo_pd(pd(b[0]), pd(b[1])), t1 = _mm256_unpackhi_pd(pd(b[0]), pd(b[1]));
+            const __m256d t2 = _mm256_unpacklo_pd(pd(b[2]), pd(b[3])), t3 = _mm256_unpackhi_pd(pd(b[2]), pd(b[3]));
+            store(y + 4 * g, ps(_mm256_permute2f128_pd(t0, t2, 0x20)));
+            store(y + R + 4 * g, ps(_mm256_permute2f128_pd(t1, t3, 0x20)));
+            store(y + 2 * R + 4 * g, ps(_mm256_permute2f128_pd(t0, t2, 0x31)));
+            store(y + 3 * R + 4 * g, ps(_mm256_permute2f128_pd(t1, t3, 0x31)));
+        }
     } else {
-        const Complex* w8 = twiddlesOf(8);
-        const Complex* w16 = twiddlesOf(16);
-        for (std::size_t g = 0; g < n; g += 16) {
-            V v0 = radix4<inverse>(gather(source, order + g)), v1 = radix4<inverse>(gather(source, order + g + 4));
-            V v2 = radix4<inverse>(gather(source, order + g + 8)), v3 = radix4<inverse>(gather(source, order + g + 12));
-            butterfly<inverse>(v0, v1, w8);
-            butterfly<inverse>(v2, v3, w8);
-            butterfly<inverse>(v0, v2, w16);
-            butterfly<inverse>(v1, v3, w16 + 4);
-            store(x + g, v0);
-            store(x + g + 4, v1);
-            store(x + g + 8, v2);
-            store(x + g + 12, v3);
-        }
-        span = 32;
-    }
-    for (; 2 * span <= n; span *= 4) {
-        const std::size_t q = span / 2;
-        const Complex* w = twiddlesOf(span);
-        const Complex* w2 = twiddlesOf(2 * span);
-        for (std::size_t block = 0; block < n; block += 2 * span) {
-            for (std::size_t k = 0; k < q; k += 4) {
-                Complex* p = x + block + k;
-                V v0 = load(p), v1 = load(p + q), v2 = load(p + 2 * q), v3 = load(p + 3 * q);
-                butterfly<inverse>(v0, v1, w + k);
-                butterfly<inverse>(v2, v3, w + k);
-                butterfly<inverse>(v0, v2, w2 + k);
-                butterfly<inverse>(v1, v3, w2 + k + q);
-                store(p, v0);
-                store(p + q, v1);
-                store(p + 2 * q, v2);
-                store(p + 3 * q, v3);
-            }
-        }
-    }
-    if (span <= n) {
-        const std::size_t q = span / 2;
-        const Complex* w = twiddlesOf(span);
-        for (std::size_t block = 0; block < n; block += span) {
-            for (std::size_t k = 0; k < q; k += 4) {
-                Complex* p = x + block + k;
-                V v0 = load(p), v1 = load(p + q);
-                butterfly<inverse>(v0, v1, w + k);
-                store(p, v0);
-                store(p + q, v1);
-            }
+        Complex lanes[4];
+        for (std::size_t k = 0; k < radix; ++k) {
+            store(lanes, a[k]);
+            for (std::size_t l = 0; l < 4; ++l)
+                y[radix * l + k] = lanes[l];
         }
     }
 }
 
-void transform(const float* source, const Pow2Tables& tables, Complex* x, std::size_t n, bool inverse) {
+// A mixed-radix pass four values at a time: over four p in the first pass (stride 1), over
+// four q in the others; what is left over goes one value at a time.
+struct VectorPass {
+    template <bool inverse, int R>
+    void operator()(const Complex* x, Complex* y, const MixedStage& stage, const Complex* twiddles,
+                    const Complex* roots) const noexcept {
+        const std::size_t radix = R != 0 ? std::size_t(R) : stage.radix, m = stage.m, s = stage.s;
+        V a[kMaxMixedRadix];
+        if (s == 1) {
+            std::size_t p = 0;
+            for (; p + 4 <= m; p += 4) {
+                for (std::size_t k = 0; k < radix; ++k)
+                    a[k] = load(x + p + k * m);
+                butterfly<inverse, R>(a, radix, roots);
+                for (std::size_t k = 1; k < radix; ++k)
+                    a[k] = twiddle<inverse>(a[k], load(twiddles + (k - 1) * m + p));
+                storeInterleaved<R>(y + radix * p, a, radix);
+            }
+            stageRange<inverse, R>(x, y, stage, twiddles, roots, p, m, 0);
+            return;
+        }
+        const std::size_t vectorEnd = s - s % 4;
+        V w[kMaxMixedRadix];
+        for (std::size_t p = 0; p < m; ++p) {
+            if (m > 1)
+                for (std::size_t k = 1; k < radix; ++k)
+                    w[k] = broadcast(twiddles + (k - 1) * m + p);
+            for (std::size_t q = 0; q < vectorEnd; q += 4) {
+                for (std::size_t k = 0; k < radix; ++k)
+                    a[k] = load(x + q + s * (p + k * m));
+                butterfly<inverse, R>(a, radix, roots);
+                if (m > 1)
+                    for (std::size_t k = 1; k < radix; ++k)
+                        a[k] = twiddle<inverse>(a[k], w[k]);
+                for (std::size_t k = 0; k < radix; ++k)
+                    store(y + q + s * (radix * p + k), a[k]);
+            }
+            if (vectorEnd < s)
+                stageRange<inverse, R>(x, y, stage, twiddles, roots, p, p + 1, vectorEnd);
+        }
+    }
+};
+
+void mixedTransform(const Complex* in, const MixedTables& tables, Complex* out, Complex* work, bool inverse) {
     if (inverse)
-        transformIn<true>(source, tables, x, n);
+        runStages<true>(in, tables, out, work, VectorPass{});
     else
-        transformIn<false>(source, tables, x, n);
+        runStages<false>(in, tables, out, work, VectorPass{});
 }
 
 void multiply(const Complex* a, const Complex* b, Complex* out, std::size_t n, bool conjugate) {
@@ -223,7 +237,7 @@ void mergeRealSpectrum(const Complex* bins, const Complex* w, Complex* z, std::s
         z[k] = scalar::mergeOne(bins[k], bins[h - k], w[k]);
 }
 
-constexpr FftKernels kAvx2{transform,      multiply,          multiplyReflectedConjugate,
+constexpr FftKernels kAvx2{mixedTransform, multiply,          multiplyReflectedConjugate,
                            multiplyScaled, splitRealSpectrum, mergeRealSpectrum};
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/audioformats/flac/internal/FlacKernels.h"
 #include "framework/audioformats/flac/internal/FlacSubframeEncoder.h"
 
 namespace morvel::formats::flac::lpc {
@@ -23,20 +24,7 @@ void autocorrelation(const std::int64_t* samples, std::uint32_t count, std::uint
     for (std::uint32_t i = 0; i < count; ++i)
         x[i] = double(samples[i]) * scratch.window[i];
 
-    // Four partial sums per lag break the chain of dependent additions.
-    for (std::uint32_t lag = 0; lag <= maxLag; ++lag) {
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        std::uint32_t k = lag;
-        for (; k + 4 <= count; k += 4) {
-            s0 += x[k] * x[k - lag];
-            s1 += x[k + 1] * x[k + 1 - lag];
-            s2 += x[k + 2] * x[k + 2 - lag];
-            s3 += x[k + 3] * x[k + 3 - lag];
-        }
-        for (; k < count; ++k)
-            s0 += x[k] * x[k - lag];
-        out[lag] = (s0 + s1) + (s2 + s3);
-    }
+    flacKernels().autocorrelation(x, count, maxLag, out);
 }
 
 std::uint32_t levinsonDurbin(const double* autocorrelation, std::uint32_t maxOrder,

@@ -2,27 +2,28 @@
 #include <bit>
 #include <limits>
 
+#include "framework/audioformats/flac/internal/FlacKernels.h"
 #include "framework/audioformats/flac/internal/FlacSubframeEncoder.h"
 
 namespace morvel::formats::flac::rice {
 
 namespace {
 
-// Signed residuals to the unsigned form Rice codes: 0, -1, 1, -2, ... as 0, 1, 2, 3, ...
-// Without a branch: the signs of residuals are what a predictor cannot guess.
-constexpr std::uint32_t fold(std::int64_t r) noexcept {
-    return std::uint32_t((std::uint64_t(r) << 1) ^ std::uint64_t(r >> 63));
-}
-
 struct Choice {
     std::uint32_t parameter;
     std::uint64_t bits;
 };
 
+// floor(log2(d / v)) for d >= 2v: the largest f with v·2^f <= d, without a division (one a
+// partition is the planner's main cost otherwise). The bit widths give f or f + 1.
+std::uint32_t log2OfMean(std::uint64_t v, std::uint64_t d) {
+    const auto f = std::uint32_t(std::bit_width(d) - std::bit_width(v));
+    return (v << f) > d ? f - 1 : f;
+}
+
 // The cheapest parameter near log2 of the mean for v residuals whose folded sum is d.
 Choice bestParameter(std::uint64_t v, std::uint64_t d) {
-    const std::uint64_t mean = d / v;
-    const std::uint32_t f = mean < 2 ? 0 : std::min<std::uint32_t>(std::uint32_t(std::bit_width(mean)) - 1, 30);
+    const std::uint32_t f = d < 2 * v ? 0 : std::min<std::uint32_t>(log2OfMean(v, d), 30);
     const std::uint32_t lo = std::max<std::uint32_t>(f, 1) - 1, hi = std::min<std::uint32_t>(f, 29) + 1;
     Choice best{0, std::numeric_limits<std::uint64_t>::max()};
     for (std::uint32_t k = lo; k <= hi; ++k) {
@@ -44,12 +45,7 @@ Plan plan(const std::int64_t* residuals, std::uint32_t blockSize, std::uint32_t 
 
     std::uint64_t sums[1u << kMaxEncodedPartitionOrder];
     const std::uint32_t topSize = blockSize >> top;
-    for (std::uint32_t p = 0; p < (1u << top); ++p) {
-        std::uint64_t sum = 0;
-        for (std::uint32_t i = p == 0 ? order : p * topSize; i < (p + 1) * topSize; ++i)
-            sum += fold(residuals[i]);
-        sums[p] = sum;
-    }
+    flacKernels().foldedSums(residuals, 1u << top, topSize, order, sums);
 
     Plan best;
     best.bits = std::numeric_limits<std::uint64_t>::max();
@@ -89,18 +85,25 @@ void write(BitWriter& writer, const Plan& plan, const std::int64_t* residuals, s
     std::uint32_t i = order;
     for (std::uint32_t p = 0; p < (1u << plan.partitionOrder); ++p) {
         const unsigned k = plan.parameters[p];
-        writer.write(k, parameterBits);
+        const std::uint32_t end = (p + 1) * size;
+        // Room for the parameter and one write of up to 32 bits per residual; a longer code
+        // leaves the run for the writer, which grows as it needs.
+        BitWriter::Run run = writer.beginRun(std::uint64_t(end - i + 1) * 32);
+        run.write(k, parameterBits);
         const std::uint32_t low = (1u << k) - 1;
-        for (const std::uint32_t end = (p + 1) * size; i < end; ++i) {
+        for (; i < end; ++i) {
             const std::uint32_t u = fold(residuals[i]), quotient = u >> k;
             if (std::uint64_t(quotient) + 1 + k <= 32) {
                 // Zeros, the stop bit and the remainder in one write.
-                writer.write((1u << k) | (u & low), unsigned(quotient) + 1 + k);
+                run.write((1u << k) | (u & low), unsigned(quotient) + 1 + k);
             } else {
+                writer.endRun(run);
                 writer.writeUnary(quotient);
                 writer.write(u & low, k);
+                run = writer.beginRun(std::uint64_t(end - i) * 32);
             }
         }
+        writer.endRun(run);
     }
 }
 

@@ -1,86 +1,49 @@
 #include "framework/audioformats/flac/internal/FlacSubframeEncoder.h"
 
+#include "framework/audioformats/flac/internal/FlacKernels.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <type_traits>
 #include <utility>
 
 namespace morvel::formats::flac {
 
 namespace {
 
-// Nonzero once some residual passed is outside the signed 32-bit range.
-constexpr std::uint64_t outside32(std::int64_t r) noexcept {
-    return (std::uint64_t(r) + 0x80000000u) >> 32;
-}
-
-constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
-    const std::int64_t sign = v >> 63;
-    return std::uint64_t((v ^ sign) - sign);
-}
-
-// The sums of the absolute residuals of the fixed orders 0 to 4 (each after its own warm-up),
-// in one pass of running differences.
-std::array<std::uint64_t, 5> fixedAbsSums(const std::int64_t* s, std::uint32_t n) {
-    std::array<std::uint64_t, 5> sums{};
-    std::int64_t e1 = 0, e2 = 0, e3 = 0;  // the previous sample's differences of orders 1 to 3
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::int64_t d0 = s[i];
-        const std::int64_t d1 = i >= 1 ? d0 - s[i - 1] : 0, d2 = d1 - e1, d3 = d2 - e2, d4 = d3 - e3;
-        sums[0] += magnitude(d0);
-        if (i >= 4) {
-            sums[1] += magnitude(d1);
-            sums[2] += magnitude(d2);
-            sums[3] += magnitude(d3);
-            sums[4] += magnitude(d4);
-        } else {
-            sums[1] += i >= 1 ? magnitude(d1) : 0;
-            sums[2] += i >= 2 ? magnitude(d2) : 0;
-            sums[3] += i >= 3 ? magnitude(d3) : 0;
-        }
-        e1 = d1, e2 = d2, e3 = d3;
-    }
-    return sums;
-}
-
-// The residual of one LPC order, unrolled for it; true when every residual fits 32 bits.
-// Sample is the arithmetic's width: 64 bits always gives the exact sums; 32 bits does too
-// where the caller has shown that no sum can pass them, and then the compiler vectorises it.
-template <typename Sample, std::uint32_t Order>
-bool lpcResidualOf(const Sample* s, std::uint32_t n, const std::int32_t* coefficients, int shift, std::int64_t* out) {
-    Sample c[Order];
+// The residual of one LPC order in 64-bit arithmetic, which always gives the exact sums,
+// unrolled for it; true when every residual fits 32 bits.
+template <std::uint32_t Order>
+bool lpcResidualOf(const std::int64_t* s, std::uint32_t n, const std::int32_t* coefficients, int shift,
+                   std::int64_t* out) {
+    std::int64_t c[Order];
     for (std::uint32_t j = 0; j < Order; ++j)
-        c[j] = Sample(coefficients[j]);
+        c[j] = coefficients[j];
     std::copy(s, s + Order, out);
     // Unsigned, so that samples wider than the caller promised wrap instead of overflowing.
-    using Sum = std::make_unsigned_t<Sample>;
     std::uint64_t outside = 0;
     for (std::uint32_t i = Order; i < n; ++i) {
-        Sum sum = 0;
+        std::uint64_t sum = 0;
         for (std::uint32_t j = 0; j < Order; ++j)
-            sum += Sum(c[j]) * Sum(s[i - 1 - j]);
-        const std::int64_t r = std::int64_t(s[i]) - std::int64_t(Sample(sum) >> shift);
+            sum += std::uint64_t(c[j]) * std::uint64_t(s[i - 1 - j]);
+        const std::int64_t r = s[i] - (std::int64_t(sum) >> shift);
         out[i] = r;
-        if constexpr (sizeof(Sample) == 8)
-            outside |= outside32(r);
+        outside |= outside32(r);
     }
     return outside == 0;
 }
 
-template <typename Sample>
-using LpcResidualFunction = bool (*)(const Sample*, std::uint32_t, const std::int32_t*, int, std::int64_t*);
+using LpcResidualFunction = bool (*)(const std::int64_t*, std::uint32_t, const std::int32_t*, int, std::int64_t*);
 
-template <typename Sample, std::size_t... I>
+template <std::size_t... I>
 constexpr auto lpcResidualTable(std::index_sequence<I...>) {
-    return std::array<LpcResidualFunction<Sample>, sizeof...(I)>{&lpcResidualOf<Sample, std::uint32_t(I + 1)>...};
+    return std::array<LpcResidualFunction, sizeof...(I)>{&lpcResidualOf<std::uint32_t(I + 1)>...};
 }
 
-constexpr auto kLpcResidual = lpcResidualTable<std::int64_t>(std::make_index_sequence<kMaxEncodedLpcOrder>());
-constexpr auto kLpcResidual32 = lpcResidualTable<std::int32_t>(std::make_index_sequence<kMaxEncodedLpcOrder>());
+constexpr auto kLpcResidual = lpcResidualTable(std::make_index_sequence<kMaxEncodedLpcOrder>());
 
 // True when every sum of `order` products of a sample of `width` bits and a coefficient of
 // `precision` bits, and each residual, stays inside 32 bits.
@@ -165,7 +128,8 @@ void SubframeEncoder::planFixed(SubframePlan& plan, std::uint32_t blockSize, std
                                 std::uint32_t width) {
     const std::int64_t* s = plan.samples.data();
     const std::uint32_t maxOrder = std::min(settings_.maxFixedOrder, blockSize - 1);
-    const std::array<std::uint64_t, 5> sums = fixedAbsSums(s, blockSize);
+    std::uint64_t sums[5];
+    flacKernels().fixedAbsSums(s, blockSize, sums);
     std::uint32_t order = 0;
     for (std::uint32_t o = 1; o <= maxOrder; ++o)
         if (sums[o] < sums[order])
@@ -211,18 +175,23 @@ void SubframeEncoder::planLpc(SubframePlan& plan, std::uint32_t blockSize, std::
             }
         }
     }
-    const bool narrow = fitsIn32(width, precision, last);
-    if (narrow) {
+    // The samples as 32-bit values whenever they fit: the residuals are then computed in 32-bit
+    // arithmetic where that is exact, in 64-bit sums of 32-bit products otherwise.
+    const bool narrow = fitsIn32(width, precision, last), wide = !narrow && width <= 32;
+    if (narrow || wide) {
         narrow_.resize(blockSize);
         std::copy(s, s + blockSize, narrow_.begin());
     }
+    const FlacKernels& kernels = flacKernels();
     for (std::uint32_t order = first; order <= last; ++order) {
         std::int32_t quantized[kMaxEncodedLpcOrder];
         const int shift = lpc::quantize(coefficients[order - 1], order, precision, quantized);
         if (shift < 0)
             continue;
-        if (narrow ? !kLpcResidual32[order - 1](narrow_.data(), blockSize, quantized, shift, scratch_.data())
-                   : !kLpcResidual[order - 1](s, blockSize, quantized, shift, scratch_.data()))
+        if (narrow)
+            kernels.lpcResidual32[order - 1](narrow_.data(), blockSize, quantized, shift, scratch_.data());
+        else if (wide ? !kernels.lpcResidualWide(narrow_.data(), blockSize, order, quantized, shift, scratch_.data())
+                      : !kLpcResidual[order - 1](s, blockSize, quantized, shift, scratch_.data()))
             continue;
         const rice::Plan coding = rice::plan(scratch_.data(), blockSize, order, settings_.maxPartitionOrder);
         const std::uint64_t bits = header + 9 + std::uint64_t(order) * (width + precision) + coding.bits;

@@ -14,29 +14,39 @@ namespace {
 struct QualitySettings {
     double maskOffset;
     double athOffset;
+    double tonalOffset;  // masking offsets of a fully tonal and a fully noise-like masker
+    double noiseOffset;
     double lowpassHz;
     double pointStereoHz;  // from here up a stereo pair may share one residue value per line (0: never)
     double pointReach;     // on lines where it lies within this many steps of each channel's own
     double kbps;           // per two channels
 };
 
-// Per quality index 0 to 10. The low-pass frequencies are those at which libvorbis's own
-// encodings of white noise fall away; the absolute threshold falls faster from q4 on, where a
-// threshold at -6 - q dB left the noise of quiet high bands audible beside libvorbis's.
+// Per quality index 0 to 10, chosen at q0, q3, q5, q8 and q10 on a table of signals beside
+// oggenc (speech, a plucked chord, noise bursts, a sweep, a music mix; by a noise-to-mask
+// measure) as the values meeting the most signals at no larger file and no more audible noise,
+// and interpolated linearly in between. The tonal and noise-like offsets place each quality on
+// the size/noise curve of tonal and of noise-like material separately: at q8 noise-like maskers
+// get 20 dB less precision than tonal ones. The low-pass frequencies lie a little above those at
+// which libvorbis's own encodings of white noise fall away (a sweep's top frames are lost below
+// them); the absolute threshold falls faster from q4 on, where a threshold at -6 - q dB left the
+// noise of quiet high bands audible beside libvorbis's.
 QualitySettings settingsFor(int quality) {
-    static constexpr double kOffset[11] = {-10, -6.7, -3.8, -1, 1.8, 5.5, 8, 10.5, 13.5, 17.5, 22};
-    static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20, -22, -28, -36};
-    static constexpr double kLowpass[11] = {15000, 15500, 16500, 17000, 18500, 20500,
+    static constexpr double kOffset[11] = {-10, -7.7, -5.3, -3, 1.2, 5.5, 7.8, 10.2, 12.5, 17.2, 22};
+    static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20.5, -24, -30, -36};
+    static constexpr double kTonalOffset[11] = {14, 15.7, 17.3, 19, 19.5, 20, 21, 22, 23, 21.5, 20};
+    static constexpr double kNoiseOffset[11] = {9.6, 9.9, 10.2, 10.5, 8.8, 7, 5.7, 4.3, 3, 5, 7};
+    static constexpr double kLowpass[11] = {16000, 16500, 17000, 17500, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
-    // Point stereo, chosen on the table of signals beside oggenc: by the noise-to-mask measure a
-    // shared value saves bytes at about the cost in noise of a lower masking offset, so it is
-    // kept to lines within a step or so of both channels' own values; at q9 and q10 the pair
-    // stays lossless.
+    // Point stereo: by the noise-to-mask measure a shared value saves bytes at about the cost in
+    // noise of a lower masking offset, so it is kept to lines within a step or so of both
+    // channels' own values; at q9 and q10 the pair stays lossless.
     static constexpr double kPointStereoKhz[11] = {3, 3, 3, 3, 3, 3, 6, 6, 6, 0, 0};
     static constexpr double kPointReach[11] = {1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1, 1, 1, 0, 0};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
-    return {kOffset[quality],     kAthOffset[quality], kLowpass[quality], 1000 * kPointStereoKhz[quality],
-            kPointReach[quality], kKbps[quality]};
+    return {kOffset[quality],      kAthOffset[quality], kTonalOffset[quality],
+            kNoiseOffset[quality], kLowpass[quality],   1000 * kPointStereoKhz[quality],
+            kPointReach[quality],  kKbps[quality]};
 }
 
 constexpr int kShortPosts = 18;
@@ -66,6 +76,8 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
     PsychoTuning tuning;
     tuning.maskOffset = settings.maskOffset;
     tuning.athOffset = settings.athOffset;
+    tuning.tonalOffset = settings.tonalOffset;
+    tuning.noiseOffset = settings.noiseOffset;
     configure(shortConfig_, kShortBlock, kShortPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
     configure(longConfig_, kLongBlock, kLongPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
     shortSlope_ = windowSlope(kShortBlock);

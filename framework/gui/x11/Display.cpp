@@ -171,6 +171,7 @@ void Display::close() {
     randrEventBase_ = -1;
     xkbEventBase_ = -1;
     modifierState_.reset();
+    modifierMap_.clear();
     managerAtom_ = None;
     desktopWindow_ = 0;
     lastDesktopSerial_ = 0;
@@ -322,9 +323,30 @@ bool Display::noteKeyboardState(const XEvent& event) {
     return true;
 }
 
+unsigned Display::modifierBitOfKeycode(unsigned keycode) {
+    if (modifierMap_.empty() && display_ != nullptr && !lost_) {
+        if (XModifierKeymap* map = XGetModifierMapping(display_)) {
+            keysPerModifier_ = map->max_keypermod;
+            modifierMap_.assign(map->modifiermap, map->modifiermap + 8 * keysPerModifier_);
+            XFreeModifiermap(map);
+        }
+    }
+    for (std::size_t i = 0; i < modifierMap_.size(); ++i)
+        if (modifierMap_[i] != 0 && modifierMap_[i] == keycode)
+            return 1u << (i / std::size_t(keysPerModifier_));
+    return 0;
+}
+
 void Display::dispatch(XEvent& event) {
     if (noteKeyboardState(event))
         return;
+    if (event.type == MappingNotify) {
+        // A new map: Xlib's keysyms are read again, and ours the next time a modifier is pressed.
+        if (event.xmapping.request != MappingPointer)
+            modifierMap_.clear();
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
     if (changesDesktop(event)) {
         noteDesktopEvent(event);
         if (event.type == randrEventBase_ + RRScreenChangeNotify)

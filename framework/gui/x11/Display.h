@@ -80,6 +80,9 @@ public:
     // The keyboard's modifier bits (an event state's), kept from the server's XKB state events
     // as they come; nothing without XKB, whose server must be asked.
     std::optional<unsigned> modifierState() const { return modifierState_; }
+    // The state bit a modifier key changes (0 for none), from the server's modifier map: asked
+    // for once and kept until the server announces a new keyboard or modifier map.
+    unsigned modifierBitOfKeycode(unsigned keycode);
 
     // Facts of the desktop (monitors, refresh rates, the settings manager's values) may be
     // kept by their readers while this stays the same. It moves on every event that changes
@@ -122,6 +125,8 @@ private:
     int randrEventBase_ = -1;
     int xkbEventBase_ = -1;
     std::optional<unsigned> modifierState_;
+    std::vector<KeyCode> modifierMap_;  // eight rows of keysPerModifier_; empty until asked
+    int keysPerModifier_ = 0;
     Atom managerAtom_ = None;
     ::Window desktopWindow_ = 0;
     std::uint64_t openings_ = 0;

@@ -39,6 +39,10 @@ std::optional<ShmSegment> makeSegment(::Display* d, std::size_t bytes) {
     if (attached) {
         XSync(d, False);
         attached = x.errorCount() == errors;
+        // A server that refuses to attach (a client it cannot vouch for, over TCP) refuses
+        // every segment: the next windows go straight to XPutImage, without the round trip.
+        if (!attached)
+            segments().offered = false;
     }
     // Marked for removal at once: the segment goes when both sides detach, even if this
     // process dies.

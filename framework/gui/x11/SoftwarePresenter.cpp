@@ -5,12 +5,15 @@
 // last put, the X11 counterpart of a GPU still reading its texture; a closed window's segments
 // serve the next one. Without it (a remote
 // display) XPutImage sends the pixels down the connection. Where the layout is our own ARGB
-// word, the image due is lent to the renderer to paint in place, and nothing is copied.
+// word, the image due is lent to the renderer to paint in place, and nothing is copied. A new
+// frame the renderer knows to be one opaque colour is filled by the server (XFillRectangle)
+// instead of read from the image: nothing to copy, and the segment stays in our cache.
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,7 +75,7 @@ public:
             if (const Rectangle<int> clipped = r.getIntersection(whole); !clipped.isEmpty())
                 puts_.push_back(clipped);
         mergeIfMany(puts_);
-        put(latest);
+        put(latest, false);
     }
     bool repaintsExposureOf(unsigned long serial) const override {
         return wholePutSerial_ != 0 && serial < wholePutSerial_;
@@ -81,7 +84,7 @@ public:
     void releasePresents() override {
         held_ = false;
         if (const int held = std::exchange(heldPut_, -1); held >= 0 && held < count_)
-            put(buffers_[held]);
+            put(buffers_[held], heldFill_);
     }
 
     // ---- NativeFramePresenter ----
@@ -92,6 +95,7 @@ public:
         if (target.frame.isNull())
             return {};
         waitForCompletion(target);
+        target.oneColour.reset();  // painted anew
         const auto start = Clock::now();
         const bool holdsLastFrame = catchUp(target, repainted);
         catchUpSeconds_ = secondsSince(start);
@@ -99,6 +103,47 @@ public:
     }
 
     bool presentFrame(const Image& frame, std::span<const Rectangle<int>> changed) override {
+        return present(frame, changed, std::nullopt);
+    }
+
+    bool presentOneColourFrame(const Image& frame, Colour colour) override {
+        const Rectangle<int> whole = frame.getBounds();
+        // Only a frame painted in place: the display's fill then matches what the segment holds.
+        if (transparent_ || count_ == 0 || frame.getData() != buffers_[next_].frame.getData())
+            return present(frame, {&whole, 1}, std::nullopt);
+        const std::uint32_t rgb = layout_.redMask | layout_.greenMask | layout_.blueMask;
+        return present(frame, {&whole, 1}, colour.getARGB() & (layout_.hasAlpha ? 0xFFFFFFFFu : rgb));
+    }
+
+    PresenterStats stats() const override { return stats_; }
+    const char* name() const override { return useShm_ ? "XShm" : "XPutImage"; }
+
+    void setCaptureEnabled(bool enabled) override {
+        captureEnabled_ = enabled;
+        if (!enabled) {
+            capture_ = Image();
+            captureValid_ = false;
+        }
+    }
+
+    Image capturePresentedFrame() override {
+        if (!captureEnabled_ || !captureValid_ || capture_.isNull())
+            return Image();
+        return capture_.createCopy();
+    }
+
+    void presentAgain() override {
+        // The server keeps no window contents: the whole image again.
+        if (count_ != 0) {
+            const Rectangle<int> whole{0, 0, buffers_[last_].image->width, buffers_[last_].image->height};
+            presentExposed({&whole, 1});
+        }
+    }
+
+private:
+    // Presents a frame; with a pixel value, the frame is all that pixel and the server fills
+    // the window with it instead of reading the image.
+    bool present(const Image& frame, std::span<const Rectangle<int>> changed, std::optional<unsigned long> fill) {
         if (!frame.isARGB() || frame.getWidth() <= 0 || frame.getHeight() <= 0)
             return false;
         const auto start = Clock::now();
@@ -134,6 +179,7 @@ public:
         }
         target.blank = false;
         target.behind.clear();
+        target.oneColour = fill;
         for (Buffer& other : buffers_)
             if (&other != &target && !other.blank)
                 markBehind(other, puts_);
@@ -144,42 +190,17 @@ public:
                 copyToCapture(pixels, r);
             uploaded += std::uint64_t(r.width) * std::uint64_t(r.height);
         }
-        stats_.pixelsUploaded = uploaded;  // what was put; a segment's catching up is not counted
+        stats_.pixelsUploaded = fill ? 0 : uploaded;  // what was put; a segment's catching up is not counted
+        stats_.pixelsFilled = fill ? uploaded : 0;
         stats_.uploadSeconds = secondsSince(start) + (inPlace ? catchUpSeconds_ : 0.0);
         catchUpSeconds_ = 0.0;
         captureValid_ = captureEnabled_;
-        put(target);
+        put(target, true);
         last_ = next_;
         next_ = (next_ + 1) % count_;
         return true;
     }
 
-    void presentAgain() override {
-        // The server keeps no window contents: the whole image again.
-        if (count_ != 0) {
-            const Rectangle<int> whole{0, 0, buffers_[last_].image->width, buffers_[last_].image->height};
-            presentExposed({&whole, 1});
-        }
-    }
-
-    PresenterStats stats() const override { return stats_; }
-    const char* name() const override { return useShm_ ? "XShm" : "XPutImage"; }
-
-    void setCaptureEnabled(bool enabled) override {
-        captureEnabled_ = enabled;
-        if (!enabled) {
-            capture_ = Image();
-            captureValid_ = false;
-        }
-    }
-
-    Image capturePresentedFrame() override {
-        if (!captureEnabled_ || !captureValid_ || capture_.isNull())
-            return Image();
-        return capture_.createCopy();
-    }
-
-private:
     // One window image. With shared memory there are two, written in turn: one is filled
     // while the server still reads the other.
     struct Buffer {
@@ -187,10 +208,11 @@ private:
         ShmSegment segment;  // its info is the image's, for as long as the image lives
         bool attached = false;
         bool inFlight = false;
-        bool blank = true;                   // never written: takes the whole frame first
-        std::vector<Rectangle<int>> behind;  // what the other buffer was given since this one's last write
-        std::vector<std::uint8_t> heap;      // XPutImage's pixels
-        Image frame;                         // over the pixels, when the layout is our ARGB word
+        bool blank = true;                       // never written: takes the whole frame first
+        std::optional<unsigned long> oneColour;  // the pixel every pixel holds, when known
+        std::vector<Rectangle<int>> behind;      // what the other buffer was given since this one's last write
+        std::vector<std::uint8_t> heap;          // XPutImage's pixels
+        Image frame;                             // over the pixels, when the layout is our ARGB word
     };
     static constexpr int kShmBuffers = 2;
     // More rectangles behind (or exposed) than this are merged into their bounds.
@@ -371,24 +393,32 @@ private:
         waitSeconds_ += secondsSince(start);
     }
 
-    void put(Buffer& b) {
+    // A new frame of one colour is filled by the server; exposures are put back from the
+    // image, as any other frame's.
+    void put(Buffer& b, bool newFrame) {
         if (held_) {
             heldPut_ = int(&b - buffers_);
+            heldFill_ = newFrame;
             return;
         }
+        const std::optional<unsigned long> fill = newFrame ? b.oneColour : std::nullopt;
         const auto start = Clock::now();
         const XImage& image = *b.image;
         if (puts_.size() == 1 && puts_.front() == Rectangle<int>{0, 0, image.width, image.height})
             wholePutSerial_ = NextRequest(d_);
+        if (fill)
+            XSetForeground(d_, gc_, *fill);
         for (std::size_t i = 0; i < puts_.size(); ++i) {
             const Rectangle<int>& r = puts_[i];
-            if (useShm_)
+            if (fill)
+                XFillRectangle(d_, target_.window, gc_, r.x, r.y, unsigned(r.width), unsigned(r.height));
+            else if (useShm_)
                 XShmPutImage(d_, target_.window, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.width),
                              unsigned(r.height), i + 1 == puts_.size() ? True : False);
             else
                 XPutImage(d_, target_.window, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
         }
-        b.inFlight = useShm_ && !puts_.empty();
+        b.inFlight = useShm_ && !fill && !puts_.empty();
         XFlush(d_);
         stats_.presentSeconds = secondsSince(start);
         ++stats_.framesPresented;
@@ -423,6 +453,7 @@ private:
     Image capture_;
     bool held_ = false;
     int heldPut_ = -1;                  // the buffer whose put waits for the release
+    bool heldFill_ = false;             // and whether it is a new frame's
     unsigned long wholePutSerial_ = 0;  // the request that last put the whole image
 };
 

@@ -21,22 +21,6 @@ bool isModifierKeysym(KeySym keysym) {
     return (keysym >= XK_Shift_L && keysym <= XK_Hyper_R) || keysym == XK_ISO_Level3_Shift || keysym == XK_Mode_switch;
 }
 
-// The state bit a modifier key changes, from the server's modifier map.
-unsigned modifierBitOfKeycode(::Display* d, unsigned keycode) {
-    XModifierKeymap* map = XGetModifierMapping(d);
-    if (map == nullptr)
-        return 0;
-    unsigned bit = 0;
-    for (int m = 0; m < 8 && bit == 0; ++m)
-        for (int k = 0; k < map->max_keypermod; ++k)
-            if (map->modifiermap[m * map->max_keypermod + k] == keycode) {
-                bit = 1u << m;
-                break;
-            }
-    XFreeModifiermap(map);
-    return bit;
-}
-
 // What text input passes on: characters above 31, not DEL, and none of the private-use codes
 // a function key may carry.
 std::string filterText(const std::string& utf8) {
@@ -328,7 +312,7 @@ void X11View::onKey(XKeyEvent& event, bool press) {
     // every key tells the modifiers held.
     unsigned state = event.state;
     if (isModifierKeysym(XkbKeycodeToKeysym(d_, KeyCode(event.keycode), 0, 0))) {
-        const unsigned bit = modifierBitOfKeycode(d_, event.keycode);
+        const unsigned bit = Display::get().modifierBitOfKeycode(event.keycode);
         state = press ? (state | bit) : (state & ~bit);
     }
     noteModifiers(state);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -34,20 +35,27 @@ protected:
     const morvel::dsp::detail::FftKernels& avx2 = *avx2FftKernels();
 };
 
-TEST_F(FftKernelBuilds, TransformsAgreeBitForBit) {
-    for (std::size_t n = 4; n <= 4096; n *= 2) {
-        std::vector<Complex> twiddles, levelTwiddles;
-        std::vector<std::uint32_t> order;
-        buildPow2Tables(n, twiddles, levelTwiddles, order);
-        const Pow2Tables tables{order.data(), twiddles.data(), levelTwiddles.data()};
+TEST_F(FftKernelBuilds, MixedRadixTransformsAgreeBitForBit) {
+    // Every butterfly, first passes of each radix (over p, four at a time, with a tail), later
+    // passes whose stride is not a multiple of four, and the powers of two.
+    for (std::size_t n :
+         {2u, 3u, 4u, 5u, 6u, 8u, 12u, 15u, 16u, 30u, 44u, 64u, 100u, 256u, 1000u, 1001u, 2048u, 2197u, 4096u, 4410u}) {
+        std::vector<MixedStage> stages;
+        std::vector<Complex> twiddles;
+        ASSERT_TRUE(buildMixedTables(n, stages, twiddles)) << n;
+        const MixedTables tables{stages.data(), stages.size(), twiddles.data()};
         const auto source = randomComplex(n, unsigned(n));
         for (bool inverse : {false, true}) {
-            std::vector<Complex> a(n), b(n);
-            portable.transform(reinterpret_cast<const float*>(source.data()), tables, a.data(), n, inverse);
-            avx2.transform(reinterpret_cast<const float*>(source.data()), tables, b.data(), n, inverse);
+            std::vector<Complex> a(n), b(n), work(n);
+            portable.mixedTransform(source.data(), tables, a.data(), work.data(), inverse);
+            avx2.mixedTransform(source.data(), tables, b.data(), work.data(), inverse);
             EXPECT_TRUE(sameBits(a, b)) << "n = " << n << (inverse ? ", inverse" : "");
         }
     }
+    std::vector<MixedStage> stages;
+    std::vector<Complex> twiddles;
+    EXPECT_FALSE(buildMixedTables(17, stages, twiddles));
+    EXPECT_FALSE(buildMixedTables(2 * 1009, stages, twiddles));
 }
 
 TEST_F(FftKernelBuilds, ElementwiseProductsAgreeBitForBit) {
@@ -73,9 +81,8 @@ TEST_F(FftKernelBuilds, ElementwiseProductsAgreeBitForBit) {
 TEST_F(FftKernelBuilds, RealSpectrumPassesAgreeBitForBit) {
     for (std::size_t h : {2u, 4u, 8u, 16u, 128u, 1024u}) {
         std::vector<Complex> twiddles(h);
-        std::vector<Complex> unused;
-        std::vector<std::uint32_t> order;
-        buildPow2Tables(2 * h, twiddles, unused, order);
+        for (std::size_t k = 0; k < h; ++k)
+            twiddles[k] = std::polar(1.0f, float(-std::numbers::pi * double(k) / double(h)));
         const auto z = randomComplex(h + 1, unsigned(h));
         std::vector<Complex> a(h + 1), b(h + 1);
         portable.splitRealSpectrum(z.data(), twiddles.data(), a.data(), h);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "tests/framework/audio/NumericScript.h"
 
@@ -32,7 +33,9 @@ constexpr const char* kNumpyFft =
     "        out = np.fft.fft(z) if kind == 0 else np.fft.ifft(z)\n"
     "    reply(np.column_stack([out.real, out.imag]).ravel())\n";
 
-constexpr std::size_t kSizes[] = {1, 2, 3, 8, 256, 1000, 2048};
+// Powers of two, lengths of small factors (radix 4, 2, 3, 5 and the generic odd primes, with
+// pass counts odd and even) and primes above 13, which take Bluestein's path.
+constexpr std::size_t kSizes[] = {1, 2, 3, 5, 6, 7, 8, 12, 15, 17, 100, 256, 1000, 1001, 1009, 1024, 2048, 4096, 4410};
 
 std::vector<float> randomValues(std::size_t count, unsigned seed) {
     std::mt19937 random(seed);
@@ -109,12 +112,14 @@ TEST(Fft, AgreesWithNumpyForEveryKindAndSize) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto result = ours(cases[i]);
         ASSERT_EQ(result.size(), reference[i].size()) << "case " << i;
-        EXPECT_LT(relativeError(result, reference[i]), 1e-5) << "kind " << cases[i].kind << ", N = " << cases[i].n;
+        // Rounding grows with the number of passes, about log2 N.
+        const double bound = 1e-6 * (2.0 + std::log2(double(cases[i].n)));
+        EXPECT_LT(relativeError(result, reference[i]), bound) << "kind " << cases[i].kind << ", N = " << cases[i].n;
     }
 }
 
 TEST(Fft, RoundTripsThroughForwardAndInverse) {
-    for (std::size_t n : {3u, 5u, 1000u, 1024u}) {
+    for (std::size_t n : {3u, 5u, 20u, 100u, 1000u, 1009u, 1024u, 4410u}) {
         Fft fft(n);
         const auto x = randomValues(2 * n, unsigned(n));
         std::vector<Complex> data(n);
@@ -134,11 +139,11 @@ TEST(Fft, RoundTripsThroughForwardAndInverse) {
     }
 }
 
-TEST(Fft, BluesteinRunsAtTheNextPowerOfTwoAtLeastTwiceTheLength) {
-    EXPECT_EQ(Fft(3).getBluesteinSize(), 8u);
-    EXPECT_EQ(Fft(1000).getBluesteinSize(), 2048u);
-    EXPECT_EQ(Fft(5).getBluesteinSize(), 16u);
-    EXPECT_EQ(Fft(1024).getBluesteinSize(), 0u);
+TEST(Fft, BluesteinRunsOnlyForPrimeFactorsAboveThirteenAtTheNextPowerOfTwo) {
+    const std::pair<std::size_t, std::size_t> cases[] = {{17, 64},  {34, 128}, {1009, 2048}, {3, 0},   {13, 0},
+                                                         {1000, 0}, {1001, 0}, {4410, 0},    {1024, 0}};
+    for (const auto& [n, bluestein] : cases)
+        EXPECT_EQ(Fft(n).getBluesteinSize(), bluestein) << n;
     EXPECT_EQ(Fft(0).getSize(), 1u);
 }
 
@@ -173,14 +178,14 @@ TEST(Fft, SizeTwoIsOneButterfly) {
 
 TEST(Fft, RealForwardWritesExactlyTheBinsUpToHalf) {
     const Complex sentinel(-7.0f, 7.0f);
-    for (std::size_t n : {1u, 2u, 3u, 4u, 8u, 255u, 256u, 1000u, 2048u}) {
+    for (std::size_t n : {1u, 2u, 3u, 4u, 6u, 8u, 255u, 256u, 1000u, 2048u}) {
         Fft fft(n);
         const auto x = randomValues(n, 3);
         std::vector<Complex> out(n / 2 + 2, sentinel);
         fft.performRealForward(x.data(), out.data());
         EXPECT_EQ(out[n / 2 + 1], sentinel) << n;
         EXPECT_NE(out[n / 2], sentinel) << n;
-        if (n >= 4 && (n & (n - 1)) == 0) {  // the half-length path
+        if (n >= 4 && n % 2 == 0) {  // the half-length path
             EXPECT_EQ(out[0].imag(), 0.0f) << n;
             EXPECT_EQ(out[n / 2].imag(), 0.0f) << n;
         }

@@ -149,6 +149,29 @@ TEST(DeflateEncoderMatches, FilteredStrategyTakesNoMatchBelowSixBytes) {
     }
 }
 
+// Random bytes with a copy of three bytes from 10 to 73 back after every second one: the
+// copies share no fourth byte with their source, so only matches of three can take them, and
+// each is worth about a byte against its literals.
+TEST(DeflateEncoderMatches, LazyLevelsTakeMatchesOfThree) {
+    const Bytes noise = randomBytes(120000, 31);
+    Bytes input;
+    for (size_t i = 0; input.size() < 100000; ++i) {
+        if (i % 2 == 1 && input.size() > 80) {
+            const size_t from = input.size() - 10 - noise[i] % 64;
+            for (size_t k = 0; k < 3; ++k)
+                input.push_back(input[from + k]);
+        }
+        input.push_back(noise[i]);
+    }
+    for (int level = 4; level <= 9; ++level) {
+        const Bytes standard = encode(input, level, CompressionFormat::raw);
+        const size_t filtered =
+            encode(input, level, CompressionFormat::raw, 0, morvel::DeflateStrategy::filtered).size();
+        EXPECT_LT(standard.size() + 10000, filtered) << "level " << level;
+        EXPECT_EQ(decode(standard, CompressionFormat::raw).bytes, input) << "level " << level;
+    }
+}
+
 // Whether the encoder matched the 200 random bytes that `input` repeats: their literals would
 // cost far more than one match.
 bool repeatMatched(const Bytes& input, const Bytes& unmatched, int level) {

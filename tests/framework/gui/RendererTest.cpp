@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "framework/graphics/raster/Graphics.h"
@@ -165,7 +167,14 @@ public:
             next.clear(r, kLeftOver);
         return {next, holds};
     }
+    bool presentOneColourFrame(const Image& frame, Colour colour) override {
+        const Rectangle<int> whole = frame.getBounds();
+        const bool presented = presentFrame(frame, {&whole, 1});
+        oneColour = colour;
+        return presented;
+    }
     bool presentFrame(const Image& frame, std::span<const Rectangle<int>>) override {
+        oneColour.reset();
         inPlace += frame.getData() == buffers_[turn_].getData() ? 1 : 0;
         presented_ = frame.createCopy();
         turn_ ^= 1;
@@ -178,6 +187,7 @@ public:
     Image capturePresentedFrame() override { return presented_; }
 
     static constexpr Colour kLeftOver{0xFFFF00FF};
+    std::optional<Colour> oneColour;  // of the last frame, when the renderer said it was one colour
     int inPlace = 0;
     bool forgetNext = false;  // the next lent image holds no frame
 
@@ -243,4 +253,104 @@ TEST(SoftwareRenderer, PaintingInPlaceEqualsPaintingIntoItsOwnImage) {
             EXPECT_EQ(lending.inPlace, int(RecordingPlatform::viewOf(own)->presenter.frames.size()));
             EXPECT_GT(lending.inPlace, 20);
         }
+}
+
+namespace {
+
+class PaintedBy : public Component {
+public:
+    void paint(Graphics& g) override { painter(g); }
+    std::function<void(Graphics&)> painter;
+};
+
+}  // namespace
+
+// A full frame in lent memory (left holding magenta) is cleared only where the paint does not
+// set every pixel to one opaque colour, and is said to be one colour exactly when it is.
+TEST(SoftwareRenderer, AFullFrameInLentMemoryIsClearedUnlessOneColourSetsEveryPixel) {
+    constexpr Colour a{0xFF336699}, b{0xFF996633};
+    const auto fill = [](Colour c) { return [c](Graphics& g) { g.fillAll(c); }; };
+    struct Case {
+        const char* name;
+        float scale;
+        std::function<void(Graphics&)> paint;
+        std::optional<Colour> oneColour;
+    };
+    const Case cases[] = {
+        {"one fill", 1.0f, fill(a), a},
+        {"the last of two fills", 1.0f,
+         [&](Graphics& g) {
+             g.fillAll(a);
+             g.fillAll(b);
+         },
+         b},
+        {"a fill beyond the edges", 1.0f,
+         [&](Graphics& g) {
+             g.setColour(a);
+             g.fillRect(Rectangle<int>{-5, -5, 90, 90});
+         },
+         a},
+        {"whole pixels at scale 2", 2.0f, fill(a), a},
+        {"a fill and a square", 1.0f,
+         [&](Graphics& g) {
+             g.fillAll(a);
+             g.setColour(b);
+             g.fillRect(Rectangle<int>{3, 3, 4, 4});
+         },
+         std::nullopt},
+        {"a translucent fill", 1.0f, fill(Colour(0x80336699)), std::nullopt},
+        {"a fill at half opacity", 1.0f,
+         [&](Graphics& g) {
+             g.setColour(a);
+             g.setOpacity(0.5f);
+             g.fillRect(Rectangle<int>{0, 0, 41, 29});
+         },
+         std::nullopt},
+        {"nothing", 1.0f, [](Graphics&) {}, std::nullopt},
+        {"a fill within a clip", 1.0f,
+         [&](Graphics& g) {
+             g.reduceClipRegion(Rectangle<int>{0, 0, 20, 29});
+             g.fillAll(a);
+         },
+         std::nullopt},
+        {"a fill beside an excluded square", 1.0f,
+         [&](Graphics& g) {
+             g.excludeClipRegion({2, 2, 3, 3});
+             g.fillAll(a);
+         },
+         std::nullopt},
+        {"a path over the frame", 1.0f,
+         [&](Graphics& g) {
+             g.setColour(a);
+             g.fillEllipse(Rectangle<float>{-30, -30, 100, 100});
+         },
+         std::nullopt},
+        {"part pixels at scale 1.25", 1.25f, fill(a), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPlatform platform;
+        LendingPresenter lending;
+        PaintedBy own, lent;
+        for (PaintedBy* p : {&own, &lent}) {
+            p->painter = c.paint;
+            p->setOpaque(true);
+            p->setBounds(0, 0, 41, 29);
+            p->setVisible(true);
+            p->addToDesktop(0);
+            RecordingPlatform::viewOf(*p)->scale_ = c.scale;
+        }
+        RecordingPlatform::viewOf(lent)->customPresenter = &lending;
+        for (PaintedBy* p : {&own, &lent})
+            p->getPeer()->onFrame();
+        const Image& want = RecordingPlatform::viewOf(own)->presenter.frames.back();
+        const Image got = lending.capturePresentedFrame();
+        ASSERT_EQ(got.getWidth(), want.getWidth());
+        const Image::BitmapData x = want.getBitmapDataForReading(), y = got.getBitmapDataForReading();
+        for (int row = 0; row < x.height; ++row)
+            ASSERT_EQ(std::memcmp(x.getLinePointer(row), y.getLinePointer(row), std::size_t(x.width) * 4), 0) << row;
+        EXPECT_EQ(lending.inPlace, 1);
+        EXPECT_EQ(lending.oneColour.has_value() ? lending.oneColour->getARGB() : 0u,
+                  c.oneColour.has_value() ? c.oneColour->getARGB() : 0u);
+    }
 }

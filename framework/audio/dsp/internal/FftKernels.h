@@ -14,20 +14,33 @@ namespace morvel::dsp::detail {
 
 using Complex = std::complex<float>;
 
-// The tables of a power-of-two transform of n points.
-struct Pow2Tables {
-    const std::uint32_t* order;    // j with its log2(n) low bits reversed
-    const Complex* twiddles;       // exp(-2πik/n) for k < n/2: the twiddles of the last level
-    const Complex* levelTwiddles;  // the twiddles of the levels of span 8, 16, ..., n/2, one
-                                   // after the other: twiddles[k·n/span] for k < span/2
+// One pass of the mixed-radix transform (Stockham, decimation in frequency, out of place): for
+// p < m and q < s, the `radix` values x[q + s·(p + k·m)], k < radix, go through the radix's
+// butterfly, output k is turned by exp(-2πi·k·p / (radix·m)), and lands at
+// y[q + s·(radix·p + k)]. Conjugated throughout for the inverse.
+struct MixedStage {
+    std::uint32_t radix;
+    std::uint32_t m;
+    std::uint32_t s;
+    std::uint32_t twiddles;  // offset of this pass's twiddles: [(k - 1)·m + p], for m > 1
+    std::uint32_t roots;     // offset of (cos, sin) of 2πj/radix, j < radix
+};
+
+// The largest radix a pass may have; lengths with a larger prime factor go to Bluestein.
+inline constexpr std::uint32_t kMaxMixedRadix = 13;
+
+struct MixedTables {
+    const MixedStage* stages;
+    std::size_t count;
+    const Complex* twiddles;  // the twiddles and roots the stages' offsets point into
 };
 
 struct FftKernels {
-    // A power-of-two transform of n >= 4 points, unscaled: x[j] = the complex value at
-    // source[2·order[j]] (the bit-reversed order; source must not overlap x), then one radix-4
-    // pass over each group of four (quarter turn -i forward, +i inverse), then radix-2 levels of
-    // span 8, 16, ..., n with the twiddle exp(-2πik/span), conjugated for the inverse.
-    void (*transform)(const float* source, const Pow2Tables& tables, Complex* x, std::size_t n, bool inverse);
+    // The mixed-radix transform, unscaled, of n = stages[0].radix·stages[0].m points from `in`
+    // to `out` through `work` (n entries). The passes alternate between `out` and `work`, the
+    // first reading `in` whole before any other runs: `in` may be `out` when the number of
+    // passes is even, `work` when it is odd, and must not overlap either otherwise.
+    void (*mixedTransform)(const Complex* in, const MixedTables& tables, Complex* out, Complex* work, bool inverse);
     // out[i] = a[i]·b[i], or a[i]·conj(b[i]) with `conjugate`, for i < n.
     void (*multiply)(const Complex* a, const Complex* b, Complex* out, std::size_t n, bool conjugate);
     // out[k] = x[k]·conj(s[(n - k) mod n]) for k < n: the reflected, conjugated filter.
@@ -43,10 +56,10 @@ struct FftKernels {
     void (*mergeRealSpectrum)(const Complex* bins, const Complex* w, Complex* z, std::size_t h);
 };
 
-// The tables of a power-of-two transform of n points: twiddles (max(n/2, 1) entries,
-// exp(-2πik/n) computed in double precision), the level twiddles and the bit-reversed order.
-void buildPow2Tables(std::size_t n, std::vector<Complex>& twiddles, std::vector<Complex>& levelTwiddles,
-                     std::vector<std::uint32_t>& order);
+// The passes of a mixed-radix transform of n points (radix 4 first, then 2, 3, 5 and the other
+// odd primes up to kMaxMixedRadix) with their twiddles, or false when n has a larger prime
+// factor.
+bool buildMixedTables(std::size_t n, std::vector<MixedStage>& stages, std::vector<Complex>& twiddles);
 
 const FftKernels& portableFftKernels();
 // Null when the CPU lacks AVX2.

@@ -23,6 +23,19 @@ static inline Complex sub(Complex a, Complex b) noexcept {
 static inline Complex scaled(Complex a, float s) noexcept {
     return {a.real() * s, a.imag() * s};
 }
+static inline Complex scale(Complex a, float s) noexcept {
+    return scaled(a, s);
+}
+// a·(-i) forward, a·i inverse.
+template <bool inverse>
+static inline Complex turn(Complex a) noexcept {
+    return inverse ? Complex(-a.imag(), a.real()) : Complex(a.imag(), -a.real());
+}
+// a·w forward, a·conj(w) inverse.
+template <bool inverse>
+static inline Complex twiddle(Complex a, Complex w) noexcept {
+    return inverse ? mulConj(a, w) : mul(a, w);
+}
 
 // Element i of multiplyScaled.
 static inline Complex multiplyScaledOne(Complex x, Complex c, float scale, bool inverse, float inverseScale) noexcept {

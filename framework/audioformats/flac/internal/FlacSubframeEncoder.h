@@ -100,7 +100,7 @@ private:
     EncoderSettings settings_;
     lpc::Scratch lpcScratch_;
     std::vector<std::int64_t> scratch_;  // a candidate's residuals
-    std::vector<std::int32_t> narrow_;   // the samples, where 32-bit arithmetic is exact
+    std::vector<std::int32_t> narrow_;   // the samples as 32-bit values, where they fit
 };
 
 }  // namespace morvel::formats::flac

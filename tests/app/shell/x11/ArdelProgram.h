@@ -136,9 +136,17 @@ struct ArdelProgram : ::testing::Test {
     }
     bool logHas(const std::string& message) const { return logCount(message) > 0; }
     // The first visible window whose name matches, as xdotool gives it; empty when none shows.
+    // Asked again until it shows: xdotool gives up (BadWindow) when a window it is walking, such
+    // as the closing splash, is destroyed under it.
     static std::string windowNamed(const std::string& pattern) {
-        return firstLine(
-            test::run({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern}).output);
+        std::string found;
+        test::waitUntil(
+            [&] {
+                found = firstLine(test::run({"xdotool", "search", "--onlyvisible", "--name", pattern}).output);
+                return !found.empty();
+            },
+            kDeadline);
+        return found;
     }
     static std::string property(const std::string& window, const std::string& name) {
         return test::run({"xprop", "-id", window, name}).output;

@@ -1,10 +1,14 @@
 // Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
+// a frame of one colour filled by the server,
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
 // a re-presented frame holding every change since the first, each both for frames copied in
 // and frames painted in place, a closed window's segments kept for the next, the XPutImage
-// fallback, the EGL surface on llvmpipe, exposure
+// fallback (without the extension, and when the server refuses our segments), the EGL surface
+// on llvmpipe, exposure
 // re-presenting without a new frame, and the pacer's wakes.
 #include "tests/framework/gui/x11/ViewTestSupport.h"
+
+#include <X11/extensions/XShm.h>
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +75,24 @@ protected:
     }
 };
 
+// How many pixels of the window, as ImageMagick's import reads it, differ from the frame's
+// (-1 when import fails).
+int pixelsImportDiffers(x11::X11View& view, const Image& frame) {
+    const int w = frame.getWidth(), h = frame.getHeight();
+    const auto shot = ardel::test::run({"import", "-window", hexId(view.window()), "-depth", "8", "rgb:-"});
+    if (shot.exitCode != 0 || shot.output.size() != std::size_t(w * h * 3))
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t want = frame.getPixelAt(x, y).getARGB() & 0xFFFFFF;
+            const auto* p = reinterpret_cast<const unsigned char*>(shot.output.data()) + (y * w + x) * 3;
+            const std::uint32_t got = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+            differing += got != want;
+        }
+    return differing;
+}
+
 class Painted : public Component {
 public:
     void paint(Graphics& g) override {
@@ -106,18 +128,7 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
         EXPECT_TRUE(frame.wrapsOutsideMemory());
         painted = frame.createCopy();
         ASSERT_EQ(frame.getWidth(), 240);
-        const auto shot = ardel::test::run({"import", "-window", hexId(view->window()), "-depth", "8", "rgb:-"});
-        ASSERT_EQ(shot.exitCode, 0);
-        ASSERT_EQ(shot.output.size(), std::size_t(240 * 160 * 3));
-        int differing = 0;
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 240; ++x) {
-                const std::uint32_t want = frame.getPixelAt(x, y).getARGB() & 0xFFFFFF;
-                const auto* p = reinterpret_cast<const unsigned char*>(shot.output.data()) + (y * 240 + x) * 3;
-                const std::uint32_t got = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-                differing += got != want;
-            }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pixelsImportDiffers(*view, frame), 0);
     }
     // The window and its segments are gone; the frame kept was moved to a copy of its own.
     ASSERT_FALSE(frame.isNull());
@@ -125,6 +136,64 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
     const Image::BitmapData kept = frame.getBitmapDataForReading(), want = painted.getBitmapDataForReading();
     for (int y = 0; y < want.height; ++y)
         ASSERT_EQ(std::memcmp(kept.getLinePointer(y), want.getLinePointer(y), std::size_t(want.width) * 4), 0) << y;
+    NativePlatform::set(nullptr);
+}
+
+namespace {
+
+class OneColour : public Component {
+public:
+    void paint(Graphics& g) override {
+        g.fillAll(Colour(0xFF2A2C33));
+        if (!square.isEmpty()) {
+            g.setColour(Colour(0xFFE0C040));
+            g.fillRect(square);
+        }
+    }
+    Rectangle<int> square;
+};
+
+}  // namespace
+
+// A first frame of one opaque colour is filled by the server, not read from the segment (which
+// the window before it left holding its own picture), and the picture is the frame; a later
+// frame of two colours is put, and so is a first frame of two colours.
+TEST_F(PresentationTest, AOneColourFrameIsFilledByTheServer) {
+    NativePlatform::set(&x11::Platform::get());
+    {
+        Painted before;  // leaves its picture in the segments the next window takes
+        before.setSize(240, 160);
+        before.addToDesktop(ComponentPeer::windowHasTitleBar);
+        before.setVisible(true);
+        ASSERT_TRUE(pumpFor([&] { return before.getPeer()->getFrameCount() > 0; }));
+    }
+    for (const bool square : {false, true}) {
+        SCOPED_TRACE(square ? "two colours" : "one colour");
+        OneColour c;
+        if (square)
+            c.square = {30, 20, 50, 40};
+        c.setSize(240, 160);
+        c.addToDesktop(ComponentPeer::windowHasTitleBar);
+        c.setVisible(true);
+        ComponentPeer* peer = c.getPeer();
+        auto* view = dynamic_cast<x11::X11View*>(peer->getView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > 0 && isViewable(view->window()); }));
+        const PresenterStats first = view->framePresenter()->stats();
+        EXPECT_EQ(first.pixelsFilled, square ? 0u : 240u * 160u);
+        EXPECT_EQ(first.pixelsUploaded, square ? 240u * 160u : 0u);
+        x11test::settle();
+        EXPECT_EQ(pixelsImportDiffers(*view, peer->getLastSoftwareFrame()), 0);
+
+        c.square = {100, 60, 30, 30};
+        c.repaint(c.square);
+        const int frames = peer->getFrameCount();
+        ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > frames; }));
+        EXPECT_EQ(view->framePresenter()->stats().pixelsFilled, 0u);
+        EXPECT_EQ(view->framePresenter()->stats().pixelsUploaded, 30u * 30u);
+        x11test::settle();
+        EXPECT_EQ(pixelsImportDiffers(*view, peer->getLastSoftwareFrame()), 0);
+    }
     NativePlatform::set(nullptr);
 }
 
@@ -461,4 +530,49 @@ TEST_F(NoShmPresentationTest, FallsBackToXPutImage) {
     XSync(x11::Display::get().handle(), False);
     const auto pixels = readPixels(view->window(), 100, 80);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x808000u), 100 * 80);
+}
+
+namespace {
+
+// The extension is there, but the server refuses our segments: over TCP it cannot learn who we
+// are, and a segment only its owner may read is not attached for a stranger (BadAccess).
+class RefusedShmPresentationTest : public PresentationTest {
+protected:
+    std::vector<std::string> extraServerArgs() const override { return {"-listen", "tcp"}; }
+    void SetUp() override {
+        PresentationTest::SetUp();
+        setenv("DISPLAY", ("localhost" + server_->display()).c_str(), 1);
+        x11::Display::get().close();
+        ASSERT_NE(x11::Display::get().handle(), nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(RefusedShmPresentationTest, ARefusedAttachFallsBackToXPutImageOnce) {
+    x11::Display& x = x11::Display::get();
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    ASSERT_TRUE(XShmQueryVersion(x.handle(), &major, &minor, &pixmaps));
+    const std::uint64_t errors = x.errorCount();
+    auto view = shown(100, 80, solid(100, 80, 0xFF808000));
+    ASSERT_NE(view->framePresenter(), nullptr);
+    EXPECT_STREQ(view->framePresenter()->name(), "XPutImage");
+    EXPECT_EQ(x.errorCount(), errors + 1);
+    EXPECT_EQ(x.lastErrorCode(), BadAccess);
+    XSync(x.handle(), False);
+    const auto pixels = readPixels(view->window(), 100, 80);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x808000u), 100 * 80);
+
+    // The next window asks for no segment the server would refuse again.
+    auto next = makeView(options(60, 40));
+    showAndWait(*next);
+    ASSERT_NE(next->framePresenter(), nullptr);
+    EXPECT_STREQ(next->framePresenter()->name(), "XPutImage");
+    const Image blue = solid(60, 40, 0xFF004080);
+    const Rectangle<int> all = blue.getBounds();
+    EXPECT_TRUE(next->framePresenter()->presentFrame(blue, {&all, 1}));
+    XSync(x.handle(), False);
+    EXPECT_EQ(x.errorCount(), errors + 1);
+    EXPECT_TRUE(shows(*next, blue));
 }

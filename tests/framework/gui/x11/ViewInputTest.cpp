@@ -1,6 +1,7 @@
 // Input from a real server to the listener: XTEST clicks (our click counting by the server's
 // time and distance), xdotool's drags and wheel buttons, XTEST key presses with repeat and
-// modifier changes (also those made while another window had the focus), and XIM text (a dead
+// modifier changes (also those made while another window had the focus, and after a new
+// modifier map), and XIM text (a dead
 // key and a letter).
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 
@@ -183,6 +184,29 @@ TEST_F(ViewInputTest, ModifiersReleasedElsewhereAreKnownOnFocus) {
 
     view_->focus();
     EXPECT_EQ(waitFor("modifiers", 2).back().modifiers, 0);
+}
+
+// A modifier key's bit comes from the server's modifier map, kept between presses and taken
+// again when the server announces a new one (as xmodmap makes): Shift_L turned into Control.
+TEST_F(ViewInputTest, AModifierKeyFollowsANewModifierMap) {
+    fakeKey(kShiftL, true);
+    EXPECT_EQ(waitFor("modifiers", 1).back().modifiers, ModifierKeys::shiftModifier);
+    fakeKey(kShiftL, false);
+    EXPECT_EQ(waitFor("modifiers", 2).back().modifiers, 0);
+
+    XModifierKeymap* const before = XGetModifierMapping(d_);
+    XModifierKeymap* map = XGetModifierMapping(d_);
+    map = XDeleteModifiermapEntry(map, KeyCode(kShiftL), ShiftMapIndex);
+    map = XInsertModifiermapEntry(map, KeyCode(kShiftL), ControlMapIndex);
+    ASSERT_EQ(XSetModifierMapping(d_, map), MappingSuccess);
+    XFreeModifiermap(map);
+    fakeKey(kShiftL, true);
+    const int held = waitFor("modifiers", 3).back().modifiers;
+    EXPECT_NE(held & ModifierKeys::commandModifier, 0);
+    EXPECT_EQ(held & ModifierKeys::shiftModifier, 0);
+    fakeKey(kShiftL, false);
+    EXPECT_EQ(XSetModifierMapping(d_, before), MappingSuccess);
+    XFreeModifiermap(before);
 }
 
 TEST_F(ViewInputTest, SyntheticEventsPassTheSameTranslation) {
