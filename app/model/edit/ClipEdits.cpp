@@ -7,6 +7,7 @@
 
 #include "app/model/edit/internal/EditLists.h"
 #include "app/model/edit/internal/EditPrimitives.h"
+#include "app/model/edit/internal/OverwriteBatch.h"
 #include "framework/core/Saturating.h"
 
 namespace ardel::edit {
@@ -84,21 +85,11 @@ bool closeSpacesInOnePass(Track& track, const std::vector<FrameRange>& spaces) {
     return true;
 }
 
-void place(Sequence& s, Placement placement) {
-    const Clip& clip = placement.second;
-    clearRange(s, placement.first, clip.start, clip.end());
-    putClip(s, placement.first, std::move(placement.second));
-}
-
 }  // namespace
 
 void overwriteClips(Sequence& s, std::vector<Placement> clips) {
-    const TrackLimit limit(s);
-    for (auto& placement : clips)
-        if (limit.ensure(s, placement.first)) {
-            placement.second.start = shiftedStart(placement.second, 0);
-            place(s, std::move(placement));
-        }
+    if (!overwriteInOnePass(s, clips))
+        overwriteInTurn(s, std::move(clips));
 }
 
 void insertClips(Sequence& s, std::vector<Placement> clips) {
@@ -129,8 +120,7 @@ void insertClips(Sequence& s, std::vector<Placement> clips) {
             splitAt(s, ref, std::size_t(i), at);
     }
     shiftAfter(s, at, length, affected);
-    for (auto& placement : clips)
-        place(s, std::move(placement));
+    overwriteClips(s, std::move(clips));
 }
 
 void removeClips(Sequence& s, const std::vector<std::int32_t>& ids, bool ripple) {

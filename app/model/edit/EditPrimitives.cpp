@@ -96,26 +96,35 @@ void cutTail(Clip& clip, std::int64_t f) noexcept {
     clip.tout.clear();
 }
 
-bool clearClipRange(Sequence& s, Clip& clip, std::int64_t from, std::int64_t to, std::optional<Clip>& right) {
+bool cutOutRange(Clip& clip, std::int64_t from, std::int64_t to, double fps, std::optional<Clip>& right) {
     if (!overlaps(clip, from, to))
         return true;
     const bool before = clip.start<from, after = clip.end()> to;
     if (before && after) {
         right = clip;
-        right->id = ardel::detail::takeId(s);
         right->link = 0;
         right->tin.clear();
-        moveHead(*right, to, s.fps);
+        moveHead(*right, to, fps);
         cutTail(clip, from);
     } else if (before) {
         cutTail(clip, from);
     } else if (after) {
         clip.tin.clear();
-        moveHead(clip, to, s.fps);
+        moveHead(clip, to, fps);
     } else {
         return false;
     }
     return true;
+}
+
+bool clearClipRange(Sequence& s, Clip& clip, std::int64_t from, std::int64_t to, std::optional<Clip>& right) {
+    std::optional<Clip> made;
+    const bool keep = cutOutRange(clip, from, to, s.fps, made);
+    if (made) {
+        made->id = ardel::detail::takeId(s);
+        right = std::move(made);
+    }
+    return keep;
 }
 
 std::int64_t spareSourceAfter(const Clip& clip, double fps) noexcept {

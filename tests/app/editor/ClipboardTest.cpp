@@ -165,6 +165,26 @@ const std::vector<CommandCase> kClipboardCases = {
          EXPECT_EQ(at(e, V2, 520).group, second.group);
          EXPECT_NE(at(e, V2, 520).link, second.link);  // 5 and 15 keep their own link
      }},
+    {"clips pasted into one clip out of order split it, the parts numbered in clipboard order",
+     [](Editor& e) {
+         e.clipboard = {clip(1, ClipKind::video, 30, 5), clip(1, ClipKind::video, 5, 5)};  // both on V1
+         e.clipboardOrigin = 0;
+         e.setPlayhead(100);  // into 3 [90,150)
+     },
+     [](Editor& e) { e.paste(false); },
+     {"Paste"},
+     [](const Editor& e) {
+         const std::int32_t first = e.sequence.nextId - 4;  // the pasted clips, then the split parts
+         std::vector<std::pair<std::int32_t, std::int64_t>> v1;
+         for (const Clip& c : e.sequence.video[0].clips)
+             if (c.start >= 90 && c.start < 150)
+                 v1.emplace_back(c.id, c.start);
+         EXPECT_EQ(v1, (std::vector<std::pair<std::int32_t, std::int64_t>>{
+                           {3, 90}, {first + 1, 105}, {first + 3, 110}, {first, 130}, {first + 2, 135}}));
+         EXPECT_EQ(e.sequence.clip(first + 2)->end(), 150);
+         EXPECT_EQ(e.selection, (std::set<std::int32_t>{first, first + 1}));
+         EXPECT_EQ(e.playhead, 135);
+     }},
     {"paste insert splits unlocked tracks and leaves locked ones in place",
      [](Editor& e) {
          e.select({4}, false);

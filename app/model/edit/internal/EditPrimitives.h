@@ -68,6 +68,9 @@ inline bool overlaps(const Clip& clip, std::int64_t a, std::int64_t b) noexcept 
 // link, no start transition). `right` is left as it was otherwise.
 bool clearClipRange(Sequence& s, Clip& clip, std::int64_t from, std::int64_t to, std::optional<Clip>& right);
 
+// clearClipRange's cut without taking an id: a right part keeps the clip's id.
+bool cutOutRange(Clip& clip, std::int64_t from, std::int64_t to, double fps, std::optional<Clip>& right);
+
 // No clip of the track overlaps [a, b).
 bool isFree(const Track& track, std::int64_t a, std::int64_t b) noexcept;
 
