@@ -19,8 +19,8 @@ ctest --output-on-failure -j "$jobs" --timeout 1800
 # renderer's threads (graphics), the log (app/base), the analyses' shared caches
 # (app/analysis), the playback engine's device thread (app/audio) and the frame worker, render
 # cache and compositors on several threads (app/render), the export's frames composed ahead on a
-# worker (app/export), and the editor's timer with the engine's device thread (app/editor), and the MCP endpoint's connections and parallel clients
-# (app/mcp), and the assistant's worker with its tool waits and child processes (app/ai), and
+# worker (app/export), and the editor's timer with the engine's device thread (app/editor), and
+# the MCP endpoint's connections and parallel clients (app/mcp), and the assistant's worker with its tool waits and child processes (app/ai), and
 # the video library's threads (the movie reader's read-ahead, the encoder and joiner jobs, the
 # screen sources and recorder), and the GPU view's repaint requests racing its surfaces, and
 # the dialogs' model-list refreshes closed and cancelled mid-reply. Only their executables are
