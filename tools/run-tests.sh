@@ -15,16 +15,16 @@ jobs="${ARDEL_JOBS:-$(nproc)}"
 cd "$root/build/test"
 ctest --output-on-failure -j "$jobs" --timeout 1800
 
-# The system library (threads, timers, the message loop, sockets, the HTTP server), the
-# renderer's threads (graphics), the log (app/base), the analyses' shared caches
-# (app/analysis), the playback engine's device thread (app/audio) and the frame worker, render
-# cache and compositors on several threads (app/render), the export's frames composed ahead on a
-# worker (app/export), and the editor's timer with the engine's device thread (app/editor), and
-# the MCP endpoint's connections and parallel clients (app/mcp), and the assistant's worker with its tool waits and child processes (app/ai), and
-# the video library's threads (the movie reader's read-ahead, the encoder and joiner jobs, the
-# screen sources and recorder), and the GPU view's repaint requests racing its surfaces, and
-# the dialogs' model-list refreshes closed and cancelled mid-reply. Only their executables are
-# built.
+# The system library (threads, timers, the message loop, sockets, the HTTP server), the renderer's
+# threads (graphics), the log (app/base), the analyses' shared caches (app/analysis), the playback
+# engine's device thread (app/audio) and the frame worker, render cache and compositors on several
+# threads (app/render), the export's frames composed ahead on a worker (app/export), and the
+# editor's timer with the engine's device thread (app/editor), and the MCP endpoint's connections
+# and parallel clients (app/mcp), and the assistant's worker with its tool waits and child
+# processes (app/ai), and the video library's threads (the movie reader's read-ahead, the encoder
+# and joiner jobs, the screen sources and recorder), and the GPU view's repaint requests racing
+# its surfaces, and the dialogs' model-list refreshes closed and cancelled mid-reply. Only their
+# executables are built.
 "$root/tools/build.sh" tsan morvel_system_tests morvel_graphics_tests ardel_base_tests ardel_analysis_tests \
   ardel_audio_tests ardel_audio_allocation_tests ardel_render_tests ardel_export_tests ardel_editor_tests \
   ardel_editor_allocation_tests ardel_mcp_tests ardel_ai_tests ardel_dialogs_tests morvel_video_tests morvel_metal_tests -j "$jobs"
