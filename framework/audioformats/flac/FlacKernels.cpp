@@ -13,27 +13,16 @@ namespace {
 // once for the four, and the sixteen sums are independent chains. Each sum still takes its
 // terms in the order of one lag at a time.
 void autocorrelation(const double* x, std::uint32_t count, std::uint32_t maxLag, double* out) {
-    const auto steps = [count](std::uint32_t lag) { return lag < count ? (count - lag) / 4 : 0; };
     for (std::uint32_t first = 0; first <= maxLag; first += 4) {
         double acc[4][4] = {};
-        const std::uint32_t shared = steps(first + 3);
+        const std::uint32_t shared = autocorrelationSteps(count, first + 3);
         for (std::uint32_t t = 0; t < shared; ++t) {
             const double* back = x + 4 * t;
             for (std::uint32_t g = 0; g < 4; ++g)
                 for (std::uint32_t j = 0; j < 4; ++j)
                     acc[g][j] += back[first + g + j] * back[j];
         }
-        for (std::uint32_t g = 0; g < 4 && first + g <= maxLag; ++g) {
-            const std::uint32_t lag = first + g;
-            double* s = acc[g];
-            std::uint32_t t = shared;
-            for (; t < steps(lag); ++t)
-                for (std::uint32_t j = 0; j < 4; ++j)
-                    s[j] += x[lag + 4 * t + j] * x[4 * t + j];
-            for (std::uint32_t k = lag + 4 * t; k < count; ++k)
-                s[0] += x[k] * x[k - lag];
-            out[lag] = (s[0] + s[1]) + (s[2] + s[3]);
-        }
+        finishLags(x, count, maxLag, first, shared, acc, out);
     }
 }
 

@@ -12,10 +12,9 @@ namespace morvel::formats::flac {
 namespace {
 
 void autocorrelationAvx2(const double* x, std::uint32_t count, std::uint32_t maxLag, double* out) {
-    const auto steps = [count](std::uint32_t lag) { return lag < count ? (count - lag) / 4 : 0; };
     for (std::uint32_t first = 0; first <= maxLag; first += 4) {
         __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-        const std::uint32_t shared = steps(first + 3);
+        const std::uint32_t shared = autocorrelationSteps(count, first + 3);
         for (std::uint32_t t = 0; t < shared; ++t) {
             const double* back = x + 4 * t;
             const __m256d b = _mm256_loadu_pd(back);
@@ -29,17 +28,7 @@ void autocorrelationAvx2(const double* x, std::uint32_t count, std::uint32_t max
         _mm256_storeu_pd(acc[1], a1);
         _mm256_storeu_pd(acc[2], a2);
         _mm256_storeu_pd(acc[3], a3);
-        for (std::uint32_t g = 0; g < 4 && first + g <= maxLag; ++g) {
-            const std::uint32_t lag = first + g;
-            double* s = acc[g];
-            std::uint32_t t = shared;
-            for (; t < steps(lag); ++t)
-                for (std::uint32_t j = 0; j < 4; ++j)
-                    s[j] += x[lag + 4 * t + j] * x[4 * t + j];
-            for (std::uint32_t k = lag + 4 * t; k < count; ++k)
-                s[0] += x[k] * x[k - lag];
-            out[lag] = (s[0] + s[1]) + (s[2] + s[3]);
-        }
+        finishLags(x, count, maxLag, first, shared, acc, out);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The body of the encoder's kernels (FlacKernels.h) but the autocorrelation and the folded
-// sums, which each build has of its own: included once by FlacKernels.cpp as it stands and once by FlacKernelsAvx2.cpp
-// compiled for AVX2. Everything here has internal linkage, so the two builds never meet.
+// The body of the encoder's kernels (FlacKernels.h) but the autocorrelation's shared steps and
+// the folded sums, which each build has of its own: included once by FlacKernels.cpp as it
+// stands and once by FlacKernelsAvx2.cpp compiled for AVX2. Everything here has internal
+// linkage, so the two builds never meet.
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -10,6 +11,28 @@
 
 namespace morvel::formats::flac {
 namespace {
+
+// The whole steps of four terms a lag's sum has over `count` samples.
+constexpr std::uint32_t autocorrelationSteps(std::uint32_t count, std::uint32_t lag) noexcept {
+    return lag < count ? (count - lag) / 4 : 0;
+}
+
+// The autocorrelation's four lags from `first`, after the `shared` steps all four have: each
+// lag's own further steps into its row of `acc`, its last terms one at a time, then its sum.
+inline void finishLags(const double* x, std::uint32_t count, std::uint32_t maxLag, std::uint32_t first,
+                       std::uint32_t shared, double (&acc)[4][4], double* out) {
+    for (std::uint32_t g = 0; g < 4 && first + g <= maxLag; ++g) {
+        const std::uint32_t lag = first + g;
+        double* s = acc[g];
+        std::uint32_t t = shared;
+        for (; t < autocorrelationSteps(count, lag); ++t)
+            for (std::uint32_t j = 0; j < 4; ++j)
+                s[j] += x[lag + 4 * t + j] * x[4 * t + j];
+        for (std::uint32_t k = lag + 4 * t; k < count; ++k)
+            s[0] += x[k] * x[k - lag];
+        out[lag] = (s[0] + s[1]) + (s[2] + s[3]);
+    }
+}
 
 constexpr std::uint64_t magnitude(std::int64_t v) noexcept {
     const std::int64_t sign = v >> 63;
