@@ -228,8 +228,12 @@ std::string comparison(int quality) {
     double ours = 0, theirs = 0, unused = 0;
     FILE* pipe = popen(command.c_str(), "r");
     const bool read = pipe != nullptr && std::fscanf(pipe, "%lf %lf %lf %lf", &ours, &unused, &unused, &theirs) == 4;
-    if (pipe != nullptr)
+    if (pipe != nullptr) {
+        // Read to the end first: the script must never write into a pipe already closed.
+        while (std::fgetc(pipe) != EOF) {
+        }
         pclose(pipe);
+    }
     std::filesystem::remove_all(dir);
     char text[160];
     if (read)
