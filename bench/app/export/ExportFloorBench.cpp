@@ -366,7 +366,10 @@ void meltPeer(benchmark::State& state) {
         state.SkipWithError("melt runs in the long pass, where it is installed");
         return;
     }
-    const std::vector<std::string> args = {"melt",
+    // Bounded, as melt now and then sleeps on after its consumer has stopped.
+    const std::vector<std::string> args = {"timeout",
+                                           "900",
+                                           "melt",
                                            "-silent",
                                            "-quiet",
                                            meltTimeline(),

@@ -341,14 +341,16 @@ void ffmpeg(benchmark::State& state) {
 }
 
 // MLT's melt on the one-layer scene (the movie alone), one thread, as a child process: the
-// time of 60 more frames, so that start-up does not count. Measured once per width.
+// time of 60 more frames, so that start-up does not count. Measured once per width. melt now
+// and then sleeps on after its consumer has stopped: a bounded run fails the row instead of
+// stalling the pass.
 double meltSecondsPerFrame(int width) {
     static std::map<int, double> measured;
     if (const auto it = measured.find(width); it != measured.end())
         return it->second;
     const auto run = [&](int frames) {
         const std::string command = fmt::format(
-            "melt -silent '{}' in=0 out={} -consumer avformat:/dev/null f=rawvideo pix_fmt=bgra width={} "
+            "timeout 300 melt -silent '{}' in=0 out={} -consumer avformat:/dev/null f=rawvideo pix_fmt=bgra width={} "
             "height={} real_time=-1 >/dev/null 2>&1",
             files().movie, frames - 1, width, width * 9 / 16);
         const auto start = Clock::now();
