@@ -92,7 +92,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
 
     auto mix = std::make_shared<morvel::PendingFile>();
     // The worker stops before the export ends: the pool may go once it has.
-    const auto fail = [&](ExportOutcome outcome) {
+    const auto fail = [run, frames, mix](ExportOutcome outcome) {
         frames->release();
         mix->discard();
         run->finish(std::move(outcome));
@@ -134,11 +134,7 @@ void runMovieOutput(const WorkerInput& input, MediaPool& pool) {
     auto render = [frames](std::int64_t n, double) { return frames->frame(n); };
     // The writer may keep its callables after the completion: none of them reaches the pool
     // once the renderer is released.
-    auto completion = [run, frames, mix](const morvel::String& error) {
-        frames->release();
-        mix->discard();
-        run->finish(ExportRun::fromWriter(error));
-    };
+    auto completion = [fail](const morvel::String& error) { fail(ExportRun::fromWriter(error)); };
     const double fps = input.sequence->fps;
     const double duration = (double(s.out) - double(s.in)) / fps;
     morvel::writeRenderedMovie(width, height, fps, duration, std::move(render),

@@ -13,18 +13,10 @@ FrameRenderer::FrameRenderer(MediaPool& pool, std::shared_ptr<const SequenceMap>
     compositor_->setLibrary(std::move(library));
 }
 
-FrameRenderer::~FrameRenderer() {
-    release();
-}
+FrameRenderer::~FrameRenderer() = default;
 
 morvel::Image FrameRenderer::render(const Sequence& sequence, std::int64_t frame, int width, int height) {
-    if (!compositor_)
-        return {};
     return compositor_->render(sequence, frame, width, height, Compositor::Options::kHighQuality);
-}
-
-void FrameRenderer::release() {
-    compositor_.reset();
 }
 
 namespace {

@@ -27,10 +27,8 @@ public:
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-    // Null after release.
+    // The compositor, and with it the pool, is held until the renderer goes.
     morvel::Image render(const Sequence& sequence, std::int64_t frame, int width, int height);
-    // Lets go of the compositor and with it of the pool; the export's last use of either.
-    void release();
 
 private:
     std::unique_ptr<AnyCompositor> compositor_;

@@ -25,7 +25,9 @@ std::size_t bluesteinLength(std::size_t n) {
 
 }  // namespace
 
-Fft::Fft(std::size_t size) : size_(size < 2 ? 1 : size) {
+Fft::Fft(std::size_t size) : Fft(size, false) {}
+
+Fft::Fft(std::size_t size, bool complexOnly) : size_(size < 2 ? 1 : size) {
     const std::size_t n = size_;
     if (n == 1) {
         scratch_.resize(1);  // the real transforms stage their one value here
@@ -34,7 +36,7 @@ Fft::Fft(std::size_t size) : size_(size < 2 ? 1 : size) {
         scratch_.resize(n);
     } else {
         const std::size_t m = bluesteinLength(n);
-        inner_ = std::make_unique<Fft>(m);
+        inner_.reset(new Fft(m, true));
         chirp_.resize(n);
         // r = n² mod 2N, stepped as (n + 1)² = n² + 2n + 1 so that it never overflows.
         std::size_t r = 0;
@@ -50,8 +52,10 @@ Fft::Fft(std::size_t size) : size_(size < 2 ? 1 : size) {
         work_.resize(m);
         scratch_.resize(n);
     }
+    if (complexOnly)
+        return;
     if (n >= 4 && n % 2 == 0) {
-        half_ = std::make_unique<Fft>(n / 2);
+        half_.reset(new Fft(n / 2, true));
         halfTwiddles_.resize(n / 2);
         for (std::size_t k = 0; k < n / 2; ++k)
             halfTwiddles_[k] = unitRoot(-2.0 * std::numbers::pi * double(k) / double(n));

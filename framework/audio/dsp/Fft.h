@@ -46,6 +46,9 @@ public:
     void performFrequencyOnlyForwardTransform(float* data) const noexcept;
 
 private:
+    // complexOnly: a helper reached only through transform(), without tables for the real
+    // transforms of its own.
+    Fft(std::size_t size, bool complexOnly);
     // Bluestein's transform, the inverse scaled by `inverseScale`.
     void bluestein(const Complex* input, Complex* output, bool inverse, float inverseScale) const noexcept;
     // The transform by whichever path the length takes, unscaled; `input` may be `output`.

@@ -182,16 +182,17 @@ TypefaceRegistry::Entry* TypefaceRegistry::bestStyleMatch(const String& family, 
     const int64_t target = bold ? 700 : 400;
     const bool plain = !bold && !italic;
     Entry* best = nullptr;
+    constexpr int64_t kFamilyScore = 100, kSlantScore = 50, kRegularScore = 5;
     int64_t bestScore = -1;
     for (Entry& entry : entries_) {
         if (!familyMatches(entry.family, family))
             continue;
-        int64_t score = 100;
+        int64_t score = kFamilyScore;
         if (entry.italic == italic)
-            score += 50;
+            score += kSlantScore;
         score -= std::abs(int64_t(entry.weight) - target) / 10;
         if (plain && familyMatches(entry.style, "regular"))
-            score += 5;
+            score += kRegularScore;
         if (score > bestScore) {
             bestScore = score;
             best = &entry;
@@ -199,7 +200,7 @@ TypefaceRegistry::Entry* TypefaceRegistry::bestStyleMatch(const String& family, 
     }
     // A later face replaces the best only with a higher score, and this one has the highest.
     if (settled != nullptr)
-        *settled = bestScore == 150 + (plain ? 5 : 0);
+        *settled = bestScore == kFamilyScore + kSlantScore + (plain ? kRegularScore : 0);
     return best;
 }
 

@@ -279,8 +279,4 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
     return stride;
 }
 
-void Rasterizer::accumulate(const Edge& e, int areaX, int areaY, int areaWidth, int areaHeight) {
-    accumulateEdge(cells_.data(), rowExtents_.data(), e, float(areaX), float(areaY), areaWidth, areaHeight);
-}
-
 }  // namespace morvel

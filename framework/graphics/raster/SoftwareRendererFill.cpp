@@ -64,6 +64,22 @@ struct RowProfile {
     }
 };
 
+// One solid span that lies inside an ARGB target: the kernel its coverage, the colour's
+// alpha and `replace` call for.
+inline void solidSpanInside(PixelARGB* dst, const std::uint8_t* coverage, std::size_t length, PixelARGB colour,
+                            bool replace) {
+    if (coverage != nullptr) {
+        if (replace)
+            spanblend::replaceSolidMask(dst, coverage, length, colour);
+        else
+            spanblend::blendSolidMask(dst, coverage, length, colour);
+    } else if (replace || pixelAlpha(colour) == 255) {
+        spanblend::fill(dst, length, colour);
+    } else if (colour != 0) {
+        spanblend::blendSolid(dst, length, colour);
+    }
+}
+
 }  // namespace
 
 void SoftwareRenderer::fillPath(const Path& path, const AffineTransform& t) {
@@ -93,18 +109,11 @@ void SoftwareRenderer::fillRasterized(Rasterizer& rasterizer, bool nonZero, cons
         const Rectangle<int> targetArea{target.originX, target.originY, target.width, target.height};
         if (generator.kind == FillType::solidColour && !replace && target.format == Image::ARGB &&
             targetArea.contains(area)) {
-            // What solidSpan does for spans inside an ARGB target, without its tests per span:
-            // outlines give two short spans a row.
+            // Spans inside an ARGB target, without solidSpan's tests per span: outlines give two
+            // short spans a row.
             const PixelARGB c = generator.solidPixel;
-            const bool opaque = pixelAlpha(c) == 255;
             rasterizer.walkSpans(area, nonZero, [&](int x, int y, int length, const std::uint8_t* cover) {
-                PixelARGB* dst = target.pixelAt(x, y);
-                if (cover != nullptr)
-                    spanblend::blendSolidMask(dst, cover, std::size_t(length), c);
-                else if (opaque)
-                    spanblend::fill(dst, std::size_t(length), c);
-                else
-                    spanblend::blendSolid(dst, std::size_t(length), c);
+                solidSpanInside(target.pixelAt(x, y), cover, std::size_t(length), c, false);
             });
             return;
         }
@@ -153,17 +162,7 @@ void SoftwareRenderer::fillSpan(const Target& target, const FillGenerator& gener
 void SoftwareRenderer::solidSpan(const Target& target, int x, int y, int length, PixelARGB colour,
                                  const std::uint8_t* coverage, bool replace) {
     if (target.format == Image::ARGB && target.contains(x, y, length)) {
-        PixelARGB* dst = target.pixelAt(x, y);
-        if (coverage != nullptr) {
-            if (replace)
-                spanblend::replaceSolidMask(dst, coverage, std::size_t(length), colour);
-            else
-                spanblend::blendSolidMask(dst, coverage, std::size_t(length), colour);
-        } else if (replace || pixelAlpha(colour) == 255) {
-            spanblend::fill(dst, std::size_t(length), colour);
-        } else if (colour != 0) {
-            spanblend::blendSolid(dst, std::size_t(length), colour);
-        }
+        solidSpanInside(target.pixelAt(x, y), coverage, std::size_t(length), colour, replace);
         return;
     }
     blendGeneric(target, x, y, length, nullptr, colour, coverage, replace);

@@ -21,8 +21,6 @@ public:
     // it ends the process with a message naming both.
     void* symbol(const char* name, const char* version = nullptr);
 
-    const char* soname() const noexcept { return soname_; }
-
 private:
     const char* soname_;
     std::once_flag opened_;
@@ -38,17 +36,14 @@ Function* lazyFunction(LazyLibrary& library, const char* name, const char* versi
 }  // namespace morvel::platform
 
 // Defines the C function `name` (declared by the library's own header with the same result and
-// parameters) as a call through the symbol looked up once in `library`.
-#define MORVEL_FORWARD(library, result, name, parameters, arguments) \
-    extern "C" result name parameters { \
-        static auto* const real = morvel::platform::lazyFunction<decltype(name)>(library, #name); \
-        return real arguments; \
-    }
-
-// MORVEL_FORWARD for a library that versions its symbols: `version` is the one the function
-// was linked against, such as "ALSA_0.9".
+// parameters) as a call through the symbol looked up once in `library`; for a library that
+// versions its symbols, `version` is the one the function was linked against, such as
+// "ALSA_0.9".
 #define MORVEL_FORWARD_VERSION(library, version, result, name, parameters, arguments) \
     extern "C" result name parameters { \
         static auto* const real = morvel::platform::lazyFunction<decltype(name)>(library, #name, version); \
         return real arguments; \
     }
+
+#define MORVEL_FORWARD(library, result, name, parameters, arguments) \
+    MORVEL_FORWARD_VERSION(library, nullptr, result, name, parameters, arguments)

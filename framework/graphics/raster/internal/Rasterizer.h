@@ -46,9 +46,6 @@ public:
     // Sizes the buffers for area, empties the row extents and accumulates every edge;
     // returns the cell stride (area width + 2).
     std::size_t prepare(const Rectangle<int>& area);
-    // Adds one edge's signed areas to the cells of an area of areaWidth × areaHeight at
-    // (areaX, areaY).
-    void accumulate(const Edge& edge, int areaX, int areaY, int areaWidth, int areaHeight);
 
     bool hasEdges() const { return edgeCount_ > 0; }
     std::size_t getNumEdges() const { return edgeCount_; }
