@@ -46,26 +46,38 @@ int cubicSegments(Point<float> p0, Point<float> p1, Point<float> p2, Point<float
 
 }  // namespace detail
 
-std::vector<PathFlattener::Polyline> PathFlattener::toPolylines(const Path& path, const AffineTransform& transform,
-                                                                float tolerance) {
-    std::vector<Polyline> result;
+void PathFlattener::flattenInto(const Path& path, const AffineTransform& transform, float tolerance, Flattened& out) {
+    out.points.clear();
+    out.starts.clear();
+    out.closed.clear();
     detail::flattenPath(
         path, tolerance, [&transform](Point<float> p) { return transform.transformPoint(p); },
-        [&result](Point<float> p) {
-            result.push_back({{p}, false});
+        [&out](Point<float> p) {
+            out.starts.push_back(out.points.size());
+            out.closed.push_back(false);
+            out.points.push_back(p);
         },
-        [&result](Point<float> p) {
-            if (!result.empty())
-                result.back().points.push_back(p);
+        [&out](Point<float> p) {
+            if (!out.starts.empty())
+                out.points.push_back(p);
         },
-        [&result] {
-            if (!result.empty())
-                result.back().closed = true;
+        [&out] {
+            if (!out.starts.empty())
+                out.closed.back() = true;
         });
-    for (auto& polyline : result) {
-        auto& pts = polyline.points;
-        if (polyline.closed && pts.size() >= 2 && pts.back() == pts.front())
-            pts.pop_back();
+}
+
+std::vector<PathFlattener::Polyline> PathFlattener::toPolylines(const Path& path, const AffineTransform& transform,
+                                                                float tolerance) {
+    Flattened flat;
+    flattenInto(path, transform, tolerance, flat);
+    std::vector<Polyline> result(flat.size());
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        std::span<const Point<float>> pts = flat.subPath(i);
+        const bool closed = flat.closed[i];
+        if (closed && pts.size() >= 2 && pts.back() == pts.front())
+            pts = pts.first(pts.size() - 1);
+        result[i] = {{pts.begin(), pts.end()}, closed};
     }
     return result;
 }

@@ -3,6 +3,8 @@
 // shares (at least 1 and at most kMaxCurveSegments per curve, tolerance floored at
 // kMinTolerance), curve sampling at evenly spaced t, the walk of a whole flattened outline,
 // and whole paths to polylines.
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include "framework/graphics/geometry/AffineTransform.h"
@@ -97,8 +99,26 @@ struct PathFlattener {
         bool closed = false;
     };
 
-    // One polyline per move of the path, in path order, every point mapped through
-    // transform; the tolerance is measured after mapping.
+    // Every flattened sub-path of a path in one buffer, so that a caller that keeps it from
+    // call to call allocates only to grow it. Sub-path i is points[starts[i]] up to the next
+    // start; unlike a Polyline, a closed one may end on its first point again.
+    struct Flattened {
+        std::vector<Point<float>> points;
+        std::vector<std::size_t> starts;
+        std::vector<bool> closed;
+
+        std::size_t size() const noexcept { return starts.size(); }
+        std::span<Point<float>> subPath(std::size_t i) noexcept {
+            const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : points.size();
+            return std::span(points).subspan(starts[i], end - starts[i]);
+        }
+    };
+
+    // One sub-path per move of the path, in path order, every point mapped through transform;
+    // the tolerance is measured after mapping. `out` is cleared first.
+    static void flattenInto(const Path& path, const AffineTransform& transform, float tolerance, Flattened& out);
+
+    // flattenInto's sub-paths as polylines.
     static std::vector<Polyline> toPolylines(const Path& path, const AffineTransform& transform, float tolerance);
 };
 

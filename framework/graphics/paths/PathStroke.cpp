@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "framework/core/Saturating.h"
@@ -26,9 +27,7 @@ Point<float> normalOf(Point<float> d) {
 // The buffers of one thread's strokes, kept from call to call so that a stroke allocates
 // only its result.
 struct Scratch {
-    std::vector<Point<float>> points;   // every flattened sub-path, one after another
-    std::vector<std::size_t> starts;    // where each sub-path begins in points
-    std::vector<bool> closed;           // whether each sub-path is closed
+    PathFlattener::Flattened centreLine;
     std::vector<Point<float>> contour;  // the outline points of the contour being built
     std::vector<Point<float>> dirs;
     std::vector<float> lengths;
@@ -229,13 +228,14 @@ class Dasher {
 public:
     Dasher(std::vector<float> entries, float phase) : entries_(std::move(entries)), phase_(phase) {}
 
-    void dash(const Polyline& polyline, std::vector<Polyline>& out) {
+    void dash(std::span<const Point<float>> points, bool closed, std::vector<Polyline>& out) {
         if (solid_) {
-            out.push_back(polyline);
+            out.push_back({{points.begin(), points.end()}, closed});
             return;
         }
-        std::vector<Point<float>> pts = polyline.points;
-        if (polyline.closed && !pts.empty())
+        std::vector<Point<float>> pts(points.begin(), points.end());
+        // A closed one ends on its first point once (a lone point is drawn as a segment).
+        if (closed && !pts.empty() && (pts.size() == 1 || pts.back() != pts.front()))
             pts.push_back(pts.front());
         if (pts.size() < 2)
             return;
@@ -302,7 +302,8 @@ private:
     std::size_t dashCount_ = 0;
 };
 
-std::vector<Polyline> applyDashes(const std::vector<Polyline>& lines, const PathStroke& stroke, float pathTolerance) {
+// The dasher of the stroke's pattern, or nothing when the pattern leaves the line solid.
+std::optional<Dasher> dasherOf(const PathStroke& stroke, float pathTolerance) {
     std::vector<float> entries;
     float total = 0.0f;
     for (float d : stroke.dashes) {
@@ -310,41 +311,13 @@ std::vector<Polyline> applyDashes(const std::vector<Polyline>& lines, const Path
         total += entries.back();
     }
     if (!(total > 0.0f) || total < pathTolerance)
-        return lines;
+        return std::nullopt;
     float phase = std::fmod(stroke.dashOffset, total);
     if (phase < 0.0f)
         phase += total;
     if (!std::isfinite(phase))
         phase = 0.0f;
-    Dasher dasher(std::move(entries), phase);
-    std::vector<Polyline> result;
-    for (const auto& line : lines)
-        dasher.dash(line, result);
-    return result;
-}
-
-// The polylines of PathFlattener::toPolylines, point for point, into the flat buffers.
-void flattenInto(const Path& path, float tolerance, Scratch& buffers) {
-    auto& points = buffers.points;
-    points.clear();
-    buffers.starts.clear();
-    buffers.closed.clear();
-    const AffineTransform identity;
-    detail::flattenPath(
-        path, tolerance, [&identity](Point<float> p) { return identity.transformPoint(p); },
-        [&](Point<float> p) {
-            buffers.starts.push_back(points.size());
-            buffers.closed.push_back(false);
-            points.push_back(p);
-        },
-        [&](Point<float> p) {
-            if (!buffers.starts.empty())
-                points.push_back(p);
-        },
-        [&] {
-            if (!buffers.starts.empty())
-                buffers.closed.back() = true;
-        });
+    return Dasher(std::move(entries), phase);
 }
 
 }  // namespace
@@ -363,9 +336,15 @@ Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& tran
     arcStep = std::clamp(std::isnan(arcStep) ? kHalfPi : arcStep, 0.05f, kHalfPi);
 
     Scratch& buffers = scratch();
-    if (!dashes.empty()) {
-        std::vector<Polyline> lines =
-            applyDashes(PathFlattener::toPolylines(path, AffineTransform(), centreTolerance), *this, tolerance / s);
+    auto& centre = buffers.centreLine;
+    PathFlattener::flattenInto(path, AffineTransform(), centreTolerance, centre);
+    std::optional<Dasher> dasher;
+    if (!dashes.empty())
+        dasher = dasherOf(*this, tolerance / s);
+    if (dasher) {
+        std::vector<Polyline> lines;
+        for (std::size_t i = 0; i < centre.size(); ++i)
+            dasher->dash(centre.subPath(i), centre.closed[i], lines);
         std::size_t points = 0;
         for (const auto& line : lines)
             points += line.points.size();
@@ -375,14 +354,10 @@ Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& tran
             builder.strokePolyline(line.points, line.closed);
         return out;
     }
-    flattenInto(path, centreTolerance, buffers);
-    out.preallocateSpace(path.size() + 4 * buffers.points.size() + 16);
+    out.preallocateSpace(path.size() + 4 * centre.points.size() + 16);
     Builder builder(out, *this, arcStep, buffers);
-    for (std::size_t i = 0; i < buffers.starts.size(); ++i) {
-        const std::size_t end = i + 1 < buffers.starts.size() ? buffers.starts[i + 1] : buffers.points.size();
-        builder.strokePolyline(std::span(buffers.points).subspan(buffers.starts[i], end - buffers.starts[i]),
-                               buffers.closed[i]);
-    }
+    for (std::size_t i = 0; i < centre.size(); ++i)
+        builder.strokePolyline(centre.subPath(i), centre.closed[i]);
     return out;
 }
 
