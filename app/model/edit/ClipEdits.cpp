@@ -48,12 +48,11 @@ std::vector<Placement> allowedPlacements(const Sequence& s, std::vector<Placemen
 bool closeSpacesInOnePass(Track& track, const std::vector<FrameRange>& spaces) {
     auto& clips = track.clips;
     const std::size_t n = clips.size();
+    if (!liesApart(clips) || (n > 0 && clips[0].start < 0))
+        return false;
     std::vector<std::int64_t> starts(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (clips[i].dur < 1 || clips[i].start < 0 || (i > 0 && clips[i - 1].end() > clips[i].start))
-            return false;
+    for (std::size_t i = 0; i < n; ++i)
         starts[i] = clips[i].start;
-    }
     std::vector<std::int64_t> tree(n + 1, 0);    // 1-based sums of `difference`
     std::vector<std::int64_t> difference(n, 0);  // shift of clip i minus that of clip i - 1
     auto add = [&](std::size_t from, std::int64_t delta) {

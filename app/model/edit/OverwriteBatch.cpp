@@ -12,14 +12,6 @@ namespace ardel::edit::detail {
 
 namespace {
 
-// The clips follow one another in start order without overlapping, each a frame long at least.
-bool laidApart(const std::vector<Clip>& clips) noexcept {
-    for (std::size_t i = 0; i < clips.size(); ++i)
-        if (clips[i].dur < 1 || (i > 0 && clips[i - 1].end() > clips[i].start))
-            return false;
-    return true;
-}
-
 // The placements aimed at one track, as indexes into the list, in list order.
 struct TrackPlan {
     TrackRef ref;
@@ -61,9 +53,8 @@ std::optional<std::vector<std::size_t>> apartInStartOrder(const TrackPlan& plan,
     auto clipOf = [&](std::size_t i) -> const Clip& { return clips[i].second; };
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return clipOf(a).start < clipOf(b).start; });
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (clipOf(order[i]).dur < 1 || (i > 0 && clipOf(order[i - 1]).end() > clipOf(order[i]).start))
-            return std::nullopt;
+    if (!liesApart(order.size(), [&](std::size_t i) -> const Clip& { return clipOf(order[i]); }))
+        return std::nullopt;
     return order;
 }
 
@@ -158,7 +149,7 @@ bool overwriteInOnePass(Sequence& s, std::vector<Placement>& clips) {
     std::vector<std::vector<std::size_t>> byStart;
     for (const TrackPlan& plan : plans) {
         auto order = apartInStartOrder(plan, clips);
-        if (!order || !laidApart(s.track(plan.ref)->clips))
+        if (!order || !liesApart(s.track(plan.ref)->clips))
             return false;
         byStart.push_back(std::move(*order));
     }

@@ -3,6 +3,7 @@
 // clips, the rules for moving a clip's head and cutting its tail, the source a clip has to
 // spare at either end, and the bound on the tracks an edit may create. Not for use outside
 // the editing operations.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -60,6 +61,20 @@ std::int64_t roomAtEnd(const Sequence& s) noexcept;
 // The clip overlaps [a, b): it starts before b and ends after a.
 inline bool overlaps(const Clip& clip, std::int64_t a, std::int64_t b) noexcept {
     return clip.start < b && clip.end() > a;
+}
+
+// The clips clipAt(0), clipAt(1), … follow one another without overlapping, each at least a
+// frame long.
+template <typename ClipAt>
+bool liesApart(std::size_t count, ClipAt&& clipAt) noexcept {
+    for (std::size_t i = 0; i < count; ++i)
+        if (clipAt(i).dur < 1 || (i > 0 && clipAt(i - 1).end() > clipAt(i).start))
+            return false;
+    return true;
+}
+
+inline bool liesApart(const std::vector<Clip>& clips) noexcept {
+    return liesApart(clips.size(), [&clips](std::size_t i) -> const Clip& { return clips[i]; });
 }
 
 // Takes [from, to) out of one clip: a clip that does not overlap it is left alone, one inside
