@@ -48,16 +48,21 @@ bool MediaPool::replaceFile(std::int32_t id, const morvel::String& path, morvel:
         return false;
     }
     std::optional<Entry> measured = measure(path, error);
-    if (!measured)
-        return false;
-    if (refuse)
+    if (measured && refuse)
         if (morvel::String reason = refuse(measured->info); reason.isNotEmpty()) {
             error = std::move(reason);
             return false;
         }
+    return admitAgain(id, std::move(measured), path, old->proxy);
+}
+
+bool MediaPool::admitAgain(std::int32_t id, std::optional<Entry> measured, const morvel::String& path,
+                           const morvel::String& proxy) {
+    if (!measured)
+        return false;
     admit(std::move(*measured), id, path);
-    if (old->proxy.isNotEmpty())
-        setProxy(id, old->proxy);
+    if (proxy.isNotEmpty())
+        setProxy(id, proxy);
     return true;
 }
 
@@ -163,13 +168,13 @@ std::int32_t MediaPool::admit(Entry entry, std::int32_t id, const morvel::String
     return stored.id;
 }
 
-std::int32_t MediaPool::importImageSequence(const morvel::String& path, double fps, morvel::String& error,
-                                            std::int32_t id) {
+std::optional<MediaPool::Entry> MediaPool::measureSequence(const morvel::String& path, double fps,
+                                                           morvel::String& error) {
     morvel::String message;
     const auto reader = morvel::VideoReader::openImageSequence(path, fps, message);
     if (!reader) {
         error = trf("Could not read image sequence: {}", message.toStringView());
-        return 0;
+        return std::nullopt;
     }
     const morvel::StringArray files = morvel::VideoReader::imageSequenceFiles(path);
     Entry entry;
@@ -184,8 +189,15 @@ std::int32_t MediaPool::importImageSequence(const morvel::String& path, double f
     record.width = reader->info.width;
     record.height = reader->info.height;
     record.codec = "imgseq";
+    return entry;
+}
 
-    const Stored stored = store(std::move(entry), id, true);
+std::int32_t MediaPool::importImageSequence(const morvel::String& path, double fps, morvel::String& error,
+                                            std::int32_t id) {
+    std::optional<Entry> measured = measureSequence(path, fps, error);
+    if (!measured)
+        return 0;
+    const Stored stored = store(std::move(*measured), id, true);
     if (stored.generation == 0)
         return stored.id;  // that sequence is in the pool already
     if (id >= 1)
@@ -220,14 +232,11 @@ bool MediaPool::relink(std::int32_t id, const morvel::String& path, morvel::Stri
         ++revision_;
     }
     // A sequence restored without a rate opens at the rate its readers use.
-    const std::int32_t imported =
-        old.imageSequence ? importImageSequence(path, old.fps > 0 ? old.fps : media::kDefaultSequenceFps, error, id)
-                          : importFile(path, error, id);
-    if (imported == id) {
-        if (old.proxy.isNotEmpty())
-            setProxy(id, old.proxy);
+    std::optional<Entry> measured =
+        old.imageSequence ? measureSequence(path, old.fps > 0 ? old.fps : media::kDefaultSequenceFps, error)
+                          : measure(path, error);
+    if (admitAgain(id, std::move(measured), path, old.proxy))
         return true;
-    }
     addOffline(old);
     return false;
 }

@@ -138,6 +138,13 @@ private:
     std::optional<Entry> measure(const morvel::String& path, morvel::String& error);
     // Stores a measured entry (see store) and queues its sound's decode; the id.
     std::int32_t admit(Entry entry, std::int32_t id, const morvel::String& path);
+    // The entry a numbered picture sequence gives at `fps`, read outside the lock; none with a
+    // translated message in `error`.
+    std::optional<Entry> measureSequence(const morvel::String& path, double fps, morvel::String& error);
+    // The item's file read afresh: admits the entry under the item's id and puts its proxy back;
+    // false, with nothing changed, when the read gave no entry.
+    bool admitAgain(std::int32_t id, std::optional<Entry> measured, const morvel::String& path,
+                    const morvel::String& proxy);
     // After a store under a requested id: the id's thumbnails and pending slots belong to the
     // file it had before.
     void forgetThumbnails(std::int32_t id);
