@@ -229,45 +229,21 @@ void putEscaped(Output& out, std::string_view text, bool escapeNonAscii) {
             return;
         const uint8_t c = uint8_t(*special);
         p = special + 1;
-        switch (c) {
-            case '"':
-                out.literal("\\\"");
-                break;
-            case '\\':
-                out.literal("\\\\");
-                break;
-            case '\b':
-                out.literal("\\b");
-                break;
-            case '\t':
-                out.literal("\\t");
-                break;
-            case '\n':
-                out.literal("\\n");
-                break;
-            case '\f':
-                out.literal("\\f");
-                break;
-            case '\r':
-                out.literal("\\r");
-                break;
-            default:
-                if (c < 0x20) {
-                    putUnitEscape(out, c);
-                } else {
-                    // Non-ASCII with escaping asked for: one sequence (a malformed byte reads
-                    // as U+FFFD), as one unit or as a surrogate pair.
-                    size_t offset = size_t(special - begin);
-                    const char32_t codePoint = unicode::decodeUTF8(text, offset);
-                    p = begin + offset;
-                    if (codePoint < 0x10000) {
-                        putUnitEscape(out, codePoint);
-                    } else {
-                        putUnitEscape(out, 0xD800 + ((codePoint - 0x10000) >> 10));
-                        putUnitEscape(out, 0xDC00 + (codePoint & 0x3FF));
-                    }
-                }
-                break;
+        if (c < 0x80) {
+            char* const at = out.reserve(6);
+            out.advance(size_t(putEscape(at, c) - at));
+            continue;
+        }
+        // Non-ASCII with escaping asked for: one sequence (a malformed byte reads as U+FFFD), as
+        // one unit or as a surrogate pair.
+        size_t offset = size_t(special - begin);
+        const char32_t codePoint = unicode::decodeUTF8(text, offset);
+        p = begin + offset;
+        if (codePoint < 0x10000) {
+            putUnitEscape(out, codePoint);
+        } else {
+            putUnitEscape(out, 0xD800 + ((codePoint - 0x10000) >> 10));
+            putUnitEscape(out, 0xDC00 + (codePoint & 0x3FF));
         }
     }
 }
@@ -319,16 +295,26 @@ public:
         }
     }
 
-    // A key and its colon, compact.
+    // A key and its colon.
     void writeKey(std::string_view name) {
         writeString(name);
-        out_.put(':');
+        keySeparator();
+    }
+
+    // Indented, a new line at the container depth `level`; compact, nothing.
+    void lineBreak(size_t level) {
+        if (!indented_)
+            return;
+        out_.put('\n');
+        out_.spaces(level * indent_);
     }
 
 private:
-    void lineBreak(int level) {
-        out_.put('\n');
-        out_.spaces(size_t(level) * indent_);
+    void keySeparator() {
+        if (indented_)
+            out_.literal(": ");
+        else
+            out_.put(':');
     }
 
     void writeInteger(int64_t v) {
@@ -393,25 +379,19 @@ private:
                 elements[i + kLookAhead].prefetchStorage();
             if (i > 0)
                 out_.put(',');
-            if (indented_)
-                lineBreak(level + 1);
+            lineBreak(size_t(level) + 1);
             write(elements[i], level + 1);
         }
-        if (indented_)
-            lineBreak(level);
+        lineBreak(size_t(level));
         out_.put(']');
     }
 
     void writePair(const Var::Object::Pair& pair, int level, bool first) {
         if (!first)
             out_.put(',');
-        if (indented_)
-            lineBreak(level + 1);
+        lineBreak(size_t(level) + 1);
         writeText(pair.key);
-        if (indented_)
-            out_.literal(": ");
-        else
-            out_.put(':');
+        keySeparator();
         write(pair.value, level + 1);
     }
 
@@ -441,8 +421,7 @@ private:
                 writePair(object[i], level, i == 0);
             }
         }
-        if (indented_)
-            lineBreak(level);
+        lineBreak(size_t(level));
         out_.put('}');
     }
 
@@ -465,10 +444,7 @@ String JSON::toString(const Var& value) {
 }
 
 struct JSONStream::State {
-    explicit State(const JSON::FormatOptions& formatOptions)
-        : options(formatOptions),
-          indented(options.layout == JSON::Layout::indented),
-          indent(size_t(std::max(0, options.indent))) {}
+    explicit State(const JSON::FormatOptions& formatOptions) : options(formatOptions) {}
 
     // What each open container has had: whether a comma goes before its next member.
     struct Open {
@@ -479,8 +455,6 @@ struct JSONStream::State {
     std::vector<Open> open;
     bool afterKey = false;
     const JSON::FormatOptions options;
-    const bool indented;
-    const size_t indent;
 
     Writer writer() { return Writer(*out, options); }
 
@@ -489,10 +463,7 @@ struct JSONStream::State {
         if (open.back().any)
             out->put(',');
         open.back().any = true;
-        if (indented) {
-            out->put('\n');
-            out->spaces(open.size() * indent);
-        }
+        writer().lineBreak(open.size());
     }
     // Before a value or a container.
     void startValue() {
@@ -512,10 +483,8 @@ struct JSONStream::State {
     void end(bool object) {
         assert(!open.empty() && open.back().object == object && !afterKey && "an end matches its begin");
         // A container with members closes on a line of its own; an empty one stays "{}" or "[]".
-        if (indented && open.back().any) {
-            out->put('\n');
-            out->spaces((open.size() - 1) * indent);
-        }
+        if (open.back().any)
+            writer().lineBreak(open.size() - 1);
         out->put(object ? '}' : ']');
         open.pop_back();
     }
@@ -548,8 +517,6 @@ void JSONStream::key(std::string_view name) {
     assert(!s.open.empty() && s.open.back().object && !s.afterKey && "a key stands directly inside an object");
     s.startMember();
     s.writer().writeKey(name);
-    if (s.indented)
-        s.out->put(' ');
     s.afterKey = true;
 }
 
