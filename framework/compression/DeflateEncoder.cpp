@@ -307,6 +307,7 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
     // than 32,768 bytes back, or the empty 0) ends the walk.
     const uint32_t low = position >= size_t(kMaxDistance) ? uint32_t(position + 1 - kMaxDistance) : 1;
     uint32_t candidate = head_[hash];
+    uint32_t candidate3 = 0;  // head3_'s, loaded once for the test below and the match of three
     if (best == 2) {
         // Most searches in data that does not compress find nothing among a few candidates.
         // Deciding that for the first ones without branches lets the next positions' searches
@@ -321,7 +322,8 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
             // A four-byte chain whose first candidate shares no three bytes seldom holds a match
             // further on: that candidate and the newest of the three bytes decide (measured:
             // sizes within 0.15 %, half the dependent loads).
-            any |= hit(head3_[hash3At(current)]);
+            candidate3 = head3_[hash3At(current)];
+            any |= hit(candidate3);
         } else {
             // Three-byte chains: the first two, and a third candidate takes the walk below.
             const uint32_t c2 = prev[candidate];
@@ -350,15 +352,13 @@ inline int DeflateEncoder::longestMatch(size_t position, uint32_t hash, int best
             break;
         candidate = prev[candidate];
     }
-    return found == 0 && best == 2 ? threeByteMatch(position, limit, low, distance) : found;
+    return found == 0 && best == 2 ? threeByteMatch(candidate3, position, limit, low, distance) : found;
 }
 
-inline int DeflateEncoder::threeByteMatch(size_t position, int limit, uint32_t low, int& distance) const {
-    if (!head3_)
-        return 0;
+inline int DeflateEncoder::threeByteMatch(uint32_t candidate, size_t position, int limit, uint32_t low,
+                                          int& distance) const {
     const uint8_t* window = window_.get();
     const uint8_t* current = window + position;
-    const uint32_t candidate = head3_[hash3At(current)];
     if (candidate < low || (load32(window + candidate - 1) ^ load32(current)) & 0xFFFFFF)
         return 0;
     distance = int(position + 1 - candidate);

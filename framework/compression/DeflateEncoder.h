@@ -68,9 +68,10 @@ private:
     int longestMatch(size_t position, uint32_t hash, int best, int& distance) const;
     // The hash of the position, and a prefetch of the next position's chain head.
     uint32_t prepare(size_t position) const;
-    // The newest position of the three bytes at the position, when it shares them and
-    // head3_ is kept: the matches of three that four-byte chains do not hold.
-    int threeByteMatch(size_t position, int limit, uint32_t low, int& distance) const;
+    // The match at `candidate`, head3_'s newest position of the three bytes at the position (0
+    // when head3_ is not kept), when it shares them: the matches of three that four-byte
+    // chains do not hold.
+    int threeByteMatch(uint32_t candidate, size_t position, int limit, uint32_t low, int& distance) const;
     // longestMatch at level 1 for `best` 2, over the position's bucket as it was before the
     // position's own insertion.
     int bucketMatch(size_t position, uint64_t entries, int& distance) const;
