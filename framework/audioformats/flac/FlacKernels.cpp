@@ -1,6 +1,7 @@
 // The portable build of the encoder's kernels, with its autocorrelation and folded sums, and
 // the dispatch.
 #include "framework/audioformats/flac/internal/FlacKernelsBody.h"
+#include "framework/audioformats/flac/internal/FlacLpcResidual.h"
 #include "framework/core/CpuFeatures.h"
 
 namespace morvel::formats::flac {
@@ -38,7 +39,7 @@ void foldedSums(const std::int64_t* residuals, std::uint32_t partitions, std::ui
 
 bool lpcResidualWide(const std::int32_t* s, std::uint32_t n, std::uint32_t order, const std::int32_t* coefficients,
                      int shift, std::int64_t* out) {
-    return kLpcResidualWide[order - 1](s, n, coefficients, shift, out);
+    return kLpcResidual<std::int32_t>[order - 1](s, n, coefficients, shift, out);
 }
 
 constexpr FlacKernels kPortable{autocorrelation, fixedAbsSums, foldedSums, kLpcResidual32, lpcResidualWide};

@@ -1,6 +1,7 @@
 #include "framework/audioformats/flac/internal/FlacSubframeEncoder.h"
 
 #include "framework/audioformats/flac/internal/FlacKernels.h"
+#include "framework/audioformats/flac/internal/FlacLpcResidual.h"
 
 #include <algorithm>
 #include <array>
@@ -13,37 +14,6 @@
 namespace morvel::formats::flac {
 
 namespace {
-
-// The residual of one LPC order in 64-bit arithmetic, which always gives the exact sums,
-// unrolled for it; true when every residual fits 32 bits.
-template <std::uint32_t Order>
-bool lpcResidualOf(const std::int64_t* s, std::uint32_t n, const std::int32_t* coefficients, int shift,
-                   std::int64_t* out) {
-    std::int64_t c[Order];
-    for (std::uint32_t j = 0; j < Order; ++j)
-        c[j] = coefficients[j];
-    std::copy(s, s + Order, out);
-    // Unsigned, so that samples wider than the caller promised wrap instead of overflowing.
-    std::uint64_t outside = 0;
-    for (std::uint32_t i = Order; i < n; ++i) {
-        std::uint64_t sum = 0;
-        for (std::uint32_t j = 0; j < Order; ++j)
-            sum += std::uint64_t(c[j]) * std::uint64_t(s[i - 1 - j]);
-        const std::int64_t r = s[i] - (std::int64_t(sum) >> shift);
-        out[i] = r;
-        outside |= outside32(r);
-    }
-    return outside == 0;
-}
-
-using LpcResidualFunction = bool (*)(const std::int64_t*, std::uint32_t, const std::int32_t*, int, std::int64_t*);
-
-template <std::size_t... I>
-constexpr auto lpcResidualTable(std::index_sequence<I...>) {
-    return std::array<LpcResidualFunction, sizeof...(I)>{&lpcResidualOf<std::uint32_t(I + 1)>...};
-}
-
-constexpr auto kLpcResidual = lpcResidualTable(std::make_index_sequence<kMaxEncodedLpcOrder>());
 
 // True when every sum of `order` products of a sample of `width` bits and a coefficient of
 // `precision` bits, and each residual, stays inside 32 bits.
@@ -191,7 +161,7 @@ void SubframeEncoder::planLpc(SubframePlan& plan, std::uint32_t blockSize, std::
         if (narrow)
             kernels.lpcResidual32[order - 1](narrow_.data(), blockSize, quantized, shift, scratch_.data());
         else if (wide ? !kernels.lpcResidualWide(narrow_.data(), blockSize, order, quantized, shift, scratch_.data())
-                      : !kLpcResidual[order - 1](s, blockSize, quantized, shift, scratch_.data()))
+                      : !kLpcResidual<std::int64_t>[order - 1](s, blockSize, quantized, shift, scratch_.data()))
             continue;
         const rice::Plan coding = rice::plan(scratch_.data(), blockSize, order, settings_.maxPartitionOrder);
         const std::uint64_t bits = header + 9 + std::uint64_t(order) * (width + precision) + coding.bits;

@@ -91,41 +91,12 @@ void lpcResidual32Of(const std::int32_t* s, std::uint32_t n, const std::int32_t*
     }
 }
 
-// The wide residual of one order, unrolled for it, a value at a time.
-template <std::uint32_t Order>
-bool lpcResidualWideOf(const std::int32_t* s, std::uint32_t n, const std::int32_t* coefficients, int shift,
-                       std::int64_t* out) {
-    std::int64_t c[Order];
-    for (std::uint32_t j = 0; j < Order; ++j)
-        c[j] = coefficients[j];
-    for (std::uint32_t i = 0; i < Order; ++i)
-        out[i] = s[i];
-    std::uint64_t outside = 0;
-    for (std::uint32_t i = Order; i < n; ++i) {
-        std::int64_t sum = 0;
-        for (std::uint32_t j = 0; j < Order; ++j)
-            sum += c[j] * s[i - 1 - j];
-        const std::int64_t r = s[i] - (sum >> shift);
-        out[i] = r;
-        outside |= outside32(r);
-    }
-    return outside == 0;
-}
-
-using LpcResidualWideOf = bool (*)(const std::int32_t*, std::uint32_t, const std::int32_t*, int, std::int64_t*);
-
-template <std::size_t... I>
-constexpr std::array<LpcResidualWideOf, sizeof...(I)> lpcResidualWideTable(std::index_sequence<I...>) {
-    return {&lpcResidualWideOf<std::uint32_t(I + 1)>...};
-}
-
 template <std::size_t... I>
 constexpr std::array<LpcResidual32, sizeof...(I)> lpcResidual32Table(std::index_sequence<I...>) {
     return {&lpcResidual32Of<std::uint32_t(I + 1)>...};
 }
 
 constexpr auto kLpcResidual32 = lpcResidual32Table(std::make_index_sequence<kMaxEncodedLpcOrder>());
-constexpr auto kLpcResidualWide = lpcResidualWideTable(std::make_index_sequence<kMaxEncodedLpcOrder>());
 
 }  // namespace
 }  // namespace morvel::formats::flac
