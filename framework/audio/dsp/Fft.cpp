@@ -4,17 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace morvel::dsp {
 
 namespace {
 
 using Complex = Fft::Complex;
-
-Complex unitRoot(double angle) {
-    return {float(std::cos(angle)), float(std::sin(angle))};
-}
 
 std::size_t bluesteinLength(std::size_t n) {
     std::size_t m = 1;
@@ -41,7 +36,7 @@ Fft::Fft(std::size_t size, bool complexOnly) : size_(size < 2 ? 1 : size) {
         // r = n² mod 2N, stepped as (n + 1)² = n² + 2n + 1 so that it never overflows.
         std::size_t r = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            chirp_[i] = unitRoot(-std::numbers::pi * double(r) / double(n));
+            chirp_[i] = detail::rootOf(r, 2 * n);  // exp(-iπr/N)
             r = (r + 2 * i + 1) % (2 * n);
         }
         chirpSpectrum_.assign(m, Complex());
@@ -58,7 +53,7 @@ Fft::Fft(std::size_t size, bool complexOnly) : size_(size < 2 ? 1 : size) {
         half_.reset(new Fft(n / 2, true));
         halfTwiddles_.resize(n / 2);
         for (std::size_t k = 0; k < n / 2; ++k)
-            halfTwiddles_[k] = unitRoot(-2.0 * std::numbers::pi * double(k) / double(n));
+            halfTwiddles_[k] = detail::rootOf(k, n);
     }
     spectrum_.resize(n / 2 + 1);
 }

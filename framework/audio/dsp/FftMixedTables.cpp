@@ -6,12 +6,12 @@
 
 namespace morvel::dsp::detail {
 
-namespace {
-
 Complex rootOf(std::size_t k, std::size_t n) {
     const double angle = -2.0 * std::numbers::pi * double(k) / double(n);
     return {float(std::cos(angle)), float(std::sin(angle))};
 }
+
+namespace {
 
 // Radix 8 and 4 first: fewer passes, and the first pass, which reads with stride 1, writes
 // each point's outputs as whole vectors in the AVX2 build; from then on every pass runs over

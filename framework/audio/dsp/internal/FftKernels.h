@@ -56,10 +56,13 @@ struct FftKernels {
     void (*mergeRealSpectrum)(const Complex* bins, const Complex* w, Complex* z, std::size_t h);
 };
 
-// The passes of a mixed-radix transform of n points (radix 4 first, then 2, 3, 5 and the other
-// odd primes up to kMaxMixedRadix) with their twiddles, or false when n has a larger prime
+// The passes of a mixed-radix transform of n points (radix 8 first, then 4, 2, 3, 5 and the
+// other odd primes up to kMaxMixedRadix) with their twiddles, or false when n has a larger prime
 // factor.
 bool buildMixedTables(std::size_t n, std::vector<MixedStage>& stages, std::vector<Complex>& twiddles);
+
+// exp(-2πi·k/n) in single precision, its angle worked out in double.
+Complex rootOf(std::size_t k, std::size_t n);
 
 const FftKernels& portableFftKernels();
 // Null when the CPU lacks AVX2.

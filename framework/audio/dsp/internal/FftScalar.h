@@ -20,11 +20,8 @@ static inline Complex add(Complex a, Complex b) noexcept {
 static inline Complex sub(Complex a, Complex b) noexcept {
     return {a.real() - b.real(), a.imag() - b.imag()};
 }
-static inline Complex scaled(Complex a, float s) noexcept {
-    return {a.real() * s, a.imag() * s};
-}
 static inline Complex scale(Complex a, float s) noexcept {
-    return scaled(a, s);
+    return {a.real() * s, a.imag() * s};
 }
 // a·(-i) forward, a·i inverse.
 template <bool inverse>
@@ -38,9 +35,9 @@ static inline Complex twiddle(Complex a, Complex w) noexcept {
 }
 
 // Element i of multiplyScaled.
-static inline Complex multiplyScaledOne(Complex x, Complex c, float scale, bool inverse, float inverseScale) noexcept {
-    const Complex v = scaled(x, scale);
-    return inverse ? scaled(mulConj(v, c), inverseScale) : mul(v, c);
+static inline Complex multiplyScaledOne(Complex x, Complex c, float factor, bool inverse, float inverseScale) noexcept {
+    const Complex v = scale(x, factor);
+    return inverse ? scale(mulConj(v, c), inverseScale) : mul(v, c);
 }
 
 // Bin k (0 < k < h) of splitRealSpectrum, from z[k] = a and z[h - k] = b.
