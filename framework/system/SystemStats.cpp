@@ -4,11 +4,14 @@
 #include "framework/system/linux/SystemFacts.h"
 
 #include <pwd.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,24 @@ String SystemStats::getUserRegion() {
 int SystemStats::getNumCpus() {
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
+}
+
+int SystemStats::getNumUsableCpus() {
+    // A cpu_set_t holds CPU_SETSIZE processors; the kernel refuses a set smaller than its own.
+    for (int capacity = CPU_SETSIZE; capacity <= (1 << 20); capacity *= 2) {
+        const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> set(CPU_ALLOC(capacity),
+                                                                   [](cpu_set_t* p) { CPU_FREE(p); });
+        if (set == nullptr)
+            break;
+        const std::size_t size = CPU_ALLOC_SIZE(capacity);
+        if (sched_getaffinity(0, size, set.get()) == 0) {
+            const int count = CPU_COUNT_S(size, set.get());
+            return count > 0 ? count : getNumCpus();
+        }
+        if (errno != EINVAL)
+            break;
+    }
+    return getNumCpus();
 }
 
 int SystemStats::getNumPhysicalCpus() {

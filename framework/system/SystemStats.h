@@ -40,6 +40,10 @@ public:
 
     // Online hardware threads; at least 1.
     static int getNumCpus();
+    // The hardware threads the calling thread may run on (the process's CPU affinity, as taskset
+    // or a container's limit sets it, unless the thread changed its own): how many threads a
+    // pool should start. getNumCpus when the affinity cannot be read.
+    static int getNumUsableCpus();
     // Distinct cores of the online processors; getNumCpus when the topology is unreadable.
     static int getNumPhysicalCpus();
     // The kernel's machine name ("x86_64", "aarch64").

@@ -13,7 +13,8 @@ extern "C" {
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
+
+#include "framework/system/SystemStats.h"
 
 namespace benchpeer {
 
@@ -50,7 +51,7 @@ inline int runMovieFilter(const std::string& movie, const std::string& filter) {
     AVFilterInOut* inputs = avfilter_inout_alloc();
     inputs->name = av_strdup("out");
     inputs->filter_ctx = sink;
-    const int threads = std::min(int(std::max(1u, std::thread::hardware_concurrency())), 8);
+    const int threads = std::min(morvel::SystemStats::getNumUsableCpus(), 8);
     const std::string description =
         "movie=filename='" + movie + "':dec_threads=" + std::to_string(threads) + "," + filter;
     int frames = -1;

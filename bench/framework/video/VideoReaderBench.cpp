@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern "C" {
@@ -21,6 +20,7 @@ extern "C" {
 }
 
 #include "bench/support/QuickPass.h"
+#include "framework/system/SystemStats.h"
 #include "framework/video/VideoReader.h"
 
 namespace {
@@ -28,7 +28,7 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080, kSeconds = 60, kFps = 30;
 // As many decoder threads as the reader starts.
 int decoderThreads() {
-    return std::min(int(std::max(1u, std::thread::hardware_concurrency())), 8);
+    return std::min(morvel::SystemStats::getNumUsableCpus(), 8);
 }
 
 // The decoding cases read the whole minute; its first 20 s in the quick pass.

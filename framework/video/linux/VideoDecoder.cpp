@@ -1,9 +1,9 @@
 #include "framework/video/linux/internal/VideoDecoder.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "framework/ffmpeg/Errors.h"
+#include "framework/system/SystemStats.h"
 #include "framework/video/linux/internal/BandShrinker.h"
 #include "framework/video/linux/internal/FfmpegLibraries.h"
 #include "framework/video/linux/internal/MovieFile.h"
@@ -31,8 +31,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::create(MovieFile& file, Threading th
     ffmpeg::PacketPtr packet(av_packet_alloc());
     if (context.failed() || packet == nullptr)
         return nullptr;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    context.getValue()->thread_count = std::min(cores, kMaxDecoderThreads);
+    context.getValue()->thread_count = std::min(SystemStats::getNumUsableCpus(), kMaxDecoderThreads);
     context.getValue()->thread_type =
         threading == Threading::frames ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     BandShrinker::prepare(*context.getValue());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -65,6 +67,7 @@ TEST(SystemStats, FactsMatchWhatPythonAndLscpuSee) {
     EXPECT_EQ(SystemStats::getFullUserName(), full.isEmpty() ? String(facts["user"]) : full);
 
     EXPECT_EQ(SystemStats::getNumCpus(), std::stoi(facts["cpus"]));
+    EXPECT_EQ(SystemStats::getNumUsableCpus(), std::stoi(facts["usable"]));
     EXPECT_EQ(SystemStats::getNumPhysicalCpus(), std::stoi(facts["cores"]));
     EXPECT_EQ(SystemStats::getPageSize(), std::stoll(facts["pagesize"]));
     EXPECT_NEAR(double(SystemStats::getMemorySizeInMegabytes()), std::stod(facts["memory"]), 1.0);
@@ -83,6 +86,27 @@ TEST(SystemStats, FactsMatchWhatPythonAndLscpuSee) {
     if (!facts["product"].empty()) {
         EXPECT_EQ(SystemStats::getDeviceDescription(), facts["product"]);
     }
+}
+
+// The usable count follows the affinity (as taskset sets it), where the online count stays.
+TEST(SystemStats, UsableCpusFollowTheAffinity) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    int kept = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &fewer);
+            ++kept;
+        }
+    const int online = SystemStats::getNumCpus();
+    ASSERT_EQ(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+    const int usable = SystemStats::getNumUsableCpus();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(usable, kept);
+    EXPECT_EQ(SystemStats::getNumCpus(), online);
+    EXPECT_EQ(SystemStats::getNumUsableCpus(), CPU_COUNT(&all));
 }
 
 TEST(SystemStats, HostAndFullNames) {

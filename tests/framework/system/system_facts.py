@@ -10,6 +10,7 @@ entry = pwd.getpwuid(os.getuid())
 print('user=' + entry.pw_name)
 print('gecos=' + entry.pw_gecos)
 print('cpus=%d' % os.sysconf('SC_NPROCESSORS_ONLN'))
+print('usable=%d' % len(os.sched_getaffinity(0)))
 cores = set()
 for line in subprocess.run(['lscpu', '-p=core,socket'], capture_output=True, text=True).stdout.splitlines():
     if line and not line.startswith('#'):
