@@ -24,7 +24,6 @@
 #include "app/shell/TimelineFill.h"
 #include "app/ui/Preferences.h"
 #include "app/ui/SplashScreen.h"
-#include "framework/graphics/fonts/TypefaceRegistry.h"
 #include "framework/gui/Application.h"
 #include "framework/system/WriteAll.h"
 
@@ -95,10 +94,6 @@ int runWindowModes(const CommandLine& line) {
             stderr);
         return 1;
     }
-    // The first text waits for the walk of the font folders: begun now, it overlaps the
-    // display's setup. Not before the check above: a process that ends at once would tear
-    // its statics down under the walk.
-    morvel::TypefaceRegistry::getInstance().preloadSystemFontsAsync();
 
     std::unique_ptr<McpService> mcpService;
     std::unique_ptr<SplashScreen> splash;

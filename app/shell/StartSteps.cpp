@@ -18,6 +18,7 @@
 #include "app/ui/AppIcon.h"
 #include "app/ui/Preferences.h"
 #include "app/ui/SplashScreen.h"
+#include "framework/graphics/fonts/TypefaceRegistry.h"
 #include "framework/gui/Desktop.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/system/Time.h"
@@ -41,6 +42,11 @@ public:
             owners_.splash.reset();
             owners_.splash = seams_.makeSplash();
         }
+        // The walk overlaps the splash's first paint, whose text waits for it. Not earlier: while
+        // a thread beside it is busy, the main thread's round trips to the display take as long
+        // as that thread's work (measured 2-3 ms of the splash's set-up).
+        if (seams_.beginFontWalk)
+            seams_.beginFontWalk();
         withSplash_ = owners_.splash != nullptr;
         checks_ = makeChecks();
         if (!withSplash_) {
@@ -206,6 +212,7 @@ StartSeams StartSeams::real() {
         splash->show(false);
         return splash;
     };
+    seams.beginFontWalk = [] { morvel::TypefaceRegistry::getInstance().preloadSystemFontsAsync(); };
     seams.freeSpace = availableBytes;
     seams.gpu = [] {
         const bool available = GpuCompositor::isAvailable();

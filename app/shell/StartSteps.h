@@ -25,6 +25,8 @@ struct StartSeams {
     std::function<double()> milliseconds;                       // a steady clock
     std::function<void()> setIdentity;                          // the application's name and icon
     std::function<std::unique_ptr<SplashScreen>()> makeSplash;  // shown
+    // The walk of the font folders, begun on a thread of its own (none when empty).
+    std::function<void()> beginFontWalk;
     FreeSpaceProbe freeSpace;
     std::function<CheckResult()> gpu;
     std::function<CheckResult()> videoEngine;

@@ -208,9 +208,19 @@ void ComponentPeer::applyWindowShape() {
         const Image::BitmapData bits = mask.getBitmapDataForReading();
         std::vector<std::pair<int, int>> runs, bandRuns;
         std::size_t bandStart = 0;
+        const std::uint8_t* above = nullptr;
+        const std::size_t rowBytes = std::size_t(size.width) * 4;
         for (int y = 0; y < size.height; ++y) {
             // The row's words read in place: the mask is ARGB, four bytes a pixel.
             const std::uint8_t* line = bits.getLinePointer(y);
+            // A row the same as the one above has its runs: its band grows without a scan (most
+            // rows of an outline's middle).
+            if (above != nullptr && std::memcmp(line, above, rowBytes) == 0) {
+                for (std::size_t i = bandStart; i < pixels.size(); ++i)
+                    ++pixels[i].height;
+                continue;
+            }
+            above = line;
             const auto covered = [line](int x) {
                 PixelARGB pixel;
                 std::memcpy(&pixel, line + std::ptrdiff_t(x) * 4, sizeof pixel);

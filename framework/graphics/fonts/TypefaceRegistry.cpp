@@ -47,8 +47,11 @@ TypefaceRegistry& TypefaceRegistry::getInstance() {
     return *instance;
 }
 
-TypefaceRegistry::TypefaceRegistry(std::vector<String> fontDirectories, WalkObserver afterEachFile)
-    : fontDirectories_(std::move(fontDirectories)), afterEachFile_(std::move(afterEachFile)) {}
+TypefaceRegistry::TypefaceRegistry(std::vector<String> fontDirectories, WalkObserver afterEachFile,
+                                   WalkObserver beforeEachParse)
+    : fontDirectories_(std::move(fontDirectories)),
+      afterEachFile_(std::move(afterEachFile)),
+      beforeEachParse_(std::move(beforeEachParse)) {}
 
 TypefaceRegistry::~TypefaceRegistry() {
     std::vector<std::thread> threads;
@@ -149,6 +152,22 @@ std::shared_ptr<const Typeface> TypefaceRegistry::load(Entry& entry) {
     return entry.typeface;
 }
 
+std::shared_ptr<const Typeface> TypefaceRegistry::loadOffLock(std::unique_lock<std::mutex>& lock, std::size_t index) {
+    if (entries_[index].typeface != nullptr || entries_[index].path.isEmpty())
+        return entries_[index].typeface;
+    const String path = entries_[index].path;
+    const int faceIndex = entries_[index].faceIndex;
+    lock.unlock();
+    if (beforeEachParse_)
+        beforeEachParse_(path);
+    std::shared_ptr<const Typeface> parsed = Typeface::createFromFile(path, faceIndex);
+    lock.lock();
+    Entry& entry = entries_[index];  // entries are only ever added
+    if (entry.typeface == nullptr)
+        entry.typeface = std::move(parsed);
+    return entry.typeface;
+}
+
 bool TypefaceRegistry::hasFamily(std::string_view family) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [family](const Entry& e) { return familyMatches(e.family, family); });
@@ -245,8 +264,10 @@ std::shared_ptr<const Typeface> TypefaceRegistry::find(const String& family, boo
             }
         return nullptr;
     }
-    std::shared_ptr<const Typeface> typeface = load(*chosen);
-    if (typeface != nullptr)
+    // A walk begun while the face was parsed may find a better one: then the answer is not kept.
+    const Walk walkAsked = walk_;
+    std::shared_ptr<const Typeface> typeface = loadOffLock(lock, std::size_t(chosen - entries_.data()));
+    if (typeface != nullptr && walk_ == walkAsked)
         familyCache_.emplace(key, typeface);
     return typeface;
 }

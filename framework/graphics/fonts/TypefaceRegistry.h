@@ -52,11 +52,13 @@ public:
     // The folders the system scan walks (the platform's font folders).
     static std::vector<String> getSystemFontDirectories();
 
-    // Called by the walk, off the lock, after it has added the faces of each file.
+    // Called off the lock with a font file's path: by the walk after it has added the faces of
+    // each file, and by find before it parses the face it chose.
     using WalkObserver = std::function<void(const String& path)>;
 
     // A registry whose system scan walks the given folders instead.
-    explicit TypefaceRegistry(std::vector<String> fontDirectories, WalkObserver afterEachFile = {});
+    explicit TypefaceRegistry(std::vector<String> fontDirectories, WalkObserver afterEachFile = {},
+                              WalkObserver beforeEachParse = {});
     // Waits for preload threads still scanning.
     ~TypefaceRegistry();
     TypefaceRegistry(const TypefaceRegistry&) = delete;
@@ -97,6 +99,10 @@ private:
     void walkFolders();
     // Adds one walked file's faces; expects the lock not held.
     void addWalkedFaces(const String& path, std::vector<SystemFontScanner::FaceInfo>& faces);
+    // The entry's typeface, its face parsed off the lock if need be, so that a request for
+    // another face never waits for the parse; of two parses at once the first is kept.
+    // Expects the lock held, and holds it again on return.
+    std::shared_ptr<const Typeface> loadOffLock(std::unique_lock<std::mutex>& lock, std::size_t index);
     // The following expect the mutex held.
     std::shared_ptr<const Typeface> load(Entry& entry);
     String resolveFamily(const String& name) const;
@@ -112,6 +118,7 @@ private:
     std::condition_variable walkEnded_;
     const std::vector<String> fontDirectories_;
     const WalkObserver afterEachFile_;
+    const WalkObserver beforeEachParse_;
     std::vector<Entry> entries_;
     Walk walk_ = Walk::notStarted;
     std::unordered_set<uint32_t> missingCharacters_;

@@ -121,6 +121,7 @@ protected:
             made->show(true);
             return made;
         };
+        s.beginFontWalk = [this] { fontWalks.push_back(splash != nullptr); };
         s.freeSpace = [](const morvel::File&) { return std::optional<std::uint64_t>(std::uint64_t{3} << 29); };
         s.gpu = [] { return gpuCheck(false, "", "OpenGL"); };
         s.videoEngine = [] { return videoEngineCheck(true); };
@@ -170,6 +171,7 @@ protected:
     double splashClock = 0.0;
     std::vector<std::function<void()>> posted;
     int identities = 0;
+    std::vector<bool> fontWalks;  // one a walk begun: whether the splash was made by then
     Editor* windowFor = nullptr;
     StandInWindow* window = nullptr;
     int zoomsToFit = 0;
@@ -183,6 +185,8 @@ TEST_F(Start, NineStepsOnTheSplashAt120ThenEvery30Milliseconds) {
     start();
     EXPECT_EQ(identities, 1);
     ASSERT_TRUE(splash);
+    // Begun once the splash is made: a busy thread beside it would slow its set-up.
+    EXPECT_EQ(fontWalks, std::vector<bool>{true});
     ASSERT_EQ(splash->getSteps().size(), 9u);
     EXPECT_EQ(timer.asked, std::vector<int>{120});
     EXPECT_FALSE(editor);
@@ -355,6 +359,7 @@ TEST_F(Start, ASnapshotRunsTheChecksAtOnceWithoutSplashEndpointOrOffer) {
     start();
     EXPECT_TRUE(timer.asked.empty());
     EXPECT_FALSE(splash);
+    EXPECT_EQ(fontWalks, std::vector<bool>{false});
     EXPECT_FALSE(mainWindow);
     EXPECT_EQ(logged().size(), 9u);
     EXPECT_EQ(logged()[7], "Startup check 'MCP server': ok - off (0 ms)");

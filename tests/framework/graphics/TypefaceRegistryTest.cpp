@@ -227,6 +227,29 @@ TEST(TypefaceRegistry, RequestsDuringTheWalk) {
     EXPECT_EQ(registry.find("Early", false, false), early);
 }
 
+// A face is parsed off the lock: a request for another face is answered while that parse is held.
+TEST(TypefaceRegistry, AParseHoldsUpNoOtherRequest) {
+    FontFolder folder;
+    folder.add("1.ttf", namedFace("Slow", "Regular", 400, false));
+    folder.add("2.ttf", namedFace("Arial", "Regular", 400, false));
+    ardel::test::Gate gate;
+    std::atomic<bool> slowParsed = false;
+    TypefaceRegistry registry(folder.folders(), {}, [&](const String& path) {
+        if (path.endsWith("1.ttf")) {
+            gate.arrive();
+            slowParsed = true;
+        }
+    });
+    auto slow = std::async(std::launch::async, [&] { return registry.find("Slow", false, false); });
+    ASSERT_TRUE(gate.waitForArrivals());
+    EXPECT_EQ(familyOf(registry.find("Arial", false, false)), "Arial");
+    EXPECT_FALSE(slowParsed) << "answered only once the other parse went on";
+    gate.open();
+    const TypefacePtr answer = slow.get();
+    EXPECT_EQ(familyOf(answer), "Slow");
+    EXPECT_EQ(registry.find("Slow", false, false), answer);
+}
+
 TEST(TypefaceRegistry, SystemFolders) {
     const char* saved = std::getenv("HOME");
     const std::string home = saved != nullptr ? saved : "";
