@@ -1,6 +1,7 @@
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "framework/audioformats/vorbis/VorbisComment.h"
@@ -19,8 +20,22 @@ struct QualitySettings {
     double lowpassHz;
     double pointStereoHz;  // from here up a stereo pair may share one residue value per line (0: never)
     double pointReach;     // on lines where it lies within this many steps of each channel's own
+    double lowRateOffset;  // dB added to maskOffset where long blocks are shorter than 2048 samples
     double kbps;           // per two channels
 };
+
+// Where long blocks are shorter than 2048 samples (below about 31 kHz), chosen on speech at
+// 22.05 kHz beside oggenc: a spreading toward higher bands of 4 dB per Bark rather than 15 masks
+// the weak upper bands of a voice from its loud low ones, and the precision so saved goes back,
+// by a larger masking offset, to where the noise was audible; the low bands' extra offset
+// (lowBoost) is halved and ends at 12 Bark, tonal maskers get 4 dB less.
+void lowRateTuning(PsychoTuning& tuning, double offset) {
+    tuning.spreadUp = 4;
+    tuning.maskOffset += offset;
+    tuning.tonalOffset -= 4;
+    tuning.lowBoost = 8;
+    tuning.lowBoostEnd = 12;
+}
 
 // Per quality index 0 to 10, chosen at q0, q3, q5, q8 and q10 on a table of signals beside
 // oggenc (speech, a plucked chord, noise bursts, a sweep, a music mix; by a noise-to-mask
@@ -43,10 +58,11 @@ QualitySettings settingsFor(int quality) {
     // channels' own values; at q9 and q10 the pair stays lossless.
     static constexpr double kPointStereoKhz[11] = {3, 3, 3, 3, 3, 3, 6, 6, 6, 0, 0};
     static constexpr double kPointReach[11] = {1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1, 1, 1, 0, 0};
+    static constexpr double kLowRateOffset[11] = {10.5, 10.5, 10.5, 10.5, 10.25, 10, 11.2, 12.3, 13.5, 8.75, 4};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
-    return {kOffset[quality],      kAthOffset[quality], kTonalOffset[quality],
-            kNoiseOffset[quality], kLowpass[quality],   1000 * kPointStereoKhz[quality],
-            kPointReach[quality],  kKbps[quality]};
+    return {kOffset[quality],      kAthOffset[quality],     kTonalOffset[quality],
+            kNoiseOffset[quality], kLowpass[quality],       1000 * kPointStereoKhz[quality],
+            kPointReach[quality],  kLowRateOffset[quality], kKbps[quality]};
 }
 
 constexpr int kShortPosts = 18;
@@ -69,7 +85,9 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
     : channels_(std::clamp(channels, 1, kMaxChannels)),
       sampleRate_(sampleRate),
       quality_(std::clamp(quality, 0, 10)),
-      riseRatio_(riseRatioFor(sampleRate)) {
+      longBlock_(longBlockFor(sampleRate)),
+      shortBlock_(shortBlockFor(longBlock_)),
+      riseRatio_(riseRatioFor(sampleRate, longBlock_)) {
     buildBooks();
     const QualitySettings settings = settingsFor(quality_);
     pointReach_ = settings.pointReach;
@@ -78,10 +96,12 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
     tuning.athOffset = settings.athOffset;
     tuning.tonalOffset = settings.tonalOffset;
     tuning.noiseOffset = settings.noiseOffset;
-    configure(shortConfig_, kShortBlock, kShortPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
-    configure(longConfig_, kLongBlock, kLongPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
-    shortSlope_ = windowSlope(kShortBlock);
-    longSlope_ = windowSlope(kLongBlock);
+    if (longBlock_ < kLongBlock)
+        lowRateTuning(tuning, settings.lowRateOffset);
+    configure(shortConfig_, shortBlock_, kShortPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
+    configure(longConfig_, longBlock_, kLongPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
+    shortSlope_ = windowSlope(shortBlock_);
+    longSlope_ = windowSlope(longBlock_);
 
     const auto channelCount = std::size_t(channels_);
     const std::size_t lines = kLongBlock / 2;
@@ -152,7 +172,8 @@ std::vector<std::uint8_t> Encoder::identificationHeader(std::int32_t nominalBitr
     putLe32(bytes, 0);
     putLe32(bytes, std::uint32_t(nominalBitrate));
     putLe32(bytes, 0);
-    bytes.push_back(std::uint8_t(8 | (11 << 4)));
+    bytes.push_back(
+        std::uint8_t(std::countr_zero(unsigned(shortBlock_)) | (std::countr_zero(unsigned(longBlock_)) << 4)));
     bytes.push_back(1);
     return bytes;
 }

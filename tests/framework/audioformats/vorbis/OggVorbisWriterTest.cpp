@@ -198,8 +198,8 @@ TEST(OggVorbisWriter, ToolsAcceptEveryShapeAndAgreeWithOurDecoder) {
         {"mono", 1, 44100, 30000, -1, false},       {"stereo", 2, 44100, 50000, 5, false},
         {"surround51", 6, 48000, 20000, 11, false}, {"eight", 8, 44100, 12000, 3, false},
         {"rate8000", 1, 8000, 9000, 0, false},      {"rate192000", 2, 192000, 40000, 10, false},
-        {"frames100", 2, 44100, 100, 5, false},     {"frames2048", 1, 44100, 2048, 5, false},
-        {"silence", 2, 44100, 20000, 5, true},
+        {"rate22050", 2, 22050, 20000, 5, false},   {"frames100", 2, 44100, 100, 5, false},
+        {"frames2048", 1, 44100, 2048, 5, false},   {"silence", 2, 44100, 20000, 5, true},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -526,7 +526,7 @@ TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
         std::set<int> besideOggenc;
     };
     const Signal signals[] = {
-        {spoken, {0}},
+        {spoken, {0, 3, 5, 8, 10}},
         {speech44, {0, 3, 5, 8, 10}},
         {sox("pluck.wav", {"synth", "3", "pluck", "220", "pluck", "277.2", "pluck", "329.6", "remix", "1,2v0.7",
                            "2v0.7,3", "gain", "-3"}),

@@ -4,9 +4,11 @@
 // value and residue value.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include "framework/audioformats/vorbis/VorbisBitReader.h"
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
@@ -409,6 +411,30 @@ TEST(VorbisEncoder, ClampsAndQualitySettings) {
     EXPECT_EQ(stereo.longConfig().pointLine, 140);
     const Encoder best(2, 44100, 10);
     EXPECT_EQ(best.longConfig().pointLine, best.longConfig().bandwidth);
+    // Long blocks of about 46 ms (the power of two nearest, at most 2048), short ones a quarter of
+    // that or 256; the identification header names both.
+    for (const auto& [rate, shortBlock, longBlock] :
+         {std::tuple{8000u, 128, 512}, std::tuple{11025u, 128, 512}, std::tuple{16000u, 256, 1024},
+          std::tuple{22050u, 256, 1024}, std::tuple{32000u, 256, 2048}, std::tuple{44100u, 256, 2048},
+          std::tuple{96000u, 256, 2048}}) {
+        const Encoder encoder(1, rate, 5);
+        EXPECT_EQ(encoder.shortBlockSize(), shortBlock) << rate;
+        EXPECT_EQ(encoder.longBlockSize(), longBlock) << rate;
+        EXPECT_EQ(encoder.longConfig().blockSize, longBlock) << rate;
+        EXPECT_EQ(encoder.identificationHeader(0).at(28),
+                  std::countr_zero(unsigned(shortBlock)) | std::countr_zero(unsigned(longBlock)) << 4)
+            << rate;
+    }
+    // Below about 31 kHz the masking spreads toward higher bands by 4 dB per Bark, against 27 toward
+    // lower ones (15 and 27 from 32 kHz up): the ratio of two neighbouring bands' spreadings in dB.
+    for (const auto& [rate, upward] : {std::pair{22050u, 4.0}, std::pair{32000u, 15.0}}) {
+        const Encoder encoder(1, rate, 5);
+        const auto& psycho = encoder.longConfig().psycho;
+        const std::size_t bands = psycho.bandEdges().size() - 1;
+        const auto& spreading = psycho.spreading();
+        EXPECT_NEAR(std::log(spreading[10 * bands + 11]) / std::log(spreading[11 * bands + 10]), upward / 27, 1e-4)
+            << rate;
+    }
     const Encoder wide(2, 32000, 10);
     EXPECT_EQ(wide.shortConfig().bandwidth, 128);
     EXPECT_EQ(wide.longConfig().bandwidth, 1024);
@@ -530,20 +556,23 @@ TEST(VorbisEncoderStream, TransientsSwitchToShortBlocks) {
     EXPECT_EQ(first.data.at(0) & 3, 0);
 }
 
-// A long block lasts twice as long at 22.05 kHz as at 44.1 kHz: there a tone that steps up by
-// 6 dB (at a zero crossing, after 160 periods) switches to short blocks, which at 44.1 and
-// 48 kHz it does not.
-TEST(VorbisEncoderStream, SmallerRisesSwitchAtLowerRates) {
-    for (const auto& [rate, switches] : {std::pair{22050u, true}, std::pair{44100u, false}, std::pair{48000u, false}}) {
-        const auto step = std::size_t(std::lround(160 * rate / 440.0));
+// A long block lasts about 46 ms at every rate but where the nearest power of two falls short:
+// 512 samples at 8 kHz, 1024 at 16 kHz and 2048 at 32 kHz last 64 ms. There a tone that steps up
+// by 8 dB switches to short blocks, which at 11.025, 22.05, 44.1 and 48 kHz it does not. The tone
+// has one period per 64-sample segment of the detector and steps after 160 of them, so that
+// every segment before and after the step holds the same energy whatever the rate.
+TEST(VorbisEncoderStream, SmallerRisesSwitchWhereLongBlocksLastLonger) {
+    for (const auto& [rate, switches] :
+         {std::pair{8000u, true}, std::pair{11025u, false}, std::pair{16000u, true}, std::pair{22050u, false},
+          std::pair{32000u, true}, std::pair{44100u, false}, std::pair{48000u, false}}) {
+        const std::size_t step = 160 * 64;
         std::vector<float> samples(2 * step);
         for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = (i < step ? 0.1f : 0.2f) * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+            samples[i] = (i < step ? 0.1f : 0.25f) * float(std::sin(2 * M_PI * double(i) / 64));
         Encoder encoder(1, rate, 5);
         pushMono(encoder, samples);
         encoder.finish();
         const auto blocks = blocksOf(encoder);
-        // Around the step; the abrupt end of the tone switches at every rate.
         const auto nearStep = [&](const Block& b) {
             return !b.isLong && b.granule > std::int64_t(step) - 2048 && b.granule < std::int64_t(step) + 2048;
         };
