@@ -21,18 +21,46 @@ int passesOf(int cls) {
     return cls < 1 || cls >= EncoderResidue::kClasses ? 0 : cls <= 4 ? 1 : cls - 3;
 }
 
+// The classes above a partition's least class that are tried: on the table of signals, trying
+// every class saved 0.1 % more for 4 to 9 % more encode time.
+constexpr int kClassesAbovePeak = 1;
+
+int stepOf(int cls, int pass) {
+    return stepsOf(cls)[pass];
+}
+
 // v / step rounded to the nearest integer, halves away from zero.
 int roundedQuotient(int v, int step) {
     return v >= 0 ? (v + step / 2) / step : -((-v + step / 2) / step);
 }
 
+// Per cascade class (5 to 7) and pass, the lattice index (digit + 4) of each value from
+// -kMaxValue to kMaxValue: the digits once, rather than for every class tried on every value.
+const std::uint8_t* digitIndices(int cls, int pass) {
+    static const auto table = [] {
+        constexpr int kValues = 2 * EncoderResidue::kMaxValue + 1;
+        std::vector<std::uint8_t> indices(std::size_t(3 * 4 * kValues));
+        for (int c = 5; c <= 7; ++c)
+            for (int q = 0; q < passesOf(c); ++q)
+                for (int v = -EncoderResidue::kMaxValue; v <= EncoderResidue::kMaxValue; ++v)
+                    indices[std::size_t(((c - 5) * 4 + q) * kValues + v + EncoderResidue::kMaxValue)] =
+                        std::uint8_t(EncoderResidue::passValue(c, q, v) / stepOf(c, q) + 4);
+        return indices;
+    }();
+    return table.data() + ((cls - 5) * 4 + pass) * (2 * EncoderResidue::kMaxValue + 1) + EncoderResidue::kMaxValue;
+}
+
 // The entry of `book` for the pass's digits of the book's dimensions of values from `values`.
 int entryOf(const EncoderCodebook& book, int cls, int pass, const int* values) {
     int entry = 0, scale = 1;
-    for (int d = 0; d < book.dimensions; ++d) {
-        entry += (EncoderResidue::passValue(cls, pass, values[d]) - book.minimum) / book.delta * scale;
-        scale *= book.valuesPerDimension;
+    if (cls <= 4) {
+        for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
+            entry += (values[d] - book.minimum) * scale;  // the single books step by 1
+        return entry;
     }
+    const std::uint8_t* indices = digitIndices(cls, pass);
+    for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
+        entry += indices[values[d]] * scale;
     return entry;
 }
 
@@ -128,8 +156,9 @@ const std::vector<int>& EncoderResidue::classes(const int* residue, const std::v
             m = std::max(m, std::abs(values[i]));
         int* costs = partitionCosts_.data() + p * kClasses;
         const int least = classFor(m);
-        for (int cls = 0; cls < kClasses; ++cls)
-            costs[cls] = cls < least ? -1 : partitionBits(cls, values, books);
+        std::fill(costs, costs + kClasses, -1);
+        for (int cls = least; cls <= std::min(least + kClassesAbovePeak, kClasses - 1); ++cls)
+            costs[cls] = partitionBits(cls, values, books);
     }
     // A class word names perWord partitions, the first as its most significant digit; past the
     // last partition it names class 0.

@@ -3,8 +3,9 @@
 // eight classes. Classes 1 to 4 take one pass with a single book; classes 5 to 7 split each
 // value into base-9 digits of the steps 729, 81, 9 and 1, one cascade pass per digit. A class
 // can code every partition whose peak magnitude is within its range (classFor gives the least
-// such class); of those, each group of partitions that one class word names takes the classes
-// that code it in the fewest bits, the class word included.
+// such class); each group of partitions that one class word names takes, of the least class and
+// the one above it for each partition, the classes that code it in the fewest bits, the class
+// word included.
 #include <cstdint>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
 #include "framework/audioformats/vorbis/VorbisMdct.h"
 #include "framework/audioformats/vorbis/VorbisSetup.h"
+#include "framework/audioformats/vorbis/internal/VorbisEncoderTables.h"
 
 namespace {
 
@@ -72,6 +73,27 @@ TEST(VorbisEncoderCodebook, HuffmanLengthsAndCanonicalCodewords) {
     EXPECT_EQ(EncoderCodebook::huffmanLengths(fibonacci, 5),
               (std::vector<std::uint8_t>{5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2}));
     EXPECT_TRUE(EncoderCodebook::huffmanLengths({}, 24).empty());
+}
+
+// The books are built from the tables' code lengths through weights of 2^-length, which the
+// Huffman construction must give back exactly, at every quality.
+TEST(VorbisEncoderCodebook, BooksTakeTheTablesCodeLengthsAtEveryQuality) {
+    for (int quality = 0; quality <= 10; ++quality) {
+        const Encoder encoder(2, 44100, quality);
+        const auto& floor = tables::kFloorLengths;
+        const auto& residue = tables::kResidueLengths[quality];
+        const char* expected[] = {floor.master,      floor.subclass[0],  floor.subclass[1],  floor.subclass[2],
+                                  residue.classbook, residue.single[0],  residue.single[1],  residue.single[2],
+                                  residue.single[3], residue.cascade[0], residue.cascade[1], residue.cascade[2],
+                                  residue.cascade[3]};
+        ASSERT_EQ(encoder.books().size(), std::size(expected));
+        for (std::size_t b = 0; b < std::size(expected); ++b) {
+            std::string lengths;
+            for (const std::uint8_t length : encoder.books()[b].lengths)
+                lengths.push_back(char('a' + length - 1));
+            EXPECT_EQ(lengths, expected[b]) << "quality " << quality << ", book " << b;
+        }
+    }
 }
 
 TEST(VorbisEncoderCodebook, LatticeEntriesAndValueWidths) {
