@@ -142,21 +142,20 @@ void Encoder::buildBooks() {
         books_.push_back(std::move(book));
         return int(books_.size()) - 1;
     };
-    floorMasterBook_ = add(EncoderCodebook::scalar(tables::kFloorMaster, 1));
-    floorSubclassBooks_[1] = add(EncoderCodebook::scalar(tables::kFloorSubclass1, 1));
-    floorSubclassBooks_[2] = add(EncoderCodebook::scalar(tables::kFloorSubclass2, 1));
-    floorSubclassBooks_[3] = add(EncoderCodebook::scalar(tables::kFloorSubclass3, 1));
-    residueBooks_.classbook = add(EncoderCodebook::scalar(tables::kResidueClass, 2));
-    residueBooks_.single[1] = add(EncoderCodebook::lattice(4, 3, -1, 1, tables::kResidue1));
-    residueBooks_.single[2] = add(EncoderCodebook::lattice(2, 5, -2, 1, tables::kResidue2));
-    residueBooks_.single[3] = add(EncoderCodebook::lattice(2, 9, -4, 1, tables::kResidue4));
-    std::vector<double> residue8 = tables::kResidue8;
-    residue8.push_back(49);
-    residueBooks_.single[4] = add(EncoderCodebook::lattice(2, 17, -8, 1, residue8));
-    residueBooks_.cascade[0] = add(EncoderCodebook::lattice(2, 9, -4, 1, tables::kCascade1));
-    residueBooks_.cascade[1] = add(EncoderCodebook::lattice(2, 9, -36, 9, tables::kCascade9));
-    residueBooks_.cascade[2] = add(EncoderCodebook::lattice(2, 9, -324, 81, tables::kCascade81));
-    residueBooks_.cascade[3] = add(EncoderCodebook::lattice(2, 9, -2916, 729, std::vector<double>(81, 1.0)));
+    using tables::weightsOf;
+    const tables::FloorLengths& floor = tables::kFloorLengths;
+    floorMasterBook_ = add(EncoderCodebook::scalar(weightsOf(floor.master), 1));
+    for (int s = 1; s <= 3; ++s)
+        floorSubclassBooks_[s] = add(EncoderCodebook::scalar(weightsOf(floor.subclass[s - 1]), 1));
+    const tables::ResidueLengths& residue = tables::kResidueLengths[quality_];
+    residueBooks_.classbook = add(EncoderCodebook::scalar(weightsOf(residue.classbook), 2));
+    residueBooks_.single[1] = add(EncoderCodebook::lattice(4, 3, -1, 1, weightsOf(residue.single[0])));
+    residueBooks_.single[2] = add(EncoderCodebook::lattice(2, 5, -2, 1, weightsOf(residue.single[1])));
+    residueBooks_.single[3] = add(EncoderCodebook::lattice(2, 9, -4, 1, weightsOf(residue.single[2])));
+    residueBooks_.single[4] = add(EncoderCodebook::lattice(2, 17, -8, 1, weightsOf(residue.single[3])));
+    for (int pass = 0, step = 1; pass < 4; ++pass, step *= 9)
+        residueBooks_.cascade[pass] =
+            add(EncoderCodebook::lattice(2, 9, -4 * step, step, weightsOf(residue.cascade[pass])));
 }
 
 std::uint32_t Encoder::estimatedBitrate() const {

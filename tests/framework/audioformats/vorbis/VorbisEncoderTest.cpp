@@ -14,6 +14,7 @@
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
 #include "framework/audioformats/vorbis/VorbisMdct.h"
 #include "framework/audioformats/vorbis/VorbisSetup.h"
+#include "framework/audioformats/vorbis/internal/VorbisEncoderTables.h"
 
 namespace {
 
@@ -74,6 +75,27 @@ TEST(VorbisEncoderCodebook, HuffmanLengthsAndCanonicalCodewords) {
     EXPECT_EQ(EncoderCodebook::huffmanLengths(fibonacci, 5),
               (std::vector<std::uint8_t>{5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2}));
     EXPECT_TRUE(EncoderCodebook::huffmanLengths({}, 24).empty());
+}
+
+// The books are built from the tables' code lengths through weights of 2^-length, which the
+// Huffman construction must give back exactly, at every quality.
+TEST(VorbisEncoderCodebook, BooksTakeTheTablesCodeLengthsAtEveryQuality) {
+    for (int quality = 0; quality <= 10; ++quality) {
+        const Encoder encoder(2, 44100, quality);
+        const auto& floor = tables::kFloorLengths;
+        const auto& residue = tables::kResidueLengths[quality];
+        const char* expected[] = {floor.master,      floor.subclass[0],  floor.subclass[1],  floor.subclass[2],
+                                  residue.classbook, residue.single[0],  residue.single[1],  residue.single[2],
+                                  residue.single[3], residue.cascade[0], residue.cascade[1], residue.cascade[2],
+                                  residue.cascade[3]};
+        ASSERT_EQ(encoder.books().size(), std::size(expected));
+        for (std::size_t b = 0; b < std::size(expected); ++b) {
+            std::string lengths;
+            for (const std::uint8_t length : encoder.books()[b].lengths)
+                lengths.push_back(char('a' + length - 1));
+            EXPECT_EQ(lengths, expected[b]) << "quality " << quality << ", book " << b;
+        }
+    }
 }
 
 TEST(VorbisEncoderCodebook, LatticeEntriesAndValueWidths) {
@@ -348,14 +370,33 @@ TEST(VorbisEncoderResidue, ClassesAndCascadeDigits) {
     EXPECT_EQ(EncoderResidue::partitionSizeFor(7), 28);
 }
 
+// The long block's residue as our decoder's residue 2 reads it back from `bytes`, one value per
+// line of every channel, interleaved as the encoder wrote it.
+std::vector<float> decodedResidue(const Encoder& encoder, const std::vector<std::uint8_t>& bytes) {
+    StreamSetup setup;
+    setupOf(encoder, setup);
+    const int channels = encoder.channels(), n = Encoder::kLongBlock / 2;
+    BitReader reader(bytes.data(), bytes.size());
+    std::vector<std::vector<float>> vectors(std::size_t(channels), std::vector<float>(n, 0.0f));
+    std::vector<float*> pointers;
+    for (auto& v : vectors)
+        pointers.push_back(v.data());
+    const bool doNotDecode[8] = {};
+    setup.residues[1].prepare(channels, n);
+    setup.residues[1].decode(reader, setup.codebooks, pointers.data(), doNotDecode, channels, n);
+    EXPECT_FALSE(reader.overrun);
+    std::vector<float> interleaved(std::size_t(channels * n));
+    for (int i = 0; i < channels * n; ++i)
+        interleaved[std::size_t(i)] = vectors[std::size_t(i % channels)][std::size_t(i / channels)];
+    return interleaved;
+}
+
 // Residue of every class, for one to three channels and an odd number of partitions, decoded
 // by the decoder's residue 2 to the same integers.
 TEST(VorbisEncoderResidue, DecoderReadsBackEveryValue) {
     std::mt19937 random(13);
     for (int channels = 1; channels <= 3; ++channels) {
         const Encoder encoder(channels, 44100, 6);  // 31 and 61 partitions for one and two channels
-        StreamSetup setup;
-        setupOf(encoder, setup);
         const auto& residue = encoder.longConfig().residue;
         const int n = 1024, end = residue.end();
         if (channels <= 2) {
@@ -371,19 +412,10 @@ TEST(VorbisEncoderResidue, DecoderReadsBackEveryValue) {
         }
         BitWriter writer;
         residue.write(writer, interleaved.data(), encoder.books());
-        const auto bytes = closed(writer);
-        BitReader reader(bytes.data(), bytes.size());
-        std::vector<std::vector<float>> vectors(std::size_t(channels), std::vector<float>(n, 0.0f));
-        std::vector<float*> pointers;
-        for (auto& v : vectors)
-            pointers.push_back(v.data());
-        const bool doNotDecode[3] = {};
-        setup.residues[1].prepare(channels, n);
-        setup.residues[1].decode(reader, setup.codebooks, pointers.data(), doNotDecode, channels, n);
-        EXPECT_FALSE(reader.overrun);
+        const auto decoded = decodedResidue(encoder, closed(writer));
         for (int i = 0; i < channels * n; ++i) {
             const int expected = i < end ? interleaved[std::size_t(i)] : 0;
-            ASSERT_EQ(vectors[std::size_t(i % channels)][std::size_t(i / channels)], float(expected)) << i;
+            ASSERT_EQ(decoded[std::size_t(i)], float(expected)) << i;
         }
     }
     // Below one partition nothing is written.
@@ -392,6 +424,58 @@ TEST(VorbisEncoderResidue, DecoderReadsBackEveryValue) {
     BitWriter writer;
     tiny.write(writer, nullptr, {});
     EXPECT_EQ(writer.bitCount(), 0u);
+}
+
+// Partitions of residue-like values (two-sided exponential, of a scale that varies from one
+// partition to the next, most of them small) take the classes that code them in the fewest bits:
+// the bits written are those the chosen classes cost, fewer than the classes of their peaks
+// would spend, and our decoder reads back every value.
+TEST(VorbisEncoderResidue, CheapestClassesCodeEveryValueInFewerBitsThanPeakClasses) {
+    std::mt19937 random(5);
+    for (const int channels : {1, 2}) {
+        const Encoder encoder(channels, 44100, 6);
+        const auto& residue = encoder.longConfig().residue;
+        const auto& books = encoder.books();
+        const int size = residue.partitionSize(), partitions = residue.end() / size;
+        std::vector<int> interleaved(std::size_t(channels * Encoder::kLongBlock / 2), 0);
+        const double scales[] = {0, 0.2, 0.5, 1, 2, 4, 15, 200};
+        for (int p = 0; p < partitions; ++p) {
+            std::exponential_distribution<double> magnitude(1 / std::max(scales[random() % 8], 1e-9));
+            for (int i = 0; i < size; ++i) {
+                const int v = std::min(int(std::lround(magnitude(random))), EncoderResidue::kMaxValue);
+                interleaved[std::size_t(p * size + i)] = random() % 2 ? v : -v;
+            }
+        }
+        const auto classesOf = [&](const std::vector<int>& chosen) {
+            const auto& classbook = books[std::size_t(residue.classbook())];
+            std::uint64_t bits = 0;
+            for (int p = 0; p < partitions; p += 2) {
+                const int second = p + 1 < partitions ? chosen[std::size_t(p + 1)] : 0;
+                bits += classbook.lengths[std::size_t(chosen[std::size_t(p)] * EncoderResidue::kClasses + second)];
+                for (int q = p; q < std::min(p + 2, partitions); ++q)
+                    bits += std::uint64_t(
+                        residue.partitionBits(chosen[std::size_t(q)], interleaved.data() + q * size, books));
+            }
+            return bits;
+        };
+        std::vector<int> peakClasses;
+        for (int p = 0; p < partitions; ++p) {
+            int m = 0;
+            for (int i = 0; i < size; ++i)
+                m = std::max(m, std::abs(interleaved[std::size_t(p * size + i)]));
+            peakClasses.push_back(EncoderResidue::classFor(m));
+        }
+        const std::vector<int> chosen(residue.classes(interleaved.data(), books).begin(),
+                                      residue.classes(interleaved.data(), books).begin() + partitions);
+        BitWriter writer;
+        residue.write(writer, interleaved.data(), books);
+        EXPECT_EQ(writer.bitCount(), classesOf(chosen)) << channels;
+        EXPECT_LT(writer.bitCount(), classesOf(peakClasses)) << channels;
+        EXPECT_NE(chosen, peakClasses) << channels;
+        const auto decoded = decodedResidue(encoder, closed(writer));
+        for (int i = 0; i < residue.end(); ++i)
+            ASSERT_EQ(decoded[std::size_t(i)], float(interleaved[std::size_t(i)])) << channels << " value " << i;
+    }
 }
 
 TEST(VorbisEncoder, ClampsAndQualitySettings) {
