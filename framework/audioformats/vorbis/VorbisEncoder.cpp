@@ -41,16 +41,18 @@ void lowRateTuning(PsychoTuning& tuning, double offset) {
 // oggenc (speech, a plucked chord, noise bursts, a sweep, a music mix; by a noise-to-mask
 // measure) as the values meeting the most signals at no larger file and no more audible noise,
 // and interpolated linearly in between. The tonal and noise-like offsets place each quality on
-// the size/noise curve of tonal and of noise-like material separately: at q8 noise-like maskers
-// get 20 dB less precision than tonal ones. The low-pass frequencies lie a little above those at
-// which libvorbis's own encodings of white noise fall away (a sweep's top frames are lost below
-// them); the absolute threshold falls faster from q4 on, where a threshold at -6 - q dB left the
+// the size/noise curve of tonal and of noise-like material separately: at q5 and q8 noise-like
+// maskers get about 20 dB less precision than tonal ones, where broadband noise otherwise takes
+// more bits than oggenc's for less noise than it needs; at q0 both get the same, since a lower
+// offset there leaves a music mix's noise-like bands uncoded and audible. The low-pass
+// frequencies lie a little above those at which libvorbis's own encodings of white noise fall
+// away (a sweep's top frames are lost below them); the absolute threshold falls faster from q4 on, where a threshold at -6 - q dB left the
 // noise of quiet high bands audible beside libvorbis's.
 QualitySettings settingsFor(int quality) {
     static constexpr double kOffset[11] = {-10, -7.7, -5.3, -3, 1.2, 5.5, 7.8, 10.2, 12.5, 17.2, 22};
     static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20.5, -24, -30, -36};
-    static constexpr double kTonalOffset[11] = {14, 15.7, 17.3, 19, 19.5, 20, 21, 22, 23, 21.5, 20};
-    static constexpr double kNoiseOffset[11] = {9.6, 9.9, 10.2, 10.5, 8.8, 7, 5.7, 4.3, 3, 5, 7};
+    static constexpr double kTonalOffset[11] = {11.8, 14.2, 16.6, 19, 22, 25, 24.3, 23.7, 23, 21.5, 20};
+    static constexpr double kNoiseOffset[11] = {11.8, 11.4, 10.9, 10.5, 8, 5.5, 4.7, 3.8, 3, 5, 7};
     static constexpr double kLowpass[11] = {16000, 16500, 17000, 17500, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
     // Point stereo: by the noise-to-mask measure a shared value saves bytes at about the cost in
@@ -58,7 +60,7 @@ QualitySettings settingsFor(int quality) {
     // channels' own values; at q9 and q10 the pair stays lossless.
     static constexpr double kPointStereoKhz[11] = {3, 3, 3, 3, 3, 3, 6, 6, 6, 0, 0};
     static constexpr double kPointReach[11] = {1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1, 1, 1, 0, 0};
-    static constexpr double kLowRateOffset[11] = {10.5, 10.5, 10.5, 10.5, 10.25, 10, 11.2, 12.3, 13.5, 8.75, 4};
+    static constexpr double kLowRateOffset[11] = {10.5, 10.5, 10.5, 10.5, 10.75, 11, 11.8, 12.7, 13.5, 8.75, 4};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
     return {kOffset[quality],      kAthOffset[quality],     kTonalOffset[quality],
             kNoiseOffset[quality], kLowpass[quality],       1000 * kPointStereoKhz[quality],
