@@ -30,12 +30,14 @@ struct QualitySettings {
 // get 20 dB less precision than tonal ones. The low-pass frequencies lie a little above those at
 // which libvorbis's own encodings of white noise fall away (a sweep's top frames are lost below
 // them); the absolute threshold falls faster from q4 on, where a threshold at -6 - q dB left the
-// noise of quiet high bands audible beside libvorbis's.
+// noise of quiet high bands audible beside libvorbis's. q0's noise-like offset was chosen again
+// (9.6 to 11.2) once the trained books had made every file smaller: the room goes to the
+// precision of noise-like maskers, where q0's music lost to libvorbis's noise.
 QualitySettings settingsFor(int quality) {
     static constexpr double kOffset[11] = {-10, -7.7, -5.3, -3, 1.2, 5.5, 7.8, 10.2, 12.5, 17.2, 22};
     static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20.5, -24, -30, -36};
     static constexpr double kTonalOffset[11] = {14, 15.7, 17.3, 19, 19.5, 20, 21, 22, 23, 21.5, 20};
-    static constexpr double kNoiseOffset[11] = {9.6, 9.9, 10.2, 10.5, 8.8, 7, 5.7, 4.3, 3, 5, 7};
+    static constexpr double kNoiseOffset[11] = {11.2, 10.97, 10.73, 10.5, 8.8, 7, 5.7, 4.3, 3, 5, 7};
     static constexpr double kLowpass[11] = {16000, 16500, 17000, 17500, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
     // Point stereo: by the noise-to-mask measure a shared value saves bytes at about the cost in
