@@ -46,8 +46,9 @@ void lowRateTuning(PsychoTuning& tuning, double offset) {
 // more bits than oggenc's for less noise than it needs; at q0 both get the same, since a lower
 // offset there leaves a music mix's noise-like bands uncoded and audible. The low-pass
 // frequencies lie a little above those at which libvorbis's own encodings of white noise fall
-// away (a sweep's top frames are lost below them); the absolute threshold falls faster from q4 on, where a threshold at -6 - q dB left the
-// noise of quiet high bands audible beside libvorbis's.
+// away (a sweep's top frames are lost below them); the absolute threshold falls faster from q4
+// on, where a threshold at -6 - q dB left the noise of quiet high bands audible beside
+// libvorbis's.
 QualitySettings settingsFor(int quality) {
     static constexpr double kOffset[11] = {-10, -7.7, -5.3, -3, 1.2, 5.5, 7.8, 10.2, 12.5, 17.2, 22};
     static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20.5, -24, -30, -36};
