@@ -52,8 +52,8 @@ void lowRateTuning(PsychoTuning& tuning, double offset) {
 QualitySettings settingsFor(int quality) {
     static constexpr double kOffset[11] = {-10, -7.7, -5.3, -3, 1.2, 5.5, 7.8, 10.2, 12.5, 17.2, 22};
     static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20.5, -24, -30, -36};
-    static constexpr double kTonalOffset[11] = {11.8, 14.2, 16.6, 19, 22, 25, 24.3, 23.7, 23, 21.5, 20};
-    static constexpr double kNoiseOffset[11] = {11.8, 11.4, 10.9, 10.5, 8, 5.5, 4.7, 3.8, 3, 5, 7};
+    static constexpr double kTonalOffset[11] = {11.8, 14.9, 17.9, 21, 23, 25, 24.3, 23.7, 23, 21.5, 20};
+    static constexpr double kNoiseOffset[11] = {11.8, 11.7, 11.6, 11.5, 8.5, 5.5, 4.8, 4.2, 3.5, 5.5, 7.5};
     static constexpr double kLowpass[11] = {16000, 16500, 17000, 17500, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
     // Point stereo: by the noise-to-mask measure a shared value saves bytes at about the cost in
