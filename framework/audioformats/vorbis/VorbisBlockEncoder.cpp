@@ -78,7 +78,7 @@ float Encoder::sample(int channel, std::int64_t index) const {
 
 void Encoder::buildWindow(int size, bool previousLong, bool nextLong, bool isLong, float* out) const {
     std::fill(out, out + size, 1.0f);
-    applyWindow(shortSlope_.data(), kShortBlock, isLong ? longSlope_.data() : shortSlope_.data(), size, previousLong,
+    applyWindow(shortSlope_.data(), shortBlock_, isLong ? longSlope_.data() : shortSlope_.data(), size, previousLong,
                 nextLong, isLong, out);
 }
 

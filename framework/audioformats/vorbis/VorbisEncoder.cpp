@@ -1,6 +1,7 @@
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "framework/audioformats/vorbis/VorbisComment.h"
@@ -19,23 +20,40 @@ struct QualitySettings {
     double lowpassHz;
     double pointStereoHz;  // from here up a stereo pair may share one residue value per line (0: never)
     double pointReach;     // on lines where it lies within this many steps of each channel's own
+    double lowRateOffset;  // dB added to maskOffset where long blocks are shorter than 2048 samples
     double kbps;           // per two channels
 };
+
+// Where long blocks are shorter than 2048 samples (below about 31 kHz), chosen on speech at
+// 22.05 kHz beside oggenc: a spreading toward higher bands of 4 dB per Bark rather than 15 masks
+// the weak upper bands of a voice from its loud low ones, and the precision so saved goes back,
+// by a larger masking offset, to where the noise was audible; the low bands' extra offset
+// (lowBoost) is halved and ends at 12 Bark, tonal maskers get 4 dB less.
+void lowRateTuning(PsychoTuning& tuning, double offset) {
+    tuning.spreadUp = 4;
+    tuning.maskOffset += offset;
+    tuning.tonalOffset -= 4;
+    tuning.lowBoost = 8;
+    tuning.lowBoostEnd = 12;
+}
 
 // Per quality index 0 to 10, chosen at q0, q3, q5, q8 and q10 on a table of signals beside
 // oggenc (speech, a plucked chord, noise bursts, a sweep, a music mix; by a noise-to-mask
 // measure) as the values meeting the most signals at no larger file and no more audible noise,
 // and interpolated linearly in between. The tonal and noise-like offsets place each quality on
-// the size/noise curve of tonal and of noise-like material separately: at q8 noise-like maskers
-// get 20 dB less precision than tonal ones. The low-pass frequencies lie a little above those at
-// which libvorbis's own encodings of white noise fall away (a sweep's top frames are lost below
-// them); the absolute threshold falls faster from q4 on, where a threshold at -6 - q dB left the
-// noise of quiet high bands audible beside libvorbis's.
+// the size/noise curve of tonal and of noise-like material separately: at q5 and q8 noise-like
+// maskers get about 20 dB less precision than tonal ones, where broadband noise otherwise takes
+// more bits than oggenc's for less noise than it needs; at q0 both get the same, since a lower
+// offset there leaves a music mix's noise-like bands uncoded and audible. The low-pass
+// frequencies lie a little above those at which libvorbis's own encodings of white noise fall
+// away (a sweep's top frames are lost below them); the absolute threshold falls faster from q4
+// on, where a threshold at -6 - q dB left the noise of quiet high bands audible beside
+// libvorbis's.
 QualitySettings settingsFor(int quality) {
     static constexpr double kOffset[11] = {-10, -7.7, -5.3, -3, 1.2, 5.5, 7.8, 10.2, 12.5, 17.2, 22};
     static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20.5, -24, -30, -36};
-    static constexpr double kTonalOffset[11] = {14, 15.7, 17.3, 19, 19.5, 20, 21, 22, 23, 21.5, 20};
-    static constexpr double kNoiseOffset[11] = {9.6, 9.9, 10.2, 10.5, 8.8, 7, 5.7, 4.3, 3, 5, 7};
+    static constexpr double kTonalOffset[11] = {11.8, 14.9, 17.9, 21, 23, 25, 24.3, 23.7, 23, 21.5, 20};
+    static constexpr double kNoiseOffset[11] = {11.8, 11.7, 11.6, 11.5, 8.5, 5.5, 4.8, 4.2, 3.5, 5.5, 7.5};
     static constexpr double kLowpass[11] = {16000, 16500, 17000, 17500, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
     // Point stereo: by the noise-to-mask measure a shared value saves bytes at about the cost in
@@ -43,10 +61,11 @@ QualitySettings settingsFor(int quality) {
     // channels' own values; at q9 and q10 the pair stays lossless.
     static constexpr double kPointStereoKhz[11] = {3, 3, 3, 3, 3, 3, 6, 6, 6, 0, 0};
     static constexpr double kPointReach[11] = {1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1, 1, 1, 0, 0};
+    static constexpr double kLowRateOffset[11] = {10.5, 10.5, 10.5, 10.5, 10.75, 11, 11.8, 12.7, 13.5, 8.75, 4};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
-    return {kOffset[quality],      kAthOffset[quality], kTonalOffset[quality],
-            kNoiseOffset[quality], kLowpass[quality],   1000 * kPointStereoKhz[quality],
-            kPointReach[quality],  kKbps[quality]};
+    return {kOffset[quality],      kAthOffset[quality],     kTonalOffset[quality],
+            kNoiseOffset[quality], kLowpass[quality],       1000 * kPointStereoKhz[quality],
+            kPointReach[quality],  kLowRateOffset[quality], kKbps[quality]};
 }
 
 constexpr int kShortPosts = 18;
@@ -69,7 +88,9 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
     : channels_(std::clamp(channels, 1, kMaxChannels)),
       sampleRate_(sampleRate),
       quality_(std::clamp(quality, 0, 10)),
-      riseRatio_(riseRatioFor(sampleRate)) {
+      longBlock_(longBlockFor(sampleRate)),
+      shortBlock_(shortBlockFor(longBlock_)),
+      riseRatio_(riseRatioFor(sampleRate, longBlock_)) {
     buildBooks();
     const QualitySettings settings = settingsFor(quality_);
     pointReach_ = settings.pointReach;
@@ -78,10 +99,12 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
     tuning.athOffset = settings.athOffset;
     tuning.tonalOffset = settings.tonalOffset;
     tuning.noiseOffset = settings.noiseOffset;
-    configure(shortConfig_, kShortBlock, kShortPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
-    configure(longConfig_, kLongBlock, kLongPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
-    shortSlope_ = windowSlope(kShortBlock);
-    longSlope_ = windowSlope(kLongBlock);
+    if (longBlock_ < kLongBlock)
+        lowRateTuning(tuning, settings.lowRateOffset);
+    configure(shortConfig_, shortBlock_, kShortPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
+    configure(longConfig_, longBlock_, kLongPosts, settings.lowpassHz, settings.pointStereoHz, tuning);
+    shortSlope_ = windowSlope(shortBlock_);
+    longSlope_ = windowSlope(longBlock_);
 
     const auto channelCount = std::size_t(channels_);
     const std::size_t lines = kLongBlock / 2;
@@ -122,21 +145,20 @@ void Encoder::buildBooks() {
         books_.push_back(std::move(book));
         return int(books_.size()) - 1;
     };
-    floorMasterBook_ = add(EncoderCodebook::scalar(tables::kFloorMaster, 1));
-    floorSubclassBooks_[1] = add(EncoderCodebook::scalar(tables::kFloorSubclass1, 1));
-    floorSubclassBooks_[2] = add(EncoderCodebook::scalar(tables::kFloorSubclass2, 1));
-    floorSubclassBooks_[3] = add(EncoderCodebook::scalar(tables::kFloorSubclass3, 1));
-    residueBooks_.classbook = add(EncoderCodebook::scalar(tables::kResidueClass, 2));
-    residueBooks_.single[1] = add(EncoderCodebook::lattice(4, 3, -1, 1, tables::kResidue1));
-    residueBooks_.single[2] = add(EncoderCodebook::lattice(2, 5, -2, 1, tables::kResidue2));
-    residueBooks_.single[3] = add(EncoderCodebook::lattice(2, 9, -4, 1, tables::kResidue4));
-    std::vector<double> residue8 = tables::kResidue8;
-    residue8.push_back(49);
-    residueBooks_.single[4] = add(EncoderCodebook::lattice(2, 17, -8, 1, residue8));
-    residueBooks_.cascade[0] = add(EncoderCodebook::lattice(2, 9, -4, 1, tables::kCascade1));
-    residueBooks_.cascade[1] = add(EncoderCodebook::lattice(2, 9, -36, 9, tables::kCascade9));
-    residueBooks_.cascade[2] = add(EncoderCodebook::lattice(2, 9, -324, 81, tables::kCascade81));
-    residueBooks_.cascade[3] = add(EncoderCodebook::lattice(2, 9, -2916, 729, std::vector<double>(81, 1.0)));
+    using tables::weightsOf;
+    const tables::FloorLengths& floor = tables::kFloorLengths;
+    floorMasterBook_ = add(EncoderCodebook::scalar(weightsOf(floor.master), 1));
+    for (int s = 1; s <= 3; ++s)
+        floorSubclassBooks_[s] = add(EncoderCodebook::scalar(weightsOf(floor.subclass[s - 1]), 1));
+    const tables::ResidueLengths& residue = tables::kResidueLengths[quality_];
+    residueBooks_.classbook = add(EncoderCodebook::scalar(weightsOf(residue.classbook), 2));
+    residueBooks_.single[1] = add(EncoderCodebook::lattice(4, 3, -1, 1, weightsOf(residue.single[0])));
+    residueBooks_.single[2] = add(EncoderCodebook::lattice(2, 5, -2, 1, weightsOf(residue.single[1])));
+    residueBooks_.single[3] = add(EncoderCodebook::lattice(2, 9, -4, 1, weightsOf(residue.single[2])));
+    residueBooks_.single[4] = add(EncoderCodebook::lattice(2, 17, -8, 1, weightsOf(residue.single[3])));
+    for (int pass = 0, step = 1; pass < 4; ++pass, step *= 9)
+        residueBooks_.cascade[pass] =
+            add(EncoderCodebook::lattice(2, 9, -4 * step, step, weightsOf(residue.cascade[pass])));
 }
 
 std::uint32_t Encoder::estimatedBitrate() const {
@@ -152,7 +174,8 @@ std::vector<std::uint8_t> Encoder::identificationHeader(std::int32_t nominalBitr
     putLe32(bytes, 0);
     putLe32(bytes, std::uint32_t(nominalBitrate));
     putLe32(bytes, 0);
-    bytes.push_back(std::uint8_t(8 | (11 << 4)));
+    bytes.push_back(
+        std::uint8_t(std::countr_zero(unsigned(shortBlock_)) | (std::countr_zero(unsigned(longBlock_)) << 4)));
     bytes.push_back(1);
     return bytes;
 }

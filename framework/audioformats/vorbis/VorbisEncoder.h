@@ -1,9 +1,10 @@
 #pragma once
 // The Vorbis I encoder: planar float samples in, the three header packets and a queue of audio
-// packets with their granule positions out. One fixed configuration: blocks of 256 and 2048
-// samples chosen by a detector of attacks and of falls into quiet, one floor 1 and one residue 2
-// per block size, square polar coupling for stereo (point stereo above a frequency set by the
-// quality), thirteen books built at construction. The quality index (0 to 10) picks the masking
+// packets with their granule positions out. One fixed configuration: long blocks of about 46 ms
+// (2048 samples at 32 kHz and above) and short ones of 256 or fewer, chosen by a detector of
+// attacks and of falls into quiet, one floor 1 and one residue 2 per block size, square polar
+// coupling for stereo (point stereo above a frequency set by the quality), thirteen books built
+// at construction. The quality index (0 to 10) picks the masking
 // offsets, the low-pass and point-stereo frequencies and the estimated bit rate.
 #include <cstdint>
 #include <deque>
@@ -28,13 +29,12 @@ struct EncodedPacket {
 
 class Encoder {
 public:
+    // The block sizes at 32 kHz and above, the largest (see longBlockFor).
     static constexpr int kShortBlock = 256;
     static constexpr int kLongBlock = 2048;
     static constexpr int kMaxChannels = 8;
     // Samples taken at a time by push.
     static constexpr std::size_t kChunk = 8192;
-    // Samples a block needs past its centre before it is encoded (its look-ahead included).
-    static constexpr std::int64_t kLookAhead = 1664;
     static constexpr int kSegment = 64;  // transient detection
 
     struct BlockConfig {
@@ -87,6 +87,8 @@ public:
     const std::vector<EncoderCodebook>& books() const noexcept { return books_; }
     const BlockConfig& shortConfig() const noexcept { return shortConfig_; }
     const BlockConfig& longConfig() const noexcept { return longConfig_; }
+    int shortBlockSize() const noexcept { return shortBlock_; }
+    int longBlockSize() const noexcept { return longBlock_; }
     int longBlocks() const noexcept { return longBlocks_; }
     int shortBlocks() const noexcept { return shortBlocks_; }
 
@@ -99,7 +101,11 @@ private:
     bool transientIn(std::int64_t from, std::int64_t to) const;
     void decideNext(std::int64_t centre, bool isLong, std::int64_t& nextCentre, bool& nextLong) const;
     bool firstBlockShort() const;
-    static double riseRatioFor(std::uint32_t sampleRate);
+    static int longBlockFor(std::uint32_t sampleRate);
+    static int shortBlockFor(int longBlock);
+    // Samples a block needs past its centre before it is encoded (its look-ahead included).
+    std::int64_t lookAhead() const noexcept { return longBlock_ * 3 / 4 + shortBlock_ / 2; }
+    static double riseRatioFor(std::uint32_t sampleRate, int longBlock);
     void shareValues(const BlockConfig& config);
     void encodeBlock(std::int64_t centre, bool isLong, bool previousLong, bool nextLong, EncodedPacket& packet);
     float sample(int channel, std::int64_t index) const;
@@ -109,6 +115,7 @@ private:
     int channels_;
     std::uint32_t sampleRate_;
     int quality_;
+    int longBlock_, shortBlock_;
     std::vector<EncoderCodebook> books_;
     EncoderResidue::Books residueBooks_;
     int floorMasterBook_ = -1;

@@ -21,9 +21,47 @@ int passesOf(int cls) {
     return cls < 1 || cls >= EncoderResidue::kClasses ? 0 : cls <= 4 ? 1 : cls - 3;
 }
 
+// The classes above a partition's least class that are tried: on the table of signals, trying
+// every class saved 0.1 % more for 4 to 9 % more encode time.
+constexpr int kClassesAbovePeak = 1;
+
+int stepOf(int cls, int pass) {
+    return stepsOf(cls)[pass];
+}
+
 // v / step rounded to the nearest integer, halves away from zero.
 int roundedQuotient(int v, int step) {
     return v >= 0 ? (v + step / 2) / step : -((-v + step / 2) / step);
+}
+
+// Per cascade class (5 to 7) and pass, the lattice index (digit + 4) of each value from
+// -kMaxValue to kMaxValue: the digits once, rather than for every class tried on every value.
+const std::uint8_t* digitIndices(int cls, int pass) {
+    static const auto table = [] {
+        constexpr int kValues = 2 * EncoderResidue::kMaxValue + 1;
+        std::vector<std::uint8_t> indices(std::size_t(3 * 4 * kValues));
+        for (int c = 5; c <= 7; ++c)
+            for (int q = 0; q < passesOf(c); ++q)
+                for (int v = -EncoderResidue::kMaxValue; v <= EncoderResidue::kMaxValue; ++v)
+                    indices[std::size_t(((c - 5) * 4 + q) * kValues + v + EncoderResidue::kMaxValue)] =
+                        std::uint8_t(EncoderResidue::passValue(c, q, v) / stepOf(c, q) + 4);
+        return indices;
+    }();
+    return table.data() + ((cls - 5) * 4 + pass) * (2 * EncoderResidue::kMaxValue + 1) + EncoderResidue::kMaxValue;
+}
+
+// The entry of `book` for the pass's digits of the book's dimensions of values from `values`.
+int entryOf(const EncoderCodebook& book, int cls, int pass, const int* values) {
+    int entry = 0, scale = 1;
+    if (cls <= 4) {
+        for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
+            entry += (values[d] - book.minimum) * scale;  // the single books step by 1
+        return entry;
+    }
+    const std::uint8_t* indices = digitIndices(cls, pass);
+    for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
+        entry += indices[values[d]] * scale;
+    return entry;
 }
 
 }  // namespace
@@ -39,7 +77,7 @@ void EncoderResidue::init(int end, const Books& books, int partitionSize) {
     end_ = end / partitionSize * partitionSize;
     books_ = books;
     partitionClasses_.assign(std::size_t(end_ / partitionSize), 0);
-    passValues_.assign(std::size_t(partitionSize), 0);
+    partitionCosts_.assign(partitionClasses_.size() * kClasses, 0);
 }
 
 int EncoderResidue::classFor(int m) {
@@ -98,18 +136,61 @@ void EncoderResidue::writeHeader(BitWriter& writer) const {
                 writer.write(std::uint32_t(book), 8);
 }
 
-void EncoderResidue::write(BitWriter& writer, const int* residue, const std::vector<EncoderCodebook>& books) const {
+int EncoderResidue::partitionBits(int cls, const int* values, const std::vector<EncoderCodebook>& books) const {
+    int bits = 0;
+    for (int pass = 0; pass < passesOf(cls); ++pass) {
+        const EncoderCodebook& book = books[std::size_t(bookFor(cls, pass))];
+        for (int v = 0; v < partitionSize_; v += book.dimensions)
+            bits += book.lengths[std::size_t(entryOf(book, cls, pass, values + v))];
+    }
+    return bits;
+}
+
+const std::vector<int>& EncoderResidue::classes(const int* residue, const std::vector<EncoderCodebook>& books) const {
     const int size = partitionSize_;
     const int partitions = end_ / size;
-    if (partitions == 0)
-        return;
     for (int p = 0; p < partitions; ++p) {
         const int* values = residue + p * size;
         int m = 0;
         for (int i = 0; i < size; ++i)
             m = std::max(m, std::abs(values[i]));
-        partitionClasses_[std::size_t(p)] = classFor(m);
+        int* costs = partitionCosts_.data() + p * kClasses;
+        const int least = classFor(m);
+        std::fill(costs, costs + kClasses, -1);
+        for (int cls = least; cls <= std::min(least + kClassesAbovePeak, kClasses - 1); ++cls)
+            costs[cls] = partitionBits(cls, values, books);
     }
+    // A class word names perWord partitions, the first as its most significant digit; past the
+    // last partition it names class 0.
+    const EncoderCodebook& classbook = books[std::size_t(books_.classbook)];
+    const int perWord = classbook.dimensions;
+    for (int group = 0; group < partitions; group += perWord) {
+        int best = -1, bestBits = 0;
+        for (int entry = 0; entry < classbook.entries; ++entry) {
+            int bits = classbook.lengths[std::size_t(entry)], digits = entry;
+            for (int j = perWord - 1; j >= 0 && bits >= 0; --j, digits /= kClasses) {
+                const int cls = digits % kClasses, p = group + j;
+                const int cost = p < partitions ? partitionCosts_[std::size_t(p * kClasses + cls)] : cls == 0 ? 0 : -1;
+                bits = cost < 0 ? -1 : bits + cost;
+            }
+            if (bits >= 0 && (best < 0 || bits < bestBits)) {
+                best = entry;
+                bestBits = bits;
+            }
+        }
+        for (int j = perWord - 1, digits = best; j >= 0; --j, digits /= kClasses)
+            if (group + j < partitions)
+                partitionClasses_[std::size_t(group + j)] = digits % kClasses;
+    }
+    return partitionClasses_;
+}
+
+void EncoderResidue::write(BitWriter& writer, const int* residue, const std::vector<EncoderCodebook>& books) const {
+    const int size = partitionSize_;
+    const int partitions = end_ / size;
+    if (partitions == 0)
+        return;
+    classes(residue, books);
     const EncoderCodebook& classbook = books[std::size_t(books_.classbook)];
     const int perWord = classbook.dimensions;
     for (int pass = 0; pass < 8; ++pass) {
@@ -127,16 +208,8 @@ void EncoderResidue::write(BitWriter& writer, const int* residue, const std::vec
                     continue;
                 const EncoderCodebook& book = books[std::size_t(bookNumber)];
                 const int* values = residue + p * size;
-                for (int i = 0; i < size; ++i)
-                    passValues_[std::size_t(i)] = passValue(cls, pass, values[i]);
-                for (int v = 0; v < size; v += book.dimensions) {
-                    int entry = 0, scale = 1;
-                    for (int d = 0; d < book.dimensions; ++d) {
-                        entry += (passValues_[std::size_t(v + d)] - book.minimum) / book.delta * scale;
-                        scale *= book.valuesPerDimension;
-                    }
-                    book.writeEntry(writer, entry);
-                }
+                for (int v = 0; v < size; v += book.dimensions)
+                    book.writeEntry(writer, entryOf(book, cls, pass, values + v));
             }
         }
     }

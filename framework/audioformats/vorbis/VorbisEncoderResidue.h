@@ -1,8 +1,11 @@
 #pragma once
 // The encoder's residue of type 2: all channels interleaved, partitions of about 32 values,
-// eight classes by a partition's peak magnitude. Classes 1 to 4 take one pass with a single book;
-// classes 5 to 7 split each value into base-9 digits of the steps 729, 81, 9 and 1, one
-// cascade pass per digit.
+// eight classes. Classes 1 to 4 take one pass with a single book; classes 5 to 7 split each
+// value into base-9 digits of the steps 729, 81, 9 and 1, one cascade pass per digit. A class
+// can code every partition whose peak magnitude is within its range (classFor gives the least
+// such class); each group of partitions that one class word names takes, of the least class and
+// the one above it for each partition, the classes that code it in the fewest bits, the class
+// word included.
 #include <cstdint>
 #include <vector>
 
@@ -33,8 +36,14 @@ public:
     void init(int end, const Books& books, int partitionSize = kPartitionSize);
     int end() const noexcept { return end_; }
     int partitionSize() const noexcept { return partitionSize_; }
-    // The class of a partition whose largest magnitude is m.
+    int classbook() const noexcept { return books_.classbook; }
+    // The least class that can code a partition whose largest magnitude is m.
     static int classFor(int m);
+    // The bits the books of class cls spend on a partition's values (class 0: none); the class
+    // must be able to code them.
+    int partitionBits(int cls, const int* values, const std::vector<EncoderCodebook>& books) const;
+    // The classes write gives the partitions of `residue`.
+    const std::vector<int>& classes(const int* residue, const std::vector<EncoderCodebook>& books) const;
     // The book of a class and pass, -1 where there is none.
     int bookFor(int cls, int pass) const;
     // The digit a pass codes for the value v of a cascade class, times the pass's step.
@@ -48,7 +57,7 @@ private:
     int partitionSize_ = kPartitionSize;
     Books books_;
     mutable std::vector<int> partitionClasses_;
-    mutable std::vector<int> passValues_;
+    mutable std::vector<int> partitionCosts_;  // kClasses per partition, -1 where a class cannot code it
 };
 
 }  // namespace morvel::formats::vorbis

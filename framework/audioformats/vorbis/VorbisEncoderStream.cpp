@@ -12,10 +12,11 @@ namespace morvel::formats::vorbis {
 namespace {
 constexpr float kMaxSample = 8.0f;
 // A segment is a transient when its difference energy passes kTransientRatio times the decaying
-// peak of the segments before it (less below kFullRatioRate, see riseRatioFor), plus the floor
-// below.
+// peak of the segments before it (less where a long block lasts longer than 2048 samples at
+// kFullRatioRate, see riseRatioFor), plus the floor below.
 constexpr double kTransientRatio = 8;
 constexpr double kFullRatioRate = 44100;
+constexpr double kLongBlockSeconds = 2048 / kFullRatioRate;
 constexpr double kTransientFloor = 6.4e-6;
 constexpr double kEnvelopeDecay = 0.9;
 // The first segment where a sustained sound has fallen kFallRatio below the decaying peak is
@@ -33,12 +34,23 @@ constexpr std::int64_t kHistoryTrim = 8192;
 constexpr std::int64_t kFlagTrim = 256;
 }  // namespace
 
-// A long block lasts 2048 samples whatever the rate: at 22.05 kHz twice as long as at 44.1 kHz,
-// so that the coding noise of a block over a change of level spreads twice as far. Below
-// 44.1 kHz the rise that switches to short blocks shrinks with the square of the rate (2 at
-// 22.05 kHz, where speech otherwise leaves its noise in the quieter half of a long block).
-double Encoder::riseRatioFor(std::uint32_t sampleRate) {
-    const double scale = std::min(double(sampleRate) / kFullRatioRate, 1.0);
+// A long block lasts about 46 ms, as 2048 samples at 44.1 kHz: the power of two nearest 46 ms of
+// samples, at most 2048 (so 2048 from about 31 kHz up, 1024 from about 16 kHz, 512 below), and a
+// short block a quarter of that or 256 samples, whichever is fewer. Where a long block lasts
+// longer than 46 ms (64 ms at 32 and at 16 kHz), the rise that switches to short blocks shrinks
+// with the square of that ratio, so that a change of level does not leave its coding noise in
+// the quieter part of the long block.
+int Encoder::longBlockFor(std::uint32_t sampleRate) {
+    const int exponent = int(std::lround(std::log2(kLongBlockSeconds * double(sampleRate))));
+    return 1 << std::clamp(exponent, 9, 11);
+}
+
+int Encoder::shortBlockFor(int longBlock) {
+    return std::min(longBlock / 4, kShortBlock);
+}
+
+double Encoder::riseRatioFor(std::uint32_t sampleRate, int longBlock) {
+    const double scale = std::min(kLongBlock * double(sampleRate) / (kFullRatioRate * longBlock), 1.0);
     return kTransientRatio * scale * scale;
 }
 
@@ -116,9 +128,9 @@ bool Encoder::transientIn(std::int64_t from, std::int64_t to) const {
 }
 
 void Encoder::decideNext(std::int64_t centre, bool isLong, std::int64_t& nextCentre, bool& nextLong) const {
-    const std::int64_t b = centre + (isLong ? kLongBlock / 4 : kShortBlock / 4);
-    nextLong = !transientIn(std::max<std::int64_t>(centre, 0) + kSegment, b + kLongBlock / 2);
-    nextCentre = b + (nextLong ? kLongBlock / 4 : kShortBlock / 4);
+    const std::int64_t b = centre + (isLong ? longBlock_ / 4 : shortBlock_ / 4);
+    nextLong = !transientIn(std::max<std::int64_t>(centre, 0) + kSegment, b + longBlock_ / 2);
+    nextCentre = b + (nextLong ? longBlock_ / 4 : shortBlock_ / 4);
 }
 
 bool Encoder::firstBlockShort() const {
@@ -138,13 +150,13 @@ void Encoder::process() {
                 finished_ = true;
                 return;
             }
-            if (!finishing_ && totalSamples_ < kLookAhead)
+            if (!finishing_ && totalSamples_ < lookAhead())
                 return;
             started_ = true;
             centre_ = 0;
             currentLong_ = previousLong_ = !firstBlockShort();
         }
-        if (!finishing_ && totalSamples_ < centre_ + kLookAhead)
+        if (!finishing_ && totalSamples_ < centre_ + lookAhead())
             return;
         std::int64_t nextCentre = 0;
         bool nextLong = true;

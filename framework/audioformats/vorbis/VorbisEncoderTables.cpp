@@ -1,116 +1,196 @@
 #include "framework/audioformats/vorbis/internal/VorbisEncoderTables.h"
 
-// Entry weights of the encoder's books; the code lengths follow from them. The residue books
-// beyond their rows through zero take the product of the row's weights (book 5: 0.22 per
-// nonzero value), so they fall off smoothly with the magnitude.
+#include <cmath>
+
+// Code lengths of the encoder's books, one letter per entry ('a' for 1 bit to 'x' for 24): the
+// Huffman lengths of how often the encoder, choosing each partition's cheapest class, used each
+// entry on a training set of signals (other espeak-ng texts and voices at 22.05, 44.1 and 48 kHz;
+// sox plucked chords, pink, brown and white noise bursts, sweeps, tones and mixes other than the
+// ones the tests judge), counted over two rounds of training, plus half a use so that every entry
+// keeps a codeword. The floor books are shared by every quality; the residue books have a set per
+// quality, as a quality's residue values lie in its own range.
 namespace morvel::formats::vorbis::tables {
 
-// Entry: subclasses of the three values, the first least significant (base 4).
-const std::vector<double> kFloorMaster = {
-    65535, 44636, 26524, 307, 26629, 22716, 12489, 316, 13413, 13701, 12698, 352,  15,  27,  71,   97,
-    26207, 13806, 10900, 315, 11044, 12295, 11269, 381, 5307,  6973,  10171, 598,  32,  56,  195,  151,
-    8190,  4348,  8002,  414, 3891,  5226,  10296, 710, 4896,  7083,  17334, 2134, 336, 677, 1612, 566,
-    16,    25,    115,   1,   24,    33,    192,   10,  129,   208,   602,   10,   48,  58,  126,  2,
+std::vector<double> weightsOf(std::string_view lengths) {
+    std::vector<double> weights;
+    for (const char length : lengths)
+        weights.push_back(std::ldexp(1.0, -(length - 'a' + 1)));
+    return weights;
+}
+
+const FloorLengths kFloorLengths = {
+    "cddieeeieeehlkiieefjffeiffegkjhhegfhffehffdeihffjjijjjhjhifilkii",
+    {"ffebbbcd", "jjjjjjjjcdcddddeeedeeeeefffffffg",
+     "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrddededededeefefefeffgfgegdgfgfgghghhihihjhkhjhkijiijijiijkikikjl"
+     "knkmknnonornrorrrrrrrrrrrrrrqqqq"},
 };
 
-// Values 1 to 7 (0 cannot occur).
-const std::vector<double> kFloorSubclass1 = {
-    1, 1, 1, 65535, 64327, 40664, 46105, 25070,
-};
-
-// Values 8 to 31.
-const std::vector<double> kFloorSubclass2 = {
-    1,     1,     1,     1,     1,    1,     1,    1,    65535, 33508, 48523, 24539, 35797, 18918, 27284, 15436,
-    19589, 13134, 14752, 12407, 9326, 10609, 4704, 9550, 3637,  7517,  2649,  5695,  1936,  4321,  1343,  3700,
-};
-
-// Values 32 to 127.
-const std::vector<double> kFloorSubclass3 = {
-    1,     1,     1,     1,     1,     1,     1,    1,     1,    1,     1,    1,     1,    1,     1,   1,
-    1,     1,     1,     1,     1,     1,     1,    1,     1,    1,     1,    1,     1,    1,     1,   1,
-    21968, 65535, 16760, 52181, 11305, 41246, 9404, 29423, 5060, 22191, 4147, 17550, 2394, 11873, 913, 8639,
-    1086,  7578,  395,   7578,  321,   5208,  247,  4048,  197,  3851,  148,  2641,  25,   2073,  49,  2493,
-    1,     2271,  1,     2098,  1,     1678,  1,    1259,  1,    913,   1,    839,   1,    296,   1,   247,
-    25,    247,   1,     99,    49,    247,   49,   123,   25,   74,    49,   25,    1,    1,     1,   49,
-    1,     1,     1,     1,     1,     1,     1,    1,     1,    1,     1,    1,     1,    1,     1,   1,
-    1,     1,     1,     1,     1,     1,     1,    1,     1,    1,     1,    1,     1,    1,     1,   1,
-};
-
-// Entry: 8 x class of the first partition + class of the second.
-const std::vector<double> kResidueClass = {
-    65535, 1776,  172,   57,    32,    13,   1,   1, 5352, 17752, 9794,  2603,  410,   97,    6,    1,
-    724,   13824, 24174, 14349, 2533,  410,  4,   1, 265,  4467,  17541, 34080, 15993, 2366,  11,   1,
-    72,    826,   4145,  19619, 28570, 8133, 57,  1, 37,   248,   966,   4723,  14327, 25473, 1191, 1,
-    1,     1,     6,     37,    238,   2996, 694, 1, 1,    1,     1,     1,     1,     1,     1,    1,
-};
-
-// Four values of -1 to 1.
-const std::vector<double> kResidue1 = {
-    154,  698,  154,  698,   3172, 698,   154,   698,   154,  698,   3172, 698,  3172, 14418, 3172,  698,   3172,
-    698,  154,  698,  154,   698,  3172,  698,   154,   698,  154,   698,  3172, 698,  3172,  14418, 3172,  698,
-    3172, 698,  3172, 14418, 3172, 14418, 65535, 14418, 3172, 14418, 3172, 698,  3172, 698,   3172,  14418, 3172,
-    698,  3172, 698,  154,   698,  154,   698,   3172,  698,  154,   698,  154,  698,  3172,  698,   3172,  14418,
-    3172, 698,  3172, 698,   154,  698,   154,   698,   3172, 698,   154,  698,  154,
-};
-
-// Pairs of -2 to 2, rows by the second value.
-const std::vector<double> kResidue2 = {
-    930,   3095, 1,    3099,  935, 2121,  10604, 1,   10604, 2135, 4215, 21036, 65535,
-    21071, 4248, 2267, 10955, 1,   10947, 2288,  984, 1,     1,    1,    1006,
-};
-
-// Pairs of -4 to 4.
-const std::vector<double> kResidue4 = {
-    27,   90,   221,  635,  1333,  637,   221,   90,    27,    90,   300,  734,  2114, 4435,  2120,  734,   301,
-    90,   221,  734,  1796, 5171,  10849, 5187,  1796,  736,   221,  635,  2114, 5171, 14890, 31238, 14936, 5172,
-    2119, 637,  1333, 4435, 10849, 31238, 65535, 31334, 10850, 4445, 1336, 637,  2120, 5187,  14936, 31334, 14982,
-    5188, 2125, 639,  221,  734,   1796,  5172,  10850, 5188,  1796, 736,  221,  90,   301,   736,   2119,  4445,
-    2125, 736,  301,  91,   27,    90,    221,   637,   1336,  639,  221,  91,   27,
-};
-
-// Pairs of -8 to 8 without the last entry (weight 49).
-const std::vector<double> kResidue8 = {
-    1,     2,     5,     11,    16,   35,   76,   155, 1,   155, 76,  35,  16,   11,   5,    2,     1,     2,
-    4,     9,     22,    31,    68,   148,  302,  1,   302, 148, 69,  31,  22,   9,    4,    2,     5,     9,
-    19,    47,    67,    146,   317,  646,  1,    646, 316, 147, 67,  47,  20,   9,    5,    11,    22,    47,
-    115,   163,   356,   772,   1570, 1,    1572, 769, 357, 163, 115, 49,  22,   11,   16,   31,    67,    163,
-    231,   505,   1094,  2225,  1,    2228, 1090, 507, 230, 163, 69,  32,  16,   35,   68,   146,   356,   505,
-    1104,  2393,  4867,  1,     4873, 2385, 1108, 504, 357, 151, 70,  34,  76,   148,  317,  772,   1094,  2393,
-    5188,  10552, 1,     10564, 5172, 2403, 1093, 775, 327, 151, 75,  155, 302,  646,  1570, 2225,  4867,  10552,
-    21461, 1,     21487, 10519, 4888, 2223, 1575, 664, 307, 152, 270, 527, 1128, 2743, 3888, 8505,  18439, 37503,
-    65535, 37547, 18381, 8541,  3884, 2753, 1161, 537, 265, 155, 302, 646, 1572, 2228, 4873, 10564, 21487, 1,
-    21512, 10531, 4893,  2225,  1577, 665,  308,  152, 76,  148, 316, 769, 1090, 2385, 5172, 10519, 1,     10531,
-    5155,  2396,  1089,  772,   326,  151,  74,   35,  69,  147, 357, 507, 1108, 2403, 4888, 1,     4893,  2396,
-    1113,  506,   359,   151,   70,   35,   16,   31,  67,  163, 230, 504, 1093, 2223, 1,    2225,  1089,  506,
-    230,   163,   69,    32,    16,   11,   22,   47,  115, 163, 357, 775, 1575, 1,    1577, 772,   359,   163,
-    116,   49,    23,    11,    5,    9,    20,   49,  69,  151, 327, 664, 1,    665,  326,  151,   69,    49,
-    21,    10,    5,     2,     4,    9,    22,   32,  70,  151, 307, 1,   308,  151,  70,   32,    23,    10,
-    4,     2,     1,     2,     5,    11,   16,   34,  75,  152, 1,   152, 74,   35,   16,   11,    5,     2,
-};
-
-// Cascade digits of step 1.
-const std::vector<double> kCascade1 = {
-    3183,  3764,  5323,  8915,  14444, 8881,  5373,  3777,  3200,  3764,  4451,  6294,  10541, 17079,
-    10501, 6353,  4466,  3784,  5323,  6294,  8900,  14906, 24151, 14849, 8983,  6315,  5351,  8915,
-    10541, 14906, 24966, 40449, 24869, 15046, 10577, 8961,  14444, 17079, 24151, 40449, 65535, 40293,
-    24377, 17136, 14519, 8881,  10501, 14849, 24869, 40293, 24773, 14988, 10536, 8927,  5373,  6353,
-    8983,  15046, 24377, 14988, 9067,  6374,  5401,  3777,  4466,  6315,  10577, 17136, 10536, 6374,
-    4481,  3796,  3200,  3784,  5351,  8961,  14519, 8927,  5401,  3796,  3217,
-};
-
-// Of step 9.
-const std::vector<double> kCascade9 = {
-    1,   1,   1,   11, 80,  12,  1,    1,    1,    1,    1,    3,    30,  211, 30, 3,   1,   1,   1,    3,     15,
-    139, 975, 140, 15, 3,   1,   11,   30,   139,  1339, 9368, 1349, 140, 30,  11, 80,  211, 975, 9368, 65535, 9434,
-    982, 213, 79,  12, 30,  140, 1349, 9434, 1358, 141,  31,   11,   1,   3,   15, 140, 982, 141, 15,   3,     1,
-    1,   1,   3,   30, 213, 31,  3,    1,    1,    1,    1,    1,    11,  79,  11, 1,   1,   1,
-};
-
-// Of step 81.
-const std::vector<double> kCascade81 = {
-    1, 1, 1, 1,  1,    1,  1, 1, 1, 1, 1, 1,  1,    1,     1,    1,  1, 1, 1, 1, 1, 1,  12,   1,  1, 1, 1,
-    1, 1, 1, 51, 1823, 54, 1, 1, 1, 1, 1, 12, 1823, 65535, 1947, 14, 1, 1, 1, 1, 1, 54, 1947, 58, 1, 1, 1,
-    1, 1, 1, 1,  14,   1,  1, 1, 1, 1, 1, 1,  1,    1,     1,    1,  1, 1, 1, 1, 1, 1,  1,    1,  1, 1, 1,
+const ResidueLengths kResidueLengths[11] = {
+    {
+        // quality 0
+        "bdhijjppcbfghhppgefjfmppgdgeklppjgggegppmhkgggppppppppppppppoooo",
+        {"iimkhkmkllikieikhjlijjhklkmihkhdgihkhehdadhehkhigdhkhilklkhjjimjikieikiklkmkhkmii",
+         "eghgegefeggdadggdfdgghhhg",
+         "ommlkllmomjjjijjkmljhgggijlkigedegikjigdadgikkigfdegjkljigggijmmkjjijjlnnlllkklmn",
+         "lmnnnpoomnqqonmnlnknllnnmmnqnmmmlmnljlllnlmmmlkljlmolkikkllkklkkiklonmkjhjjllljjhjlmnpmlljhijkki"
+         "hjllmpmmllkighihgijllmnlmkjjigegegijjkmmmljjihfdadfhijjllpmljjigegegijjkmqmkkkjjgiiigjkkllmmomll"
+         "hjkkkihllnnnpnoljkmmlmmkjloopopmklkmlkllklknopqpjmmnmnmlnolpkpqplpmlppmnmnnlmolqmnonqqpnmooqonqq"
+         "m"},
+        {"hjjjiijihigiihiihjjifgghfijjiheeegiiiigeaeghhiiheeehiijighghgijjgiihiigjhijjiijjg",
+         "nnnnmmmmmmimmmmmhmmkeihifmmmmidddimmmmhdadimmmmkeeekmmmmhihihmmmmmmlmmmmmmmmmmmmm",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff"},
+    },
+    {
+        // quality 1
+        "begihkppebffihpphfehfjppgdgdikppggifdgnpkhjeffpppppppppppppppppo",
+        {"iilkhjlklkhkhehjhjliijhjljmihkgdgihkhfhdadhfgkhigdgkhimklkhjiimjhjhehkhklkljhjmii",
+         "fgjgehfgehfcacfgegegiijjj",
+         "mllkjllmnkjjiijijlkihggghilkigedfgikkigdadgikkigfdegiklihggghjllkjjiijklmmlkjllmn",
+         "jmnomonoopoommnmjljmmmonnnnonmmljllljlllnnmmmllkjlmnllikklkkklkkiklnnmlkhjjllkjjhklnmnnlkkgijjji"
+         "gkklmnmmlkkighihgikklmmmlkjjihegehijjkkmlkkiihfdadghijkllnmkkjhgegegijjlmmmmmkkigiiigikklmnnmmll"
+         "hijjjihllmnnmnmljklllklkjmmooonnkmkmlkklklkmoopnmmlmommmnnmmlprrmomnonnnnnommnmplonnppnonopoonnq"
+         "l"},
+        {"ghhhhiiighghhhhhghhhfgfgfhhhhgeedgghggfebefghhgfeeefghhhfgfgfhhighhghhghghihhhihg",
+         "jooooooojoglljklhlomfihifloolidddilookhdadiloooieeeilooogihihooolmljllloooonnnnnm",
+         "ggggggggggggggggggggggggggggggegggggggggbgggggggggggggggggggggggggggfffffffffffff",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff"},
+    },
+    {
+        // quality 2
+        "bgiihjppebfeihnpjfghfippgdgdhjppgfhfdfkpiiiefeippppppnpppppppppp",
+        {"iimkhjmjlkijhfhjhiliijhjlklihjfdfihjhfhdadhfhjhifdfjhiljkjhjiiljhjhfhkhjljljhjlii",
+         "fgjgfhffghecacegegegijjji",
+         "llmllllllkjjjjjjilljihghhilljgedegjlkjgdadgjlkjgedegjlkihhghijlljjjjijklmllllllmm",
+         "kmmmnnpnnnpnnmmnknjmlmnnlkmnnmlmjmnmilllllklmlklilmnllikkkkkkkkkilmnnmlkhjjkjkjjhklmnnmlkigiijjh"
+         "gjklmnnllkjighihgijklmmmkkjjihfgfhijjkkllkjiihfdadfhijjkmmlkjihgegeghjkklnnmkjjigiiigijklnmnmlkj"
+         "hijjjihkklmnmnmlikkkkkkjimnoponmkkklkkkkklkopoqolmlmlkkkmmmmlpononomnnmlmmnmmnnppoonoponmnopqooo"
+         "o"},
+        {"ghhhhhhhghghhghhghhhfgggfhhhgfeeefghggfebefgghgfeeefghhhfgfgfhhhghhghhghghhhhhhhg",
+         "innlllmminhklkkkhnnkghhhglnnkhdddhkmmjhdadhjmmlheeeikmolhihihmnmilkklliojmmlkmmnk",
+         "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiicdciiiiiigahiiiiiiieiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff"},
+    },
+    {
+        // quality 3
+        "bgmkijppfdefgjkpjeegglipidfchgpphfhedflpihidedhpopnllhkppppppppp",
+        {"jjmkhjljkkijhfijhjliijhjkkljhjfdeihkhfhdadhfhkhifdfjiiljkkhjiiljhjifijiklkmjhklii",
+         "ihkhiighgiecabeighgijkkkj",
+         "llkkkklklljiiijjjklihgfghjkkigddegikkifcbcfikligeddgikkjhgfghjlkjjiijjkllllkkkkll",
+         "jmmmmnnomnoomnmmjmillmnnmlmmnmllinllikllmllmmllkilmnmkhjkkkkklkjhlmmnmlihjjkkkjjgjllnmmljigijjji"
+         "gjjllnmmlkjighihgijklmmmlkjjihfffhijjllmlkkiihfdadfhiijklmmljihgfffghjjlmmnmkjjihhihgijklnnnmljj"
+         "hijjjihjklmnnmlkijkkkkkjillmnnmljkkkkkkkkkjmmoomklmmmmmllmllknpommmmnonmnommmnlomonnpnoomnnnooon"
+         "m"},
+        {"ghhhhhhhghghhghhghhgfgggfghhggeeefghggfebefgghgfeeefghhgfgggfghhghhghhghghhhhhhhg",
+         "ilmmlmmmimikkjlkimmkgiihgkmmlhddehllkjgdadgjlmjiedeikmmlhihiilmmiklkkkinjmnmlmmli",
+         "llllllllllllllllkkkkkkkkkkkkkkcdckkkkkkeaekkkkkkfdfkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff"},
+    },
+    {
+        // quality 4
+        "bgnklimpfeigghppjhdgfjkphffcggpphfgfdehphgidecgplppjjfhppppppppo",
+        {"hiljhjkjjjhjhehjhilihjhjkjlihjgdgihjhehdadgfhkhigegjhiljkkhjiiljhihehjhjljlihklih",
+         "hilhhihjiidcabekjkiljmlmj",
+         "llkkkkllmljiiiiijkkigfffhilkifdddfikkhfdbdfhkkigdddfikljhgffgjllkjiiiijlmllkkklll",
+         "immnoprpoqppnnmlimilmnoonnnoommlimmlikllmnmmmlkkilmmlkhjklllllkkhklnnlljhjjkkkkjhjllnmmlkjgijkji"
+         "gjklmnonmkkighihgikklnonmlkjihggghikklmnmljiigfcadfgijjklnlljihgfggghijlmnnmljjihiiihjjklmnollkk"
+         "ijjkjjikjlmnmmlkikkklllkjklnnnnljkklklklkkjmnonmkllmmlmnlllmknoolnmnrnnnnnmnnnlomnnooooppooopnnn"
+         "m"},
+        {"ghhhhhhhghgghghgghhgfgggfghhggefegghggfebefggggfeeefgghgfgggfghhgghghgghghhhhhhhg",
+         "illlkllkilikkkkkilmjgihigjmmkiddeijlkigdadgjkkjiedeijklkiihiilmljjkjlkiljlmmkmmkj",
+         "mmmmmmmmmmmmmmmmmmmmimkmimmmmmcdcmmmmmmdaemmmmmmeefmmmmmmmlllllllllllllllllllllll",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff"},
+    },
+    {
+        // quality 5
+        "ahmlmkkqgfjhijoqjhfifiqqkhicghoqigffdfhqiiieedgqkooliggqqqqqqqqq",
+        {"ijlkhjljkjhjhehjhjlihjhkkjmjhjgdgihjhfhdadhfhjhigdgjhjljkjhjjiljhjhehjhjkjkjhjmji",
+         "ghkhgihhgicbbbdjhhhkikjki",
+         "lkjjjjkklkihhhhhikkhgfffghkjhfdddfhjjhedcdegjjhfdddfhjkigfefghkkihhhhhiklkkjjjjkl",
+         "jmmmonpponnonmnljmjllmnmmnmmmmlmjmmljkklmkmlmlkkjlmnlkikjkkkkkjjiklmnmljijijkkjjijklnnmkjihhijih"
+         "hijlmommmjiigghggijjlnnnlkjjhgfffgijjkmnmkjihfdcbcdfhijlmnlkjihgfffghijkmnnlkjjihhhhhijjklmmmkkj"
+         "iiijiiikkkmnnmlkkkjjkjkjjklmnmllkkkkkkkkkkklmoomklllmmmllmllknonllmmnonnmnmmmmlomnnnoonooonnnmno"
+         "n"},
+        {"ghhhhhhhghgggghgfhhgfgggfghhggefegghggfdbdfgggggfffggghgggggggghgghghgghghhhhhhhg",
+         "iklkkklkijhjkjkjhjkjghhhgjkkjhddehjkjigdadgijkjheeehjkkkhihihkkljkkjjjilikllkllki",
+         "nnnnmmmmmmlmmmmmmmmmgkijgmmmmmcddmmmmmldadkmmmmmeeemmmmmmjijmmmmmmmlmmmmmmmmmmmmm",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff"},
+    },
+    {
+        // quality 6
+        "bflnmkjpeekhkjmphhgighppighcggopigffcehpihidecfpjpmkhffppppppppo",
+        {"iijjgjkjkjhjhfhihjkiiigjljkihigdgihjgfgdadhfgjhigdgjhikjkjhjiijihjhfhjhjjjkihjlii",
+         "fhihfhfgfhdcacdhgggiiijji",
+         "kkjjjjjkkjihhghhikjhffffghjjhfdddfhjihedcdfgjjhfdddfhjjhgffffhjkihhghhikkkjjjjjjk",
+         "komnooooqppooonnknjmmmmononnnmlmkmnmjlllmmmmmlllklommljkkkklkkkkjkmnnmlkijjkkkjjiklmnnnljjhiijji"
+         "hjjlmpnnlkihghhhghjjlmnmlkjihgegeghijklmllkihfdcbcdfhiklmnlkihggfgffghjklnmmkjjihhihhijjklnnmlkk"
+         "jijjjijkklmnnmnlkkkkkkkkllmmnommllllklkkkllmnnonmmmmmmmmmmmnmononoomnooonnonnmnpooooqppppoooooop"
+         "n"},
+        {"fhhhhhhhggfgggggfghgfgggfghgggdfdgggggfecefggggfefefggggfgggfgggggggggggghhhghhgg",
+         "iklkkkkjikhjkjkjhkkjghhhgjkkjhddehjkjigdadgijkjheeeijkkkhihihkkkijkjkkikiklkjkkki",
+         "oonnnnnnnnjnkklnjnnnhkijhnnnnjcddjnnnnidadinnnnkeeeknnnnjjijjnnnnnlkknnnnnnnmnnnn",
+         "ggggggggggggggggggggggggggggggggggfffffffffffffffffffffffffffffffffffffffffffffff"},
+    },
+    {
+        // quality 7
+        "bgknmmjqfdhhkklqhghjiinpihicgfppihggcfhpkihdecfpiokkheempppppppp",
+        {"ijjkfjlklkikifikikjjikgjlkljijfdfjikgffdadhfhkiifdfkijlkkkhjjjljijifijikkkljgkljj",
+         "fhihfhefeiecacehfffiiiiii",
+         "kjiiiijjkjihgghhijjhffefghjigfedefgiigedcdegiigfeddfgijhgfeffhijihggghijkjjiiijjk",
+         "knnonqopqqpppnnnkmkmmmnnnopopnmmknnmjlllmmmmnlllklmnmkjkkkkkklkkjllnnmlkijjklkjjijkmoomljihijjii"
+         "hijknnnnlkjhghihghjjlnommkjihgfgfghijklmlljigedcbcdegikklmlkihggfgfgghiklmmmkjjihhihhijjlmmnmllk"
+         "jijjjijkllmnpnmlkkkklkkkllmnnonmllkkkkkkkllmnnnnmmmmmmnmmnmmmnoonnmnpoooooonmoosppsopopropoopnoo"
+         "o"},
+        {"ggghghggfgfgggggfgggegggfggggfefefggggfecefggggfefefggggfgggfggggggggggggghhghhgg",
+         "ikllklkkikhjkjkjhkkjghhhgjkkjhedehjkjigdadgijkjhedehjklkhihihkkkijkjkjikikllkllki",
+         "loomlloonokoolmojoonhjijhoooojcddkmoolidadiloookeeekonomikijioooommlomooooollmooo",
+         "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhehhhhhhhhahhhhhgggeggggggggggggggggggggggggggggggg"},
+    },
+    {
+        // quality 8
+        "bhinknjqfdghjklqgggjiiqqhhjdgelqhhhfcfhqkiidecfminqjhedkqoqqppop",
+        {"jkjkgjklklilifijijkjijgjkkkjijfdfjilgffdadgfgkijfdflijkklkgkjjklikifikikkklkgkkjj",
+         "ehjgehegehfcaceifgfiijjji",
+         "jjiiiiijjjhhggghhjigffeffhiigfedefgiigedcdegiigfedefgiihfffffhijhggggghjjjiiiiijj",
+         "lnnonqqsoqpsnonnlmkmlnoonpnoonmmkmnmklllmmmmmmllkmmnlljkkkklklkkjlmmnmlkijjkkkjjikkmnomkjjhiijji"
+         "hjjkmonnljjighhhgijjlnnnmkjihgfgfghijklmmkjhgedcbcdeghjllmlkihggfgfgghiklmmlkjjihhihhijjklnommlk"
+         "jiijjijklmnnnnmllkkkkkkkllmnopnnllkkkkkkkklnppponnmmmmmmmmmnmnpqopnnonooooonooooqqooqqpqqpoqqopq"
+         "r"},
+        {"fgghghhgfgfgggggfgggefgfegggggefegggggfecefggggfffefggggfgggfggggggggggggghhhhhgg",
+         "hjkkjkkjhjhjjjjjhjkighhhgikjjhedehjjjigdadgijjiheeehjjkjghhhgjkkijjjjjikijkkjkkjh",
+         "lpnnlmmpkmjklklkippkgjiiglpmmjcddilnljhdadhjmmnifefilppphiijhmoomkljlklomolnlomol",
+         "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhedfhhhhhhhaehhhhhhhdhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhg"},
+    },
+    {
+        // quality 9
+        "bgllnnjnfdiimllpjgfjgnmnihifigkpihfjdeipjhjfebelinnkhddhmnpoolik",
+        {"iljmflilkljligjkilikjkfkjljkikifiiiifgffafdgdjijifijijjljjdigkglikigiljmjljjdjgkg",
+         "gfnggeckdehdadhgejehjnlmj",
+         "kkjjjjjjkjihhhhhijjigfffghjjhgedefhjjhfdbdfhjjhfdddfhjjhgffgghjkihhhihikkjjjjjjkk",
+         "kmnmopsqppqsnnmnkmklmlnnnnnnnmmlklmlilllmmnmmllkjlmmllikkllmllkkiklmmlkkhkklmmkkhkklmllkjjgjkkkj"
+         "gjjklmlljjihfhkhfhijklljiihhgfdidfghhijjiihgffedbdeffghiijihhggffiffghhhijkjjiiiijjjiiiijjklkkjk"
+         "jjkkkjjkjkllmmmllkmlnllllllmmnnmmlklllllkllmononnllmmmmmlmllmnoonnmmnpnpnnpmmmnpoooopqoooroppmnn"
+         "o"},
+        {"fgggggggfgfgggggfgggfgggfggggfefefggfffedeffffffffffffggfgggfgggggggggggfgggggggf",
+         "ijjkkkkjijhijjjihjjighhhgijjihedehijiigdadgiijiheeehijjihhhhhijjijjjjiijijkjjjkji",
+         "ilomllmlilhkkjljhmolgihigknmkidddhklkjgdadhjkmjieeeijmolhihihlonikkkkkjmjlmmkmmmj",
+         "jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjdcdjjjjjjdaejjjjjjfdgjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj"},
+    },
+    {
+        // quality 10
+        "bjolnokmfgjjmmlnihejjmoojjigjilnjhhidgjoiijhfbeiinqkjcchlooqpjfh",
+        {"hjhjfjkjkjhjhfhjhjhkhifjjjjihjhegihifffeaeefejhigehihikjjjfiijhjhihfhkijjkjieiiji",
+         "ignfjjdmejleadlfcmcfjnnnj",
+         "mlklkjjkkmjihhhiilkigfffgikkhfedefhkjhfdbdfhjjhfdddfhkihgfffghilihhhhijllkkkjjkkl",
+         "immopprpopnrpoomimimpnopnooopmnmhnmmhlmlmnnommmlhlnlkkhklmmmmlkkhklllkjjgijlmljigjjklkjiiighkkkh"
+         "giiijknkigggegjgfgggikmroligfecicefgilmoppmlkifdcdfiklnnopnmmkigeiegiklnnnpnnkiihkjjhhiknpoomjjl"
+         "jhkkkhjljklnmlomljlmlllklmnllpoomllmmmlmkllnnrrpnmnnoonnnnmnoooroponoooopoonprornppoqooonqoooppp"
+         "o"},
+        {"fgggggggfgfgggggfgggfgggfggfffffffffffffdfffffffffffffgffgggffggfgggggfgfgggggggf",
+         "hiiiiiiihihiiiiihiihggggghiihgdeeghiihfcbcfhiihgeeeghiiigggggiiihiiiiihihiiiiiiih",
+         "iklllllkilijkjkjhkmjgihigjllkidddijlkigdadhjkkjieeeijklkiihiiklljkljlkjljkllllmki",
+         "llllllllllllllllllllijhlhlllllcddlllllldaelllllledelllllllhlllllllllllllllllllllk"},
+    },
 };
 
 }  // namespace morvel::formats::vorbis::tables

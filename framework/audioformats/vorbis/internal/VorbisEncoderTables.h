@@ -1,12 +1,25 @@
 #pragma once
-// Entry weights of the encoder's thirteen books (the step-729 cascade book weighs every entry
-// alike and has no table).
+// Code lengths of the encoder's books, one letter per entry ('a' for 1 bit): the floor's, and
+// the residue's for each quality index.
+#include <string_view>
 #include <vector>
 
 namespace morvel::formats::vorbis::tables {
 
-extern const std::vector<double> kFloorMaster, kFloorSubclass1, kFloorSubclass2, kFloorSubclass3;
-extern const std::vector<double> kResidueClass, kResidue1, kResidue2, kResidue4, kResidue8;
-extern const std::vector<double> kCascade1, kCascade9, kCascade81;
+struct FloorLengths {
+    const char* master;       // subclasses of three values, the first least significant (base 4)
+    const char* subclass[3];  // values 0 to 7, 0 to 31 and 0 to 127 (the lower ones cannot occur)
+};
+struct ResidueLengths {
+    const char* classbook;   // 8 x class of the first partition + class of the second
+    const char* single[4];   // classes 1 to 4: four values of -1 to 1, pairs of -2 to 2, -4 to 4, -8 to 8
+    const char* cascade[4];  // pairs of digits -4 to 4 of the steps 1, 9, 81 and 729
+};
+extern const FloorLengths kFloorLengths;
+extern const ResidueLengths kResidueLengths[11];
+
+// Weights whose Huffman code lengths are exactly `lengths` (the lengths of a complete code):
+// 2^-length each.
+std::vector<double> weightsOf(std::string_view lengths);
 
 }  // namespace morvel::formats::vorbis::tables

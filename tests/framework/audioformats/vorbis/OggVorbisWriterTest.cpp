@@ -198,8 +198,8 @@ TEST(OggVorbisWriter, ToolsAcceptEveryShapeAndAgreeWithOurDecoder) {
         {"mono", 1, 44100, 30000, -1, false},       {"stereo", 2, 44100, 50000, 5, false},
         {"surround51", 6, 48000, 20000, 11, false}, {"eight", 8, 44100, 12000, 3, false},
         {"rate8000", 1, 8000, 9000, 0, false},      {"rate192000", 2, 192000, 40000, 10, false},
-        {"frames100", 2, 44100, 100, 5, false},     {"frames2048", 1, 44100, 2048, 5, false},
-        {"silence", 2, 44100, 20000, 5, true},
+        {"rate22050", 2, 22050, 20000, 5, false},   {"frames100", 2, 44100, 100, 5, false},
+        {"frames2048", 1, 44100, 2048, 5, false},   {"silence", 2, 44100, 20000, 5, true},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -314,8 +314,10 @@ TEST(OggVorbisWriter, NoFramesKeepsTheEstimateAndEndsWithAnEmptyPage) {
     }
 }
 
-TEST(OggVorbisWriter, ShortFileBitRateIsClampedToTheField) {
-    // One frame of eight channels at 192 kHz measures far beyond 2^31 bit/s.
+TEST(OggVorbisWriter, ShortFileBitRateIsMeasuredWithinTheField) {
+    // One frame of eight channels at 192 kHz, the shortest and densest file there is, measures
+    // near the limit of the signed 32-bit field (2.04e9 bit/s): the field holds the measure
+    // itself, clamped where it would pass the limit.
     auto signal = testSignal(8, 1, 192000);
     for (auto& channel : signal)
         channel[0] = 8.0f;  // the loudest sample the encoder takes
@@ -324,8 +326,10 @@ TEST(OggVorbisWriter, ShortFileBitRateIsClampedToTheField) {
     const auto pages = pagesOf(written.bytes);
     const size_t audio = firstAudioPage(pages);
     ASSERT_LT(audio, pages.size());
-    EXPECT_GT(double(written.bytes.size() - pages[audio].offset) * 8 * 192000, 2147483647.0);
-    EXPECT_EQ(nominalBitrate(written.bytes), std::numeric_limits<std::int32_t>::max());
+    const double measured = std::round(double(written.bytes.size() - pages[audio].offset) * 8 * 192000);
+    EXPECT_GT(measured, 1.5e9);
+    EXPECT_EQ(nominalBitrate(written.bytes),
+              std::int32_t(std::min(measured, double(std::numeric_limits<std::int32_t>::max()))));
 }
 
 // A stream that fails once `limit` bytes have gone through, or cannot seek.
@@ -526,16 +530,17 @@ TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
         std::set<int> besideOggenc;
     };
     const Signal signals[] = {
-        {spoken, {0}},
+        {spoken, {0, 3, 5, 8, 10}},
         {speech44, {0, 3, 5, 8, 10}},
         {sox("pluck.wav", {"synth", "3", "pluck", "220", "pluck", "277.2", "pluck", "329.6", "remix", "1,2v0.7",
                            "2v0.7,3", "gain", "-3"}),
          {0, 3, 5, 8, 10}},
-        {sox("bursts.wav", {"synth", "0.25", "whitenoise", "gain", "-12", "pad", "0", "0.35", "repeat", "4"}), {8, 10}},
+        {sox("bursts.wav", {"synth", "0.25", "whitenoise", "gain", "-12", "pad", "0", "0.35", "repeat", "4"}),
+         {3, 5, 8, 10}},
         {sox("sweep.wav", {"synth", "4", "sine", "20:20000", "gain", "-6"}), {0, 3, 5, 8, 10}},
         {sox("mix.wav", {"synth", "4", "pluck", "110", "sine", "329.6", "sine", "392", "pinknoise", "square", "880",
                          "tremolo", "3", "40", "remix", "1,2v0.3,4v0.1", "1,3v0.3,4v0.1,5v0.05", "gain", "-4"}),
-         {3, 5, 8, 10}},
+         {0, 3, 5, 8, 10}},
     };
     for (const auto& [source, besideOggenc] : signals) {
         auto reader = readerFor(fileBytes(source)).takeValue();

@@ -4,14 +4,17 @@
 // value and residue value.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include "framework/audioformats/vorbis/VorbisBitReader.h"
 #include "framework/audioformats/vorbis/VorbisEncoder.h"
 #include "framework/audioformats/vorbis/VorbisMdct.h"
 #include "framework/audioformats/vorbis/VorbisSetup.h"
+#include "framework/audioformats/vorbis/internal/VorbisEncoderTables.h"
 
 namespace {
 
@@ -72,6 +75,27 @@ TEST(VorbisEncoderCodebook, HuffmanLengthsAndCanonicalCodewords) {
     EXPECT_EQ(EncoderCodebook::huffmanLengths(fibonacci, 5),
               (std::vector<std::uint8_t>{5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2}));
     EXPECT_TRUE(EncoderCodebook::huffmanLengths({}, 24).empty());
+}
+
+// The books are built from the tables' code lengths through weights of 2^-length, which the
+// Huffman construction must give back exactly, at every quality.
+TEST(VorbisEncoderCodebook, BooksTakeTheTablesCodeLengthsAtEveryQuality) {
+    for (int quality = 0; quality <= 10; ++quality) {
+        const Encoder encoder(2, 44100, quality);
+        const auto& floor = tables::kFloorLengths;
+        const auto& residue = tables::kResidueLengths[quality];
+        const char* expected[] = {floor.master,      floor.subclass[0],  floor.subclass[1],  floor.subclass[2],
+                                  residue.classbook, residue.single[0],  residue.single[1],  residue.single[2],
+                                  residue.single[3], residue.cascade[0], residue.cascade[1], residue.cascade[2],
+                                  residue.cascade[3]};
+        ASSERT_EQ(encoder.books().size(), std::size(expected));
+        for (std::size_t b = 0; b < std::size(expected); ++b) {
+            std::string lengths;
+            for (const std::uint8_t length : encoder.books()[b].lengths)
+                lengths.push_back(char('a' + length - 1));
+            EXPECT_EQ(lengths, expected[b]) << "quality " << quality << ", book " << b;
+        }
+    }
 }
 
 TEST(VorbisEncoderCodebook, LatticeEntriesAndValueWidths) {
@@ -346,14 +370,33 @@ TEST(VorbisEncoderResidue, ClassesAndCascadeDigits) {
     EXPECT_EQ(EncoderResidue::partitionSizeFor(7), 28);
 }
 
+// The long block's residue as our decoder's residue 2 reads it back from `bytes`, one value per
+// line of every channel, interleaved as the encoder wrote it.
+std::vector<float> decodedResidue(const Encoder& encoder, const std::vector<std::uint8_t>& bytes) {
+    StreamSetup setup;
+    setupOf(encoder, setup);
+    const int channels = encoder.channels(), n = Encoder::kLongBlock / 2;
+    BitReader reader(bytes.data(), bytes.size());
+    std::vector<std::vector<float>> vectors(std::size_t(channels), std::vector<float>(n, 0.0f));
+    std::vector<float*> pointers;
+    for (auto& v : vectors)
+        pointers.push_back(v.data());
+    const bool doNotDecode[8] = {};
+    setup.residues[1].prepare(channels, n);
+    setup.residues[1].decode(reader, setup.codebooks, pointers.data(), doNotDecode, channels, n);
+    EXPECT_FALSE(reader.overrun);
+    std::vector<float> interleaved(std::size_t(channels * n));
+    for (int i = 0; i < channels * n; ++i)
+        interleaved[std::size_t(i)] = vectors[std::size_t(i % channels)][std::size_t(i / channels)];
+    return interleaved;
+}
+
 // Residue of every class, for one to three channels and an odd number of partitions, decoded
 // by the decoder's residue 2 to the same integers.
 TEST(VorbisEncoderResidue, DecoderReadsBackEveryValue) {
     std::mt19937 random(13);
     for (int channels = 1; channels <= 3; ++channels) {
         const Encoder encoder(channels, 44100, 6);  // 31 and 61 partitions for one and two channels
-        StreamSetup setup;
-        setupOf(encoder, setup);
         const auto& residue = encoder.longConfig().residue;
         const int n = 1024, end = residue.end();
         if (channels <= 2) {
@@ -369,19 +412,10 @@ TEST(VorbisEncoderResidue, DecoderReadsBackEveryValue) {
         }
         BitWriter writer;
         residue.write(writer, interleaved.data(), encoder.books());
-        const auto bytes = closed(writer);
-        BitReader reader(bytes.data(), bytes.size());
-        std::vector<std::vector<float>> vectors(std::size_t(channels), std::vector<float>(n, 0.0f));
-        std::vector<float*> pointers;
-        for (auto& v : vectors)
-            pointers.push_back(v.data());
-        const bool doNotDecode[3] = {};
-        setup.residues[1].prepare(channels, n);
-        setup.residues[1].decode(reader, setup.codebooks, pointers.data(), doNotDecode, channels, n);
-        EXPECT_FALSE(reader.overrun);
+        const auto decoded = decodedResidue(encoder, closed(writer));
         for (int i = 0; i < channels * n; ++i) {
             const int expected = i < end ? interleaved[std::size_t(i)] : 0;
-            ASSERT_EQ(vectors[std::size_t(i % channels)][std::size_t(i / channels)], float(expected)) << i;
+            ASSERT_EQ(decoded[std::size_t(i)], float(expected)) << i;
         }
     }
     // Below one partition nothing is written.
@@ -390,6 +424,58 @@ TEST(VorbisEncoderResidue, DecoderReadsBackEveryValue) {
     BitWriter writer;
     tiny.write(writer, nullptr, {});
     EXPECT_EQ(writer.bitCount(), 0u);
+}
+
+// Partitions of residue-like values (two-sided exponential, of a scale that varies from one
+// partition to the next, most of them small) take the classes that code them in the fewest bits:
+// the bits written are those the chosen classes cost, fewer than the classes of their peaks
+// would spend, and our decoder reads back every value.
+TEST(VorbisEncoderResidue, CheapestClassesCodeEveryValueInFewerBitsThanPeakClasses) {
+    std::mt19937 random(5);
+    for (const int channels : {1, 2}) {
+        const Encoder encoder(channels, 44100, 6);
+        const auto& residue = encoder.longConfig().residue;
+        const auto& books = encoder.books();
+        const int size = residue.partitionSize(), partitions = residue.end() / size;
+        std::vector<int> interleaved(std::size_t(channels * Encoder::kLongBlock / 2), 0);
+        const double scales[] = {0, 0.2, 0.5, 1, 2, 4, 15, 200};
+        for (int p = 0; p < partitions; ++p) {
+            std::exponential_distribution<double> magnitude(1 / std::max(scales[random() % 8], 1e-9));
+            for (int i = 0; i < size; ++i) {
+                const int v = std::min(int(std::lround(magnitude(random))), EncoderResidue::kMaxValue);
+                interleaved[std::size_t(p * size + i)] = random() % 2 ? v : -v;
+            }
+        }
+        const auto classesOf = [&](const std::vector<int>& chosen) {
+            const auto& classbook = books[std::size_t(residue.classbook())];
+            std::uint64_t bits = 0;
+            for (int p = 0; p < partitions; p += 2) {
+                const int second = p + 1 < partitions ? chosen[std::size_t(p + 1)] : 0;
+                bits += classbook.lengths[std::size_t(chosen[std::size_t(p)] * EncoderResidue::kClasses + second)];
+                for (int q = p; q < std::min(p + 2, partitions); ++q)
+                    bits += std::uint64_t(
+                        residue.partitionBits(chosen[std::size_t(q)], interleaved.data() + q * size, books));
+            }
+            return bits;
+        };
+        std::vector<int> peakClasses;
+        for (int p = 0; p < partitions; ++p) {
+            int m = 0;
+            for (int i = 0; i < size; ++i)
+                m = std::max(m, std::abs(interleaved[std::size_t(p * size + i)]));
+            peakClasses.push_back(EncoderResidue::classFor(m));
+        }
+        const std::vector<int> chosen(residue.classes(interleaved.data(), books).begin(),
+                                      residue.classes(interleaved.data(), books).begin() + partitions);
+        BitWriter writer;
+        residue.write(writer, interleaved.data(), books);
+        EXPECT_EQ(writer.bitCount(), classesOf(chosen)) << channels;
+        EXPECT_LT(writer.bitCount(), classesOf(peakClasses)) << channels;
+        EXPECT_NE(chosen, peakClasses) << channels;
+        const auto decoded = decodedResidue(encoder, closed(writer));
+        for (int i = 0; i < residue.end(); ++i)
+            ASSERT_EQ(decoded[std::size_t(i)], float(interleaved[std::size_t(i)])) << channels << " value " << i;
+    }
 }
 
 TEST(VorbisEncoder, ClampsAndQualitySettings) {
@@ -409,6 +495,30 @@ TEST(VorbisEncoder, ClampsAndQualitySettings) {
     EXPECT_EQ(stereo.longConfig().pointLine, 140);
     const Encoder best(2, 44100, 10);
     EXPECT_EQ(best.longConfig().pointLine, best.longConfig().bandwidth);
+    // Long blocks of about 46 ms (the power of two nearest, at most 2048), short ones a quarter of
+    // that or 256; the identification header names both.
+    for (const auto& [rate, shortBlock, longBlock] :
+         {std::tuple{8000u, 128, 512}, std::tuple{11025u, 128, 512}, std::tuple{16000u, 256, 1024},
+          std::tuple{22050u, 256, 1024}, std::tuple{32000u, 256, 2048}, std::tuple{44100u, 256, 2048},
+          std::tuple{96000u, 256, 2048}}) {
+        const Encoder encoder(1, rate, 5);
+        EXPECT_EQ(encoder.shortBlockSize(), shortBlock) << rate;
+        EXPECT_EQ(encoder.longBlockSize(), longBlock) << rate;
+        EXPECT_EQ(encoder.longConfig().blockSize, longBlock) << rate;
+        EXPECT_EQ(encoder.identificationHeader(0).at(28),
+                  std::countr_zero(unsigned(shortBlock)) | std::countr_zero(unsigned(longBlock)) << 4)
+            << rate;
+    }
+    // Below about 31 kHz the masking spreads toward higher bands by 4 dB per Bark, against 27 toward
+    // lower ones (15 and 27 from 32 kHz up): the ratio of two neighbouring bands' spreadings in dB.
+    for (const auto& [rate, upward] : {std::pair{22050u, 4.0}, std::pair{32000u, 15.0}}) {
+        const Encoder encoder(1, rate, 5);
+        const auto& psycho = encoder.longConfig().psycho;
+        const std::size_t bands = psycho.bandEdges().size() - 1;
+        const auto& spreading = psycho.spreading();
+        EXPECT_NEAR(std::log(spreading[10 * bands + 11]) / std::log(spreading[11 * bands + 10]), upward / 27, 1e-4)
+            << rate;
+    }
     const Encoder wide(2, 32000, 10);
     EXPECT_EQ(wide.shortConfig().bandwidth, 128);
     EXPECT_EQ(wide.longConfig().bandwidth, 1024);
@@ -530,20 +640,23 @@ TEST(VorbisEncoderStream, TransientsSwitchToShortBlocks) {
     EXPECT_EQ(first.data.at(0) & 3, 0);
 }
 
-// A long block lasts twice as long at 22.05 kHz as at 44.1 kHz: there a tone that steps up by
-// 6 dB (at a zero crossing, after 160 periods) switches to short blocks, which at 44.1 and
-// 48 kHz it does not.
-TEST(VorbisEncoderStream, SmallerRisesSwitchAtLowerRates) {
-    for (const auto& [rate, switches] : {std::pair{22050u, true}, std::pair{44100u, false}, std::pair{48000u, false}}) {
-        const auto step = std::size_t(std::lround(160 * rate / 440.0));
+// A long block lasts about 46 ms at every rate but where the nearest power of two falls short:
+// 512 samples at 8 kHz, 1024 at 16 kHz and 2048 at 32 kHz last 64 ms. There a tone that steps up
+// by 8 dB switches to short blocks, which at 11.025, 22.05, 44.1 and 48 kHz it does not. The tone
+// has one period per 64-sample segment of the detector and steps after 160 of them, so that
+// every segment before and after the step holds the same energy whatever the rate.
+TEST(VorbisEncoderStream, SmallerRisesSwitchWhereLongBlocksLastLonger) {
+    for (const auto& [rate, switches] :
+         {std::pair{8000u, true}, std::pair{11025u, false}, std::pair{16000u, true}, std::pair{22050u, false},
+          std::pair{32000u, true}, std::pair{44100u, false}, std::pair{48000u, false}}) {
+        const std::size_t step = 160 * 64;
         std::vector<float> samples(2 * step);
         for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = (i < step ? 0.1f : 0.2f) * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+            samples[i] = (i < step ? 0.1f : 0.25f) * float(std::sin(2 * M_PI * double(i) / 64));
         Encoder encoder(1, rate, 5);
         pushMono(encoder, samples);
         encoder.finish();
         const auto blocks = blocksOf(encoder);
-        // Around the step; the abrupt end of the tone switches at every rate.
         const auto nearStep = [&](const Block& b) {
             return !b.isLong && b.granule > std::int64_t(step) - 2048 && b.granule < std::int64_t(step) + 2048;
         };
