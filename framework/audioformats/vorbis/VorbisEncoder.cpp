@@ -139,7 +139,7 @@ void Encoder::buildBooks() {
     for (int s = 1; s <= 3; ++s)
         floorSubclassBooks_[s] = scalar(floor.subclass[s - 1], 1);
     const tables::ResidueLengths& residue = tables::kResidueLengths[quality_];
-    residueBooks_.classbook = scalar(residue.classbook, 2);
+    residueBooks_.classbook = scalar(residue.classbook, EncoderResidue::kClassesPerWord);
     residueBooks_.single[1] = lattice(residue.single[0], 4, {3, -1, 1});
     residueBooks_.single[2] = lattice(residue.single[1], 2, {5, -2, 1});
     residueBooks_.single[3] = lattice(residue.single[2], 2, {9, -4, 1});
