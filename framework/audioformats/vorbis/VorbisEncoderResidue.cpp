@@ -22,10 +22,6 @@ int passesOf(int cls) {
     return cls < 1 || cls >= EncoderResidue::kClasses ? 0 : cls <= 4 ? 1 : cls - 3;
 }
 
-int stepOf(int cls, int pass) {
-    return stepsOf(cls)[pass];
-}
-
 // v / step rounded to the nearest integer, halves away from zero.
 int roundedQuotient(int v, int step) {
     return v >= 0 ? (v + step / 2) / step : -((-v + step / 2) / step);
@@ -33,7 +29,10 @@ int roundedQuotient(int v, int step) {
 
 // Per cascade class (5 to 7) and pass, the lattice index (digit + 4) of each value from
 // -kMaxValue to kMaxValue: the digits once, rather than for every class tried on every value.
+// None for the single classes, whose books step by 1.
 const std::uint8_t* digitIndices(int cls, int pass) {
+    if (cls <= 4)
+        return nullptr;
     static const auto table = [] {
         constexpr int kValues = 2 * EncoderResidue::kMaxValue + 1;
         std::vector<std::uint8_t> indices(std::size_t(3 * 4 * kValues));
@@ -41,23 +40,18 @@ const std::uint8_t* digitIndices(int cls, int pass) {
             for (int q = 0; q < passesOf(c); ++q)
                 for (int v = -EncoderResidue::kMaxValue; v <= EncoderResidue::kMaxValue; ++v)
                     indices[std::size_t(((c - 5) * 4 + q) * kValues + v + EncoderResidue::kMaxValue)] =
-                        std::uint8_t(EncoderResidue::passValue(c, q, v) / stepOf(c, q) + 4);
+                        std::uint8_t(EncoderResidue::passValue(c, q, v) / stepsOf(c)[q] + 4);
         return indices;
     }();
     return table.data() + ((cls - 5) * 4 + pass) * (2 * EncoderResidue::kMaxValue + 1) + EncoderResidue::kMaxValue;
 }
 
-// The entry of `book` for the pass's digits of the book's dimensions of values from `values`.
-int entryOf(const EncoderCodebook& book, int cls, int pass, const int* values) {
+// The entry of `book` for the book's dimensions of values from `values`, through `digits` where
+// the pass codes digits.
+int entryOf(const EncoderCodebook& book, const std::uint8_t* digits, const int* values) {
     int entry = 0, scale = 1;
-    if (cls <= 4) {
-        for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
-            entry += (values[d] - book.minimum) * scale;  // the single books step by 1
-        return entry;
-    }
-    const std::uint8_t* indices = digitIndices(cls, pass);
     for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
-        entry += indices[values[d]] * scale;
+        entry += (digits != nullptr ? int(digits[values[d]]) : values[d] - book.minimum) * scale;
     return entry;
 }
 
@@ -138,8 +132,9 @@ int EncoderResidue::partitionBits(int cls, const int* values, const std::vector<
     int bits = 0;
     for (int pass = 0; pass < passesOf(cls); ++pass) {
         const EncoderCodebook& book = books[std::size_t(bookFor(cls, pass))];
+        const std::uint8_t* digits = digitIndices(cls, pass);
         for (int v = 0; v < partitionSize_; v += book.dimensions)
-            bits += book.lengths[std::size_t(entryOf(book, cls, pass, values + v))];
+            bits += book.lengths[std::size_t(entryOf(book, digits, values + v))];
     }
     return bits;
 }
@@ -212,9 +207,10 @@ void EncoderResidue::write(BitWriter& writer, const int* residue, const std::vec
                 if (bookNumber < 0)
                     continue;
                 const EncoderCodebook& book = books[std::size_t(bookNumber)];
+                const std::uint8_t* digits = digitIndices(cls, pass);
                 const int* values = residue + p * size;
                 for (int v = 0; v < size; v += book.dimensions)
-                    book.writeEntry(writer, entryOf(book, cls, pass, values + v));
+                    book.writeEntry(writer, entryOf(book, digits, values + v));
             }
         }
     }
