@@ -98,6 +98,10 @@ bool OggVorbisWriter::writePlanarFloat(const float* const* channels, std::size_t
     return ok;
 }
 
+std::int32_t OggVorbisWriter::nominalBitrateField(double bitsPerSecond) {
+    return std::int32_t(std::min(std::round(bitsPerSecond), double(std::numeric_limits<std::int32_t>::max())));
+}
+
 bool OggVorbisWriter::finalize() {
     // A refused or broken stream is not finished into something that looks whole.
     if (!encoder_ || !stream_ || failed)
@@ -107,10 +111,8 @@ bool OggVorbisWriter::finalize() {
     const std::int64_t frames = encoder_->totalSamples();
     if (ok && frames > 0) {
         const double seconds = double(frames) / rate_;
-        const double average = std::round(double(pages_->bytesWritten() - headerBytes_) * 8 / seconds);
-        // A very short file can measure past what the signed 32-bit field holds.
-        const auto nominal = std::int32_t(std::min(average, double(std::numeric_limits<std::int32_t>::max())));
-        const auto header = encoder_->identificationHeader(nominal);
+        const auto header = encoder_->identificationHeader(
+            nominalBitrateField(double(pages_->bytesWritten() - headerBytes_) * 8 / seconds));
         const auto page = formats::ogg::PageWriter::buildPage(formats::ogg::Page::kFirst, 0, serial_, 0,
                                                               {std::uint8_t(header.size())}, header);
         const std::uint64_t end = stream_->position();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 
 #include "framework/audioformats/vorbis/VorbisComment.h"
 #include "framework/audioformats/vorbis/VorbisWindow.h"
@@ -141,24 +142,31 @@ void Encoder::configure(BlockConfig& config, int blockSize, int posts, double lo
 
 void Encoder::buildBooks() {
     books_.clear();
-    const auto add = [&](EncoderCodebook book) {
-        books_.push_back(std::move(book));
+    // The tables are constant, and a test builds every book of every quality from them.
+    const auto add = [&](Result<EncoderCodebook> book) {
+        if (!book)
+            std::abort();
+        books_.push_back(book.takeValue());
         return int(books_.size()) - 1;
     };
-    using tables::weightsOf;
+    const auto scalar = [&](const char* letters, int dimensions) {
+        return add(EncoderCodebook::fromLengths(tables::lengthsOf(letters), dimensions));
+    };
+    const auto lattice = [&](const char* letters, int dimensions, EncoderCodebook::Lattice values) {
+        return add(EncoderCodebook::fromLengths(tables::lengthsOf(letters), dimensions, values));
+    };
     const tables::FloorLengths& floor = tables::kFloorLengths;
-    floorMasterBook_ = add(EncoderCodebook::scalar(weightsOf(floor.master), 1));
+    floorMasterBook_ = scalar(floor.master, 1);
     for (int s = 1; s <= 3; ++s)
-        floorSubclassBooks_[s] = add(EncoderCodebook::scalar(weightsOf(floor.subclass[s - 1]), 1));
+        floorSubclassBooks_[s] = scalar(floor.subclass[s - 1], 1);
     const tables::ResidueLengths& residue = tables::kResidueLengths[quality_];
-    residueBooks_.classbook = add(EncoderCodebook::scalar(weightsOf(residue.classbook), 2));
-    residueBooks_.single[1] = add(EncoderCodebook::lattice(4, 3, -1, 1, weightsOf(residue.single[0])));
-    residueBooks_.single[2] = add(EncoderCodebook::lattice(2, 5, -2, 1, weightsOf(residue.single[1])));
-    residueBooks_.single[3] = add(EncoderCodebook::lattice(2, 9, -4, 1, weightsOf(residue.single[2])));
-    residueBooks_.single[4] = add(EncoderCodebook::lattice(2, 17, -8, 1, weightsOf(residue.single[3])));
+    residueBooks_.classbook = scalar(residue.classbook, EncoderResidue::kClassesPerWord);
+    residueBooks_.single[1] = lattice(residue.single[0], 4, {3, -1, 1});
+    residueBooks_.single[2] = lattice(residue.single[1], 2, {5, -2, 1});
+    residueBooks_.single[3] = lattice(residue.single[2], 2, {9, -4, 1});
+    residueBooks_.single[4] = lattice(residue.single[3], 2, {17, -8, 1});
     for (int pass = 0, step = 1; pass < 4; ++pass, step *= 9)
-        residueBooks_.cascade[pass] =
-            add(EncoderCodebook::lattice(2, 9, -4 * step, step, weightsOf(residue.cascade[pass])));
+        residueBooks_.cascade[pass] = lattice(residue.cascade[pass], 2, {9, -4 * step, step});
 }
 
 std::uint32_t Encoder::estimatedBitrate() const {

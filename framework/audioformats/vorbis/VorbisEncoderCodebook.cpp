@@ -1,8 +1,8 @@
 #include "framework/audioformats/vorbis/VorbisEncoderCodebook.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <functional>
-#include <queue>
 #include <utility>
 
 #include "framework/audioformats/vorbis/VorbisCodebook.h"
@@ -20,62 +20,12 @@ std::uint32_t packFloat(int value) {
     return magnitude | (kExactExponent << 21) | (value < 0 ? 0x80000000u : 0u);
 }
 
-std::vector<std::uint8_t> attempt(const std::vector<double>& weights, double boost) {
-    const std::size_t n = weights.size();
-    using Node = std::pair<double, std::size_t>;
-    std::priority_queue<Node, std::vector<Node>, std::greater<Node>> queue;
-    std::vector<std::pair<std::size_t, std::size_t>> children;  // of node n + i
-    for (std::size_t i = 0; i < n; ++i)
-        queue.emplace(weights[i] + boost, i);
-    while (queue.size() > 1) {
-        const Node left = queue.top();
-        queue.pop();
-        const Node right = queue.top();
-        queue.pop();
-        children.emplace_back(left.second, right.second);
-        queue.emplace(left.first + right.first, n + children.size() - 1);
-    }
-    std::vector<int> depth(n + children.size(), 0);
-    for (std::size_t i = children.size(); i-- > 0;) {
-        depth[children[i].first] = depth[n + i] + 1;
-        depth[children[i].second] = depth[n + i] + 1;
-    }
-    std::vector<std::uint8_t> lengths(n);
-    for (std::size_t i = 0; i < n; ++i)
-        lengths[i] = std::uint8_t(std::min(depth[i], 255));
-    return lengths;
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> EncoderCodebook::huffmanLengths(const std::vector<double>& weights, int maxLength) {
-    if (weights.empty())
-        return {};
-    if (weights.size() == 1)
-        return {1};
-    std::vector<double> raised(weights.size());
-    double largest = 0;
-    for (std::size_t i = 0; i < weights.size(); ++i) {
-        raised[i] = std::max(weights[i], 1e-12);
-        largest = std::max(largest, raised[i]);
-    }
-    const double step = 1e-6 * largest;
-    double boost = 0;
-    for (;;) {
-        auto lengths = attempt(raised, boost);
-        boost = boost == 0 ? step : boost * 4;
-        if (*std::max_element(lengths.begin(), lengths.end()) <= maxLength)
-            return lengths;
-    }
-}
-
-void EncoderCodebook::assignCodewords() {
+// The canonical codewords of a complete code, bit-reversed.
+std::vector<std::uint32_t> codewordsOf(const std::vector<std::uint8_t>& lengths) {
     std::uint32_t marker[33] = {};
-    codewords.assign(lengths.size(), 0);
+    std::vector<std::uint32_t> codewords(lengths.size(), 0);
     for (std::size_t e = 0; e < lengths.size(); ++e) {
         const int length = lengths[e];
-        if (length == 0)
-            continue;
         int j = length;
         while (j > 0 && marker[j] == 0)
             --j;
@@ -90,32 +40,41 @@ void EncoderCodebook::assignCodewords() {
             reversed = (reversed << 1) | (value & 1);
         codewords[e] = reversed;
     }
+    return codewords;
 }
 
-EncoderCodebook EncoderCodebook::scalar(const std::vector<double>& weights, int dimensions) {
-    EncoderCodebook book;
-    book.dimensions = dimensions;
-    book.entries = int(weights.size());
-    book.lengths = huffmanLengths(weights, 24);
-    book.assignCodewords();
-    return book;
-}
+}  // namespace
 
-EncoderCodebook EncoderCodebook::lattice(int dimensions, int valuesPerDimension, int minimum, int delta,
-                                         std::vector<double> weights) {
+Result<EncoderCodebook> EncoderCodebook::fromLengths(std::vector<std::uint8_t> lengths, int dimensions,
+                                                     std::optional<Lattice> lattice) {
     EncoderCodebook book;
     book.dimensions = dimensions;
-    book.lookupType = 1;
-    book.valuesPerDimension = valuesPerDimension;
-    book.minimum = minimum;
-    book.delta = delta;
-    book.entries = 1;
-    for (int d = 0; d < dimensions; ++d)
-        book.entries *= valuesPerDimension;
-    weights.resize(std::size_t(book.entries), 1.0);
-    book.lengths = huffmanLengths(weights, 24);
-    book.assignCodewords();
-    return book;
+    book.entries = int(lengths.size());
+    if (lattice) {
+        book.lookupType = 1;
+        book.valuesPerDimension = lattice->valuesPerDimension;
+        book.minimum = lattice->minimum;
+        book.delta = lattice->delta;
+        std::uint64_t combinations = 1;
+        for (int d = 0; d < dimensions && combinations <= lengths.size(); ++d)
+            combinations *= std::uint64_t(std::max(lattice->valuesPerDimension, 0));
+        if (combinations != lengths.size())
+            return Result<EncoderCodebook>::fail(fmt::format("a lattice of {} values in {} dimensions, but {} lengths",
+                                                             lattice->valuesPerDimension, dimensions, lengths.size()));
+    }
+    // Each codeword of length l takes 2^(32 - l) of the 2^32 codes of 32 bits.
+    std::uint64_t taken = 0;
+    for (const std::uint8_t length : lengths) {
+        if (length < 1 || length > 32)
+            return Result<EncoderCodebook>::fail(fmt::format("a code length of {} bits", int(length)));
+        taken += std::uint64_t(1) << (32 - length);
+    }
+    if (taken != std::uint64_t(1) << 32)
+        return Result<EncoderCodebook>::fail(
+            fmt::format("code lengths that {} the code", taken < std::uint64_t(1) << 32 ? "under-fill" : "over-fill"));
+    book.codewords = codewordsOf(lengths);
+    book.lengths = std::move(lengths);
+    return Result<EncoderCodebook>::ok(std::move(book));
 }
 
 void EncoderCodebook::writeHeader(BitWriter& writer) const {

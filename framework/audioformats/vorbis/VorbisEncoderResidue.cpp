@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 
 namespace morvel::formats::vorbis {
@@ -21,14 +22,6 @@ int passesOf(int cls) {
     return cls < 1 || cls >= EncoderResidue::kClasses ? 0 : cls <= 4 ? 1 : cls - 3;
 }
 
-// The classes above a partition's least class that are tried: on the table of signals, trying
-// every class saved 0.1 % more for 4 to 9 % more encode time.
-constexpr int kClassesAbovePeak = 1;
-
-int stepOf(int cls, int pass) {
-    return stepsOf(cls)[pass];
-}
-
 // v / step rounded to the nearest integer, halves away from zero.
 int roundedQuotient(int v, int step) {
     return v >= 0 ? (v + step / 2) / step : -((-v + step / 2) / step);
@@ -36,7 +29,10 @@ int roundedQuotient(int v, int step) {
 
 // Per cascade class (5 to 7) and pass, the lattice index (digit + 4) of each value from
 // -kMaxValue to kMaxValue: the digits once, rather than for every class tried on every value.
+// None for the single classes, whose books step by 1.
 const std::uint8_t* digitIndices(int cls, int pass) {
+    if (cls <= 4)
+        return nullptr;
     static const auto table = [] {
         constexpr int kValues = 2 * EncoderResidue::kMaxValue + 1;
         std::vector<std::uint8_t> indices(std::size_t(3 * 4 * kValues));
@@ -44,23 +40,18 @@ const std::uint8_t* digitIndices(int cls, int pass) {
             for (int q = 0; q < passesOf(c); ++q)
                 for (int v = -EncoderResidue::kMaxValue; v <= EncoderResidue::kMaxValue; ++v)
                     indices[std::size_t(((c - 5) * 4 + q) * kValues + v + EncoderResidue::kMaxValue)] =
-                        std::uint8_t(EncoderResidue::passValue(c, q, v) / stepOf(c, q) + 4);
+                        std::uint8_t(EncoderResidue::passValue(c, q, v) / stepsOf(c)[q] + 4);
         return indices;
     }();
     return table.data() + ((cls - 5) * 4 + pass) * (2 * EncoderResidue::kMaxValue + 1) + EncoderResidue::kMaxValue;
 }
 
-// The entry of `book` for the pass's digits of the book's dimensions of values from `values`.
-int entryOf(const EncoderCodebook& book, int cls, int pass, const int* values) {
+// The entry of `book` for the book's dimensions of values from `values`, through `digits` where
+// the pass codes digits.
+int entryOf(const EncoderCodebook& book, const std::uint8_t* digits, const int* values) {
     int entry = 0, scale = 1;
-    if (cls <= 4) {
-        for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
-            entry += (values[d] - book.minimum) * scale;  // the single books step by 1
-        return entry;
-    }
-    const std::uint8_t* indices = digitIndices(cls, pass);
     for (int d = 0; d < book.dimensions; ++d, scale *= book.valuesPerDimension)
-        entry += indices[values[d]] * scale;
+        entry += (digits != nullptr ? int(digits[values[d]]) : values[d] - book.minimum) * scale;
     return entry;
 }
 
@@ -77,7 +68,8 @@ void EncoderResidue::init(int end, const Books& books, int partitionSize) {
     end_ = end / partitionSize * partitionSize;
     books_ = books;
     partitionClasses_.assign(std::size_t(end_ / partitionSize), 0);
-    partitionCosts_.assign(partitionClasses_.size() * kClasses, 0);
+    partitionLeast_.assign(partitionClasses_.size(), 0);
+    partitionCosts_.assign(partitionClasses_.size() * kCandidates, 0);
 }
 
 int EncoderResidue::classFor(int m) {
@@ -140,8 +132,9 @@ int EncoderResidue::partitionBits(int cls, const int* values, const std::vector<
     int bits = 0;
     for (int pass = 0; pass < passesOf(cls); ++pass) {
         const EncoderCodebook& book = books[std::size_t(bookFor(cls, pass))];
+        const std::uint8_t* digits = digitIndices(cls, pass);
         for (int v = 0; v < partitionSize_; v += book.dimensions)
-            bits += book.lengths[std::size_t(entryOf(book, cls, pass, values + v))];
+            bits += book.lengths[std::size_t(entryOf(book, digits, values + v))];
     }
     return bits;
 }
@@ -154,33 +147,41 @@ const std::vector<int>& EncoderResidue::classes(const int* residue, const std::v
         int m = 0;
         for (int i = 0; i < size; ++i)
             m = std::max(m, std::abs(values[i]));
-        int* costs = partitionCosts_.data() + p * kClasses;
         const int least = classFor(m);
-        std::fill(costs, costs + kClasses, -1);
-        for (int cls = least; cls <= std::min(least + kClassesAbovePeak, kClasses - 1); ++cls)
-            costs[cls] = partitionBits(cls, values, books);
+        partitionLeast_[std::size_t(p)] = least;
+        for (int k = 0; k < kCandidates && least + k < kClasses; ++k)
+            partitionCosts_[std::size_t(p * kCandidates + k)] = partitionBits(least + k, values, books);
     }
-    // A class word names perWord partitions, the first as its most significant digit; past the
-    // last partition it names class 0.
+    // Each group takes the entry of the fewest bits, the lowest such entry on a tie.
+    static_assert(kClassesPerWord == 2);
     const EncoderCodebook& classbook = books[std::size_t(books_.classbook)];
-    const int perWord = classbook.dimensions;
-    for (int group = 0; group < partitions; group += perWord) {
-        int best = -1, bestBits = 0;
-        for (int entry = 0; entry < classbook.entries; ++entry) {
-            int bits = classbook.lengths[std::size_t(entry)], digits = entry;
-            for (int j = perWord - 1; j >= 0 && bits >= 0; --j, digits /= kClasses) {
-                const int cls = digits % kClasses, p = group + j;
-                const int cost = p < partitions ? partitionCosts_[std::size_t(p * kClasses + cls)] : cls == 0 ? 0 : -1;
-                bits = cost < 0 ? -1 : bits + cost;
-            }
-            if (bits >= 0 && (best < 0 || bits < bestBits)) {
-                best = entry;
-                bestBits = bits;
+    static constexpr int kNoBits[1] = {0};
+    struct Slot {
+        int least = 0, count = 1;  // past the last partition: class 0, no bits
+        const int* costs = kNoBits;
+    };
+    for (int group = 0; group < partitions; group += kClassesPerWord) {
+        Slot slots[kClassesPerWord];
+        for (int j = 0; j < kClassesPerWord; ++j) {
+            if (const int p = group + j; p < partitions) {
+                slots[j].least = partitionLeast_[std::size_t(p)];
+                slots[j].count = std::min(kCandidates, kClasses - slots[j].least);
+                slots[j].costs = partitionCosts_.data() + p * kCandidates;
             }
         }
-        for (int j = perWord - 1, digits = best; j >= 0; --j, digits /= kClasses)
-            if (group + j < partitions)
-                partitionClasses_[std::size_t(group + j)] = digits % kClasses;
+        int best = 0, bestBits = std::numeric_limits<int>::max();
+        for (int a = 0; a < slots[0].count; ++a)
+            for (int b = 0; b < slots[1].count; ++b) {
+                const int entry = (slots[0].least + a) * kClasses + slots[1].least + b;
+                const int bits = classbook.lengths[std::size_t(entry)] + slots[0].costs[a] + slots[1].costs[b];
+                if (bits < bestBits) {
+                    best = entry;
+                    bestBits = bits;
+                }
+            }
+        partitionClasses_[std::size_t(group)] = best / kClasses;
+        if (group + 1 < partitions)
+            partitionClasses_[std::size_t(group + 1)] = best % kClasses;
     }
     return partitionClasses_;
 }
@@ -192,24 +193,24 @@ void EncoderResidue::write(BitWriter& writer, const int* residue, const std::vec
         return;
     classes(residue, books);
     const EncoderCodebook& classbook = books[std::size_t(books_.classbook)];
-    const int perWord = classbook.dimensions;
     for (int pass = 0; pass < 8; ++pass) {
-        for (int group = 0; group < partitions; group += perWord) {
+        for (int group = 0; group < partitions; group += kClassesPerWord) {
             if (pass == 0) {
                 int entry = 0;
-                for (int j = 0; j < perWord; ++j)
+                for (int j = 0; j < kClassesPerWord; ++j)
                     entry = entry * kClasses + (group + j < partitions ? partitionClasses_[std::size_t(group + j)] : 0);
                 classbook.writeEntry(writer, entry);
             }
-            for (int p = group; p < std::min(group + perWord, partitions); ++p) {
+            for (int p = group; p < std::min(group + kClassesPerWord, partitions); ++p) {
                 const int cls = partitionClasses_[std::size_t(p)];
                 const int bookNumber = bookFor(cls, pass);
                 if (bookNumber < 0)
                     continue;
                 const EncoderCodebook& book = books[std::size_t(bookNumber)];
+                const std::uint8_t* digits = digitIndices(cls, pass);
                 const int* values = residue + p * size;
                 for (int v = 0; v < size; v += book.dimensions)
-                    book.writeEntry(writer, entryOf(book, cls, pass, values + v));
+                    book.writeEntry(writer, entryOf(book, digits, values + v));
             }
         }
     }

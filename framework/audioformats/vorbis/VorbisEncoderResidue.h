@@ -23,6 +23,8 @@ public:
     // otherwise (36 for 3 and 6, 40 for 5, 28 for 7).
     static int partitionSizeFor(int channels);
     static constexpr int kClasses = 8;
+    // The partitions one class word names, the first as its most significant digit.
+    static constexpr int kClassesPerWord = 2;
     // Residue values are clamped to this before they are coded: four digits of -4 to 4.
     static constexpr int kMaxValue = 3280;
 
@@ -56,8 +58,12 @@ private:
     int end_ = 0;
     int partitionSize_ = kPartitionSize;
     Books books_;
+    // The classes tried for a partition: its least class and the one above it. Trying every
+    // class saved 0.1 % more on the table of signals, for 4 to 9 % more encode time.
+    static constexpr int kCandidates = 2;
     mutable std::vector<int> partitionClasses_;
-    mutable std::vector<int> partitionCosts_;  // kClasses per partition, -1 where a class cannot code it
+    mutable std::vector<int> partitionLeast_;  // each partition's least class
+    mutable std::vector<int> partitionCosts_;  // kCandidates per partition: its least class's bits, then the next's
 };
 
 }  // namespace morvel::formats::vorbis

@@ -1,7 +1,5 @@
 #include "framework/audioformats/vorbis/internal/VorbisEncoderTables.h"
 
-#include <cmath>
-
 // Code lengths of the encoder's books, one letter per entry ('a' for 1 bit to 'x' for 24): the
 // Huffman lengths of how often the encoder, choosing each partition's cheapest class, used each
 // entry on a training set of signals (other espeak-ng texts and voices at 22.05, 44.1 and 48 kHz;
@@ -11,11 +9,11 @@
 // quality, as a quality's residue values lie in its own range.
 namespace morvel::formats::vorbis::tables {
 
-std::vector<double> weightsOf(std::string_view lengths) {
-    std::vector<double> weights;
-    for (const char length : lengths)
-        weights.push_back(std::ldexp(1.0, -(length - 'a' + 1)));
-    return weights;
+std::vector<std::uint8_t> lengthsOf(std::string_view letters) {
+    std::vector<std::uint8_t> lengths;
+    for (const char letter : letters)
+        lengths.push_back(std::uint8_t(letter - 'a' + 1));
+    return lengths;
 }
 
 const FloorLengths kFloorLengths = {

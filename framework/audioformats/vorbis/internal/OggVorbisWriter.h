@@ -28,6 +28,9 @@ public:
     bool finalize() override;
 
     std::uint32_t serial() const noexcept { return serial_; }
+    // The nominal bit rate field for a measured rate: bit/s rounded to the nearest, and no more
+    // than the signed 32-bit field holds, which a very short file can measure past.
+    static std::int32_t nominalBitrateField(double bitsPerSecond);
 
 private:
     bool drain(bool final);

@@ -1,6 +1,7 @@
 #pragma once
 // Code lengths of the encoder's books, one letter per entry ('a' for 1 bit): the floor's, and
 // the residue's for each quality index.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +19,7 @@ struct ResidueLengths {
 extern const FloorLengths kFloorLengths;
 extern const ResidueLengths kResidueLengths[11];
 
-// Weights whose Huffman code lengths are exactly `lengths` (the lengths of a complete code):
-// 2^-length each.
-std::vector<double> weightsOf(std::string_view lengths);
+// The code lengths, in bits, of a table's letters.
+std::vector<std::uint8_t> lengthsOf(std::string_view letters);
 
 }  // namespace morvel::formats::vorbis::tables

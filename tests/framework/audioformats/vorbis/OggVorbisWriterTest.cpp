@@ -11,6 +11,7 @@
 #include <set>
 
 #include "framework/audioformats/vorbis/OggVorbisFormat.h"
+#include "framework/audioformats/vorbis/internal/OggVorbisWriter.h"
 #include "tests/framework/audioformats/mp3/Mp3TestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -330,6 +331,23 @@ TEST(OggVorbisWriter, ShortFileBitRateIsMeasuredWithinTheField) {
     EXPECT_GT(measured, 1.5e9);
     EXPECT_EQ(nominalBitrate(written.bytes),
               std::int32_t(std::min(measured, double(std::numeric_limits<std::int32_t>::max()))));
+}
+
+TEST(OggVorbisWriter, NominalBitRateFieldClampsAtItsLimit) {
+    constexpr double kLimit = std::numeric_limits<std::int32_t>::max();  // 2^31 - 1
+    const std::pair<double, std::int32_t> cases[] = {
+        {0, 0},
+        {0.4, 0},
+        {127999.5, 128000},
+        {kLimit - 1.6, std::numeric_limits<std::int32_t>::max() - 2},
+        {kLimit - 0.5, std::numeric_limits<std::int32_t>::max()},
+        {kLimit, std::numeric_limits<std::int32_t>::max()},
+        {kLimit + 0.5, std::numeric_limits<std::int32_t>::max()},
+        {kLimit + 1, std::numeric_limits<std::int32_t>::max()},
+        {1e12, std::numeric_limits<std::int32_t>::max()},
+    };
+    for (const auto& [measured, field] : cases)
+        EXPECT_EQ(morvel::OggVorbisWriter::nominalBitrateField(measured), field) << std::fixed << measured;
 }
 
 // A stream that fails once `limit` bytes have gone through, or cannot seek.

@@ -52,33 +52,60 @@ TEST(VorbisBitWriter, FillsBytesFromTheLeastSignificantBit) {
     EXPECT_EQ(pending.bitCount(), 12u);
 }
 
-TEST(VorbisEncoderCodebook, HuffmanLengthsAndCanonicalCodewords) {
-    struct Case {
-        std::vector<double> weights;
-        std::vector<std::uint8_t> lengths;
-        std::vector<std::uint32_t> codewords;
-    };
-    const Case cases[] = {
-        {{4, 2, 1, 1}, {1, 2, 3, 3}, {0, 1, 3, 7}},
-        {{1, 1, 1, 1}, {2, 2, 2, 2}, {0, 2, 1, 3}},
-        {{1, 1}, {1, 1}, {0, 1}},
-        {{7}, {1}, {0}},
-    };
-    for (const auto& c : cases) {
-        const auto book = EncoderCodebook::scalar(c.weights, 1);
-        EXPECT_EQ(book.lengths, c.lengths);
-        EXPECT_EQ(book.codewords, c.codewords);
-    }
-    const std::vector<double> fibonacci = {1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144};
-    const auto free = EncoderCodebook::huffmanLengths(fibonacci, 24);
-    EXPECT_EQ(*std::max_element(free.begin(), free.end()), 11);
-    EXPECT_EQ(EncoderCodebook::huffmanLengths(fibonacci, 5),
-              (std::vector<std::uint8_t>{5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2}));
-    EXPECT_TRUE(EncoderCodebook::huffmanLengths({}, 24).empty());
+// n lengths of a complete code: the shortest that fill it.
+std::vector<std::uint8_t> completeLengths(int n) {
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    const int shorter = (1 << bits) - n;
+    auto lengths = std::vector<std::uint8_t>(std::size_t(n), std::uint8_t(bits));
+    std::fill(lengths.begin(), lengths.begin() + shorter, std::uint8_t(bits - 1));
+    return lengths;
 }
 
-// The books are built from the tables' code lengths through weights of 2^-length, which the
-// Huffman construction must give back exactly, at every quality.
+TEST(VorbisEncoderCodebook, CanonicalCodewordsOfCompleteCodesOnly) {
+    // Lengths 1 to 32, and a second of 32 bits: each codeword is ones up to its last bit.
+    std::vector<std::uint8_t> deepest;
+    std::vector<std::uint32_t> deepestCodewords;
+    for (int l = 1; l <= 32; ++l) {
+        deepest.push_back(std::uint8_t(l));
+        deepestCodewords.push_back(std::uint32_t((std::uint64_t(1) << (l - 1)) - 1));
+    }
+    deepest.push_back(32);
+    deepestCodewords.push_back(0xFFFFFFFF);
+    struct Case {
+        std::vector<std::uint8_t> lengths;
+        std::vector<std::uint32_t> codewords;  // empty: refused
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 3}, {0, 1, 3, 7}},
+        {{2, 2, 2, 2}, {0, 2, 1, 3}},
+        {{3, 3, 2, 1}, {0, 4, 2, 1}},
+        {{1, 1}, {0, 1}},
+        {deepest, deepestCodewords},
+        {{1, 2, 3}, {}},     // under-fills: some stream has no codeword
+        {{1, 2, 2, 2}, {}},  // over-fills: two codewords share a prefix
+        {{1}, {}},
+        {{}, {}},
+        {{1, 0, 1}, {}},
+        {{1, 2, 33, 33}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto book = EncoderCodebook::fromLengths(c.lengths, 1);
+        ASSERT_EQ(bool(book), !c.codewords.empty()) << testing::PrintToString(c.lengths);
+        if (!book)
+            continue;
+        EXPECT_EQ(book.getValue().lengths, c.lengths);
+        EXPECT_EQ(book.getValue().entries, int(c.lengths.size()));
+        EXPECT_EQ(book.getValue().codewords, c.codewords);
+    }
+    // A lattice book holds one length per combination of values.
+    EXPECT_TRUE(EncoderCodebook::fromLengths(completeLengths(81), 2, EncoderCodebook::Lattice{9, -4, 1}));
+    EXPECT_FALSE(EncoderCodebook::fromLengths(completeLengths(80), 2, EncoderCodebook::Lattice{9, -4, 1}));
+    EXPECT_FALSE(EncoderCodebook::fromLengths(completeLengths(82), 2, EncoderCodebook::Lattice{9, -4, 1}));
+}
+
+// Every book of every quality is built from its own table's code lengths.
 TEST(VorbisEncoderCodebook, BooksTakeTheTablesCodeLengthsAtEveryQuality) {
     for (int quality = 0; quality <= 10; ++quality) {
         const Encoder encoder(2, 44100, quality);
@@ -99,7 +126,8 @@ TEST(VorbisEncoderCodebook, BooksTakeTheTablesCodeLengthsAtEveryQuality) {
 }
 
 TEST(VorbisEncoderCodebook, LatticeEntriesAndValueWidths) {
-    const auto book = EncoderCodebook::lattice(2, 9, -4, 1, {});
+    const auto book =
+        EncoderCodebook::fromLengths(completeLengths(81), 2, EncoderCodebook::Lattice{9, -4, 1}).takeValue();
     EXPECT_EQ(book.entries, 81);
     // Read back by the decoder: entry 40 is (0, 0), entry 0 (-4, -4), entry 1 (-3, -4).
     BitWriter writer;
@@ -116,7 +144,9 @@ TEST(VorbisEncoderCodebook, LatticeEntriesAndValueWidths) {
     EXPECT_EQ(decoded.vector(1)[1], -4.0f);
     // The value width follows the values per dimension: header bits grow with it exactly.
     for (const auto& [values, width] : std::vector<std::pair<int, int>>{{9, 4}, {17, 5}, {5, 3}, {3, 2}}) {
-        const auto wide = EncoderCodebook::lattice(1, values, -2916, 729, {});
+        const auto wide =
+            EncoderCodebook::fromLengths(completeLengths(values), 1, EncoderCodebook::Lattice{values, -2916, 729})
+                .takeValue();
         BitWriter w;
         wide.writeHeader(w);
         const std::uint64_t expected =
