@@ -106,7 +106,7 @@ void PsychoModel::analyse(const float* x, float* threshold) {
         const double sfm = std::min((logSum / count - std::log(sum / count)) * toDb, 0.0);
         const double tonality = std::clamp((sfm + 3) / -12, 0.0, 1.0);
         double noiseOffset = tuning_.noiseOffset;
-        if (bandBark_[j] >= tuning_.loudNoiseFromBark) {
+        if (tuning_.loudNoiseOffset > 0 && bandBark_[j] >= tuning_.loudNoiseFromBark) {
             const double perKhz = 10 * std::log10(energy / (bandEdges_[j + 1] - bandEdges_[j]) * linesPerKhz_);
             noiseOffset += std::clamp(perKhz - tuning_.loudNoiseKnee, 0.0, tuning_.loudNoiseOffset);
         }
