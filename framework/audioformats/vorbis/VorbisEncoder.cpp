@@ -18,6 +18,7 @@ struct QualitySettings {
     double athOffset;
     double tonalOffset;  // masking offsets of a fully tonal and a fully noise-like masker
     double noiseOffset;
+    double loudNoiseOffset;  // the most a loud noise-like masker in the upper bands gets on top
     double lowpassHz;
     double pointStereoHz;  // from here up a stereo pair may share one residue value per line (0: never)
     double pointReach;     // on lines where it lies within this many steps of each channel's own
@@ -29,13 +30,15 @@ struct QualitySettings {
 // 22.05 kHz beside oggenc: a spreading toward higher bands of 4 dB per Bark rather than 15 masks
 // the weak upper bands of a voice from its loud low ones, and the precision so saved goes back,
 // by a larger masking offset, to where the noise was audible; the low bands' extra offset
-// (lowBoost) is halved and ends at 12 Bark, tonal maskers get 4 dB less.
+// (lowBoost) is halved and ends at 12 Bark, tonal maskers get 4 dB less. Loud noise-like maskers
+// get nothing extra: oggenc's own q0 leaves 22.05 kHz noise far noisier than ours already.
 void lowRateTuning(PsychoTuning& tuning, double offset) {
     tuning.spreadUp = 4;
     tuning.maskOffset += offset;
     tuning.tonalOffset -= 4;
     tuning.lowBoost = 8;
     tuning.lowBoostEnd = 12;
+    tuning.loudNoiseOffset = 0;
 }
 
 // Per quality index 0 to 10, chosen at q0, q3, q5, q8 and q10 on a table of signals beside
@@ -45,7 +48,10 @@ void lowRateTuning(PsychoTuning& tuning, double offset) {
 // the size/noise curve of tonal and of noise-like material separately: at q5 and q8 noise-like
 // maskers get about 20 dB less precision than tonal ones, where broadband noise otherwise takes
 // more bits than oggenc's for less noise than it needs; at q0 both get the same, since a lower
-// offset there leaves a music mix's noise-like bands uncoded and audible. The low-pass
+// offset there leaves a music mix's noise-like bands uncoded and audible. From q0 to q2 a
+// noise-like masker that is loud in absolute terms in the upper bands (white noise near -12
+// dBFS, not the quieter high bands of pink noise in a mix) gets up to 5 dB more offset: there
+// the coding noise under it is loud enough to be heard, while the mix's is not. The low-pass
 // frequencies lie a little above those at which libvorbis's own encodings of white noise fall
 // away (a sweep's top frames are lost below them); the absolute threshold falls faster from q4
 // on, where a threshold at -6 - q dB left the noise of quiet high bands audible beside
@@ -55,6 +61,7 @@ QualitySettings settingsFor(int quality) {
     static constexpr double kAthOffset[11] = {-6, -8, -10, -12, -13, -14, -17, -20.5, -24, -30, -36};
     static constexpr double kTonalOffset[11] = {11.8, 14.9, 17.9, 21, 23, 25, 24.3, 23.7, 23, 21.5, 20};
     static constexpr double kNoiseOffset[11] = {11.8, 11.7, 11.6, 11.5, 8.5, 5.5, 4.8, 4.2, 3.5, 5.5, 7.5};
+    static constexpr double kLoudNoiseOffset[11] = {5, 3.3, 1.7, 0, 0, 0, 0, 0, 0, 0, 0};
     static constexpr double kLowpass[11] = {16000, 16500, 17000, 17500, 18500, 20500,
                                             21000, 21000, 21500, 21500, 22000};
     // Point stereo: by the noise-to-mask measure a shared value saves bytes at about the cost in
@@ -64,9 +71,9 @@ QualitySettings settingsFor(int quality) {
     static constexpr double kPointReach[11] = {1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1, 1, 1, 0, 0};
     static constexpr double kLowRateOffset[11] = {10.5, 10.5, 10.5, 10.5, 10.75, 11, 11.8, 12.7, 13.5, 8.75, 4};
     static constexpr double kKbps[11] = {55, 75, 95, 115, 135, 160, 185, 210, 240, 280, 320};
-    return {kOffset[quality],      kAthOffset[quality],     kTonalOffset[quality],
-            kNoiseOffset[quality], kLowpass[quality],       1000 * kPointStereoKhz[quality],
-            kPointReach[quality],  kLowRateOffset[quality], kKbps[quality]};
+    return {kOffset[quality],          kAthOffset[quality], kTonalOffset[quality],           kNoiseOffset[quality],
+            kLoudNoiseOffset[quality], kLowpass[quality],   1000 * kPointStereoKhz[quality], kPointReach[quality],
+            kLowRateOffset[quality],   kKbps[quality]};
 }
 
 constexpr int kShortPosts = 18;
@@ -100,6 +107,7 @@ Encoder::Encoder(int channels, std::uint32_t sampleRate, int quality)
     tuning.athOffset = settings.athOffset;
     tuning.tonalOffset = settings.tonalOffset;
     tuning.noiseOffset = settings.noiseOffset;
+    tuning.loudNoiseOffset = settings.loudNoiseOffset;
     if (longBlock_ < kLongBlock)
         lowRateTuning(tuning, settings.lowRateOffset);
     configure(shortConfig_, shortBlock_, kShortPosts, settings.lowpassHz, settings.pointStereoHz, tuning);

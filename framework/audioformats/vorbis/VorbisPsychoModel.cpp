@@ -22,6 +22,7 @@ void PsychoModel::init(int n, double sampleRate, const PsychoTuning& tuning) {
     n_ = n;
     tuning_ = tuning;
     const double bw = sampleRate / (2.0 * n);
+    linesPerKhz_ = 1000 / bw;
     bandEdges_.assign(1, 0);
     if (n > 1) {
         double reference = bark(0.5 * bw);
@@ -104,8 +105,12 @@ void PsychoModel::analyse(const float* x, float* threshold) {
         const int count = end - first;
         const double sfm = std::min((logSum / count - std::log(sum / count)) * toDb, 0.0);
         const double tonality = std::clamp((sfm + 3) / -12, 0.0, 1.0);
-        const double offset = tuning_.maskOffset + tonality * tuning_.tonalOffset +
-                              (1 - tonality) * tuning_.noiseOffset +
+        double noiseOffset = tuning_.noiseOffset;
+        if (tuning_.loudNoiseOffset > 0 && bandBark_[j] >= tuning_.loudNoiseFromBark) {
+            const double perKhz = 10 * std::log10(energy / (bandEdges_[j + 1] - bandEdges_[j]) * linesPerKhz_);
+            noiseOffset += std::clamp(perKhz - tuning_.loudNoiseKnee, 0.0, tuning_.loudNoiseOffset);
+        }
+        const double offset = tuning_.maskOffset + tonality * tuning_.tonalOffset + (1 - tonality) * noiseOffset +
                               tuning_.lowBoost * std::max(0.0, 1 - bandBark_[j] / tuning_.lowBoostEnd);
         const float level = float(energy * std::pow(10.0, -offset / 10));
         const float* row = &spreading_[j * bands];

@@ -17,6 +17,12 @@ struct PsychoTuning {
     double lowBoostEnd = 20;
     double spreadUp = 15;    // dB per Bark toward higher bands
     double spreadDown = 27;  // dB per Bark toward lower bands
+    // A noise-like masker from loudNoiseFromBark up gets 1 dB more offset per dB its level lies
+    // above loudNoiseKnee, up to loudNoiseOffset. The level is the band's power per kHz, on a
+    // scale where white noise at -12 dBFS lies at about -22 dB.
+    double loudNoiseOffset = 0;
+    double loudNoiseKnee = -31;
+    double loudNoiseFromBark = 12;
 };
 
 class PsychoModel {
@@ -28,9 +34,11 @@ public:
     const std::vector<int>& bandEdges() const noexcept { return bandEdges_; }
     const std::vector<float>& ath() const noexcept { return ath_; }
     const std::vector<float>& spreading() const noexcept { return spreading_; }
+    const PsychoTuning& tuning() const noexcept { return tuning_; }
 
 private:
     int n_ = 0;
+    double linesPerKhz_ = 0;
     PsychoTuning tuning_;
     std::vector<int> bandEdges_;
     std::vector<float> bandBark_, ath_, spreading_, power_, bandEnergy_, bandMask_;

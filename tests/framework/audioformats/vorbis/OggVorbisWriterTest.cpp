@@ -554,7 +554,7 @@ TEST(OggVorbisWriter, TableOfSignalsBesideOggenc) {
                            "2v0.7,3", "gain", "-3"}),
          {0, 3, 5, 8, 10}},
         {sox("bursts.wav", {"synth", "0.25", "whitenoise", "gain", "-12", "pad", "0", "0.35", "repeat", "4"}),
-         {3, 5, 8, 10}},
+         {0, 3, 5, 8, 10}},
         {sox("sweep.wav", {"synth", "4", "sine", "20:20000", "gain", "-6"}), {0, 3, 5, 8, 10}},
         {sox("mix.wav", {"synth", "4", "pluck", "110", "sine", "329.6", "sine", "392", "pinknoise", "square", "880",
                          "tremolo", "3", "40", "remix", "1,2v0.3,4v0.1", "1,3v0.3,4v0.1,5v0.05", "gain", "-4"}),

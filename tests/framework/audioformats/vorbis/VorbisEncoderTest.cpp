@@ -289,6 +289,33 @@ TEST(VorbisPsychoModel, TonalMaskersMaskLessThanNoise) {
     EXPECT_LT(ratio, 16.0);
 }
 
+// Flat (fully noise-like) spectra at several levels: from 12 Bark up the threshold falls 1 dB
+// further per dB the level lies above the knee, by at most loudNoiseOffset; below 12 Bark it
+// follows the level alone.
+TEST(VorbisPsychoModel, LoudNoiseMasksLessInTheUpperBands) {
+    constexpr int n = 1024;
+    PsychoTuning tuning;
+    tuning.athOffset = -200;
+    tuning.loudNoiseOffset = 5;
+    tuning.loudNoiseKnee = -31;
+    PsychoModel model;
+    model.init(n, 44100, tuning);
+    const int low = 30, high = 500;  // about 6 and 23 Bark
+    // A line's power per kHz is its own power times 1000 / 21.53 Hz, 16.67 dB more.
+    const auto maskedDb = [&](double perKhzDb, int line) {
+        const float value = float(std::pow(10.0, (perKhzDb - 16.67) / 20));
+        std::vector<float> flat(n, value), threshold(n);
+        model.analyse(flat.data(), threshold.data());
+        return 10 * std::log10(double(value) * value / threshold[std::size_t(line)]);
+    };
+    const double quietLow = maskedDb(-45, low), quietHigh = maskedDb(-45, high);
+    for (const auto& [level, extra] :
+         {std::pair{-33.0, 0.0}, std::pair{-29.0, 2.0}, std::pair{-26.0, 5.0}, std::pair{-10.0, 5.0}}) {
+        EXPECT_NEAR(maskedDb(level, high) - quietHigh, extra, 0.05) << level;
+        EXPECT_NEAR(maskedDb(level, low) - quietLow, 0.0, 0.05) << level;
+    }
+}
+
 TEST(VorbisEncoderFloor, PostLayouts) {
     const Encoder encoder(1, 44100, 5);
     const int books[4] = {-1, 1, 2, 3};
@@ -548,6 +575,13 @@ TEST(VorbisEncoder, ClampsAndQualitySettings) {
         const auto& spreading = psycho.spreading();
         EXPECT_NEAR(std::log(spreading[10 * bands + 11]) / std::log(spreading[11 * bands + 10]), upward / 27, 1e-4)
             << rate;
+    }
+    // Loud noise-like maskers get extra precision from q0 (5 dB) to q2, none at q3 or below 31 kHz.
+    for (const auto& [rate, quality, loud] :
+         {std::tuple{44100u, 0, 5.0}, std::tuple{44100u, 3, 0.0}, std::tuple{22050u, 0, 0.0}}) {
+        const Encoder encoder(1, rate, quality);
+        EXPECT_EQ(encoder.longConfig().psycho.tuning().loudNoiseOffset, loud) << rate << " q" << quality;
+        EXPECT_EQ(encoder.shortConfig().psycho.tuning().loudNoiseOffset, loud) << rate << " q" << quality;
     }
     const Encoder wide(2, 32000, 10);
     EXPECT_EQ(wide.shortConfig().bandwidth, 128);
