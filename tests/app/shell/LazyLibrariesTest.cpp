@@ -7,10 +7,6 @@
 #include <libsecret/secret.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,17 +17,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "tests/app/shell/FirstCallMapping.h"
+
 namespace ardel {
 namespace {
-
-// The mapped file is the soname's target, such as libavutil.so.57.28.100.
-bool mapped(const std::string& soname) {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find("/" + soname) != std::string::npos)
-            return true;
-    return false;
-}
 
 struct LazyCase {
     const char* soname;
@@ -52,25 +41,11 @@ const LazyCase kCases[] = {
 };
 // clang-format on
 
-// Exits 0 when the library appears only with the first call, else names what went wrong.
-[[noreturn]] void checkOpenedOnFirstCall(const LazyCase& c) {
-    if (mapped(c.soname)) {
-        std::fprintf(stderr, "%s mapped before its first call\n", c.soname);
-        std::exit(1);
-    }
-    c.firstCall();
-    if (!mapped(c.soname)) {
-        std::fprintf(stderr, "%s not mapped after its first call\n", c.soname);
-        std::exit(2);
-    }
-    std::exit(0);
-}
-
 TEST(LazyLibraries, EachIsMappedFromItsFirstCallOnly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const LazyCase& c : kCases) {
         SCOPED_TRACE(c.soname);
-        EXPECT_EXIT(checkOpenedOnFirstCall(c), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(test::exitWhetherMappedFromFirstCall(c.soname, c.firstCall), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "tests/app/shell/FirstCallMapping.h"
 #include "tests/framework/gui/x11/XServer.h"
 
 // After the test headers: Xlib's macros (None, Bool) would break them.
@@ -17,14 +17,6 @@
 
 namespace ardel {
 namespace {
-
-bool mapped(const std::string& soname) {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find("/" + soname) != std::string::npos)
-            return true;
-    return false;
-}
 
 struct LazyCase {
     const char* soname;
@@ -40,23 +32,14 @@ const LazyCase kCases[] = {
      }},
 };
 
-// Exits 0 when the library appears only with the first call, else names what went wrong.
+// The child opens its own connection: the parent's would not survive the re-execution.
 [[noreturn]] void checkOpenedOnFirstCall(const LazyCase& c, const std::string& display) {
     Display* d = XOpenDisplay(display.c_str());
     if (d == nullptr) {
         std::fputs("no display\n", stderr);
         std::exit(3);
     }
-    if (mapped(c.soname)) {
-        std::fprintf(stderr, "%s mapped before its first call\n", c.soname);
-        std::exit(1);
-    }
-    c.firstCall(d);
-    if (!mapped(c.soname)) {
-        std::fprintf(stderr, "%s not mapped after its first call\n", c.soname);
-        std::exit(2);
-    }
-    std::exit(0);
+    test::exitWhetherMappedFromFirstCall(c.soname, [&] { c.firstCall(d); });
 }
 
 TEST(LazyX11Libraries, EachIsMappedFromItsFirstCallOnly) {
