@@ -1,6 +1,7 @@
 #include "framework/graphics/raster/internal/Rasterizer.h"
 
 #include <climits>
+#include <new>
 
 #include "framework/graphics/paths/PathFlattener.h"
 #include "framework/graphics/raster/internal/RenderMath.h"
@@ -259,8 +260,17 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
     const std::size_t width = std::size_t(std::max(area.width, 0));
     const std::size_t height = std::size_t(std::max(area.height, 0));
     const std::size_t stride = width + 2;
-    if (cells_.size() < stride * height)
-        cells_.resize(stride * height);
+    if (cellCapacity_ < stride * height) {
+        // The cells are all zero between prepares, so the old ones need no copy, and calloc's
+        // fresh pages are zero without a pass over them. The headroom takes the slightly larger
+        // areas that often follow (the rings of a shadow) without another allocation.
+        const std::size_t capacity = std::max(stride * height + stride * height / 4, cellCapacity_ * 2);
+        cells_.reset();
+        cells_.reset(static_cast<float*>(std::calloc(capacity, sizeof(float))));
+        if (!cells_)
+            throw std::bad_alloc();
+        cellCapacity_ = capacity;
+    }
     if (coverageRow_.size() < width + kCoverageSlack)
         coverageRow_.resize(width + kCoverageSlack);
     if (rowExtents_.size() < height * 2)
@@ -271,7 +281,7 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
     }
     if (width > 0 && height > 0) {
         const float originX = float(area.x), originY = float(area.y);
-        float* cells = cells_.data();
+        float* cells = cells_.get();
         std::int32_t* extents = rowExtents_.data();
         for (std::size_t i = 0; i < edgeCount_; ++i)
             accumulateEdge(cells, extents, edges_[i], originX, originY, area.width, area.height);

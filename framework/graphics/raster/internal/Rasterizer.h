@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -50,7 +52,7 @@ public:
     bool hasEdges() const { return edgeCount_ > 0; }
     std::size_t getNumEdges() const { return edgeCount_; }
     const Rectangle<int>& getClip() const { return clip_; }
-    float* cells() { return cells_.data(); }
+    float* cells() { return cells_.get(); }
     // {first, last} cell written in row r of the prepared area; last < first when empty.
     const std::int32_t* rowExtents() const { return rowExtents_.data(); }
     std::uint8_t* coverageRow() { return coverageRow_.data(); }
@@ -82,7 +84,11 @@ private:
     bool hasBounds_ = false;
     std::vector<Edge> edges_;
     std::size_t edgeCount_ = 0;
-    std::vector<float> cells_;
+    struct FreeCells {
+        void operator()(float* cells) const { std::free(cells); }
+    };
+    std::unique_ptr<float[], FreeCells> cells_;  // zero between prepares
+    std::size_t cellCapacity_ = 0;
     std::vector<std::uint8_t> coverageRow_;
     std::vector<std::int32_t> rowExtents_;
 };
@@ -117,7 +123,7 @@ void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit
         const int last = rowExtents_[std::size_t(r) * 2 + 1];
         if (last < first)
             continue;
-        float* row = cells_.data() + stride * std::size_t(r);
+        float* row = cells_.get() + stride * std::size_t(r);
         const int y = area.y + r;
         const int stop = std::min(last + 1, width);
         float sum = 0.0f;
