@@ -91,6 +91,9 @@ private:
     std::size_t cellCapacity_ = 0;
     std::vector<std::uint8_t> coverageRow_;
     std::vector<std::int32_t> rowExtents_;
+    // Per row, bit b set where cells [b, b + 1) << blockShift_ may be non-zero.
+    std::vector<std::uint64_t> rowBlocks_;
+    int blockShift_ = 4;
 };
 
 // The first cell from i on (stop at the most) that is not zero: blocks of cells whose bits
@@ -109,6 +112,25 @@ inline int skipZeroCells(const float* row, int i, int stop) {
     while (i < stop && row[i] == 0.0f)
         ++i;
     return i;
+}
+
+// skipZeroCells over the blocks of 2^shift cells that blocks marks, jumping over the others.
+inline int skipZeroBlocks(const float* row, int i, int stop, std::uint64_t blocks, int shift) {
+    while (i < stop) {
+        const int b = i >> shift;
+        const std::uint64_t ahead = blocks & (~0ull << b);
+        if (ahead == 0)
+            return stop;
+        const int marked = __builtin_ctzll(ahead);
+        const int from = std::max(i, marked << shift);
+        const int to = std::min(stop, (marked + 1) << shift);
+        if (from >= stop)
+            return stop;
+        i = skipZeroCells(row, from, to);
+        if (i < to)
+            return i;
+    }
+    return stop;
 }
 
 template <typename Emit>
@@ -145,7 +167,7 @@ void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit
                 pos = next;
                 continue;
             }
-            next = skipZeroCells(row, next, stop);
+            next = skipZeroBlocks(row, next, stop, rowBlocks_[std::size_t(r)], blockShift_);
             const int runLength = next - pos;
             if (runLength < 8 || (v != 0 && v != 255)) {
                 if (runLength < 8) {
