@@ -116,6 +116,25 @@ inline PixelARGB bilinearInside(const std::uint8_t* top, std::ptrdiff_t stride, 
 #endif
 }
 
+#if defined(__SSE2__)
+// float(i) … float(i + 3), exact while i < 2^24.
+inline __m128 steps(int i) {
+    return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3)));
+}
+
+// tableIndex of four positions: max gives 0 for a position that is not a number, as the
+// scalar test does; min then clamps at 255 before the truncation.
+inline void lookUp4(const PixelARGB* table, __m128 f, PixelARGB* out) {
+    const __m128i index = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+    alignas(16) std::int32_t k[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(k), index);
+    out[0] = table[k[0]];
+    out[1] = table[k[1]];
+    out[2] = table[k[2]];
+    out[3] = table[k[3]];
+}
+#endif
+
 }  // namespace
 
 FillGenerator::FillGenerator(const FillType& fill, const AffineTransform& transform, float opacity, bool tiledIn,
@@ -219,13 +238,32 @@ void FillGenerator::generateGradient(int x, int y, int count, PixelARGB* out) co
             spanblend::fill(out, std::size_t(count), table[tableIndex(v * 255.0f + 0.5f)]);
             return;
         }
-        for (int i = 0; i < count; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 vv = _mm_set1_ps(v), vdv = _mm_set1_ps(dv);
+        for (; i + 4 <= count; i += 4) {
+            const __m128 t = _mm_add_ps(vv, _mm_mul_ps(steps(i), vdv));
+            lookUp4(table, _mm_add_ps(_mm_mul_ps(t, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)), out + i);
+        }
+#endif
+        for (; i < count; ++i)
             out[i] = table[tableIndex((v + float(i) * dv) * 255.0f + 0.5f)];
         return;
     }
     const float k = length > 0.0f ? 255.0f / length : 0.0f;
     const float bx = sx - x1, by = sy - y1;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 vbx = _mm_set1_ps(bx), vby = _mm_set1_ps(by), vk = _mm_set1_ps(k);
+    const __m128 m00 = _mm_set1_ps(m.m00), m10 = _mm_set1_ps(m.m10);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 fi = steps(i);
+        const __m128 dx = _mm_add_ps(vbx, _mm_mul_ps(fi, m00)), dy = _mm_add_ps(vby, _mm_mul_ps(fi, m10));
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        lookUp4(table, _mm_add_ps(_mm_mul_ps(d, vk), _mm_set1_ps(0.5f)), out + i);
+    }
+#endif
+    for (; i < count; ++i) {
         const float dx = bx + float(i) * m.m00, dy = by + float(i) * m.m10;
         out[i] = table[tableIndex(std::sqrt(dx * dx + dy * dy) * k + 0.5f)];
     }

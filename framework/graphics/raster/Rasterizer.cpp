@@ -1,6 +1,7 @@
 #include "framework/graphics/raster/internal/Rasterizer.h"
 
 #include <climits>
+#include <new>
 
 #include "framework/graphics/paths/PathFlattener.h"
 #include "framework/graphics/raster/internal/RenderMath.h"
@@ -17,17 +18,33 @@ inline int ceilOfNonNegative(float v) {
     return float(t) < v ? t + 1 : t;
 }
 
+// Where one row's cells may be non-zero: the row's extents and its blocks of 2^shift cells.
+struct RowMarks {
+    std::int32_t* extent;
+    std::uint64_t* blocks;
+    int shift;
+
+    void mark(int c0, int c1) {
+        extent[0] = std::min(extent[0], c0);
+        extent[1] = std::max(extent[1], c1);
+        *blocks |= (~0ull >> (63 - (c1 >> shift))) & (~0ull << (c0 >> shift));
+    }
+    void nextRow() {
+        extent += 2;
+        ++blocks;
+    }
+};
+
 // Adds the areas of a row segment that lies within [0, W] in x: it spans M … N (M ≤ N) and
 // carries the signed height s. The amounts added sum to s.
-inline void addInnerSegment(float* row, std::int32_t* extent, float m, float n, float s) {
+inline void addInnerSegment(float* row, RowMarks& marks, float m, float n, float s) {
     const int c0 = int(m);
     const int c1 = ceilOfNonNegative(n);
-    extent[0] = std::min(extent[0], c0);
     if (c0 + 1 >= c1) {
         const float p = (m + n) * 0.5f - float(c0);
         row[c0] += s * (1.0f - p);
         row[c0 + 1] += s * p;
-        extent[1] = std::max(extent[1], c0 + 1);
+        marks.mark(c0, c0 + 1);
         return;
     }
     const float r = 1.0f / (n - m);
@@ -55,31 +72,29 @@ inline void addInnerSegment(float* row, std::int32_t* extent, float m, float n, 
     const float v = tail * tail * r * 0.5f;
     row[c1 - 1] += s * (1.0f - q - v);
     row[c1] += s * v;
-    extent[1] = std::max(extent[1], c1);
+    marks.mark(c0, c1);
 }
 
 // One row segment from x = xa to x = xb with signed height s, in an area of width w. The
 // parts left of 0 and right of w are cut off first: the left part's height goes to cell 0
 // (it covers every pixel of the row), the right part's to cell w (it covers none), so the
 // inner part alone is spread over the columns it crosses.
-__attribute__((always_inline)) inline void addRowSegment(float* row, std::int32_t* extent, float xa, float xb, float s,
+__attribute__((always_inline)) inline void addRowSegment(float* row, RowMarks& marks, float xa, float xb, float s,
                                                          int w) {
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
     const float width = float(w);
     if (hi <= 0.0f) {
         row[0] += s;
-        extent[0] = 0;
-        extent[1] = std::max(extent[1], 0);
+        marks.mark(0, 0);
         return;
     }
     if (lo >= width) {
         row[w] += s;
-        extent[0] = std::min(extent[0], w);
-        extent[1] = std::max(extent[1], w);
+        marks.mark(w, w);
         return;
     }
     if (lo >= 0.0f && hi <= width) {
-        addInnerSegment(row, extent, lo, hi, s);
+        addInnerSegment(row, marks, lo, hi, s);
         return;
     }
     const float span = hi - lo;
@@ -88,25 +103,23 @@ __attribute__((always_inline)) inline void addRowSegment(float* row, std::int32_
     const float sLeft = s * leftPart, sRight = s * rightPart;
     if (lo < 0.0f) {
         row[0] += sLeft;
-        extent[0] = 0;
-        extent[1] = std::max(extent[1], 0);
+        marks.mark(0, 0);
     }
     if (hi > width) {
         row[w] += sRight;
-        extent[0] = std::min(extent[0], w);
-        extent[1] = std::max(extent[1], w);
+        marks.mark(w, w);
     }
     const float m = std::max(lo, 0.0f), n = std::min(hi, width);
     if (n > m)
-        addInnerSegment(row, extent, m, n, s - sLeft - sRight);
+        addInnerSegment(row, marks, m, n, s - sLeft - sRight);
 }
 
 // One edge's signed areas added to cells of stride width + 2 (row 0 at the area's top, at
 // device y originY, column 0 at device x originX); extents as Rasterizer::rowExtents. Inlined
 // into prepare's loop: the area's figures are worked out once, not per edge.
-__attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int32_t* extents,
-                                                          const Rasterizer::Edge& e, float originX, float originY,
-                                                          int width, int height) {
+__attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int32_t* extents, std::uint64_t* blocks,
+                                                          int shift, const Rasterizer::Edge& e, float originX,
+                                                          float originY, int width, int height) {
     const float ya = e.y0 - originY, yb = e.y1 - originY;
     const float xa = e.x0 - originX, xb = e.x1 - originX;
     const bool down = ya <= yb;
@@ -123,11 +136,11 @@ __attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int
         return;
     const std::size_t stride = std::size_t(width) + 2;
     float* row = cells + stride * std::size_t(firstRow);
-    std::int32_t* extent = extents + std::size_t(firstRow) * 2;
+    RowMarks marks{extents + std::size_t(firstRow) * 2, blocks + firstRow, shift};
     // Most edges of flattened curves lie within one row and the area's height: they run from
     // end to end, and need no slope.
     if (endRow == firstRow + 1 && !(top < 0.0f) && !(bottom > float(height))) {
-        addRowSegment(row, extent, xTop, xBottom, direction * (bottom - top), width);
+        addRowSegment(row, marks, xTop, xBottom, direction * (bottom - top), width);
         return;
     }
     if (xTop == xBottom && xTop > 0.0f && xTop < float(width)) {
@@ -136,24 +149,23 @@ __attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int
         const int c = int(xTop);
         const float p = (xTop + xTop) * 0.5f - float(c);
         const float q = 1.0f - p;
-        for (int r = firstRow; r < endRow; ++r, row += stride, extent += 2) {
+        for (int r = firstRow; r < endRow; ++r, row += stride, marks.nextRow()) {
             const float rowTop = std::max(f, float(r)), rowBottom = std::min(g, float(r + 1));
             const float s = direction * (rowBottom - rowTop);
             row[c] += s * q;
             row[c + 1] += s * p;
-            extent[0] = std::min(extent[0], c);
-            extent[1] = std::max(extent[1], c + 1);
+            marks.mark(c, c + 1);
         }
         return;
     }
     const float slope = (xBottom - xTop) / (bottom - top);
     float x = top < 0.0f ? xTop + (-top) * slope : xTop;
-    for (int r = firstRow; r < endRow; ++r, row += stride, extent += 2) {
+    for (int r = firstRow; r < endRow; ++r, row += stride, marks.nextRow()) {
         const float rowTop = std::max(f, float(r)), rowBottom = std::min(g, float(r + 1));
         const float dy = rowBottom - rowTop;
         // The exit x from the edge's own end, so long edges do not drift.
         const float next = rowBottom >= bottom ? xBottom : xTop + (rowBottom - top) * slope;
-        addRowSegment(row, extent, x, next, direction * dy, width);
+        addRowSegment(row, marks, x, next, direction * dy, width);
         x = next;
     }
 }
@@ -259,22 +271,39 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
     const std::size_t width = std::size_t(std::max(area.width, 0));
     const std::size_t height = std::size_t(std::max(area.height, 0));
     const std::size_t stride = width + 2;
-    if (cells_.size() < stride * height)
-        cells_.resize(stride * height);
+    if (cellCapacity_ < stride * height) {
+        // The cells are all zero between prepares, so the old ones need no copy, and calloc's
+        // fresh pages are zero without a pass over them. The headroom takes the slightly larger
+        // areas that often follow (the rings of a shadow) without another allocation.
+        const std::size_t capacity = std::max(stride * height + stride * height / 4, cellCapacity_ * 2);
+        cells_.reset();
+        cells_.reset(static_cast<float*>(std::calloc(capacity, sizeof(float))));
+        if (!cells_)
+            throw std::bad_alloc();
+        cellCapacity_ = capacity;
+    }
     if (coverageRow_.size() < width + kCoverageSlack)
         coverageRow_.resize(width + kCoverageSlack);
     if (rowExtents_.size() < height * 2)
         rowExtents_.resize(height * 2);
+    if (rowBlocks_.size() < height)
+        rowBlocks_.resize(height);
     for (std::size_t r = 0; r < height; ++r) {
         rowExtents_[r * 2] = INT_MAX;
         rowExtents_[r * 2 + 1] = -1;
     }
+    std::fill_n(rowBlocks_.begin(), height, 0);
+    // Blocks small enough to skip most of a row's zero cells, few enough for one word a row.
+    blockShift_ = 4;
+    while (((stride - 1) >> blockShift_) >= 64)
+        ++blockShift_;
     if (width > 0 && height > 0) {
         const float originX = float(area.x), originY = float(area.y);
-        float* cells = cells_.data();
+        float* cells = cells_.get();
         std::int32_t* extents = rowExtents_.data();
         for (std::size_t i = 0; i < edgeCount_; ++i)
-            accumulateEdge(cells, extents, edges_[i], originX, originY, area.width, area.height);
+            accumulateEdge(cells, extents, rowBlocks_.data(), blockShift_, edges_[i], originX, originY, area.width,
+                           area.height);
     }
     return stride;
 }

@@ -206,3 +206,43 @@ TEST(RasterizerExact, RandomPolygonsMatchShapely) {
     }
     EXPECT_GT(compared, 20 * skipped);
 }
+
+// A wide area, whose rows are walked by blocks of cells: squares far apart along the row, one
+// long enough to cross many blocks, and a square cancelled by its reverse ahead of them in the
+// same block (cells touched, all zero). Walked twice with one instance, the second time after
+// other shapes, so cells left non-zero by the first walk would show.
+TEST(RasterizerCoverage, WideRowsSkipOnlyEmptyCells) {
+    struct Span {
+        float x0, x1;
+    };
+    const std::vector<Span> squares = {{1500.25f, 1504.75f}, {200.25f, 900.75f}, {2990.5f, 2999.0f}, {7.5f, 8.0f}};
+    const Rectangle<int> area{0, 0, 3000, 4};
+    Rasterizer r;
+    for (int pass = 0; pass < 2; ++pass) {
+        r.reset(area);
+        Path p;
+        p.addPath(square(100.25f, 1.0f, 104.75f, 3.0f));
+        p.addPath(square(100.25f, 1.0f, 104.75f, 3.0f, false));
+        p.addPath(square(1510.25f, 1.0f, 1530.75f, 3.0f));  // the cancelling pair's block neighbour
+        for (const Span& s : squares)
+            p.addPath(square(s.x0, 1.0f, s.x1, 3.0f));
+        if (pass == 1)
+            p.addPath(square(2500.5f, 0.5f, 2600.5f, 3.5f));
+        r.addPath(p, AffineTransform(), 0.2f);
+        const std::vector<int> got = rasterise(r, area, true);
+        std::vector<Span> all = squares;
+        all.push_back({1510.25f, 1530.75f});
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x) {
+                double cover = 0.0;
+                const double rowPart = y >= 1 && y < 3 ? 1.0 : 0.0;
+                for (const Span& s : all)
+                    cover += rowPart * std::max(0.0, std::min<double>(s.x1, x + 1) - std::max<double>(s.x0, x));
+                if (pass == 1 && x >= 2500 && x <= 2600)
+                    cover += (y == 0 || y == 3 ? 0.5 : 1.0) *
+                             std::max(0.0, std::min(2600.5, x + 1.0) - std::max(2500.5, double(x)));
+                ASSERT_NEAR(got[std::size_t(y * area.width + x)], std::min(cover, 1.0) * 255.0, 1.0)
+                    << "pass " << pass << " pixel " << x << ", " << y;
+            }
+    }
+}

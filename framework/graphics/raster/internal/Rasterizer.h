@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -50,7 +52,7 @@ public:
     bool hasEdges() const { return edgeCount_ > 0; }
     std::size_t getNumEdges() const { return edgeCount_; }
     const Rectangle<int>& getClip() const { return clip_; }
-    float* cells() { return cells_.data(); }
+    float* cells() { return cells_.get(); }
     // {first, last} cell written in row r of the prepared area; last < first when empty.
     const std::int32_t* rowExtents() const { return rowExtents_.data(); }
     std::uint8_t* coverageRow() { return coverageRow_.data(); }
@@ -82,9 +84,16 @@ private:
     bool hasBounds_ = false;
     std::vector<Edge> edges_;
     std::size_t edgeCount_ = 0;
-    std::vector<float> cells_;
+    struct FreeCells {
+        void operator()(float* cells) const { std::free(cells); }
+    };
+    std::unique_ptr<float[], FreeCells> cells_;  // zero between prepares
+    std::size_t cellCapacity_ = 0;
     std::vector<std::uint8_t> coverageRow_;
     std::vector<std::int32_t> rowExtents_;
+    // Per row, bit b set where cells [b, b + 1) << blockShift_ may be non-zero.
+    std::vector<std::uint64_t> rowBlocks_;
+    int blockShift_ = 4;
 };
 
 // The first cell from i on (stop at the most) that is not zero: blocks of cells whose bits
@@ -105,6 +114,25 @@ inline int skipZeroCells(const float* row, int i, int stop) {
     return i;
 }
 
+// skipZeroCells over the blocks of 2^shift cells that blocks marks, jumping over the others.
+inline int skipZeroBlocks(const float* row, int i, int stop, std::uint64_t blocks, int shift) {
+    while (i < stop) {
+        const int b = i >> shift;
+        const std::uint64_t ahead = blocks & (~0ull << b);
+        if (ahead == 0)
+            return stop;
+        const int marked = __builtin_ctzll(ahead);
+        const int from = std::max(i, marked << shift);
+        const int to = std::min(stop, (marked + 1) << shift);
+        if (from >= stop)
+            return stop;
+        i = skipZeroCells(row, from, to);
+        if (i < to)
+            return i;
+    }
+    return stop;
+}
+
 template <typename Emit>
 void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit) {
     if (area.isEmpty() || edgeCount_ == 0)
@@ -117,7 +145,7 @@ void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit
         const int last = rowExtents_[std::size_t(r) * 2 + 1];
         if (last < first)
             continue;
-        float* row = cells_.data() + stride * std::size_t(r);
+        float* row = cells_.get() + stride * std::size_t(r);
         const int y = area.y + r;
         const int stop = std::min(last + 1, width);
         float sum = 0.0f;
@@ -139,7 +167,7 @@ void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit
                 pos = next;
                 continue;
             }
-            next = skipZeroCells(row, next, stop);
+            next = skipZeroBlocks(row, next, stop, rowBlocks_[std::size_t(r)], blockShift_);
             const int runLength = next - pos;
             if (runLength < 8 || (v != 0 && v != 255)) {
                 if (runLength < 8) {
