@@ -208,33 +208,28 @@ void ComponentPeer::applyWindowShape() {
         const Image::BitmapData bits = mask.getBitmapDataForReading();
         std::vector<std::pair<int, int>> runs, bandRuns;
         std::size_t bandStart = 0;
-        const std::uint8_t* above = nullptr;
         const std::size_t rowBytes = std::size_t(size.width) * 4;
         for (int y = 0; y < size.height; ++y) {
             // The row's words read in place: the mask is ARGB, four bytes a pixel.
             const std::uint8_t* line = bits.getLinePointer(y);
-            // A row the same as the one above has its runs: its band grows without a scan (most
-            // rows of an outline's middle).
-            if (above != nullptr && std::memcmp(line, above, rowBytes) == 0) {
-                for (std::size_t i = bandStart; i < pixels.size(); ++i)
-                    ++pixels[i].height;
-                continue;
-            }
-            above = line;
-            const auto covered = [line](int x) {
-                PixelARGB pixel;
-                std::memcpy(&pixel, line + std::ptrdiff_t(x) * 4, sizeof pixel);
-                return pixelAlpha(pixel) >= 128;
-            };
-            runs.clear();
-            for (int x = 0; x < size.width;) {
-                while (x < size.width && !covered(x))
-                    ++x;
-                const int start = x;
-                while (x < size.width && covered(x))
-                    ++x;
-                if (x > start)
-                    runs.emplace_back(start, x);
+            // A row the same as the one above keeps its runs without a scan (most rows of an
+            // outline's middle).
+            if (y == 0 || std::memcmp(line, bits.getLinePointer(y - 1), rowBytes) != 0) {
+                const auto covered = [line](int x) {
+                    PixelARGB pixel;
+                    std::memcpy(&pixel, line + std::ptrdiff_t(x) * 4, sizeof pixel);
+                    return pixelAlpha(pixel) >= 128;
+                };
+                runs.clear();
+                for (int x = 0; x < size.width;) {
+                    while (x < size.width && !covered(x))
+                        ++x;
+                    const int start = x;
+                    while (x < size.width && covered(x))
+                        ++x;
+                    if (x > start)
+                        runs.emplace_back(start, x);
+                }
             }
             if (y > 0 && runs == bandRuns) {
                 for (std::size_t i = bandStart; i < pixels.size(); ++i)

@@ -16,7 +16,7 @@ constexpr float kMaxSample = 8.0f;
 // kFullRatioRate, see riseRatioFor), plus the floor below.
 constexpr double kTransientRatio = 8;
 constexpr double kFullRatioRate = 44100;
-constexpr double kLongBlockSeconds = 2048 / kFullRatioRate;
+constexpr double kLongBlockSeconds = Encoder::kLongBlock / kFullRatioRate;
 constexpr double kTransientFloor = 6.4e-6;
 constexpr double kEnvelopeDecay = 0.9;
 // The first segment where a sustained sound has fallen kFallRatio below the decaying peak is
@@ -41,7 +41,7 @@ constexpr std::int64_t kFlagTrim = 256;
 // with the square of that ratio, so that a change of level does not leave its coding noise in
 // the quieter part of the long block.
 int Encoder::longBlockFor(std::uint32_t sampleRate) {
-    const int exponent = int(std::lround(std::log2(kLongBlockSeconds * double(sampleRate))));
+    const int exponent = int(std::lround(std::log2(std::max(kLongBlockSeconds * double(sampleRate), 1.0))));
     return 1 << std::clamp(exponent, 9, 11);
 }
 
@@ -50,7 +50,7 @@ int Encoder::shortBlockFor(int longBlock) {
 }
 
 double Encoder::riseRatioFor(std::uint32_t sampleRate, int longBlock) {
-    const double scale = std::min(kLongBlock * double(sampleRate) / (kFullRatioRate * longBlock), 1.0);
+    const double scale = std::min(kLongBlockSeconds * double(sampleRate) / longBlock, 1.0);
     return kTransientRatio * scale * scale;
 }
 

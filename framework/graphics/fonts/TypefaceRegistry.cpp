@@ -82,7 +82,7 @@ std::shared_ptr<const Typeface> TypefaceRegistry::registerFont(const void* data,
     std::lock_guard<std::mutex> lock(mutex_);
     missingCharacters_.clear();
     characterCache_.clear();
-    familyCache_.clear();
+    forgetFamilyAnswers();
     std::shared_ptr<const Typeface> first;
     for (int i = 0; i < count; ++i) {
         std::shared_ptr<const OpenTypeFont> face = OpenTypeFont::create(shared, i);
@@ -111,7 +111,12 @@ std::shared_ptr<const Typeface> TypefaceRegistry::registerFontFile(const String&
 void TypefaceRegistry::beginWalk() {
     walk_ = Walk::running;
     // Answers given before the walk may not be the best once its faces are known.
+    forgetFamilyAnswers();
+}
+
+void TypefaceRegistry::forgetFamilyAnswers() {
     familyCache_.clear();
+    ++familyAnswersGeneration_;
 }
 
 void TypefaceRegistry::scanSystemFonts(std::unique_lock<std::mutex>& lock) {
@@ -264,10 +269,11 @@ std::shared_ptr<const Typeface> TypefaceRegistry::find(const String& family, boo
             }
         return nullptr;
     }
-    // A walk begun while the face was parsed may find a better one: then the answer is not kept.
-    const Walk walkAsked = walk_;
+    // A walk begun or a font registered while the face was parsed may give a better one: then
+    // the answer is not kept.
+    const std::uint64_t generation = familyAnswersGeneration_;
     std::shared_ptr<const Typeface> typeface = loadOffLock(lock, std::size_t(chosen - entries_.data()));
-    if (typeface != nullptr && walk_ == walkAsked)
+    if (typeface != nullptr && familyAnswersGeneration_ == generation)
         familyCache_.emplace(key, typeface);
     return typeface;
 }

@@ -95,6 +95,8 @@ private:
     void scanSystemFonts(std::unique_lock<std::mutex>& lock);
     // Marks the walk begun; expects the lock held.
     void beginWalk();
+    // Drops the answers by family, expecting the lock held; a parse under way keeps none.
+    void forgetFamilyAnswers();
     // The walk itself, on the thread that set walk_ to running; expects the lock not held.
     void walkFolders();
     // Adds one walked file's faces; expects the lock not held.
@@ -124,6 +126,7 @@ private:
     std::unordered_set<uint32_t> missingCharacters_;
     std::unordered_map<uint32_t, std::shared_ptr<const Typeface>> characterCache_;
     std::unordered_map<std::string, std::shared_ptr<const Typeface>> familyCache_;
+    std::uint64_t familyAnswersGeneration_ = 0;  // counts the clears of familyCache_
     std::vector<std::thread> preloadThreads_;
 };
 

@@ -277,6 +277,7 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
         // areas that often follow (the rings of a shadow) without another allocation.
         const std::size_t capacity = std::max(stride * height + stride * height / 4, cellCapacity_ * 2);
         cells_.reset();
+        cellCapacity_ = 0;
         cells_.reset(static_cast<float*>(std::calloc(capacity, sizeof(float))));
         if (!cells_)
             throw std::bad_alloc();
