@@ -4,12 +4,10 @@
 #include "framework/audioformats/flac/internal/FlacLpcResidual.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <utility>
 
 namespace morvel::formats::flac {
 

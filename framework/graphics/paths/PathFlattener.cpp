@@ -69,7 +69,7 @@ void PathFlattener::flattenInto(const Path& path, const AffineTransform& transfo
 
 std::vector<PathFlattener::Polyline> PathFlattener::toPolylines(const Path& path, const AffineTransform& transform,
                                                                 float tolerance) {
-    Flattened flat;
+    thread_local Flattened flat;  // kept from call to call, as the stroker keeps its own
     flattenInto(path, transform, tolerance, flat);
     std::vector<Polyline> result(flat.size());
     for (std::size_t i = 0; i < flat.size(); ++i) {

@@ -338,9 +338,7 @@ Path PathStroke::createStrokedPath(const Path& path, const AffineTransform& tran
     Scratch& buffers = scratch();
     auto& centre = buffers.centreLine;
     PathFlattener::flattenInto(path, AffineTransform(), centreTolerance, centre);
-    std::optional<Dasher> dasher;
-    if (!dashes.empty())
-        dasher = dasherOf(*this, tolerance / s);
+    std::optional<Dasher> dasher = dasherOf(*this, tolerance / s);
     if (dasher) {
         std::vector<Polyline> lines;
         for (std::size_t i = 0; i < centre.size(); ++i)
