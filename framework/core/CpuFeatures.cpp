@@ -29,11 +29,39 @@ CpuFeatures detect() noexcept {
     return f;
 }
 
+CpuIdentity identify() {
+    CpuIdentity id;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned regs[12] = {};
+    if (__get_cpuid(0, &regs[0], &regs[1], &regs[2], &regs[3])) {
+        const unsigned order[3] = {regs[1], regs[3], regs[2]};  // EBX, EDX, ECX
+        id.vendor.assign(reinterpret_cast<const char*>(order), sizeof order);
+    }
+    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000004u) {
+        for (unsigned i = 0; i < 3; ++i)
+            __get_cpuid(0x80000002u + i, &regs[4 * i], &regs[4 * i + 1], &regs[4 * i + 2], &regs[4 * i + 3]);
+        id.brand.assign(reinterpret_cast<const char*>(regs), sizeof regs);
+    }
+    for (std::string* text : {&id.vendor, &id.brand}) {
+        text->resize(text->find('\0') == std::string::npos ? text->size() : text->find('\0'));
+        const auto first = text->find_first_not_of(' ');
+        *text =
+            first == std::string::npos ? std::string() : text->substr(first, text->find_last_not_of(' ') - first + 1);
+    }
+#endif
+    return id;
+}
+
 }  // namespace
 
 const CpuFeatures& cpuFeatures() noexcept {
     static const CpuFeatures features = detect();
     return features;
+}
+
+const CpuIdentity& cpuIdentity() {
+    static const CpuIdentity identity = identify();
+    return identity;
 }
 
 }  // namespace morvel

@@ -4,6 +4,8 @@
 // Kernels for an extension live in files named after it (FooSse41.cpp, FooAvx2.cpp,
 // FooFma.cpp, FooPclmul.cpp, FooF16c.cpp), which the build compiles with that extension enabled.
 
+#include <string>
+
 namespace morvel {
 
 struct CpuFeatures {
@@ -20,5 +22,13 @@ struct CpuFeatures {
 
 // The features of the CPU the process runs on; all false on other architectures.
 const CpuFeatures& cpuFeatures() noexcept;
+
+// The CPU's own names for itself ("GenuineIntel", "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"),
+// read once; empty on other architectures and where the CPU does not give them.
+struct CpuIdentity {
+    std::string vendor;
+    std::string brand;  // without the padding spaces
+};
+const CpuIdentity& cpuIdentity();
 
 }  // namespace morvel

@@ -164,12 +164,16 @@ String SystemStats::getCpuArchitecture() {
     return String(platform::machineName());
 }
 
+// The CPU's own names where it gives them: each read of /proc/cpuinfo makes the kernel measure
+// a processor's clock first.
 String SystemStats::getCpuVendor() {
-    return String(platform::cpuInfoField("vendor_id"));
+    const std::string& vendor = cpuIdentity().vendor;
+    return String(vendor.empty() ? platform::cpuInfoField("vendor_id") : vendor);
 }
 
 String SystemStats::getCpuModel() {
-    return String(platform::cpuInfoField("model name"));
+    const std::string& brand = cpuIdentity().brand;
+    return String(brand.empty() ? platform::cpuInfoField("model name") : brand);
 }
 
 int SystemStats::getCpuSpeedInMegahertz() {

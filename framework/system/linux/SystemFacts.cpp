@@ -146,8 +146,43 @@ std::string deviceTreeModel() {
     return std::string(trimmed(readKernelFile("/proc/device-tree/model", 256)));
 }
 
+int cpuListCount(std::string_view list) {
+    list = trimmed(list);
+    int count = 0;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const auto dash = item.find('-');
+        const auto number = [](std::string_view digits) -> long long {
+            if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+                return -1;
+            return std::strtoll(std::string(digits).c_str(), nullptr, 10);
+        };
+        const long long first = number(item.substr(0, dash));
+        const long long last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+        if (first < 0 || last < first)
+            return -1;
+        count += int(last - first + 1);
+    }
+    return count;
+}
+
 int physicalCoreCount() {
-    // One read of /proc/cpuinfo where it has the pairs, rather than three /sys files a processor.
+    // The first processor's block names its package's cores; when that package holds every
+    // online processor, that is the machine's count. Reading all of /proc/cpuinfo would make the
+    // kernel measure each processor's clock in turn.
+    const std::string first = readKernelFile("/proc/cpuinfo", kSmallFileBytes, "\n\n");
+    const std::string perPackage = cpuInfoValue(first, "cpu cores");
+    const int online = cpuListCount(readKernelFile("/sys/devices/system/cpu/online", 4096));
+    if (!perPackage.empty() && online > 0 &&
+        cpuListCount(readKernelFile("/sys/devices/system/cpu/cpu0/topology/package_cpus_list", 4096)) == online) {
+        const long long cores = std::strtoll(perPackage.c_str(), nullptr, 10);
+        if (cores > 0 && cores <= online)
+            return int(cores);
+    }
+    // Several packages: one read of /proc/cpuinfo where it has the pairs, rather than three /sys
+    // files a processor.
     if (const auto cores = cpuInfoCores(readKernelFile("/proc/cpuinfo", kCpuInfoBytes)); !cores.empty())
         return static_cast<int>(cores.size());
     const std::string base = "/sys/devices/system/cpu/";

@@ -31,6 +31,9 @@ std::string dmiField(const char* name);
 // /proc/device-tree/model (boards without DMI), trimmed.
 std::string deviceTreeModel();
 
+// The processors of a kernel CPU list ("0-3,8-11", as /sys/devices/system/cpu/online holds),
+// -1 when it does not read as one.
+int cpuListCount(std::string_view list);
 // Distinct (package, core) pairs of the online processors: from /proc/cpuinfo where it names
 // them (x86), else from /sys/devices/system/cpu.
 int physicalCoreCount();

@@ -202,6 +202,12 @@ TEST(SystemFacts, ParsersReadTheKernelsTextForms) {
     EXPECT_EQ(morvel::platform::cpuInfoValue("", "vendor_id"), "");
     EXPECT_EQ(morvel::platform::cpuInfoValue("no colon here", "no colon here"), "");
 
+    const std::pair<const char*, int> cpuLists[] = {
+        {"0-14\n", 15}, {"0", 1}, {"0,2-3,8-11", 7}, {"", 0}, {"3-1", -1}, {"0-", -1}, {"a-b", -1}, {"0,,1", -1},
+    };
+    for (const auto& [list, count] : cpuLists)
+        EXPECT_EQ(morvel::platform::cpuListCount(list), count) << list;
+
     const char* memInfo = "MemTotal:       16318480 kB\nMemFree:         1234 kB\nBad:  x kB\n";
     EXPECT_EQ(morvel::platform::memInfoKilobytes(memInfo, "MemTotal"), 16318480);
     EXPECT_EQ(morvel::platform::memInfoKilobytes(memInfo, "MemFree"), 1234);
