@@ -158,15 +158,29 @@ std::shared_ptr<const Typeface> TypefaceRegistry::load(Entry& entry) {
 }
 
 std::shared_ptr<const Typeface> TypefaceRegistry::loadOffLock(std::unique_lock<std::mutex>& lock, std::size_t index) {
+    if (parsing_.contains(index)) {
+        parseEnded_.wait(lock, [&] { return !parsing_.contains(index); });
+        return entries_[index].typeface;
+    }
     if (entries_[index].typeface != nullptr || entries_[index].path.isEmpty())
         return entries_[index].typeface;
     const String path = entries_[index].path;
     const int faceIndex = entries_[index].faceIndex;
-    lock.unlock();
-    if (beforeEachParse_)
-        beforeEachParse_(path);
-    std::shared_ptr<const Typeface> parsed = Typeface::createFromFile(path, faceIndex);
-    lock.lock();
+    std::shared_ptr<const Typeface> parsed;
+    {
+        // The mark goes however the parse ends, so that no waiter is left behind.
+        parsing_.insert(index);
+        const auto unmark = [this, index](std::unique_lock<std::mutex>* held) {
+            held->lock();
+            parsing_.erase(index);
+            parseEnded_.notify_all();
+        };
+        const std::unique_ptr<std::unique_lock<std::mutex>, decltype(unmark)> relock(&lock, unmark);
+        lock.unlock();
+        if (beforeEachParse_)
+            beforeEachParse_(path);
+        parsed = Typeface::createFromFile(path, faceIndex);
+    }
     Entry& entry = entries_[index];  // entries are only ever added
     if (entry.typeface == nullptr)
         entry.typeface = std::move(parsed);

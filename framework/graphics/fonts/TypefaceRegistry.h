@@ -102,8 +102,9 @@ private:
     // Adds one walked file's faces; expects the lock not held.
     void addWalkedFaces(const String& path, std::vector<SystemFontScanner::FaceInfo>& faces);
     // The entry's typeface, its face parsed off the lock if need be, so that a request for
-    // another face never waits for the parse; of two parses at once the first is kept.
-    // Expects the lock held, and holds it again on return.
+    // another face never waits for the parse; a request for a face that another thread is
+    // parsing waits for that parse instead of parsing it again. Expects the lock held, and holds
+    // it again on return.
     std::shared_ptr<const Typeface> loadOffLock(std::unique_lock<std::mutex>& lock, std::size_t index);
     // The following expect the mutex held.
     std::shared_ptr<const Typeface> load(Entry& entry);
@@ -118,10 +119,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable walkEnded_;
+    std::condition_variable parseEnded_;
     const std::vector<String> fontDirectories_;
     const WalkObserver afterEachFile_;
     const WalkObserver beforeEachParse_;
     std::vector<Entry> entries_;
+    std::unordered_set<std::size_t> parsing_;  // entries whose face a thread is parsing
     Walk walk_ = Walk::notStarted;
     std::unordered_set<uint32_t> missingCharacters_;
     std::unordered_map<uint32_t, std::shared_ptr<const Typeface>> characterCache_;

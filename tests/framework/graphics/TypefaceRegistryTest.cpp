@@ -250,6 +250,27 @@ TEST(TypefaceRegistry, AParseHoldsUpNoOtherRequest) {
     EXPECT_EQ(registry.find("Slow", false, false), answer);
 }
 
+// A request for a face another thread is parsing waits for that parse: the face is parsed once.
+TEST(TypefaceRegistry, ARequestForAFaceBeingParsedWaitsForThatParse) {
+    FontFolder folder;
+    folder.add("1.ttf", namedFace("Slow", "Regular", 400, false));
+    folder.add("2.ttf", namedFace("Arial", "Regular", 400, false));
+    ardel::test::Gate gate;
+    TypefaceRegistry registry(folder.folders(), {}, [&](const String& path) {
+        if (path.endsWith("1.ttf"))
+            gate.arrive();
+    });
+    auto first = std::async(std::launch::async, [&] { return registry.find("Slow", false, false); });
+    ASSERT_TRUE(gate.waitForArrivals());
+    auto second = std::async(std::launch::async, [&] { return registry.find("Slow", false, false); });
+    EXPECT_EQ(familyOf(registry.find("Arial", false, false)), "Arial");  // the second has had its turn
+    gate.open();
+    const TypefacePtr answer = first.get();
+    EXPECT_EQ(familyOf(answer), "Slow");
+    EXPECT_EQ(second.get(), answer);
+    EXPECT_EQ(gate.arrivals(), 1) << "the face was parsed again";
+}
+
 TEST(TypefaceRegistry, SystemFolders) {
     const char* saved = std::getenv("HOME");
     const std::string home = saved != nullptr ? saved : "";
