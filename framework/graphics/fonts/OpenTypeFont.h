@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/core/String.h"
+#include "framework/graphics/fonts/FontData.h"
 #include "framework/graphics/fonts/internal/FontBytes.h"
 #include "framework/graphics/geometry/AffineTransform.h"
 #include "framework/graphics/paths/Path.h"
@@ -29,7 +30,7 @@ public:
         uint32_t offset = 0;  // from the start of the data
         uint32_t length = 0;
     };
-    using Data = std::vector<uint8_t>;
+    using Data = FontData;
 
     // 0 for fewer than 12 bytes or an unknown signature, 1 for a single font, the stated
     // member count of a collection (at most INT32_MAX). Nothing else is checked.

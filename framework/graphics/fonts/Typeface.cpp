@@ -59,11 +59,10 @@ std::shared_ptr<const Typeface> Typeface::createFromMemory(const void* data, siz
 }
 
 std::shared_ptr<const Typeface> Typeface::createFromFile(const String& path, int faceIndex) {
-    std::optional<std::vector<uint8_t>> content = File(path).loadFileAsData();
-    if (!content.has_value() || content->empty())
+    std::shared_ptr<const FontData> bytes = FontData::fromFile(File(path));
+    if (bytes == nullptr)
         return nullptr;
-    auto shared = std::make_shared<const OpenTypeFont::Data>(std::move(*content));
-    return createFromFont(OpenTypeFont::create(std::move(shared), faceIndex));
+    return createFromFont(OpenTypeFont::create(std::move(bytes), faceIndex));
 }
 
 uint32_t Typeface::getGlyphIndex(uint32_t codePoint) const {

@@ -77,7 +77,7 @@ std::shared_ptr<const Typeface> TypefaceRegistry::registerFont(const void* data,
         return nullptr;
     const auto* bytes = static_cast<const uint8_t*>(data);
     auto shared = std::make_shared<const OpenTypeFont::Data>(bytes, bytes + size);
-    const int count = std::min(OpenTypeFont::getNumFontsInFile(*shared), fontlimits::kMaxFacesPerFile);
+    const int count = std::min(OpenTypeFont::getNumFontsInFile(shared->bytes()), fontlimits::kMaxFacesPerFile);
 
     std::lock_guard<std::mutex> lock(mutex_);
     missingCharacters_.clear();

@@ -1,6 +1,7 @@
 // Typefaces (proportions, caches, outlines, Latin heights), fonts (resolution, style changes,
 // line spacing, simple measuring) and the UTF-8 decoder of the text code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string_view>
 #include <thread>
@@ -78,6 +79,23 @@ TEST(Typeface, CreationFailures) {
     EXPECT_FALSE(Typeface::createFromMemory("junk", 4, 0));
     EXPECT_FALSE(Typeface::createFromFont(nullptr));
     EXPECT_TRUE(Typeface::createFromFile(kDejaVuSans, 0));
+}
+
+// A font file is mapped where only the administrator can change it and read otherwise; the face
+// is the same either way.
+TEST(Typeface, FromAMappedOrAReadFileAlike) {
+    ardel::test::TempDir dir;
+    const std::string bytes = ardel::test::readFile(kDejaVuSans);
+    for (const mode_t mode : {0644, 0666}) {
+        const auto path = dir / ("face" + std::to_string(mode) + ".ttf");
+        ardel::test::writeFile(path, bytes);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        const auto t = Typeface::createFromFile(path.string(), 0);
+        ASSERT_TRUE(t) << mode;
+        const auto& data = t->getFont().getData();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->data()), data->size()), bytes) << mode;
+        EXPECT_EQ(t->getFont().getFamilyName(), "DejaVu Sans") << mode;
+    }
 }
 
 TEST(Typeface, OutlinesAndLatinHeights) {
