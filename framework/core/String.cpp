@@ -266,7 +266,21 @@ int String::compareNatural(std::string_view other) const noexcept {
     if (a.empty())
         return b.empty() ? 0 : -1;
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t i = 0, j = 0;
+    // The bytes both start with compare equal; the walk starts after them, backed up to the start
+    // of the character and of the digit run that they end in (paths share long prefixes).
+    std::size_t same = std::size_t(
+        std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()).first -
+        a.begin());
+    const auto continues = [](std::string_view s, std::size_t at) {
+        return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+    };
+    while (same > 0 && (continues(a, same) || continues(b, same)))
+        --same;
+    while (same > 0 && isDigit(a[same - 1]))
+        --same;
+    if (same == a.size())
+        return same < b.size() ? -1 : 0;
+    std::size_t i = same, j = same;
     while (j < b.size()) {
         if (isDigit(a[i]) && isDigit(b[j])) {
             while (i < a.size() && a[i] == '0')

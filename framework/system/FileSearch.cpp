@@ -26,33 +26,42 @@ public:
     bool matches(const std::string& name) const {
         if (patterns_.empty())
             return true;
-        const std::u32string lowered = String(name).toLowerCase().toUTF32();
+        // Most names are ASCII: lowered in place, with no String made for them.
+        if (std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; })) {
+            lowered_.resize(name.size());
+            std::transform(name.begin(), name.end(), lowered_.begin(),
+                           [](char c) { return char32_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+        } else {
+            lowered_ = String(name).toLowerCase().toUTF32();
+        }
         for (const auto& pattern : patterns_)
-            if (wildcardMatch(lowered, pattern))
+            if (wildcardMatch(lowered_, pattern))
                 return true;
         return false;
     }
 
 private:
     std::vector<std::u32string> patterns_;
+    mutable std::u32string lowered_;
 };
 
 bool isHiddenName(const std::string& name) {
     return !name.empty() && name.front() == '.';
 }
 
-// Applies the kind, hidden and pattern tests to one entry; true to go on walking.
-bool visitEntry(const fs::directory_entry& entry, const File& file, int whatToFind, const PatternSet& patterns,
+// Applies the kind and pattern tests to one entry and visits the entry's File, made only for an
+// entry that passes; true to go on walking.
+template <typename MakeFile>
+bool visitEntry(const fs::directory_entry& entry, MakeFile&& makeFile, int whatToFind, const PatternSet& patterns,
                 const File::Visitor& visitor) {
     std::error_code error;
     const bool folderEntry = entry.is_directory(error);
     const bool wanted = folderEntry ? (whatToFind & File::directories) != 0 : (whatToFind & File::files) != 0;
     if (!wanted)
         return true;
-    const std::string name = entry.path().filename().string();
-    if (!patterns.matches(name))
+    if (!patterns.matches(entry.path().filename().native()))
         return true;
-    return visitor(file);
+    return visitor(makeFile());
 }
 
 void sortNaturally(std::vector<File>& list) {
@@ -75,7 +84,8 @@ void File::forEachChild(const Visitor& visitor, int whatToFind, bool recursive, 
         for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
             if (skipHiddenEntries && isHiddenName(it->path().filename().string()))
                 continue;
-            if (!visitEntry(*it, getChildFile(pathString(it->path().filename())), whatToFind, patternSet, visitor))
+            const auto child = [&] { return getChildFile(pathString(it->path().filename())); };
+            if (!visitEntry(*it, child, whatToFind, patternSet, visitor))
                 return;
         }
         return;
@@ -87,8 +97,8 @@ void File::forEachChild(const Visitor& visitor, int whatToFind, bool recursive, 
             it.disable_recursion_pending();
             continue;
         }
-        const File file = getChildFile(pathString(it->path().lexically_relative(getPath())));
-        if (!visitEntry(*it, file, whatToFind, patternSet, visitor))
+        const auto descendant = [&] { return getChildFile(pathString(it->path().lexically_relative(getPath()))); };
+        if (!visitEntry(*it, descendant, whatToFind, patternSet, visitor))
             return;
     }
 }

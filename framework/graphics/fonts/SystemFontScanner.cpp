@@ -130,8 +130,7 @@ void SystemFontScanner::scanFolders(const std::vector<String>& folders, const Vi
     // resolve the same way on every machine.
     for (const String& folder : folders) {
         for (const File& file : File(folder).findChildFiles(File::files, true, kFontPatterns)) {
-            if (!file.existsAsFile() || file.getSize() <= 11)
-                continue;
+            // A file too short for a header, or gone meanwhile, gives no faces.
             std::vector<FaceInfo> faces = readFaces(file);
             if (!faces.empty())
                 visitor(file.getFullPathName(), faces);

@@ -175,6 +175,15 @@ TEST(StringCompare, IgnoreCaseAndNatural) {
         {"ab", "abc", -1},
         {"img12b", "img12a", 1},
         {"99999999999999999999", "100000000000000000000", -1},
+        // A shared start that ends inside a number or a character still compares it whole.
+        {"/fonts/a10", "/fonts/a1x", 1},
+        {"/fonts/a19", "/fonts/a110", -1},
+        {"/fonts/a007", "/fonts/a07", 0},
+        {"/fonts/\xc3\xa9", "/fonts/\xc3\x89", 0},  // é against É
+        {"/fonts/\xc3\xa9", "/fonts/\xc3\xa8", 1},
+        {"/fonts/x", "/fonts/x", 0},
+        {"/fonts/x", "/fonts/x2", -1},
+        {"/fonts/x2", "/fonts/x", 1},
     };
     for (const auto& c : natural)
         EXPECT_EQ(String(c.a).compareNatural(c.b), c.result) << c.a << " / " << c.b;
