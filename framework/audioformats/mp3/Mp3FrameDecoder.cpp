@@ -2,7 +2,15 @@
 // system header, so the warnings-as-errors build does not judge it.
 #define MINIMP3_IMPLEMENTATION
 #define MINIMP3_FLOAT_OUTPUT
+// The packaged header includes <iostream> for the C headers that come with it; the standard
+// streams' set-up that comes along would run at every start of the program (this is the only
+// unit that has it), so the C headers are included here and <iostream> is passed over.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#define _GLIBCXX_IOSTREAM 1
 #include <minimp3.h>
+#undef _GLIBCXX_IOSTREAM
 
 #include <algorithm>
 #include <climits>

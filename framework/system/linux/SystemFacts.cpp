@@ -109,8 +109,10 @@ std::string cpuInfoValue(std::string_view cpuInfo, std::string_view field) {
 }
 
 std::string cpuInfoField(std::string_view field) {
-    // The first processor's block, which an empty line ends, holds the fields.
-    return cpuInfoValue(readKernelFile("/proc/cpuinfo", kSmallFileBytes, "\n\n"), field);
+    // The first processor's block, which an empty line ends, holds the fields; it is read once,
+    // since the kernel measures the processor's clock for every read.
+    static const std::string firstBlock = readKernelFile("/proc/cpuinfo", kSmallFileBytes, "\n\n");
+    return cpuInfoValue(firstBlock, field);
 }
 
 std::int64_t memInfoKilobytes(std::string_view memInfo, std::string_view field) {
@@ -172,8 +174,7 @@ int physicalCoreCount() {
     // The first processor's block names its package's cores; when that package holds every
     // online processor, that is the machine's count. Reading all of /proc/cpuinfo would make the
     // kernel measure each processor's clock in turn.
-    const std::string first = readKernelFile("/proc/cpuinfo", kSmallFileBytes, "\n\n");
-    const std::string perPackage = cpuInfoValue(first, "cpu cores");
+    const std::string perPackage = cpuInfoField("cpu cores");
     const int online = cpuListCount(readKernelFile("/sys/devices/system/cpu/online", 4096));
     if (!perPackage.empty() && online > 0 &&
         cpuListCount(readKernelFile("/sys/devices/system/cpu/cpu0/topology/package_cpus_list", 4096)) == online) {

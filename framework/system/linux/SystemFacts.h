@@ -16,7 +16,8 @@ std::string readKernelFile(const std::string& path, std::size_t maxBytes, std::s
 std::string kernelRelease();
 std::string machineName();
 
-// A field of the first processor's block of /proc/cpuinfo ("vendor_id", "model name").
+// A field of the first processor's block of /proc/cpuinfo ("vendor_id", "model name"), as the
+// block read first in the process gives it.
 std::string cpuInfoField(std::string_view field);
 // The value of "field<tab>: value" in the first processor block of such a text.
 std::string cpuInfoValue(std::string_view cpuInfo, std::string_view field);
