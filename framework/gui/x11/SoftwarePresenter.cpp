@@ -37,8 +37,8 @@ double secondsSince(Clock::time_point start) {
 
 class SoftwareBackend final : public ViewBackend, public NativeFramePresenter {
 public:
-    SoftwareBackend(::Display* d, const SurfaceTarget& target, bool useShm, int completionEvent)
-        : d_(d), target_(target), useShm_(useShm), completionEvent_(completionEvent) {
+    SoftwareBackend(::Display* d, const SurfaceTarget& target, bool allowShm)
+        : d_(d), target_(target), useShm_(allowShm) {
         gc_ = XCreateGC(d_, target_.window, 0, nullptr);
     }
 
@@ -119,7 +119,7 @@ public:
     }
 
     PresenterStats stats() const override { return stats_; }
-    const char* name() const override { return useShm_ ? "XShm" : "XPutImage"; }
+    const char* name() const override { return useShm_ && serverHasShm(d_) ? "XShm" : "XPutImage"; }
 
     void setCaptureEnabled(bool enabled) override {
         captureEnabled_ = enabled;
@@ -246,9 +246,16 @@ private:
     }
 
     // The ordinary image holds the window's picture: it goes into the first segment, and the
-    // segments serve from now on. A server that refuses them keeps the ordinary image.
+    // segments serve from now on. A server without the extension, or that refuses the
+    // segments, keeps the ordinary image. The extension is asked about only now: its round
+    // trips stand before no first frame.
     void makeSegments() {
         segmentsDue_ = false;
+        if (!serverHasShm(d_)) {
+            useShm_ = false;
+            return;
+        }
+        completionEvent_ = XShmGetEventBase(d_) + ShmCompletion;
         Buffer heap = std::exchange(buffers_[0], Buffer{});
         const int width = heap.image->width, height = heap.image->height;
         int made = 0;
@@ -471,8 +478,8 @@ private:
 
     ::Display* d_;
     SurfaceTarget target_;
-    bool useShm_;
-    int completionEvent_;
+    bool useShm_;               // until the server is found without MIT-SHM or refuses it
+    int completionEvent_ = -1;  // known once the extension is asked about
     GC gc_ = nullptr;
     Buffer buffers_[kShmBuffers];
     int count_ = 0;             // buffers made for the current size
@@ -499,8 +506,7 @@ std::unique_ptr<ViewBackend> createSoftwareBackend(const SurfaceTarget& target, 
     ::Display* d = Display::get().handle();
     if (d == nullptr || target.window == 0 || target.visual == nullptr)
         return nullptr;
-    const bool shm = allowShm && serverHasShm(d);
-    return std::make_unique<SoftwareBackend>(d, target, shm, shm ? XShmGetEventBase(d) + ShmCompletion : -1);
+    return std::make_unique<SoftwareBackend>(d, target, allowShm);
 }
 
 std::unique_ptr<ViewBackend> ViewBackend::create(NativeSurface surface, const SurfaceTarget& target) {
