@@ -3,7 +3,10 @@
 // reads directly, written in turn, so that one frame is copied in while the server still
 // reads the one before; a segment is written again only after the server's completion of its
 // last put, the X11 counterpart of a GPU still reading its texture; a closed window's segments
-// serve the next one. Without it (a remote
+// serve the next one. The first frame of a size goes up from an ordinary image by XPutImage
+// even so: it is put whole anyway, ordinary memory paints faster than a fresh segment's, and
+// no attach round trip stands before it; the segments take that picture at the second frame
+// (a live resize, a new size every frame, makes none). Without MIT-SHM (a remote
 // display) XPutImage sends the pixels down the connection. Where the layout is our own ARGB
 // word, the image due is lent to the renderer to paint in place, and nothing is copied. A new
 // frame the renderer knows to be one opaque colour is filled by the server (XFillRectangle)
@@ -34,8 +37,8 @@ double secondsSince(Clock::time_point start) {
 
 class SoftwareBackend final : public ViewBackend, public NativeFramePresenter {
 public:
-    SoftwareBackend(::Display* d, const SurfaceTarget& target, bool useShm, int completionEvent)
-        : d_(d), target_(target), useShm_(useShm), completionEvent_(completionEvent) {
+    SoftwareBackend(::Display* d, const SurfaceTarget& target, bool allowShm)
+        : d_(d), target_(target), useShm_(allowShm) {
         gc_ = XCreateGC(d_, target_.window, 0, nullptr);
     }
 
@@ -116,7 +119,7 @@ public:
     }
 
     PresenterStats stats() const override { return stats_; }
-    const char* name() const override { return useShm_ ? "XShm" : "XPutImage"; }
+    const char* name() const override { return useShm_ && serverHasShm(d_) ? "XShm" : "XPutImage"; }
 
     void setCaptureEnabled(bool enabled) override {
         captureEnabled_ = enabled;
@@ -211,26 +214,18 @@ private:
         bool blank = true;                       // never written: takes the whole frame first
         std::optional<unsigned long> oneColour;  // the pixel every pixel holds, when known
         std::vector<Rectangle<int>> behind;      // what the other buffer was given since this one's last write
-        std::vector<std::uint8_t> heap;          // XPutImage's pixels
-        Image frame;                             // over the pixels, when the layout is our ARGB word
+        std::vector<std::uint8_t> heap;          // XPutImage's pixels in another layout
+        Image frame;                             // the pixels, when the layout is our ARGB word
     };
     static constexpr int kShmBuffers = 2;
     // More rectangles behind (or exposed) than this are merged into their bounds.
     static constexpr std::size_t kMaxRectangles = 32;
 
+    // The images of a new size: with MIT-SHM an ordinary one until its first frame is up.
     bool makeImages(int width, int height) {
-        for (int i = 0; i < (useShm_ ? kShmBuffers : 1); ++i) {
-            if (!(useShm_ ? makeShmImage(buffers_[i], width, height) : makeHeapImage(buffers_[i], width, height)))
-                break;
-            count_ = i + 1;
-        }
-        if (count_ == 0 && useShm_) {
-            useShm_ = false;  // a server that refuses the segment gets XPutImage
-            if (makeHeapImage(buffers_[0], width, height))
-                count_ = 1;
-        }
-        if (count_ == 0)
+        if (!makeHeapImage(buffers_[0], width, height))
             return false;
+        count_ = 1;
         const XImage& image = *buffers_[0].image;
         layout_.bitsPerPixel = image.bits_per_pixel;
         layout_.lsbFirst = image.byte_order == LSBFirst;
@@ -238,19 +233,50 @@ private:
         layout_.greenMask = std::uint32_t(image.green_mask);
         layout_.blueMask = std::uint32_t(image.blue_mask);
         layout_.hasAlpha = target_.depth == 32;
-        if (!layout_.isSupported()) {
+        if (!layout_.isSupported() || !givePixels(buffers_[0])) {
             releaseImages();
             return false;
         }
-        if (layout_.isDirect())
-            for (int i = 0; i < count_; ++i)
-                buffers_[i].frame = Image::wrapping(Image::ARGB, width, height, buffers_[i].image->bytes_per_line,
-                                                    reinterpret_cast<std::uint8_t*>(buffers_[i].image->data));
+        segmentsDue_ = useShm_;
         next_ = last_ = 0;
         putWhole_ = true;
         if (captureEnabled_)
             capture_ = Image(Image::ARGB, width, height, true);
         return true;
+    }
+
+    // The ordinary image holds the window's picture: it goes into the first segment, and the
+    // segments serve from now on. A server without the extension, or that refuses the
+    // segments, keeps the ordinary image. The extension is asked about only now: its round
+    // trips stand before no first frame.
+    void makeSegments() {
+        segmentsDue_ = false;
+        if (!serverHasShm(d_)) {
+            useShm_ = false;
+            return;
+        }
+        completionEvent_ = XShmGetEventBase(d_) + ShmCompletion;
+        Buffer heap = std::exchange(buffers_[0], Buffer{});
+        const int width = heap.image->width, height = heap.image->height;
+        int made = 0;
+        while (made < kShmBuffers && makeShmImage(buffers_[made], width, height))
+            ++made;
+        if (made == 0) {
+            useShm_ = false;
+            buffers_[0] = std::move(heap);
+            return;
+        }
+        copyBetween(heap, buffers_[0], {0, 0, width, height});
+        buffers_[0].blank = false;
+        buffers_[0].oneColour = heap.oneColour;
+        if (layout_.isDirect())
+            for (int i = 0; i < made; ++i)
+                buffers_[i].frame = Image::wrapping(Image::ARGB, width, height, buffers_[i].image->bytes_per_line,
+                                                    reinterpret_cast<std::uint8_t*>(buffers_[i].image->data));
+        release(heap);
+        count_ = made;
+        last_ = 0;
+        next_ = 1 % made;
     }
 
     bool makeShmImage(Buffer& b, int width, int height) {
@@ -274,41 +300,56 @@ private:
     bool makeHeapImage(Buffer& b, int width, int height) {
         b.image = XCreateImage(d_, target_.visual, unsigned(target_.depth), ZPixmap, 0, nullptr, unsigned(width),
                                unsigned(height), 32, 0);
-        if (b.image == nullptr)
-            return false;
-        b.heap.assign(std::size_t(b.image->bytes_per_line) * std::size_t(height), 0);
-        b.image->data = reinterpret_cast<char*>(b.heap.data());
-        return true;
+        return b.image != nullptr;
+    }
+
+    // An ordinary image's pixels: an image of our own where the layout is our ARGB word, so
+    // that a frame still held when the buffer goes keeps its memory without a copy.
+    bool givePixels(Buffer& b) {
+        XImage& image = *b.image;
+        if (layout_.isDirect() && image.bytes_per_line == image.width * 4) {
+            b.frame = Image(Image::ARGB, image.width, image.height, true);
+            image.data = reinterpret_cast<char*>(b.frame.getBitmapDataForReading().data);
+        } else {
+            b.heap.assign(std::size_t(image.bytes_per_line) * std::size_t(image.height), 0);
+            image.data = reinterpret_cast<char*>(b.heap.data());
+        }
+        return image.data != nullptr;
     }
 
     bool ensureImages(int width, int height) {
-        if (count_ != 0 && buffers_[0].image->width == width && buffers_[0].image->height == height)
-            return true;
-        releaseImages();
-        return makeImages(width, height);
+        if (count_ == 0 || buffers_[0].image->width != width || buffers_[0].image->height != height) {
+            releaseImages();
+            return makeImages(width, height);
+        }
+        if (segmentsDue_ && !buffers_[0].blank)
+            makeSegments();
+        return true;
     }
 
     void releaseImages() {
         heldPut_ = -1;
-        for (int i = 0; i < count_; ++i) {
-            Buffer& b = buffers_[i];
-            waitForCompletion(b);
-            // A lent frame still held elsewhere moves to a copy; if even that fails, its memory
-            // is kept rather than pulled from under it.
-            const bool keepMemory = b.frame.getReferenceCount() > 1 && !b.frame.detachFromOutsideMemory();
-            b.frame = Image();
-            if (b.attached && !keepMemory) {
-                giveBackShmSegment(d_, b.segment);
-            } else if (b.attached) {
-                XShmDetach(d_, &b.segment.info);
-            } else if (keepMemory) {
-                static_cast<void>(new std::vector<std::uint8_t>(std::move(b.heap)));
-            }
-            b.image->data = nullptr;  // ours, not Xlib's to free
-            XDestroyImage(b.image);
-            b = Buffer{};
-        }
+        segmentsDue_ = false;
+        for (int i = 0; i < count_; ++i)
+            release(buffers_[i]);
         count_ = 0;
+    }
+
+    void release(Buffer& b) {
+        if (b.image == nullptr)
+            return;
+        waitForCompletion(b);
+        // A lent segment still held elsewhere moves to a copy; if even that fails, the segment
+        // is kept rather than pulled from under it. An ordinary image's memory is its frame's.
+        const bool keepMemory = b.frame.getReferenceCount() > 1 && !b.frame.detachFromOutsideMemory();
+        b.frame = Image();
+        if (b.attached && !keepMemory)
+            giveBackShmSegment(d_, b.segment);
+        else if (b.attached)
+            XShmDetach(d_, &b.segment.info);
+        b.image->data = nullptr;  // ours, not Xlib's to free
+        XDestroyImage(b.image);
+        b = Buffer{};
     }
 
     void copyIn(Buffer& b, const Image::BitmapData& pixels, const Rectangle<int>& r) {
@@ -347,17 +388,18 @@ private:
         return true;
     }
 
-    // Both buffers are in our ARGB word layout, row for row.
+    // Both buffers are in the window's layout; their rows may be padded apart.
     static void copyBetween(const Buffer& from, Buffer& to, const Rectangle<int>& r) {
-        const std::ptrdiff_t stride = to.image->bytes_per_line;
-        const char* src = from.image->data + std::ptrdiff_t(r.y) * stride + std::ptrdiff_t(r.x) * 4;
-        char* dst = to.image->data + std::ptrdiff_t(r.y) * stride + std::ptrdiff_t(r.x) * 4;
-        if (r.x == 0 && std::ptrdiff_t(r.width) * 4 == stride) {
-            std::memcpy(dst, src, std::size_t(stride) * std::size_t(r.height));
+        const std::ptrdiff_t pixel = to.image->bits_per_pixel / 8;
+        const std::ptrdiff_t fromStride = from.image->bytes_per_line, toStride = to.image->bytes_per_line;
+        const char* src = from.image->data + std::ptrdiff_t(r.y) * fromStride + std::ptrdiff_t(r.x) * pixel;
+        char* dst = to.image->data + std::ptrdiff_t(r.y) * toStride + std::ptrdiff_t(r.x) * pixel;
+        if (r.x == 0 && fromStride == toStride && std::ptrdiff_t(r.width) * pixel == toStride) {
+            std::memcpy(dst, src, std::size_t(toStride) * std::size_t(r.height));
             return;
         }
-        for (int y = 0; y < r.height; ++y, src += stride, dst += stride)
-            std::memcpy(dst, src, std::size_t(r.width) * 4);
+        for (int y = 0; y < r.height; ++y, src += fromStride, dst += toStride)
+            std::memcpy(dst, src, std::size_t(r.width) * std::size_t(pixel));
     }
 
     static void markBehind(Buffer& b, const std::vector<Rectangle<int>>& given) {
@@ -412,13 +454,13 @@ private:
             const Rectangle<int>& r = puts_[i];
             if (fill)
                 XFillRectangle(d_, target_.window, gc_, r.x, r.y, unsigned(r.width), unsigned(r.height));
-            else if (useShm_)
+            else if (b.attached)
                 XShmPutImage(d_, target_.window, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.width),
                              unsigned(r.height), i + 1 == puts_.size() ? True : False);
             else
                 XPutImage(d_, target_.window, gc_, b.image, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
         }
-        b.inFlight = useShm_ && !fill && !puts_.empty();
+        b.inFlight = b.attached && !fill && !puts_.empty();
         XFlush(d_);
         stats_.presentSeconds = secondsSince(start);
         ++stats_.framesPresented;
@@ -436,13 +478,14 @@ private:
 
     ::Display* d_;
     SurfaceTarget target_;
-    bool useShm_;
-    int completionEvent_;
+    bool useShm_;               // until the server is found without MIT-SHM or refuses it
+    int completionEvent_ = -1;  // known once the extension is asked about
     GC gc_ = nullptr;
     Buffer buffers_[kShmBuffers];
-    int count_ = 0;            // buffers made for the current size
-    int next_ = 0, last_ = 0;  // the buffer written next, and the one put last
-    bool putWhole_ = false;    // the first frame of a size is put whole, whatever changed
+    int count_ = 0;             // buffers made for the current size
+    int next_ = 0, last_ = 0;   // the buffer written next, and the one put last
+    bool putWhole_ = false;     // the first frame of a size is put whole, whatever changed
+    bool segmentsDue_ = false;  // the ordinary image of the size goes once its frame is up
     PixelLayout layout_;
     std::vector<Rectangle<int>> puts_;
     bool transparent_ = false;
@@ -463,8 +506,7 @@ std::unique_ptr<ViewBackend> createSoftwareBackend(const SurfaceTarget& target, 
     ::Display* d = Display::get().handle();
     if (d == nullptr || target.window == 0 || target.visual == nullptr)
         return nullptr;
-    const bool shm = allowShm && serverHasShm(d);
-    return std::make_unique<SoftwareBackend>(d, target, shm, shm ? XShmGetEventBase(d) + ShmCompletion : -1);
+    return std::make_unique<SoftwareBackend>(d, target, allowShm);
 }
 
 std::unique_ptr<ViewBackend> ViewBackend::create(NativeSurface surface, const SurfaceTarget& target) {

@@ -250,6 +250,8 @@ TEST_F(WindowPanelTest, APanelKeepsTheWindowPresentingAndReleasesItsKey) {
     ASSERT_NE(view, nullptr);
     ASSERT_STREQ(view->framePresenter()->name(), "XShm");
     ASSERT_TRUE(x11test::pumpFor([&] { return c.getPeer()->getFrameCount() > 0; }));
+    c.repaint();  // the first frame goes up without a segment; the second makes them
+    ASSERT_TRUE(x11test::pumpFor([&] { return c.getPeer()->getFrameCount() > 1; }));
     c.grabKeyboardFocus();
     view->focus();
     ASSERT_TRUE(x11test::pumpFor([] { return x11::X11View::isAppActive(); }));

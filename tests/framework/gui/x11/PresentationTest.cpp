@@ -1,4 +1,5 @@
 // Frames on the screen: the peer's software frame as ImageMagick's import reads the window,
+// a first frame of a size put from ordinary memory and the segments serving from the second,
 // a frame of one colour filled by the server,
 // only changed rectangles uploaded, no torn frame while the server reads the shared segment,
 // a re-presented frame holding every change since the first, each both for frames copied in
@@ -10,9 +11,12 @@
 
 #include <X11/extensions/XShm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "framework/graphics/raster/Graphics.h"
@@ -75,6 +79,28 @@ protected:
     }
 };
 
+// The System V shared-memory mappings of this process, as the kernel lists them.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> sharedSegments() {
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> found;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/SYSV") != std::string::npos) {
+            std::istringstream fields(line);
+            std::uintptr_t from = 0, to = 0;
+            char dash = 0;
+            fields >> std::hex >> from >> dash >> to;
+            found.emplace_back(from, to);
+        }
+    return found;
+}
+
+bool inSharedSegment(const Image& image) {
+    const auto at = reinterpret_cast<std::uintptr_t>(image.getBitmapDataForReading().data);
+    const auto segments = sharedSegments();
+    return std::any_of(segments.begin(), segments.end(),
+                       [at](const auto& s) { return at >= s.first && at < s.second; });
+}
+
 // How many pixels of the window, as ImageMagick's import reads it, differ from the frame's
 // (-1 when import fails).
 int pixelsImportDiffers(x11::X11View& view, const Image& frame) {
@@ -121,13 +147,22 @@ TEST_F(PresentationTest, ImportShowsThePeersLastFrame) {
         ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > 0 && isViewable(view->window()); }));
         EXPECT_STREQ(view->framePresenter()->name(), "XShm");
 
-        // Painted in place, in the shared segment the server reads; up once the exposures after
+        // The first frame is painted in ordinary memory and put; up once the exposures after
         // the map have put it again.
         frame = peer->getLastSoftwareFrame();
         EXPECT_TRUE(pumpFor([&] { return shows(*view, frame); }));
-        EXPECT_TRUE(frame.wrapsOutsideMemory());
-        painted = frame.createCopy();
+        EXPECT_FALSE(inSharedSegment(frame));
         ASSERT_EQ(frame.getWidth(), 240);
+        EXPECT_EQ(pixelsImportDiffers(*view, frame), 0);
+
+        // The next is painted in place, in the shared segment the server reads.
+        c.repaint();
+        ASSERT_TRUE(pumpFor([&] { return peer->getFrameCount() > 1; }));
+        frame = peer->getLastSoftwareFrame();
+        EXPECT_TRUE(frame.wrapsOutsideMemory());
+        EXPECT_TRUE(inSharedSegment(frame));
+        painted = frame.createCopy();
+        x11test::settle();
         EXPECT_EQ(pixelsImportDiffers(*view, frame), 0);
     }
     // The window and its segments are gone; the frame kept was moved to a copy of its own.
@@ -155,9 +190,10 @@ public:
 
 }  // namespace
 
-// A first frame of one opaque colour is filled by the server, not read from the segment (which
-// the window before it left holding its own picture), and the picture is the frame; a later
-// frame of two colours is put, and so is a first frame of two colours.
+// A first frame of one opaque colour is filled by the server, not read from memory, and the
+// picture is the frame; a later frame of two colours is put from the segment the window
+// before left holding its own picture, and shows none of it; so is a first frame of two
+// colours.
 TEST_F(PresentationTest, AOneColourFrameIsFilledByTheServer) {
     NativePlatform::set(&x11::Platform::get());
     {
@@ -166,6 +202,8 @@ TEST_F(PresentationTest, AOneColourFrameIsFilledByTheServer) {
         before.addToDesktop(ComponentPeer::windowHasTitleBar);
         before.setVisible(true);
         ASSERT_TRUE(pumpFor([&] { return before.getPeer()->getFrameCount() > 0; }));
+        before.repaint();  // its second frame makes the segments
+        ASSERT_TRUE(pumpFor([&] { return before.getPeer()->getFrameCount() > 1; }));
     }
     for (const bool square : {false, true}) {
         SCOPED_TRACE(square ? "two colours" : "one colour");
@@ -306,6 +344,8 @@ TEST_F(PresentationTest, ASegmentIsLentOnlyWhenTheServerHasReadIt) {
     auto view = shown(64, 64, solid(64, 64, 0xFF000000));
     NativeFramePresenter* presenter = view->framePresenter();
     ASSERT_NE(presenter, nullptr);
+    const Rectangle<int> all{0, 0, 64, 64};
+    presenter->presentFrame(solid(64, 64, 0xFF00FF00), {&all, 1});  // the segments are made
     x11test::settle();
     ::Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
@@ -321,7 +361,6 @@ TEST_F(PresentationTest, ASegmentIsLentOnlyWhenTheServerHasReadIt) {
         XUngrabServer(other);
         XSync(other, False);
     });
-    const Rectangle<int> all{0, 0, 64, 64};
     presenter->presentFrame(solid(64, 64, 0xFFFF0000), {&all, 1});
     presenter->presentFrame(solid(64, 64, 0xFF0000FF), {&all, 1});
     lending = true;
@@ -348,16 +387,105 @@ TEST_F(PresentationTest, AClosedWindowsSegmentsServeTheNextOneAndShowNothingOfIt
         ASSERT_NE(used[0], used[1]);
     }
     auto next = makeView(options(96, 64));
+    showAndWait(*next);
     NativeFramePresenter* presenter = next->framePresenter();
     ASSERT_NE(presenter, nullptr);
-    // Before a frame of its own, an exposure puts nothing: the kept memory still holds red.
+    // Before a frame of its own, an exposure puts nothing.
     presenter->presentAgain();
     EXPECT_EQ(presenter->stats().framesPresented, 0u);
-    const InPlaceFrame lent = presenter->frameToPaint(96, 64, {});
+    // Its first frame is ordinary memory; the kept segments, still holding red, serve the
+    // second, caught up with the first.
+    InPlaceFrame lent = presenter->frameToPaint(96, 64, {});
+    ASSERT_FALSE(lent.image.isNull());
+    EXPECT_FALSE(lent.holdsLastFrame);
+    EXPECT_NE(lent.image.getBitmapDataForReading().data, used[0]);
+    EXPECT_NE(lent.image.getBitmapDataForReading().data, used[1]);
+    lent.image.clear(all, Colour(0xFF0000FFu));
+    ASSERT_TRUE(presenter->presentFrame(lent.image, {&all, 1}));
+    lent = presenter->frameToPaint(96, 64, {});
     ASSERT_FALSE(lent.image.isNull());
     const std::uint8_t* data = lent.image.getBitmapDataForReading().data;
     EXPECT_TRUE(data == used[0] || data == used[1]);
+    EXPECT_TRUE(lent.holdsLastFrame);
+    const Rectangle<int> corner{0, 0, 8, 8};
+    lent.image.clear(corner, Colour(0xFF00FF00u));
+    ASSERT_TRUE(presenter->presentFrame(lent.image, {&corner, 1}));
+    presenter->presentAgain();
+    XSync(x11::Display::get().handle(), False);
+    const auto pixels = readPixels(next->window(), 96, 64);
+    ASSERT_EQ(pixels.size(), 96u * 64u);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x00FF00u), 8 * 8);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x0000FFu), 96 * 64 - 8 * 8);
+}
+
+// A window's first frame goes up without a segment, from ordinary memory, whole and right;
+// the frames after it are painted in the two segments in turn, each caught up with the
+// frames before; a new size starts again from ordinary memory.
+TEST_F(PresentationTest, AFirstFrameGoesUpWithoutASegmentAndLaterFramesUseThem) {
+    const auto segmentsBefore = sharedSegments();
+    auto view = makeView(options(120, 80));
+    x11::X11View* v = view.get();
+    NativeFramePresenter* presenter = v->framePresenter();
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_STREQ(presenter->name(), "XShm");
+    Image first;
+    listener_.paint = [&] {
+        if (listener_.frames != 1)
+            return;
+        const Rectangle<int> all{0, 0, 120, 80};
+        first = presenter->frameToPaint(120, 80, {&all, 1}).image;
+        ASSERT_FALSE(first.isNull());
+        first.clear(all, Colour(0xFF336699u));
+        first.clear({10, 10, 30, 20}, Colour(0xFFFFCC00u));
+        presenter->presentFrame(first, {&all, 1});
+    };
+    showAndWait(*view);
+    ASSERT_TRUE(pumpFor([&] { return listener_.frames >= 1 && shows(*v, first); }));
+    EXPECT_EQ(pixelsImportDiffers(*v, first), 0);
+    EXPECT_FALSE(inSharedSegment(first));
+    EXPECT_EQ(sharedSegments(), segmentsBefore);  // none made for it
+    EXPECT_EQ(presenter->stats().pixelsUploaded, 120u * 80u);
+
+    // Three more frames, a rectangle each, painted in place.
+    const Rectangle<int> changes[] = {{50, 30, 20, 20}, {0, 60, 120, 20}, {90, 0, 30, 30}};
+    const std::uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFFFFFFFFu};
+    Image expected = first.createCopy();
+    first = Image();
+    const std::uint8_t* segments[3] = {};
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const InPlaceFrame lent = presenter->frameToPaint(120, 80, {&changes[n], 1});
+        ASSERT_FALSE(lent.image.isNull());
+        EXPECT_TRUE(lent.holdsLastFrame);
+        EXPECT_TRUE(inSharedSegment(lent.image));
+        segments[n] = lent.image.getBitmapDataForReading().data;
+        Image painted = lent.image;
+        painted.clear(changes[n], Colour(colours[n]));
+        expected.clear(changes[n], Colour(colours[n]));
+        const Image::BitmapData got = painted.getBitmapDataForReading(), want = expected.getBitmapDataForReading();
+        for (int y = 0; y < 80; ++y)
+            ASSERT_EQ(std::memcmp(got.getLinePointer(y), want.getLinePointer(y), 120 * 4), 0) << "row " << y;
+        ASSERT_TRUE(presenter->presentFrame(painted, {&changes[n], 1}));
+        EXPECT_EQ(presenter->stats().pixelsUploaded,
+                  std::uint64_t(changes[n].width) * std::uint64_t(changes[n].height));
+        x11test::settle();
+        EXPECT_EQ(pixelsImportDiffers(*v, expected), 0);
+    }
+    EXPECT_NE(segments[0], segments[1]);
+    EXPECT_EQ(segments[0], segments[2]);
+
+    // A new size: its first frame is ordinary memory again, the next a segment.
+    const Rectangle<int> small{0, 0, 60, 40};
+    InPlaceFrame lent = presenter->frameToPaint(60, 40, {&small, 1});
+    ASSERT_FALSE(lent.image.isNull());
     EXPECT_FALSE(lent.holdsLastFrame);
+    EXPECT_FALSE(inSharedSegment(lent.image));
+    lent.image.clear(small, Colour(0xFF808080u));
+    ASSERT_TRUE(presenter->presentFrame(lent.image, {&small, 1}));
+    lent = presenter->frameToPaint(60, 40, {});
+    EXPECT_TRUE(lent.holdsLastFrame);
+    EXPECT_TRUE(inSharedSegment(lent.image));
+    EXPECT_EQ(lent.image.getPixelAt(30, 20).getARGB(), 0xFF808080u);
 }
 
 class CatchUpTest : public PresentationTest, public testing::WithParamInterface<bool> {};
@@ -557,12 +685,17 @@ TEST_F(RefusedShmPresentationTest, ARefusedAttachFallsBackToXPutImageOnce) {
     const std::uint64_t errors = x.errorCount();
     auto view = shown(100, 80, solid(100, 80, 0xFF808000));
     ASSERT_NE(view->framePresenter(), nullptr);
+    // The first frame asks for no segment; the second does, and is refused.
+    EXPECT_EQ(x.errorCount(), errors);
+    const Image olive = solid(100, 80, 0xFF606000);
+    const Rectangle<int> whole = olive.getBounds();
+    EXPECT_TRUE(view->framePresenter()->presentFrame(olive, {&whole, 1}));
     EXPECT_STREQ(view->framePresenter()->name(), "XPutImage");
     EXPECT_EQ(x.errorCount(), errors + 1);
     EXPECT_EQ(x.lastErrorCode(), BadAccess);
     XSync(x.handle(), False);
     const auto pixels = readPixels(view->window(), 100, 80);
-    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x808000u), 100 * 80);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x606000u), 100 * 80);
 
     // The next window asks for no segment the server would refuse again.
     auto next = makeView(options(60, 40));
@@ -571,6 +704,7 @@ TEST_F(RefusedShmPresentationTest, ARefusedAttachFallsBackToXPutImageOnce) {
     EXPECT_STREQ(next->framePresenter()->name(), "XPutImage");
     const Image blue = solid(60, 40, 0xFF004080);
     const Rectangle<int> all = blue.getBounds();
+    EXPECT_TRUE(next->framePresenter()->presentFrame(blue, {&all, 1}));
     EXPECT_TRUE(next->framePresenter()->presentFrame(blue, {&all, 1}));
     XSync(x.handle(), False);
     EXPECT_EQ(x.errorCount(), errors + 1);
