@@ -117,9 +117,13 @@ __attribute__((always_inline)) inline void addRowSegment(float* row, RowMarks& m
 // One edge's signed areas added to cells of stride width + 2 (row 0 at the area's top, at
 // device y originY, column 0 at device x originX); extents as Rasterizer::rowExtents. Inlined
 // into prepare's loop: the area's figures are worked out once, not per edge.
+// The edge's share of rows [bandBegin, bandEnd) of the area, whose first row the band's
+// buffers start with. Every row gets exactly what a walk of the whole edge gives it: each row's
+// exit x is worked out from the edge's own end.
 __attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int32_t* extents, std::uint64_t* blocks,
                                                           int shift, const Rasterizer::Edge& e, float originX,
-                                                          float originY, int width, int height) {
+                                                          float originY, int width, int height, int bandBegin,
+                                                          int bandEnd) {
     const float ya = e.y0 - originY, yb = e.y1 - originY;
     const float xa = e.x0 - originX, xb = e.x1 - originX;
     const bool down = ya <= yb;
@@ -131,15 +135,17 @@ __attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int
     const float f = std::max(top, 0.0f), g = std::min(bottom, float(height));
     if (!(f < g))
         return;
-    const int firstRow = int(f), endRow = ceilOfNonNegative(g);
+    const int edgeFirstRow = int(f), edgeEndRow = ceilOfNonNegative(g);
+    const int firstRow = std::max(edgeFirstRow, bandBegin), endRow = std::min(edgeEndRow, bandEnd);
     if (firstRow >= endRow)
         return;
     const std::size_t stride = std::size_t(width) + 2;
-    float* row = cells + stride * std::size_t(firstRow);
-    RowMarks marks{extents + std::size_t(firstRow) * 2, blocks + firstRow, shift};
+    const std::size_t bandRow = std::size_t(firstRow - bandBegin);
+    float* row = cells + stride * bandRow;
+    RowMarks marks{extents + bandRow * 2, blocks + bandRow, shift};
     // Most edges of flattened curves lie within one row and the area's height: they run from
     // end to end, and need no slope.
-    if (endRow == firstRow + 1 && !(top < 0.0f) && !(bottom > float(height))) {
+    if (edgeEndRow == edgeFirstRow + 1 && !(top < 0.0f) && !(bottom > float(height))) {
         addRowSegment(row, marks, xTop, xBottom, direction * (bottom - top), width);
         return;
     }
@@ -159,7 +165,10 @@ __attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int
         return;
     }
     const float slope = (xBottom - xTop) / (bottom - top);
-    float x = top < 0.0f ? xTop + (-top) * slope : xTop;
+    // Entering a later band, the x the row above left off at.
+    float x = firstRow > edgeFirstRow ? xTop + (float(firstRow) - top) * slope
+              : top < 0.0f            ? xTop + (-top) * slope
+                                      : xTop;
     for (int r = firstRow; r < endRow; ++r, row += stride, marks.nextRow()) {
         const float rowTop = std::max(f, float(r)), rowBottom = std::min(g, float(r + 1));
         const float dy = rowBottom - rowTop;
@@ -267,15 +276,14 @@ Rectangle<int> Rasterizer::getBounds() const {
     return {int(left), int(top), int(right - left), int(bottom - top)};
 }
 
-std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
+std::size_t Rasterizer::prepareBand(const Rectangle<int>& area, int bandBegin, int bandRows) {
     const std::size_t width = std::size_t(std::max(area.width, 0));
-    const std::size_t height = std::size_t(std::max(area.height, 0));
+    const std::size_t rows = std::size_t(std::max(bandRows, 0));
     const std::size_t stride = width + 2;
-    if (cellCapacity_ < stride * height) {
-        // The cells are all zero between prepares, so the old ones need no copy, and calloc's
-        // fresh pages are zero without a pass over them. The headroom takes the slightly larger
-        // areas that often follow (the rings of a shadow) without another allocation.
-        const std::size_t capacity = std::max(stride * height + stride * height / 4, cellCapacity_ * 2);
+    if (cellCapacity_ < stride * rows) {
+        // The cells are all zero between bands, so the old ones need no copy, and calloc's
+        // fresh pages are zero without a pass over them.
+        const std::size_t capacity = std::max(stride * rows, cellCapacity_ * 2);
         cells_.reset();
         cellCapacity_ = 0;
         cells_.reset(static_cast<float*>(std::calloc(capacity, sizeof(float))));
@@ -285,26 +293,27 @@ std::size_t Rasterizer::prepare(const Rectangle<int>& area) {
     }
     if (coverageRow_.size() < width + kCoverageSlack)
         coverageRow_.resize(width + kCoverageSlack);
-    if (rowExtents_.size() < height * 2)
-        rowExtents_.resize(height * 2);
-    if (rowBlocks_.size() < height)
-        rowBlocks_.resize(height);
-    for (std::size_t r = 0; r < height; ++r) {
+    if (rowExtents_.size() < rows * 2)
+        rowExtents_.resize(rows * 2);
+    if (rowBlocks_.size() < rows)
+        rowBlocks_.resize(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
         rowExtents_[r * 2] = INT_MAX;
         rowExtents_[r * 2 + 1] = -1;
     }
-    std::fill_n(rowBlocks_.begin(), height, 0);
+    std::fill_n(rowBlocks_.begin(), rows, 0);
     // Blocks small enough to skip most of a row's zero cells, few enough for one word a row.
     blockShift_ = 4;
     while (((stride - 1) >> blockShift_) >= 64)
         ++blockShift_;
-    if (width > 0 && height > 0) {
+    if (width > 0 && rows > 0) {
         const float originX = float(area.x), originY = float(area.y);
+        const int bandEnd = bandBegin + bandRows;
         float* cells = cells_.get();
         std::int32_t* extents = rowExtents_.data();
         for (std::size_t i = 0; i < edgeCount_; ++i)
             accumulateEdge(cells, extents, rowBlocks_.data(), blockShift_, edges_[i], originX, originY, area.width,
-                           area.height);
+                           area.height, bandBegin, bandEnd);
     }
     return stride;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Exact anti-aliased coverage of filled outlines. Edges are kept as straight device-space
-// lines; prepare() accumulates, cell by cell in every pixel row, the signed area each edge
-// covers, so that a running sum along a row gives each pixel's coverage with no sub-sampling
-// grid. One instance per thread (getThreadInstance); buffers only grow and are reused.
+// lines; prepareBand() accumulates, cell by cell in every pixel row of a band of rows, the
+// signed area each edge covers, so that a running sum along a row gives each pixel's coverage
+// with no sub-sampling grid. An area is walked a band at a time, so the cells stay a few dozen
+// rows however tall the area is: fresh pages cost more than the work on them. One instance per
+// thread (getThreadInstance); buffers only grow and are reused.
 //
-// Consumers read row r of the prepared area from cells()[stride × r + first] while keeping a
-// running sum, and must zero every cell they read plus those from the area's width up to
-// last, so the next prepare() starts from zeroed cells. walkSpans does exactly that.
+// walkSpans reads row r of a band from the cells at stride × r while keeping a running sum,
+// and zeroes every cell it reads plus those from the area's width up to the row's last, so the
+// next band starts from zeroed cells.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -45,17 +47,9 @@ public:
     // The device rectangle that can receive coverage (clip ∩ edge bounds, one extra column
     // on the right); empty without edges.
     Rectangle<int> getBounds() const;
-    // Sizes the buffers for area, empties the row extents and accumulates every edge;
-    // returns the cell stride (area width + 2).
-    std::size_t prepare(const Rectangle<int>& area);
-
     bool hasEdges() const { return edgeCount_ > 0; }
     std::size_t getNumEdges() const { return edgeCount_; }
     const Rectangle<int>& getClip() const { return clip_; }
-    float* cells() { return cells_.get(); }
-    // {first, last} cell written in row r of the prepared area; last < first when empty.
-    const std::int32_t* rowExtents() const { return rowExtents_.data(); }
-    std::uint8_t* coverageRow() { return coverageRow_.data(); }
 
     // Coverage of a running sum: min(|s|, 1) for the non-zero rule; the triangle wave of |s|
     // with period 2 for even-odd.
@@ -76,8 +70,18 @@ public:
     void walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit);
 
 private:
+    template <typename Emit>
+    void walkBand(const Rectangle<int>& area, int bandBegin, int bandRows, bool nonZero, Emit& emit);
+
     // Bytes past the area's width in the coverage row, for walkSpans' word stores.
     static constexpr std::size_t kCoverageSlack = 8;
+    // Rows of one band.
+    static constexpr int kBandRows = 64;
+
+    // Sizes the buffers for rows [bandBegin, bandBegin + bandRows) of area, empties their
+    // extents and accumulates every edge's share of them; returns the cell stride (area width
+    // + 2).
+    std::size_t prepareBand(const Rectangle<int>& area, int bandBegin, int bandRows);
 
     Rectangle<int> clip_;
     float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
@@ -137,16 +141,22 @@ template <typename Emit>
 void Rasterizer::walkSpans(const Rectangle<int>& area, bool nonZero, Emit&& emit) {
     if (area.isEmpty() || edgeCount_ == 0)
         return;
-    const std::size_t stride = prepare(area);
+    for (int band = 0; band < area.height; band += kBandRows)
+        walkBand(area, band, std::min(kBandRows, area.height - band), nonZero, emit);
+}
+
+template <typename Emit>
+void Rasterizer::walkBand(const Rectangle<int>& area, int bandBegin, int bandRows, bool nonZero, Emit& emit) {
+    const std::size_t stride = prepareBand(area, bandBegin, bandRows);
     const int width = area.width;
     std::uint8_t* cover = coverageRow_.data();
-    for (int r = 0; r < area.height; ++r) {
+    for (int r = 0; r < bandRows; ++r) {
         const int first = rowExtents_[std::size_t(r) * 2];
         const int last = rowExtents_[std::size_t(r) * 2 + 1];
         if (last < first)
             continue;
         float* row = cells_.get() + stride * std::size_t(r);
-        const int y = area.y + r;
+        const int y = area.y + bandBegin + r;
         const int stop = std::min(last + 1, width);
         float sum = 0.0f;
         int pendingStart = -1, pendingEnd = -1;
