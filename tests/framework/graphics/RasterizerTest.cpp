@@ -157,54 +157,65 @@ TEST(RasterizerEdges, RowSegmentsAreSplitAtTheSides) {
 // the exact area of the filled faces in each pixel. Where a pixel holds faces of more than two
 // winding numbers, or two that are not neighbours, a signed-area rasteriser cannot be exact
 // by its nature (it sums winding × area); those pixels are left out, and they are few.
+// Random polygons against exact areas; the tall area is walked in several bands of rows, which
+// the polygons' long edges cross.
 TEST(RasterizerExact, RandomPolygonsMatchShapely) {
-    std::mt19937 rng(20240611);
-    std::uniform_real_distribution<float> xs(-14.0f, 46.0f), ys(-12.0f, 40.0f);
-    const Rectangle<int> area{3, 2, 29, 25};
-    std::ostringstream input;
-    input.precision(9);  // floats read back exactly
-    std::vector<std::vector<int>> ours;
-    const int polygons = 16;
-    for (int i = 0; i < polygons; ++i) {
-        const bool nonZero = i % 2 == 0;
-        const int points = 4 + i % 6;
-        Path p;
-        p.setUsingNonZeroWinding(nonZero);
-        input << (nonZero ? 1 : 0) << " " << points;
-        for (int k = 0; k < points; ++k) {
-            const float x = xs(rng), y = ys(rng);
-            if (k == 0)
-                p.startNewSubPath(x, y);
-            else
-                p.lineTo(x, y);
-            input << " " << x << " " << y;
-        }
-        p.closeSubPath();
-        input << "\n";
-        ours.push_back(rasterise(p, area, nonZero));
-    }
-    const auto result = ardel::test::runPythonScript(
-        "framework/graphics/shapely_coverage.py",
-        {std::to_string(area.x), std::to_string(area.y), std::to_string(area.width), std::to_string(area.height)},
-        input.str());
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    std::istringstream out(result.output);
-    int compared = 0, skipped = 0;
-    for (int i = 0; i < polygons; ++i) {
-        for (std::size_t k = 0; k < ours[std::size_t(i)].size(); ++k) {
-            std::string token;
-            ASSERT_TRUE(out >> token) << "polygon " << i;
-            if (token == "-") {
-                ++skipped;
-                continue;
+    struct Case {
+        Rectangle<int> area;
+        float xLow, xHigh, yLow, yHigh;
+    };
+    const Case cases[] = {{{3, 2, 29, 25}, -14.0f, 46.0f, -12.0f, 40.0f},
+                          {{1, 5, 23, 230}, -9.0f, 33.0f, -20.0f, 260.0f}};
+    for (const Case& c : cases) {
+        std::mt19937 rng(20240611);
+        std::uniform_real_distribution<float> xs(c.xLow, c.xHigh), ys(c.yLow, c.yHigh);
+        const Rectangle<int> area = c.area;
+        std::ostringstream input;
+        input.precision(9);  // floats read back exactly
+        std::vector<std::vector<int>> ours;
+        const int polygons = 16;
+        for (int i = 0; i < polygons; ++i) {
+            const bool nonZero = i % 2 == 0;
+            const int points = 4 + i % 6;
+            Path p;
+            p.setUsingNonZeroWinding(nonZero);
+            input << (nonZero ? 1 : 0) << " " << points;
+            for (int k = 0; k < points; ++k) {
+                const float x = xs(rng), y = ys(rng);
+                if (k == 0)
+                    p.startNewSubPath(x, y);
+                else
+                    p.lineTo(x, y);
+                input << " " << x << " " << y;
             }
-            ++compared;
-            const double exact = std::stod(token) * 255.0;
-            ASSERT_NEAR(ours[std::size_t(i)][k], exact, 1.0)
-                << "polygon " << i << " pixel " << k % std::size_t(area.width) << ", " << k / std::size_t(area.width);
+            p.closeSubPath();
+            input << "\n";
+            ours.push_back(rasterise(p, area, nonZero));
         }
+        const auto result = ardel::test::runPythonScript(
+            "framework/graphics/shapely_coverage.py",
+            {std::to_string(area.x), std::to_string(area.y), std::to_string(area.width), std::to_string(area.height)},
+            input.str());
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        std::istringstream out(result.output);
+        int compared = 0, skipped = 0;
+        for (int i = 0; i < polygons; ++i) {
+            for (std::size_t k = 0; k < ours[std::size_t(i)].size(); ++k) {
+                std::string token;
+                ASSERT_TRUE(out >> token) << "polygon " << i;
+                if (token == "-") {
+                    ++skipped;
+                    continue;
+                }
+                ++compared;
+                const double exact = std::stod(token) * 255.0;
+                ASSERT_NEAR(ours[std::size_t(i)][k], exact, 1.0)
+                    << "area height " << area.height << ", polygon " << i << " pixel " << k % std::size_t(area.width)
+                    << ", " << k / std::size_t(area.width);
+            }
+        }
+        EXPECT_GT(compared, 20 * skipped) << area.height;
     }
-    EXPECT_GT(compared, 20 * skipped);
 }
 
 // A wide area, whose rows are walked by blocks of cells: squares far apart along the row, one
