@@ -237,7 +237,6 @@ private:
             releaseImages();
             return false;
         }
-        segmentsDue_ = useShm_;
         next_ = last_ = 0;
         putWhole_ = true;
         if (captureEnabled_)
@@ -250,7 +249,6 @@ private:
     // segments, keeps the ordinary image. The extension is asked about only now: its round
     // trips stand before no first frame.
     void makeSegments() {
-        segmentsDue_ = false;
         if (!serverHasShm(d_)) {
             useShm_ = false;
             return;
@@ -322,22 +320,20 @@ private:
             releaseImages();
             return makeImages(width, height);
         }
-        if (segmentsDue_ && !buffers_[0].blank)
+        // The ordinary image of the size goes once its frame is up.
+        if (useShm_ && !buffers_[0].attached && !buffers_[0].blank)
             makeSegments();
         return true;
     }
 
     void releaseImages() {
         heldPut_ = -1;
-        segmentsDue_ = false;
         for (int i = 0; i < count_; ++i)
             release(buffers_[i]);
         count_ = 0;
     }
 
     void release(Buffer& b) {
-        if (b.image == nullptr)
-            return;
         waitForCompletion(b);
         // A lent segment still held elsewhere moves to a copy; if even that fails, the segment
         // is kept rather than pulled from under it. An ordinary image's memory is its frame's.
@@ -482,10 +478,9 @@ private:
     int completionEvent_ = -1;  // known once the extension is asked about
     GC gc_ = nullptr;
     Buffer buffers_[kShmBuffers];
-    int count_ = 0;             // buffers made for the current size
-    int next_ = 0, last_ = 0;   // the buffer written next, and the one put last
-    bool putWhole_ = false;     // the first frame of a size is put whole, whatever changed
-    bool segmentsDue_ = false;  // the ordinary image of the size goes once its frame is up
+    int count_ = 0;            // buffers made for the current size
+    int next_ = 0, last_ = 0;  // the buffer written next, and the one put last
+    bool putWhole_ = false;    // the first frame of a size is put whole, whatever changed
     PixelLayout layout_;
     std::vector<Rectangle<int>> puts_;
     bool transparent_ = false;
