@@ -1,5 +1,7 @@
 #include "framework/core/CpuFeatures.h"
 
+#include "framework/core/Unicode.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -42,12 +44,8 @@ CpuIdentity identify() {
             __get_cpuid(0x80000002u + i, &regs[4 * i], &regs[4 * i + 1], &regs[4 * i + 2], &regs[4 * i + 3]);
         id.brand.assign(reinterpret_cast<const char*>(regs), sizeof regs);
     }
-    for (std::string* text : {&id.vendor, &id.brand}) {
-        text->resize(text->find('\0') == std::string::npos ? text->size() : text->find('\0'));
-        const auto first = text->find_first_not_of(' ');
-        *text =
-            first == std::string::npos ? std::string() : text->substr(first, text->find_last_not_of(' ') - first + 1);
-    }
+    for (std::string* text : {&id.vendor, &id.brand})
+        *text = std::string(unicode::trimAsciiWhitespace(text->c_str()));
 #endif
     return id;
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "framework/core/AsciiCase.h"
 #include "framework/system/File.h"
 
 namespace morvel {
@@ -30,7 +31,7 @@ public:
         if (std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; })) {
             lowered_.resize(name.size());
             std::transform(name.begin(), name.end(), lowered_.begin(),
-                           [](char c) { return char32_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+                           [](char c) { return char32_t(toLowerAscii(c)); });
         } else {
             lowered_ = String(name).toLowerCase().toUTF32();
         }

@@ -33,10 +33,10 @@ const char* const kParagraph =
     "many times a second. \"Quoted\" words, numbers like 1,234.56 and 7/8, and punctuation (parentheses; "
     "colons: dashes - and so on) appear in every interface string.";
 
-std::shared_ptr<const std::vector<uint8_t>> loadBytes(const std::string& path) {
+std::shared_ptr<const morvel::FontData> loadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
+    return std::make_shared<const morvel::FontData>(std::istreambuf_iterator<char>(in),
+                                                    std::istreambuf_iterator<char>());
 }
 
 void shapeParagraphMorvel(benchmark::State& state) {

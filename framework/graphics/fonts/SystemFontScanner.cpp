@@ -130,7 +130,9 @@ void SystemFontScanner::scanFolders(const std::vector<String>& folders, const Vi
     // resolve the same way on every machine.
     for (const String& folder : folders) {
         for (const File& file : File(folder).findChildFiles(File::files, true, kFontPatterns)) {
-            // A file too short for a header, or gone meanwhile, gives no faces.
+            if (!file.existsAsFile())  // opening a FIFO or a device named like a font would wait
+                continue;
+            // A file too short for a header gives no faces.
             std::vector<FaceInfo> faces = readFaces(file);
             if (!faces.empty())
                 visitor(file.getFullPathName(), faces);

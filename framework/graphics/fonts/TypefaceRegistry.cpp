@@ -166,16 +166,21 @@ std::shared_ptr<const Typeface> TypefaceRegistry::loadOffLock(std::unique_lock<s
         return entries_[index].typeface;
     const String path = entries_[index].path;
     const int faceIndex = entries_[index].faceIndex;
+    // The mark goes however the parse ends, so that no waiter is left behind.
+    struct ParseMark {
+        TypefaceRegistry& registry;
+        std::unique_lock<std::mutex>& lock;
+        std::size_t index;
+        ~ParseMark() {
+            lock.lock();
+            registry.parsing_.erase(index);
+            registry.parseEnded_.notify_all();
+        }
+    };
     std::shared_ptr<const Typeface> parsed;
     {
-        // The mark goes however the parse ends, so that no waiter is left behind.
         parsing_.insert(index);
-        const auto unmark = [this, index](std::unique_lock<std::mutex>* held) {
-            held->lock();
-            parsing_.erase(index);
-            parseEnded_.notify_all();
-        };
-        const std::unique_ptr<std::unique_lock<std::mutex>, decltype(unmark)> relock(&lock, unmark);
+        const ParseMark mark{*this, lock, index};
         lock.unlock();
         if (beforeEachParse_)
             beforeEachParse_(path);

@@ -114,12 +114,11 @@ __attribute__((always_inline)) inline void addRowSegment(float* row, RowMarks& m
         addInnerSegment(row, marks, m, n, s - sLeft - sRight);
 }
 
-// One edge's signed areas added to cells of stride width + 2 (row 0 at the area's top, at
-// device y originY, column 0 at device x originX); extents as Rasterizer::rowExtents. Inlined
-// into prepare's loop: the area's figures are worked out once, not per edge.
-// The edge's share of rows [bandBegin, bandEnd) of the area, whose first row the band's
-// buffers start with. Every row gets exactly what a walk of the whole edge gives it: each row's
-// exit x is worked out from the edge's own end.
+// One edge's signed areas in rows [bandBegin, bandEnd) of the area (device y originY at its
+// top, column 0 at device x originX), added to the band's cells of stride width + 2 and to its
+// rows' extents; the band's buffers start with its first row. Every row gets exactly what a walk
+// of the whole edge gives it: each row's exit x is worked out from the edge's own end. Inlined
+// into prepareBand's loop: the area's figures are worked out once, not per edge.
 __attribute__((always_inline)) inline void accumulateEdge(float* cells, std::int32_t* extents, std::uint64_t* blocks,
                                                           int shift, const Rasterizer::Edge& e, float originX,
                                                           float originY, int width, int height, int bandBegin,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -150,7 +151,7 @@ std::string deviceTreeModel() {
 
 int cpuListCount(std::string_view list) {
     list = trimmed(list);
-    int count = 0;
+    long long count = 0;
     while (!list.empty()) {
         const auto comma = list.find(',');
         const std::string_view item = list.substr(0, comma);
@@ -165,9 +166,11 @@ int cpuListCount(std::string_view list) {
         const long long last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
         if (first < 0 || last < first)
             return -1;
-        count += int(last - first + 1);
+        count += last - first + 1;
+        if (count > INT_MAX)
+            return -1;
     }
-    return count;
+    return int(count);
 }
 
 int physicalCoreCount() {

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t kElementBudget = std::size_t(1) << 16;
     constexpr std::uint32_t kKernedGlyphs = 64;
     auto bytes = std::make_shared<const morvel::OpenTypeFont::Data>(data, data + size);
-    const int faces = std::min(morvel::OpenTypeFont::getNumFontsInFile(*bytes), 4);
+    const int faces = std::min(morvel::OpenTypeFont::getNumFontsInFile(bytes->bytes()), 4);
     std::size_t elements = 0;
     for (int index = 0; index < std::max(faces, 1); ++index) {
         const auto face = morvel::OpenTypeFont::create(bytes, index);

@@ -203,7 +203,9 @@ TEST(SystemFacts, ParsersReadTheKernelsTextForms) {
     EXPECT_EQ(morvel::platform::cpuInfoValue("no colon here", "no colon here"), "");
 
     const std::pair<const char*, int> cpuLists[] = {
-        {"0-14\n", 15}, {"0", 1}, {"0,2-3,8-11", 7}, {"", 0}, {"3-1", -1}, {"0-", -1}, {"a-b", -1}, {"0,,1", -1},
+        {"0-14\n", 15}, {"0", 1},     {"0,2-3,8-11", 7},
+        {"", 0},        {"3-1", -1},  {"0-", -1},
+        {"a-b", -1},    {"0,,1", -1}, {"0-999999999,0-999999999,0-999999999", -1},
     };
     for (const auto& [list, count] : cpuLists)
         EXPECT_EQ(morvel::platform::cpuListCount(list), count) << list;
