@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "framework/graphics/raster/CoverageRuns.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/graphics/raster/SoftwareRenderer.h"
 #include "framework/gui/Desktop.h"
@@ -190,57 +190,28 @@ void ComponentPeer::setWindowShape(const Path& outline) {
     applyWindowShape();
 }
 
-// The outline rasterised at the window's scale, taken row by row as runs of pixels at least
-// half covered; runs of equal rows merge into one band, so the bands are y-x sorted.
+// The outline's pixels at the window's scale that are at least half covered, row by row;
+// runs of equal rows merge into one band, so the bands are y-x sorted.
 void ComponentPeer::applyWindowShape() {
     if (view_ == nullptr || isChild_)
         return;
     std::vector<Rectangle<int>> pixels;
     if (!shape_.isEmpty()) {
         const float scale = getScale();
-        const Rectangle<int> size = getPixelSize(scale);
-        Image mask(Image::ARGB, size.width, size.height, true);
-        {
-            Graphics g(mask);
-            g.setColour(Colour(0xffffffff));
-            g.fillPath(shape_, AffineTransform::scale(scale, scale));
-        }
-        const Image::BitmapData bits = mask.getBitmapDataForReading();
-        std::vector<std::pair<int, int>> runs, bandRuns;
+        std::vector<PixelRun> bandRuns;
         std::size_t bandStart = 0;
-        const std::size_t rowBytes = std::size_t(size.width) * 4;
-        for (int y = 0; y < size.height; ++y) {
-            // The row's words read in place: the mask is ARGB, four bytes a pixel.
-            const std::uint8_t* line = bits.getLinePointer(y);
-            // A row the same as the one above keeps its runs without a scan (most rows of an
-            // outline's middle).
-            if (y == 0 || std::memcmp(line, bits.getLinePointer(y - 1), rowBytes) != 0) {
-                const auto covered = [line](int x) {
-                    PixelARGB pixel;
-                    std::memcpy(&pixel, line + std::ptrdiff_t(x) * 4, sizeof pixel);
-                    return pixelAlpha(pixel) >= 128;
-                };
-                runs.clear();
-                for (int x = 0; x < size.width;) {
-                    while (x < size.width && !covered(x))
-                        ++x;
-                    const int start = x;
-                    while (x < size.width && covered(x))
-                        ++x;
-                    if (x > start)
-                        runs.emplace_back(start, x);
-                }
-            }
-            if (y > 0 && runs == bandRuns) {
-                for (std::size_t i = bandStart; i < pixels.size(); ++i)
-                    ++pixels[i].height;
-                continue;
-            }
-            bandStart = pixels.size();
-            bandRuns = runs;
-            for (const auto& [from, to] : runs)
-                pixels.push_back({from, y, to - from, 1});
-        }
+        forEachHalfCoveredRow(shape_, AffineTransform::scale(scale, scale), getPixelSize(scale),
+                              [&](int y, const std::vector<PixelRun>& runs) {
+                                  if (runs == bandRuns) {
+                                      for (std::size_t i = bandStart; i < pixels.size(); ++i)
+                                          ++pixels[i].height;
+                                      return;
+                                  }
+                                  bandStart = pixels.size();
+                                  bandRuns = runs;
+                                  for (const PixelRun& run : runs)
+                                      pixels.push_back({run.from, y, run.to - run.from, 1});
+                              });
         if (pixels.empty())
             pixels.push_back({0, 0, 0, 0});  // nothing shows
     }

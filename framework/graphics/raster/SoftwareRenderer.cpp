@@ -16,8 +16,6 @@ namespace morvel {
 
 namespace {
 
-constexpr float kFlatteningTolerance = 0.2f;
-
 std::vector<SoftwareRenderer::Buffers>& sparePool() {
     thread_local std::vector<SoftwareRenderer::Buffers> pool;
     return pool;
@@ -204,7 +202,7 @@ void SoftwareRenderer::clipToPath(const Path& path, const AffineTransform& t) {
         return;
     Rasterizer& rasterizer = Rasterizer::getThreadInstance();
     rasterizer.reset(region.getBounds());
-    rasterizer.addPath(path, full, kFlatteningTolerance);
+    rasterizer.addPath(path, full, Rasterizer::kFillTolerance);
     const Rectangle<int> area = rasterizer.getBounds();
     auto mask = ClipMask::acquire();
     mask->reset(area);

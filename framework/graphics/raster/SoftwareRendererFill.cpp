@@ -14,7 +14,6 @@ namespace morvel {
 
 namespace {
 
-constexpr float kFlatteningTolerance = 0.2f;
 // fillAlignedRect handles device edges strictly inside ±this; farther rectangles go through
 // the rasteriser, whose edges are clipped exactly.
 constexpr float kAlignedLimit = 1000000.0f;
@@ -92,7 +91,7 @@ void SoftwareRenderer::fillPathWith(const Path& path, const AffineTransform& dev
                                     bool replace) {
     Rasterizer& rasterizer = Rasterizer::getThreadInstance();
     rasterizer.reset(getCurrentClip().getBounds());
-    rasterizer.addPath(path, device, kFlatteningTolerance);
+    rasterizer.addPath(path, device, Rasterizer::kFillTolerance);
     fillRasterized(rasterizer, path.isUsingNonZeroWinding(), generator, replace);
 }
 

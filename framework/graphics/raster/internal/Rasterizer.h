@@ -34,6 +34,9 @@ public:
         float x0, y0, x1, y1;
     };
 
+    // The curve flattening of every fill, in device pixels.
+    static constexpr float kFillTolerance = 0.2f;
+
     // The calling thread's own instance, created on first use.
     static Rasterizer& getThreadInstance();
 
