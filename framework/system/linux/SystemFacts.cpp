@@ -31,6 +31,14 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// The text up to the first separator (or all of it), taken off the front of text.
+std::string_view takePiece(std::string_view& text, char separator) {
+    const auto end = text.find(separator);
+    const std::string_view piece = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return piece;
+}
+
 // A non-negative decimal number of a small /sys file, -1 when it does not read as one.
 long long readNumber(const std::string& path) {
     const std::string text(trimmed(readKernelFile(path, 64)));
@@ -48,9 +56,7 @@ std::set<std::pair<long long, long long>> cpuInfoCores(std::string_view cpuInfo)
     std::set<std::pair<long long, long long>> cores;
     long long package = 0;
     while (!cpuInfo.empty()) {
-        const auto lineEnd = cpuInfo.find('\n');
-        const std::string_view line = cpuInfo.substr(0, lineEnd);
-        cpuInfo = lineEnd == std::string_view::npos ? std::string_view() : cpuInfo.substr(lineEnd + 1);
+        const std::string_view line = takePiece(cpuInfo, '\n');
         const auto colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
@@ -99,9 +105,7 @@ std::string cpuInfoValue(std::string_view cpuInfo, std::string_view field) {
     if (blockEnd != std::string_view::npos)
         cpuInfo = cpuInfo.substr(0, blockEnd);
     while (!cpuInfo.empty()) {
-        const auto lineEnd = cpuInfo.find('\n');
-        const std::string_view line = cpuInfo.substr(0, lineEnd);
-        cpuInfo = lineEnd == std::string_view::npos ? std::string_view() : cpuInfo.substr(lineEnd + 1);
+        const std::string_view line = takePiece(cpuInfo, '\n');
         const auto colon = line.find(':');
         if (colon != std::string_view::npos && trimmed(line.substr(0, colon)) == field)
             return std::string(trimmed(line.substr(colon + 1)));
@@ -153,9 +157,7 @@ int cpuListCount(std::string_view list) {
     list = trimmed(list);
     long long count = 0;
     while (!list.empty()) {
-        const auto comma = list.find(',');
-        const std::string_view item = list.substr(0, comma);
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const std::string_view item = takePiece(list, ',');
         const auto dash = item.find('-');
         const auto number = [](std::string_view digits) -> long long {
             if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
