@@ -281,8 +281,10 @@ std::size_t Rasterizer::prepareBand(const Rectangle<int>& area, int bandBegin, i
     const std::size_t stride = width + 2;
     if (cellCapacity_ < stride * rows) {
         // The cells are all zero between bands, so the old ones need no copy, and calloc's
-        // fresh pages are zero without a pass over them.
-        const std::size_t capacity = std::max(stride * rows, cellCapacity_ * 2);
+        // fresh pages are zero without a pass over them. The headroom takes the slightly wider
+        // areas that often follow (the rings of a shadow) without another allocation; pages
+        // never touched cost nothing.
+        const std::size_t capacity = std::max(stride * rows + stride * rows / 4, cellCapacity_ * 2);
         cells_.reset();
         cellCapacity_ = 0;
         cells_.reset(static_cast<float*>(std::calloc(capacity, sizeof(float))));
