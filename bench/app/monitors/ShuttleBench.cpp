@@ -1,16 +1,18 @@
 // Shuttle, reverse play and a ruler drag in the program monitor on the CPU compositor: a
 // two-layer 1080p30 timeline (a testsrc2 movie, another one over it at 40 % in the corner, a key
-// frame every second) in a monitor whose picture is 682 × 384.
-// - Shuttle: 2×, 4× and −1× for 10 s (4 s in the quick pass) on the engine's own clock. The
+// frame every second) in a monitor whose picture is 682 × 384, rendered at 1364 × 767 as its
+// "Full" quality asks.
+// - Shuttle: 2×, 4× and −1× for 10 s (5 s in the quick pass) on the engine's own clock. The
 //   time of a run is its length × frames due ÷ frames shown, so that the ratio is the share of
 //   due frames shown against the peer's; the counters give both figures, the frames shown a
 //   second and the widest gap between two. Ours counts as the monitor's dropped-frames badge
 //   does (every frame the playhead passes is due); the peer is MLT's null consumer with
 //   real_time=1 (the consumer of `melt -consumer null real_time=1`), linked in, whose due frames
 //   are its consumer's, 30 a second.
-// - A ruler drag: the scrub path asked for frames one to five apart, forward and then back,
-//   each step waiting for its picture: the time of a step (the row's time) is how long a drag
-//   waits for a new frame. The peer seeks MLT's producer over the same frames and takes its image at the
+// - A ruler drag: after the press (a frame far from the last one), the scrub path asked for
+//   frames one to five apart, forward and then back, each step waiting for its picture: the
+//   time of a step (the row's time) is how long a drag waits for a new frame, the widest step
+//   a counter. The peer seeks MLT's producer over the same frames and takes its image at the
 //   same size.
 #include <benchmark/benchmark.h>
 #include <framework/mlt.h>
@@ -40,11 +42,12 @@ namespace fs = std::filesystem;
 using namespace ardel;
 
 constexpr int kWidth = 1920, kHeight = 1080, kFps = 30;
-// The monitor's picture (the window): 682 × 384 at the "1/2" quality it starts with.
+// The monitor's picture, 682 × 384, rendered at twice that at the "Full" quality it starts with.
 constexpr int kPictureWidth = 682, kPictureHeight = 384;
+constexpr int kRenderWidth = 1364, kRenderHeight = 767;
 
 double playSeconds() {
-    return benchpeer::quickPass() ? 4.0 : 10.0;
+    return benchpeer::quickPass() ? 5.0 : 10.0;
 }
 
 // Long enough for 4× over the whole run, and for reverse play from its middle.
@@ -53,15 +56,30 @@ int movieSeconds() {
 }
 
 std::string movie(const std::string& name, const std::string& look) {
-    return benchpeer::sharedFile(
-               fmt::format("shuttle-{}-{}.mp4", name, movieSeconds()),
-               [&](const fs::path& out) {
-                   return benchpeer::runCommand({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                                 fmt::format("testsrc2=s={}x{}:r={}:d={}{}", kWidth, kHeight, kFps,
-                                                             movieSeconds(), look),
-                                                 "-c:v", "libx264", "-preset", "veryfast", "-b:v", "8M", "-g",
-                                                 std::to_string(kFps), "-pix_fmt", "yuv420p", out.string()});
-               })
+    return benchpeer::sharedFile(fmt::format("shuttle-{}-{}.mp4", name, movieSeconds()),
+                                 [&](const fs::path& out) {
+                                     return benchpeer::runCommand({"ffmpeg",
+                                                                   "-nostdin",
+                                                                   "-v",
+                                                                   "error",
+                                                                   "-y",
+                                                                   "-f",
+                                                                   "lavfi",
+                                                                   "-i",
+                                                                   fmt::format("testsrc2=s={}x{}:r={}:d={}{}", kWidth,
+                                                                               kHeight, kFps, movieSeconds(), look),
+                                                                   "-c:v",
+                                                                   "libx264",
+                                                                   "-preset",
+                                                                   "veryfast",
+                                                                   "-b:v",
+                                                                   "8M",
+                                                                   "-g",
+                                                                   std::to_string(kFps),
+                                                                   "-pix_fmt",
+                                                                   "yuv420p",
+                                                                   out.string()});
+                                 })
         .string();
 }
 
@@ -116,7 +134,7 @@ struct Fixture {
         monitor = std::make_unique<ProgramMonitor>(*editor);
         // The picture fills the video area: 6 px of margin around it, 78 px of controls below.
         monitor->setSize(kPictureWidth + 12, kPictureHeight + 12 + 78);
-        ok = monitor->renderSize().first == kPictureWidth;
+        ok = monitor->renderSize() == std::pair<int, int>{kRenderWidth, kRenderHeight};
     }
 
     std::unique_ptr<Editor> editor;
@@ -188,7 +206,8 @@ void ShuttleOurs(benchmark::State& state) {
         f.editor->stopPlayback();
         report(state, due, shown, widest);
     }
-    state.SetLabel("program monitor 682 x 384, CPU compositor; due: every frame the playhead passes");
+    state.SetLabel(
+        "program monitor 682 x 384 at Full (1364 x 767), CPU compositor; due: every frame the playhead passes");
 }
 
 // The same timeline for MLT: the movie, the inset through an affine transition at the same place.
@@ -245,8 +264,8 @@ void ShuttleMelt(benchmark::State& state) {
             return state.SkipWithError("MLT has no null consumer");
         mlt_properties properties = MLT_CONSUMER_PROPERTIES(consumer);
         mlt_properties_set_int(properties, "real_time", 1);
-        mlt_properties_set_int(properties, "width", kPictureWidth);
-        mlt_properties_set_int(properties, "height", kPictureHeight);
+        mlt_properties_set_int(properties, "width", kRenderWidth);
+        mlt_properties_set_int(properties, "height", kRenderHeight);
         MeltCounts counts;
         mlt_events_listen(properties, &counts, "consumer-frame-render", countRendered);
         mlt_producer_seek(mlt.producer, speed < 0 ? mlt_position(playSeconds() * kFps + kFps) : 0);
@@ -263,7 +282,7 @@ void ShuttleMelt(benchmark::State& state) {
         const double due = std::max(double(std::abs(to - from)) / std::abs(speed), playSeconds() * kFps);
         report(state, due, std::min(double(counts.rendered.load()), due), 0.0);
     }
-    state.SetLabel("MLT null consumer, real_time=1, 682 x 384; due: its consumer's 30 a second");
+    state.SetLabel("MLT null consumer, real_time=1, 1364 x 767; due: its consumer's 30 a second");
 }
 
 // Frames one to five apart: forward over the first half of the walk, back over the second.
@@ -286,6 +305,8 @@ void RulerDragOurs(benchmark::State& state) {
     const std::vector<std::int64_t> walk = dragWalk();
     double widest = 0.0;
     for (auto _ : state) {
+        f.monitor->scrubTo(double(walk.front() - 1));  // the press
+        pumpUntil([&] { return f.monitor->lastFrame == walk.front() - 1; });
         const auto began = std::chrono::steady_clock::now();
         for (const std::int64_t frame : walk) {
             const auto start = std::chrono::steady_clock::now();
@@ -296,7 +317,22 @@ void RulerDragOurs(benchmark::State& state) {
         state.SetIterationTime(secondsSince(began) / double(walk.size()));
     }
     state.counters["widest_ms"] = widest * 1000.0;
-    state.SetLabel("80 steps of 1 to 5 frames, forward then back; program monitor 682 x 384");
+    state.SetLabel("80 steps of 1 to 5 frames, forward then back; program monitor 682 x 384 at Full");
+}
+
+// MLT's picture of the timeline at a position, at the monitor's render size.
+bool mltPicture(mlt_producer producer, std::int64_t position) {
+    mlt_producer_seek(producer, mlt_position(position));
+    mlt_frame frame = nullptr;
+    mlt_service_get_frame(MLT_PRODUCER_SERVICE(producer), &frame, 0);
+    mlt_image_format format = mlt_image_rgba;
+    int width = kRenderWidth, height = kRenderHeight;
+    std::uint8_t* image = nullptr;
+    const bool got = frame != nullptr && mlt_frame_get_image(frame, &image, &format, &width, &height, 0) == 0;
+    benchmark::DoNotOptimize(image);
+    if (frame != nullptr)
+        mlt_frame_close(frame);
+    return got;
 }
 
 void RulerDragMlt(benchmark::State& state) {
@@ -306,27 +342,19 @@ void RulerDragMlt(benchmark::State& state) {
     const std::vector<std::int64_t> walk = dragWalk();
     double widest = 0.0;
     for (auto _ : state) {
+        if (!mltPicture(mlt.producer, walk.front() - 1))  // the press
+            return state.SkipWithError("MLT gave no picture");
         const auto began = std::chrono::steady_clock::now();
         for (const std::int64_t position : walk) {
             const auto start = std::chrono::steady_clock::now();
-            mlt_producer_seek(mlt.producer, mlt_position(position));
-            mlt_frame frame = nullptr;
-            mlt_service_get_frame(MLT_PRODUCER_SERVICE(mlt.producer), &frame, 0);
-            mlt_image_format format = mlt_image_rgba;
-            int width = kPictureWidth, height = kPictureHeight;
-            std::uint8_t* image = nullptr;
-            const bool got = frame != nullptr && mlt_frame_get_image(frame, &image, &format, &width, &height, 0) == 0;
-            benchmark::DoNotOptimize(image);
-            if (frame != nullptr)
-                mlt_frame_close(frame);
-            if (!got)
+            if (!mltPicture(mlt.producer, position))
                 return state.SkipWithError("MLT gave no picture");
             widest = std::max(widest, secondsSince(start));
         }
         state.SetIterationTime(secondsSince(began) / double(walk.size()));
     }
     state.counters["widest_ms"] = widest * 1000.0;
-    state.SetLabel("mlt_frame_get_image at 682 x 384 over the same frames");
+    state.SetLabel("mlt_frame_get_image at 1364 x 767 over the same frames");
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ void KeptFrames::markLast(const Held& frame) {
     const std::lock_guard lock(mutex_);
     if (frame == nullptr)
         return;
-    if (auto it = frames_.find(frame->time); it != frames_.end() && it->second.frame == frame &&
-                                             std::next(it) == frames_.end())
+    if (auto it = frames_.find(frame->time);
+        it != frames_.end() && it->second.frame == frame && std::next(it) == frames_.end())
         it->second.next = std::numeric_limits<double>::infinity();
 }
 

@@ -186,8 +186,8 @@ KeptFrames::Held LinuxVideoReader::frameFor(double t) {
 
 KeptFrames::Held LinuxVideoReader::decodeFor(double t, int direction) {
     const double target = t + kTimeSlack;
-    const bool readOn = decoder_ != nullptr && decoder_->reading() && lastOut_ != nullptr &&
-                        lastOut_->time <= target && t < lastOut_->time + kReadOnSpan;
+    const bool readOn = decoder_ != nullptr && decoder_->reading() && lastOut_ != nullptr && lastOut_->time <= target &&
+                        t < lastOut_->time + kReadOnSpan;
     if (!readOn) {
         ++decoderStarts_;
         if (!restart(t, direction >= 0))
@@ -246,8 +246,8 @@ bool LinuxVideoReader::aheadBackward(const Motion& motion) {
         return false;
     if (!kept_.roomFor(start->bytes, motion.last, -1))
         return false;
-    const bool filling = fillUntil_ == start->time && lastOut_ != nullptr && lastOut_->time < start->time &&
-                         decoder_->reading();
+    const bool filling =
+        fillUntil_ == start->time && lastOut_ != nullptr && lastOut_->time < start->time && decoder_->reading();
     if (!filling) {
         if (fillUntil_ != start->time)
             fillReach_ = kFillReachFrames * frameDuration_;

@@ -167,8 +167,9 @@ std::vector<Bgra> ffmpegFrames(const std::filesystem::path& movie) {
     const std::size_t size = std::size_t(w) * std::size_t(h) * 4;
     std::vector<Bgra> frames;
     for (std::size_t at = 0; size > 0 && at + size <= raw.output.size(); at += size)
-        frames.push_back({w, h, std::vector<std::uint8_t>(raw.output.begin() + std::ptrdiff_t(at),
-                                                          raw.output.begin() + std::ptrdiff_t(at + size))});
+        frames.push_back({w, h,
+                          std::vector<std::uint8_t>(raw.output.begin() + std::ptrdiff_t(at),
+                                                    raw.output.begin() + std::ptrdiff_t(at + size))});
     return frames;
 }
 

@@ -105,7 +105,7 @@ private:
     std::shared_ptr<PixelBuffer> bufferOf(const AVFrame& frame, std::uint64_t serial);
     void keepConversionsOf(std::uint64_t serial);
     void shrinkInBands();
-    void shrinkDecoderInBands();  // under decoderMutex_
+    void shrinkDecoderInBands();                   // under decoderMutex_
     void endPlan();                                // stops the read-ahead, and the averaging in bands for its pictures
     FrameReadAhead::Entry plannedFrame(double t);  // on the read-ahead's thread
 
@@ -119,7 +119,7 @@ private:
     std::mutex motionMutex_;
     Motion motion_;
 
-    std::mutex decoderMutex_;  // the decoder and what follows, down to decoderStarts_
+    std::mutex decoderMutex_;                // the decoder and what follows, down to decoderStarts_
     std::unique_ptr<VideoDecoder> decoder_;  // null until the first request and after an option change
     KeptFrames::Held lastOut_;               // the decoder's last frame since its last start
     double seekStart_ = 0;                   // where the running decoder was started
