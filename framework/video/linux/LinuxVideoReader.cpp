@@ -28,6 +28,9 @@ constexpr double kReadOnSpan = 2.0;
 constexpr double kRestartLeadFrames = 2.0;
 // Frames that end this many frame durations before the time asked for are never shown.
 constexpr double kSkipMarginFrames = 1.5;
+// A restart from a key frame past the decoder's last frame, rather than reading on, when it
+// leaves out more than this many frames.
+constexpr double kSkipWorthFrames = 8.0;
 // The widest step (in frames) between planned times for which frames are averaged in bands.
 constexpr double kBandedPlanStep = 1.5;
 // Requests count as playing once this many steps in a row went one way, each shorter than a
@@ -184,10 +187,20 @@ KeptFrames::Held LinuxVideoReader::frameFor(double t) {
     return decodeFor(t, motion.direction);
 }
 
+bool LinuxVideoReader::keyFrameBetween(double from, double t) const {
+    // A restart for t seeks the key frame before t less its lead; it pays for the decoder's
+    // flush only when it leaves out more frames than that costs.
+    const double key = file_->keyFrameBefore(std::max(t - kRestartLeadFrames * frameDuration_, 0.0));
+    return key > from + kSkipWorthFrames * frameDuration_;
+}
+
 KeptFrames::Held LinuxVideoReader::decodeFor(double t, int direction) {
     const double target = t + kTimeSlack;
-    const bool readOn = decoder_ != nullptr && decoder_->reading() && lastOut_ != nullptr && lastOut_->time <= target &&
-                        t < lastOut_->time + kReadOnSpan;
+    // Reading on decodes every frame up to t; from a key frame past the decoder's last frame, a
+    // restart decodes fewer.
+    const bool readOn = decoder_ != nullptr && decoder_->reading() && lastOut_ != nullptr &&
+                        lastOut_->time <= target && t < lastOut_->time + kReadOnSpan &&
+                        !keyFrameBetween(lastOut_->time, t);
     if (!readOn) {
         ++decoderStarts_;
         if (!restart(t, direction >= 0))
@@ -232,6 +245,19 @@ bool LinuxVideoReader::aheadForward(const Motion& motion) {
         return false;
     if (!kept_.roomFor(end->bytes, motion.last, 1))
         return false;
+    // Fallen behind the requests, past a key frame: the next one is decoded from that key frame
+    // instead, and the frames between are left out.
+    const double next = motion.last + motion.step;
+    if (keyFrameBetween(end->time, next)) {
+        const KeptFrames::Held reached = kept_.runEnd(next, kTimeSlack);
+        if (reached != nullptr && (kept_.isLast(reached) || reached->time >= next + span))
+            return false;
+        const bool onTheWay = decoder_->reading() && lastOut_ != nullptr && lastOut_->time > end->time &&
+                              !keyFrameBetween(lastOut_->time, next);
+        if (!onTheWay && !restart(next, false))
+            return false;
+        return decodeOne();
+    }
     if (lastOut_ != end || !decoder_->reading()) {
         // Start where the kept frames end: that frame is decoded again and joins them.
         if (!restart(end->time, true))

@@ -219,8 +219,9 @@ TEST(MovieFrames, RestartsOnlyWhereTheRulesSay) {
     // Each step: the time asked for, the frame shown (the last one no later than the time plus
     // 0.0001 s), and how many decoder starts there have been after it. A kept frame answers
     // without the decoder; otherwise the decoder reads on from its last frame unless the time
-    // lies before it or 2 s or more past it. No two steps in a row go one way by less than a
-    // second, so the reader never decodes ahead here. The movie has a key frame every 15.
+    // lies before it, past a key frame after it, or 2 s or more past it. The movie has a key
+    // frame every 15; no two steps in a row go one way by less than a second, so the reader
+    // never decodes ahead here.
     const double f = kNtscFrame;
     const struct {
         const char* why;
@@ -230,13 +231,14 @@ TEST(MovieFrames, RestartsOnlyWhereTheRulesSay) {
         {"first request", 10 * f, 10, 1},
         {"inside the same frame", 10.4 * f, 10, 1},
         {"the next frame", 11 * f, 11, 1},
-        {"1.9 s past the decoder's last frame", 12 * f + 1.9, 68, 1},
-        {"a jump back", 20 * f, 20, 2},
-        {"2.0 s past the decoder's last frame", 21 * f + 2.0 + 1e-9, 80, 3},
-        {"a step back past the kept frames, decoded from its key frame", 78.5 * f, 78, 4},
-        {"the next frame, within the slack", 79 * f - 0.00005, 79, 4},
-        {"on from the decoder's last frame", 81.5 * f, 81, 4},
-        {"back to a frame that restart kept", 76.5 * f, 76, 4},
+        {"1.9 s on, past key frames: from the last of them", 12 * f + 1.9, 68, 2},
+        {"a jump back", 20 * f, 20, 3},
+        {"on to the frame before the next key frame", 28.5 * f, 28, 3},
+        {"2.0 s past the decoder's last frame", 29 * f + 2.0 + 1e-9, 88, 4},
+        {"a step back past the kept frames, decoded from its key frame", 86.5 * f, 86, 5},
+        {"the next frame, within the slack", 87 * f - 0.00005, 87, 5},
+        {"the last frame, kept", 89.5 * f, 89, 5},
+        {"back to a frame that restart kept", 80.5 * f, 80, 5},
     };
     auto reader = openFixture("h264");
     ASSERT_NE(reader, nullptr);

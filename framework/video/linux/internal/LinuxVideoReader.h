@@ -4,12 +4,14 @@
 // picture or GPU frame is asked for, caching both per frame.
 //
 // Restarts: a request that no kept frame shows and that lies before the decoder's last frame,
-// 2 s or more past it, after the decoder has stopped (end of file), or after the output options
-// changed seeks the key frame before max(t − 2 frame durations, 0) and reads on from there. Any
-// other request reads forward, and one that a kept frame shows touches no decoder.
+// past a key frame more than 8 frames after it (by the demuxer's index), 2 s or more past it, after the decoder has
+// stopped (end of file), or after the output options changed seeks the key frame before
+// max(t − 2 frame durations, 0) and reads on from there. Any other request reads forward, and
+// one that a kept frame shows touches no decoder.
 //
 // Playing: once the requests step the same way twice in a row, by less than a second each, a
-// thread of the reader's own decodes ahead of them. Forward, it reads on past the last request;
+// thread of the reader's own decodes ahead of them. Forward, it reads on past the last request
+// (fallen behind them past a key frame, it starts again from the key frame before the next);
 // backwards, it decodes the group of pictures before the kept ones, forward from its key frame,
 // once, so that they are shown backwards from the kept frames. A request backwards restarts
 // without skipping the frames before the time asked for: they are the next ones to be shown.
@@ -93,6 +95,8 @@ private:
     // Under decoderMutex_: decodes until a kept frame shows t; null when none can.
     KeptFrames::Held decodeFor(double t, int direction);
     bool restart(double t, bool skipUnseen);
+    // Whether a restart for t would start from a key frame well after `from`.
+    bool keyFrameBetween(double from, double t) const;
     // Under decoderMutex_: one frame more out of the decoder, kept; false at its end.
     bool decodeOne();
     bool aheadStep();  // on the decoding-ahead thread
