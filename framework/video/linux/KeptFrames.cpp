@@ -23,6 +23,16 @@ bool behind(double time, double anchor, int direction) {
 
 }  // namespace
 
+Image KeptFrames::Frame::picture(int width, int height) const {
+    const std::lock_guard lock(mutex_);
+    return picture_.getWidth() == width && picture_.getHeight() == height ? picture_ : Image();
+}
+
+void KeptFrames::Frame::setPicture(Image picture) const {
+    const std::lock_guard lock(mutex_);
+    picture_ = std::move(picture);
+}
+
 KeptFrames::Map::const_iterator KeptFrames::shownAt(double t, double slack) const {
     auto it = frames_.upper_bound(t + slack);
     if (it == frames_.begin())

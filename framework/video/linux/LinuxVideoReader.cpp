@@ -44,6 +44,10 @@ constexpr double kAheadSeconds = 1.0;
 // A backward fill seeks this far before the kept frames, doubled whenever the demuxer lands on
 // their own key frame again, up to the limit.
 constexpr double kFillReachFrames = 0.5;
+// Pictures are made ahead for the next this many frames, when the requests step by at most
+// this many frames (every frame, or every other, is shown).
+constexpr int kPreparedFrames = 4;
+constexpr double kPreparedStepFrames = 2.5;
 constexpr double kFillReachLimit = 64.0;
 
 }  // namespace
@@ -198,9 +202,8 @@ KeptFrames::Held LinuxVideoReader::decodeFor(double t, int direction) {
     const double target = t + kTimeSlack;
     // Reading on decodes every frame up to t; from a key frame past the decoder's last frame, a
     // restart decodes fewer.
-    const bool readOn = decoder_ != nullptr && decoder_->reading() && lastOut_ != nullptr &&
-                        lastOut_->time <= target && t < lastOut_->time + kReadOnSpan &&
-                        !keyFrameBetween(lastOut_->time, t);
+    const bool readOn = decoder_ != nullptr && decoder_->reading() && lastOut_ != nullptr && lastOut_->time <= target &&
+                        t < lastOut_->time + kReadOnSpan && !keyFrameBetween(lastOut_->time, t);
     if (!readOn) {
         ++decoderStarts_;
         if (!restart(t, direction >= 0))
@@ -232,10 +235,40 @@ bool LinuxVideoReader::aheadStep() {
     }
     if (motion.steps < kPlayingSteps || motion.direction == 0)
         return false;
+    if (preparePicture(motion))
+        return true;
     const std::lock_guard lock(decoderMutex_);
     if (decoder_ == nullptr)
         return false;
     return motion.direction > 0 ? aheadForward(motion) : aheadBackward(motion);
+}
+
+bool LinuxVideoReader::preparePicture(const Motion& motion) {
+    if (motion.boxWidth <= 0 || motion.step > kPreparedStepFrames * frameDuration_)
+        return false;
+    int w = 0, h = 0;
+    fitSize(motion.boxWidth, motion.boxHeight, w, h);
+    for (int k = 1; k <= kPreparedFrames; ++k) {
+        const KeptFrames::Held frame = kept_.find(motion.last + motion.direction * k * frameDuration_, kTimeSlack);
+        if (frame == nullptr)
+            return false;
+        const bool quarter = (rotation_ & 1) != 0;
+        if ((quarter ? h : w) == frame->frame->width && (quarter ? w : h) == frame->frame->height)
+            return false;  // unscaled pictures come from the frame's buffer, on the caller's side
+        if (frame->picture(w, h).isValid())
+            continue;
+        frame->setPicture(
+            framePicture(*frame->frame, aheadConverter_, outputOptions.targetColour, w, h, rotation_, aheadPictures_));
+        return true;
+    }
+    return false;
+}
+
+bool LinuxVideoReader::pictureMadeAhead(double t, int boxWidth, int boxHeight) const {
+    int w = 0, h = 0;
+    fitSize(boxWidth, boxHeight, w, h);
+    const KeptFrames::Held frame = kept_.find(t, kTimeSlack);
+    return frame != nullptr && frame->picture(w, h).isValid();
 }
 
 bool LinuxVideoReader::aheadForward(const Motion& motion) {
@@ -383,12 +416,30 @@ Image LinuxVideoReader::frameAt(double t, int boxWidth, int boxHeight) {
                     return entry->shown ? pictureOf(*entry->frame, entry->serial, boxWidth, boxHeight) : Image();
             endPlan();
         }
+        {
+            const std::lock_guard lock(motionMutex_);
+            motion_.boxWidth = boxWidth;
+            motion_.boxHeight = boxHeight;
+        }
         if (!positionAt(t))
             return {};
-        return pictureOf(*current_->frame, current_->serial, boxWidth, boxHeight);
+        return pictureOf(*current_, boxWidth, boxHeight);
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+Image LinuxVideoReader::pictureOf(const KeptFrames::Frame& kept, int boxWidth, int boxHeight) {
+    int w = 0, h = 0;
+    fitSize(boxWidth, boxHeight, w, h);
+    if (Image prepared = kept.picture(w, h); prepared.isValid()) {
+        keepConversionsOf(kept.serial);
+        if (cachedImage_.isValid() && cachedImage_.getUniqueId() != prepared.getUniqueId())
+            pictures_.spare = std::move(cachedImage_);
+        cachedImage_ = prepared;
+        return cachedImage_;
+    }
+    return pictureOf(*kept.frame, kept.serial, boxWidth, boxHeight);
 }
 
 Image LinuxVideoReader::pictureOf(const AVFrame& frame, std::uint64_t serial, int boxWidth, int boxHeight) {

@@ -1,8 +1,8 @@
 #include "framework/video/linux/internal/MovieFile.h"
 
 #include <algorithm>
-#include <limits>
 #include <filesystem>
+#include <limits>
 
 #include "framework/core/Saturating.h"
 #include "framework/ffmpeg/Logging.h"

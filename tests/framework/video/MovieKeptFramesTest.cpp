@@ -1,12 +1,16 @@
 // The movie reader's kept frames and its decoding ahead: walked forward and backwards at the
 // steps of shuttle play and of a ruler drag, across key frames, it gives ffmpeg's own frame for
-// every time, and backwards it starts its decoder at most once a group of pictures; the kept
+// every time, and backwards it starts its decoder at most once a group of pictures; pictures made
+// ahead are those of the request's own conversion; the kept
 // frames link only frames that came out of the decoder one after the other, and stay within
 // their budget, dropping what lies behind the playing direction first.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -27,6 +31,17 @@ using morvel::video_detail::LinuxVideoReader;
 
 // "gop": 25 fps, 100 frames, a key frame every 25, two B-frames between references.
 constexpr int kFps = 25, kFrames = 100, kGop = 25;
+
+// Polls a state the reader's own thread brings about, with a long deadline.
+bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 TEST(MovieKeptFrames, EveryTimeShowsFfmpegsFrameForwardAndBackAcrossKeyFrames) {
     const std::vector<Bgra> theirs = ffmpegFrames(fixture("gop"));
@@ -68,6 +83,35 @@ TEST(MovieKeptFrames, EveryTimeShowsFfmpegsFrameForwardAndBackAcrossKeyFrames) {
             EXPECT_LE(difference, 2);
         }
         EXPECT_LE(dynamic_cast<const LinuxVideoReader&>(*reader).decoderStarts(), c.starts);
+    }
+}
+
+TEST(MovieKeptFrames, PicturesMadeAheadAreThoseOfTheRequestsOwnConversion) {
+    // Played at one and two frames a step, either way, the pictures at a smaller size come from
+    // the decoding-ahead thread (waited for, once playing); each must be the picture a reader
+    // asked for that time alone gives.
+    const struct {
+        const char* why;
+        int from, step;
+    } cases[] = {{"forward", 0, 1}, {"forward, every other frame", 1, 2}, {"backwards", kFrames - 1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto reader = openFixture("gop");
+        ASSERT_NE(reader, nullptr);
+        const auto& movie = dynamic_cast<const LinuxVideoReader&>(*reader);
+        for (int k = c.from, asked = 0; k >= 0 && k < kFrames; k += c.step, ++asked) {
+            SCOPED_TRACE(::testing::Message() << "frame " << k);
+            const double t = (k + 0.5) / kFps;
+            if (asked >= 3) {
+                ASSERT_TRUE(waitFor([&] { return movie.pictureMadeAhead(t, 32, 24); }));
+            }
+            const morvel::Image ours = reader->frameAt(t, 32, 24);
+            auto alone = openFixture("gop");
+            const morvel::Image single = alone->frameAt(t, 32, 24);
+            ASSERT_TRUE(ours.isValid());
+            ASSERT_TRUE(single.isValid());
+            EXPECT_EQ(maxDifference(bgraOf(ours), bgraOf(single)), 0);
+        }
     }
 }
 

@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "framework/ffmpeg/Handles.h"
+#include "framework/graphics/image/Image.h"
 
 namespace morvel::video_detail {
 
@@ -36,6 +37,15 @@ public:
         double time = 0;           // presentation time, seconds
         std::uint64_t serial = 0;  // unique among the reader's frames: conversions are kept per serial
         std::size_t bytes = 0;
+
+        // The frame's picture at one size, made ahead of its request; null when there is none
+        // of that size.
+        Image picture(int width, int height) const;
+        void setPicture(Image picture) const;
+
+    private:
+        mutable std::mutex mutex_;
+        mutable Image picture_;
     };
     using Held = std::shared_ptr<const Frame>;
 

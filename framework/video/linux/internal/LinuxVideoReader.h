@@ -13,7 +13,8 @@
 // thread of the reader's own decodes ahead of them. Forward, it reads on past the last request
 // (fallen behind them past a key frame, it starts again from the key frame before the next);
 // backwards, it decodes the group of pictures before the kept ones, forward from its key frame,
-// once, so that they are shown backwards from the kept frames. A request backwards restarts
+// once, so that they are shown backwards from the kept frames. At one or two frames a request it
+// also makes the next frames' pictures at the size last asked for, the very ones frameAt would. A request backwards restarts
 // without skipping the frames before the time asked for: they are the next ones to be shown.
 //
 // Given a plan, the same decoding runs on the read-ahead's thread, which walks it through the
@@ -71,8 +72,8 @@ public:
     // How many times the sequential decoder has been started for a request; a hook for tests,
     // not to be called while a read-ahead runs.
     int decoderStarts() const { return decoderStarts_; }
-    // The frames kept now; the same kind of hook.
-    std::size_t keptFrames() const { return kept_.count(); }
+    // Whether the picture for t in that box was made ahead; the same kind of hook, for any time.
+    bool pictureMadeAhead(double t, int boxWidth, int boxHeight) const;
     // How many frames the running decoder averaged while decoding them; the same kind of hook.
     std::int64_t bandShrunkFrames() const;
 
@@ -83,7 +84,8 @@ private:
         double last = -1;  // the last time asked for; negative before the first
         int direction = 0;
         int steps = 0;
-        double step = 0;  // seconds
+        double step = 0;                  // seconds
+        int boxWidth = 0, boxHeight = 0;  // of the last picture asked for
     };
 
     LinuxVideoReader(String path, std::unique_ptr<MovieFile> file);
@@ -100,12 +102,15 @@ private:
     // Under decoderMutex_: one frame more out of the decoder, kept; false at its end.
     bool decodeOne();
     bool aheadStep();  // on the decoding-ahead thread
+    bool preparePicture(const Motion& motion);
     bool aheadForward(const Motion& motion);
     bool aheadBackward(const Motion& motion);
     void stopAhead();
     void dropConversions();  // the current frame's converted buffer and pictures
-    // The picture of a decoded frame, through the conversions kept for its serial.
+    // The picture of a decoded frame, through the conversions kept for its serial; a kept
+    // frame's own picture when one was made ahead at that size.
     Image pictureOf(const AVFrame& frame, std::uint64_t serial, int boxWidth, int boxHeight);
+    Image pictureOf(const KeptFrames::Frame& kept, int boxWidth, int boxHeight);
     std::shared_ptr<PixelBuffer> bufferOf(const AVFrame& frame, std::uint64_t serial);
     void keepConversionsOf(std::uint64_t serial);
     void shrinkInBands();
@@ -132,6 +137,9 @@ private:
     double fillUntil_ = -1;                  // a backward fill decodes up to this kept frame
     double fillReach_ = 0;                   // how far before it the fill seeks
     int decoderStarts_ = 0;
+
+    FrameConverter aheadConverter_;  // the decoding-ahead thread's
+    PictureStore aheadPictures_;
 
     std::uint64_t convertedSerial_ = 0;  // the frame the conversions below belong to
     std::shared_ptr<PixelBuffer> currentBuffer_;
