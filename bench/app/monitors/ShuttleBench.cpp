@@ -3,16 +3,16 @@
 // frame every second) in a monitor whose picture is 682 × 384, rendered at 1364 × 767 as its
 // "Full" quality asks.
 // - Shuttle: 2×, 4× and −1× for 10 s (5 s in the quick pass) on the engine's own clock. The
-//   time of a run is its length × frames due ÷ frames shown, so that the ratio is the share of
-//   due frames shown against the peer's; the counters give both figures, the frames shown a
-//   second and the widest gap between two. Ours counts as the monitor's dropped-frames badge
-//   does (every frame the playhead passes is due); the peer is MLT's null consumer with
+//   counters give the frames due and shown, their share and, for ours, the widest gap between two
+//   frames shown. Ours counts as the monitor's dropped-frames badge does (every frame the
+//   playhead passes is due, so 2× is due 60 a second); the peer is MLT's null consumer with
 //   real_time=1 (the consumer of `melt -consumer null real_time=1`), linked in, whose due frames
-//   are its consumer's, 30 a second.
+//   are its consumer's, 30 a second. The two counts of due frames differ, so the time of a run is
+//   its length × 30 ÷ the frames shown a second (the length itself at 30 a second): the ratio
+//   compares the distinct pictures that reach the screen.
 // - A ruler drag: after the press (a frame far from the last one), the scrub path asked for
-//   frames one to five apart, forward and then back, each step waiting for its picture: the
-//   time of a step (the row's time) is how long a drag waits for a new frame, the widest step
-//   a counter. The peer seeks MLT's producer over the same frames and takes its image at the
+//   frames one to five apart, forward and then back, 80 steps, each waiting for its picture:
+//   the time of a step (a counter, with the widest) is how long a drag waits for a new frame. The peer seeks MLT's producer over the same frames and takes its image at the
 //   same size.
 #include <benchmark/benchmark.h>
 #include <framework/mlt.h>
@@ -175,9 +175,10 @@ void startShuttle(Editor& editor, int speed) {
 }
 
 void report(benchmark::State& state, double due, double shown, double widest) {
-    state.SetIterationTime(playSeconds() * due / std::max(shown, 1.0));
+    state.SetIterationTime(playSeconds() * kFps / std::max(shown / playSeconds(), 0.1));
     state.counters["due"] = due;
     state.counters["shown"] = shown;
+    state.counters["shown_of_due"] = shown / std::max(due, 1.0);
     state.counters["shown_per_s"] = shown / playSeconds();
     state.counters["widest_gap_ms"] = widest * 1000.0;
 }
@@ -281,6 +282,7 @@ void ShuttleMelt(benchmark::State& state) {
         // The consumer's frames at 30 a second; each moved the position by the speed.
         const double due = std::max(double(std::abs(to - from)) / std::abs(speed), playSeconds() * kFps);
         report(state, due, std::min(double(counts.rendered.load()), due), 0.0);
+        state.counters.erase("widest_gap_ms");
     }
     state.SetLabel("MLT null consumer, real_time=1, 1364 x 767; due: its consumer's 30 a second");
 }
@@ -314,7 +316,8 @@ void RulerDragOurs(benchmark::State& state) {
             pumpUntil([&] { return f.monitor->lastFrame == frame; });
             widest = std::max(widest, secondsSince(start));
         }
-        state.SetIterationTime(secondsSince(began) / double(walk.size()));
+        state.SetIterationTime(secondsSince(began));
+        state.counters["step_ms"] = secondsSince(began) * 1000.0 / double(walk.size());
     }
     state.counters["widest_ms"] = widest * 1000.0;
     state.SetLabel("80 steps of 1 to 5 frames, forward then back; program monitor 682 x 384 at Full");
@@ -351,7 +354,8 @@ void RulerDragMlt(benchmark::State& state) {
                 return state.SkipWithError("MLT gave no picture");
             widest = std::max(widest, secondsSince(start));
         }
-        state.SetIterationTime(secondsSince(began) / double(walk.size()));
+        state.SetIterationTime(secondsSince(began));
+        state.counters["step_ms"] = secondsSince(began) * 1000.0 / double(walk.size());
     }
     state.counters["widest_ms"] = widest * 1000.0;
     state.SetLabel("mlt_frame_get_image at 1364 x 767 over the same frames");
@@ -375,6 +379,5 @@ BENCHMARK(ShuttleMelt)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
-// The time of a step: the longest a drag waits for its next picture.
-BENCHMARK(RulerDragOurs)->Name("RulerDrag1080p:ours")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RulerDragMlt)->Name("RulerDrag1080p:mlt")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RulerDragOurs)->Name("RulerDrag1080p:ours")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(RulerDragMlt)->Name("RulerDrag1080p:mlt")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

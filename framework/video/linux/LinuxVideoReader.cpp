@@ -291,12 +291,19 @@ bool LinuxVideoReader::aheadForward(const Motion& motion) {
             return false;
         return decodeOne();
     }
-    if (lastOut_ != end || !decoder_->reading()) {
-        // Start where the kept frames end: that frame is decoded again and joins them.
+    const bool continuing = decoder_->reading() && lastOut_ != nullptr && lastOut_->time <= end->time &&
+                            end->time - lastOut_->time < kReadOnSpan;
+    if (!continuing) {
+        // Start where the kept frames end: the frames before it are not kept, and it is decoded
+        // again and joins them.
         if (!restart(end->time, true))
             return false;
+        while (lastOut_ == nullptr)
+            if (!decodeOne())
+                return false;
+        return true;
     }
-    return decodeOne() || lastOut_ != end;
+    return decodeOne();
 }
 
 bool LinuxVideoReader::aheadBackward(const Motion& motion) {
