@@ -179,15 +179,15 @@ TEST(MovieKeptFrames, TheBudgetDropsWhatLiesBehindFirstThenTheFarthest) {
         EXPECT_LE(kept.bytes(), 4 * one);
         EXPECT_EQ(kept.times(), c.left);
     }
-    // More than a second behind the last request goes whatever the budget; without a
-    // direction, more than a second either way.
+    // More than half a second behind the last request goes whatever the budget; without a
+    // direction, more than half a second either way.
     KeptFrames kept;
-    for (double t : {0.0, 1.2, 2.0, 3.5, 4.0})
+    for (double t : {0.0, 1.9, 2.2, 2.9, 4.0})
         kept.add(frame(), t, nullptr, false);
     kept.trim(2.5, 1);
-    EXPECT_EQ(kept.times(), (std::vector<double>{2.0, 3.5, 4.0}));
+    EXPECT_EQ(kept.times(), (std::vector<double>{2.2, 2.9, 4.0}));
     kept.trim(2.5, 0);
-    EXPECT_EQ(kept.times(), (std::vector<double>{2.0, 3.5}));
+    EXPECT_EQ(kept.times(), (std::vector<double>{2.2, 2.9}));
 }
 
 }  // namespace

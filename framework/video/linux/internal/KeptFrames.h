@@ -5,8 +5,8 @@
 // kept frame answers exactly for the times it is shown (from its own time up to the next
 // frame's); the file's first frame answers for the times before it too, its last for all after.
 //
-// The frames stay within a byte budget: after each addition those more than a second behind the
-// playing direction go (more than a second from the last request, without a direction), then,
+// The frames stay within a byte budget: after each addition those more than half a second behind
+// the playing direction go (that far from the last request, without a direction), then,
 // while over the budget, those farthest from the last request (behind before ahead). Any thread; a frame handed out stays valid after it is dropped here.
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,9 @@ namespace morvel::video_detail {
 // What one reader keeps at most: two seconds of 1080p (a group of pictures a second long being
 // played backwards and the one before it, decoded meanwhile).
 inline constexpr std::size_t kKeptFrameBytes = std::size_t(192) << 20;
-// Frames further than this behind the last request, against the playing direction, are dropped.
-inline constexpr double kKeptBehindSeconds = 1.0;
+// Frames further than this behind the last request, against the playing direction (or either
+// way, without a direction), are dropped.
+inline constexpr double kKeptBehindSeconds = 0.5;
 
 class KeptFrames {
 public:
