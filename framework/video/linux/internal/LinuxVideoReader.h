@@ -4,18 +4,18 @@
 // picture or GPU frame is asked for, caching both per frame.
 //
 // Restarts: a request that no kept frame shows and that lies before the decoder's last frame,
-// past a key frame more than 8 frames after it (by the demuxer's index), 2 s or more past it, after the decoder has
-// stopped (end of file), or after the output options changed seeks the key frame before
-// max(t − 2 frame durations, 0) and reads on from there. Any other request reads forward, and
-// one that a kept frame shows touches no decoder.
+// past a key frame more than 8 frames after it (by the demuxer's index), 2 s or more past it,
+// after the decoder has stopped (end of file), or after the output options changed seeks the key
+// frame before max(t − 2 frame durations, 0) and reads on from there. Any other request reads
+// forward, and one that a kept frame shows touches no decoder. A request backwards restarts
+// without skipping the frames before the time asked for: they are the next ones to be shown.
 //
 // Playing: once the requests step the same way twice in a row, by less than a second each, a
 // thread of the reader's own decodes ahead of them. Forward, it reads on past the last request
 // (fallen behind them past a key frame, it starts again from the key frame before the next);
 // backwards, it decodes the group of pictures before the kept ones, forward from its key frame,
 // once, so that they are shown backwards from the kept frames. At one or two frames a request it
-// also makes the next frames' pictures at the size last asked for, the very ones frameAt would. A request backwards restarts
-// without skipping the frames before the time asked for: they are the next ones to be shown.
+// also makes the next frames' pictures at the size last asked for, the very ones frameAt would.
 //
 // Given a plan, the same decoding runs on the read-ahead's thread, which walks it through the
 // planned times; the caller converts the frames it queues. Conversions are tied to the frame
