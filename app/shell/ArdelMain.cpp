@@ -17,6 +17,7 @@
 #include "app/editor/Editor.h"
 #include "app/mcp/McpService.h"
 #include "app/shell/CommandLine.h"
+#include "app/shell/DisplayLoss.h"
 #include "app/shell/InteractiveStart.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Shutdown.h"
@@ -124,7 +125,10 @@ int runWindowModes(const CommandLine& line) {
         else
             morvel::quitApp();
     });
+    // Without its display the editor cannot ask anything: the work goes to the autosave.
+    morvel::setDisplayLostHandler([owners] { endForLostDisplay(owners); });
     const int result = morvel::runApp([&] { startInteractive(line, owners, hooks); });
+    morvel::setDisplayLostHandler(nullptr);
     morvel::setQuitRequestHandler(nullptr);
 
     static const auto markers = std::make_shared<ShutdownMarkers>();
