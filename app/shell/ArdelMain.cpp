@@ -41,8 +41,6 @@ int reserveStandardOutput() {
 }
 
 int runMcpMode(const CommandLine& line) {
-    // A client that goes away is a failed write, not the end of the process.
-    morvel::ignoreBrokenPipes();
     const int protocolOut = reserveStandardOutput();
     if (protocolOut < 0) {
         std::fputs("ardel: cannot keep standard output for the protocol\n", stderr);
@@ -171,6 +169,10 @@ void openArgs(Editor& editor, const std::vector<std::string>& paths) {
 }
 
 int ardelMain(int argc, char** argv) {
+    // In every mode, from the log's first line on: a client that goes away, or a file-size limit
+    // (ulimit -f) that a save or the log reaches, is a failed write, not the end of the process.
+    morvel::ignoreBrokenPipes();
+    morvel::ignoreFileSizeLimit();
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.snapshotPath.empty()) {
         log::start(line.mcp ? logDir().getChildFile("Ardel-mcp.log") : morvel::File());
