@@ -22,6 +22,11 @@ int lowerCase(int code) {
 bool MainComponent::frameMaximised = false;
 
 bool MainComponent::keyPressed(const KeyPress& pressed) {
+    // While a drag is open, Escape ends it as it was at the press, before its other meanings.
+    if (pressed.getKeyCode() == KeyPress::escapeKey && (timeline.cancelDrag() || editor.gestureActive)) {
+        editor.cancelGesture();
+        return true;
+    }
     const std::optional<KeyPress> key = shortcuts.translate(pressed);
     if (!key)
         return false;
