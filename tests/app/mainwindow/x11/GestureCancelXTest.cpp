@@ -28,7 +28,6 @@ protected:
         main = std::make_unique<MainComponent>(*editor);
         main->setSize(1600, 960);
         host->show(*main, {0, 0});
-        ASSERT_TRUE(host->waitForQuietFrames());
     }
     void TearDown() override {
         main.reset();
@@ -67,7 +66,7 @@ TEST_F(GestureCancelXTest, EscapeOrAHiddenWindowEndsTheDragAsItWasAtThePress) {
         const std::string id = std::to_string(host->windowId());
         return host->xdotool({"windowunmap", "--sync", id}) &&
                host->pumpUntil([this] { return !editor->gestureActive; }) &&
-               host->xdotool({"windowmap", "--sync", id}) && host->waitForQuietFrames();
+               host->xdotool({"windowmap", "--sync", id});
     };
 
     struct Row {

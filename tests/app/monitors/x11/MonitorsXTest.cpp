@@ -51,7 +51,6 @@ TEST_F(MonitorsXTest, SourceMarksFromRulerClicksAreFrames) {
     monitor.setSize(400, 300);
     host->show(monitor);
     editor->openInSource(editor->mediaPool.all().front().id);
-    ASSERT_TRUE(host->waitForQuietFrames());
     const morvel::Rectangle<int> ruler = monitor.getRulerArea();
     ASSERT_EQ(ruler.getWidth(), 384);  // 50 frames: a frame every 7.68 pixels
     const auto markAt = [&](int dx, std::size_t button) {

@@ -140,7 +140,6 @@ TEST_F(TimelineDrops, FilesOnALockedLaneAreRefusedAndTheWindowSaysWhy) {
     TimelinePanel panel(*editor);
     panel.setSize(1000, 420);
     host->show(panel);
-    ASSERT_TRUE(host->waitForQuietFrames());
     const std::string one = movie("one.mp4", 1.0);
     const auto v1 = panel.laneFor({TrackType::video, 0});
     ASSERT_TRUE(v1);

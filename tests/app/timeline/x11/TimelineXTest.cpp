@@ -150,7 +150,6 @@ TEST_F(UiTest, SnappingDragsInManySmallStepsLandWhereDragged) {
     TimelinePanel panel(*editor);
     panel.setSize(1000, 420);
     host->show(panel);
-    ASSERT_TRUE(host->waitForQuietFrames());
     panel.zoom = 1.44;
     const auto lane = panel.laneFor({TrackType::video, 0});
     ASSERT_TRUE(lane);

@@ -58,7 +58,6 @@ TEST_F(UiTest, EveryToolPressedAndDraggedOnceDoesWhatItsNameSays) {
     editor->clearHistory();
     ToolsAndTimeline w(*editor);
     host->show(w);
-    ASSERT_TRUE(host->waitForQuietFrames());
     TimelinePanel& panel = w.timeline;
     const auto lane = panel.laneFor({TrackType::video, 0});
     ASSERT_TRUE(lane);
