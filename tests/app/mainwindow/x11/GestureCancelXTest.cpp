@@ -65,8 +65,7 @@ TEST_F(GestureCancelXTest, EscapeOrAHiddenWindowEndsTheDragAsItWasAtThePress) {
     const auto hideAndShow = [this] {
         const std::string id = std::to_string(host->windowId());
         return host->xdotool({"windowunmap", "--sync", id}) &&
-               host->pumpUntil([this] { return !editor->gestureActive; }) &&
-               host->xdotool({"windowmap", "--sync", id});
+               host->pumpUntil([this] { return !editor->gestureActive; }) && host->xdotool({"windowmap", "--sync", id});
     };
 
     struct Row {
