@@ -179,9 +179,13 @@ LinuxVideoReader::Motion LinuxVideoReader::noteRequest(double t) {
 KeptFrames::Held LinuxVideoReader::frameFor(double t) {
     const Motion motion = noteRequest(t);
     if (motion.steps >= kPlayingSteps && !planned_) {
-        if (ahead_ == nullptr)
-            ahead_ = std::make_unique<DecodeAhead>([this] { return aheadStep(); });
-        ahead_->wake();
+        try {
+            if (ahead_ == nullptr)
+                ahead_ = std::make_unique<DecodeAhead>([this] { return aheadStep(); });
+            ahead_->wake();
+        } catch (const std::exception&) {
+            // No thread or no memory for one: the requests decode for themselves.
+        }
     }
     if (KeptFrames::Held kept = kept_.find(t, kTimeSlack))
         return kept;
