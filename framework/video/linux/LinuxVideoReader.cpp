@@ -145,6 +145,7 @@ bool LinuxVideoReader::decodeOne() {
         kept_.markLast(lastOut_);
         return false;
     }
+    ++framesDecoded_;
     const bool first = outputs_++ == 0 && seekStart_ <= 0;
     if (time < keepFrom_)
         return true;

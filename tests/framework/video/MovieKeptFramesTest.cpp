@@ -46,7 +46,7 @@ bool waitFor(const std::function<bool()>& done) {
 TEST(MovieKeptFrames, EveryTimeShowsFfmpegsFrameForwardAndBackAcrossKeyFrames) {
     const std::vector<Bgra> theirs = ffmpegFrames(fixture("gop"));
     ASSERT_EQ(theirs.size(), std::size_t(kFrames));
-    // The frames asked for, in order; and how many decoder starts they may take.
+    // The frames from `from` on, `step` at a time.
     const auto walk = [](int from, int step) {
         std::vector<int> frames;
         for (int k = from; k >= 0 && k < kFrames; k += step)
@@ -58,17 +58,22 @@ TEST(MovieKeptFrames, EveryTimeShowsFfmpegsFrameForwardAndBackAcrossKeyFrames) {
         drag.push_back(k);
     for (int k = 90, i = 0; k > 0; k -= 1 + (i++ * 3) % 5)
         drag.push_back(k);
+    // The frames asked for, in order; how many decoder starts for them they may take (at most one
+    // a group of pictures), and how many frames all threads may decode: each group once a way,
+    // give or take the frames where two meet (decoding every backward frame from its key frame
+    // would take some 1,400).
     const struct {
         const char* why;
         std::vector<int> frames;
         int starts;
+        int decoded;  // at most, by every thread
     } cases[] = {
-        {"forward", walk(0, 1), 1},
-        {"twice as fast", walk(0, 2), 1},
-        {"four times as fast", walk(1, 4), 1},
-        {"backwards", walk(kFrames - 1, -1), kFrames / kGop},
-        {"backwards twice as fast", walk(kFrames - 2, -2), kFrames / kGop},
-        {"a ruler drag", drag, 1 + kFrames / kGop},
+        {"forward", walk(0, 1), 1, kFrames + kGop},
+        {"twice as fast", walk(0, 2), 1, kFrames + kGop},
+        {"four times as fast", walk(1, 4), 1, kFrames + kGop},
+        {"backwards", walk(kFrames - 1, -1), kFrames / kGop, kFrames * 3 / 2},
+        {"backwards twice as fast", walk(kFrames - 2, -2), kFrames / kGop, kFrames * 3 / 2},
+        {"a ruler drag", drag, 1 + kFrames / kGop, kFrames * 5 / 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -82,7 +87,9 @@ TEST(MovieKeptFrames, EveryTimeShowsFfmpegsFrameForwardAndBackAcrossKeyFrames) {
             EXPECT_GE(difference, 0);
             EXPECT_LE(difference, 2);
         }
-        EXPECT_LE(dynamic_cast<const LinuxVideoReader&>(*reader).decoderStarts(), c.starts);
+        const auto& movie = dynamic_cast<const LinuxVideoReader&>(*reader);
+        EXPECT_LE(movie.decoderStarts(), c.starts);
+        EXPECT_LE(movie.framesDecoded(), c.decoded);
     }
 }
 

@@ -72,6 +72,8 @@ public:
     // How many times the sequential decoder has been started for a request; a hook for tests,
     // not to be called while a read-ahead runs.
     int decoderStarts() const { return decoderStarts_; }
+    // How many frames its decoders gave out, on any thread; the same kind of hook, for any time.
+    std::int64_t framesDecoded() const { return framesDecoded_; }
     // Whether the picture for t in that box was made ahead; the same kind of hook, for any time.
     bool pictureMadeAhead(double t, int boxWidth, int boxHeight) const;
     // How many frames the running decoder averaged while decoding them; the same kind of hook.
@@ -137,6 +139,7 @@ private:
     double fillUntil_ = -1;                  // a backward fill decodes up to this kept frame
     double fillReach_ = 0;                   // how far before it the fill seeks
     int decoderStarts_ = 0;
+    std::atomic<std::int64_t> framesDecoded_{0};
 
     FrameConverter aheadConverter_;  // the decoding-ahead thread's
     PictureStore aheadPictures_;
