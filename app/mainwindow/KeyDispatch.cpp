@@ -22,6 +22,10 @@ int lowerCase(int code) {
 bool MainComponent::frameMaximised = false;
 
 bool MainComponent::keyPressed(const KeyPress& pressed) {
+    // While a drag is open Escape is the drag's, before its other meanings: the timeline's ends
+    // as it was at the press. A view's drag without a cancel of its own keeps its gesture.
+    if (pressed.getKeyCode() == KeyPress::escapeKey && (timeline.cancelDrag() || editor.gestureActive))
+        return true;
     const std::optional<KeyPress> key = shortcuts.translate(pressed);
     if (!key)
         return false;
