@@ -648,6 +648,10 @@ public:
     // success) on the message thread, after the project is marked saved. Edits made meanwhile
     // keep the project modified.
     void saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done);
+    // Writes the file for both saves, on the thread that writes (a test holds it there); empty:
+    // the project file writer.
+    using ProjectWriter = std::function<morvel::Result<void>(const morvel::File&, const ProjectData&)>;
+    ProjectWriter projectWriter;
     // "Ardel - " and the project's name, with " *" while modified.
     morvel::String title() const;
 
