@@ -1,6 +1,6 @@
 // The real `ardel` at rest on a project wakes for nothing: between two MCP calls through the
 // bridge its message thread, its timers' thread and its sound device's thread are not woken (the
-// kernel's count of each thread's context switches, from /proc), over a span in which a 16 ms
+// kernel's count of each thread's voluntary context switches, from /proc), over a span in which a 16 ms
 // tick would have woken them about a hundred times; on the null device and on none. Space then
 // plays: the playhead read back through `ardel --mcp` follows.
 #include <algorithm>
@@ -16,13 +16,15 @@ namespace {
 // scheduler, and the output's I/O thread.
 const char* const kWatched[] = {"main", "morvel timers", "coreaudio.out"};
 // What the start leaves to come (the tooltip's looks at the pointer the window appeared under,
-// the freeing of the mixes that decoding replaced, a timer's start) is under twenty wake-ups; a
-// 16 ms tick gives one per tick of the span, a 100 ms one forty.
-constexpr long kAtRest = 20;
+// the freeing of the mixes that decoding replaced, the frames of late thumbnails) stays under
+// sixty wake-ups, also on a busy machine; a 16 ms tick gives one per tick of the span, a 33 ms
+// one half as many. (That no timer repeats at rest is the main window test's state check.)
+constexpr long kAtRest = 60;
 // The span: the test's own 16 ms sleeps, each at least as long as a tick.
 constexpr int kSpanTicks = 250;
 
-// Context switches of the process's threads by name ("main" for the process's own thread).
+// Wake-ups of the process's threads by name ("main" for the process's own thread): the times each
+// went to sleep (a thread preempted by a busy machine did not ask to).
 std::map<std::string, long> contextSwitches(pid_t pid) {
     std::map<std::string, long> counts;
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
@@ -32,7 +34,7 @@ std::map<std::string, long> contextSwitches(pid_t pid) {
         const std::string name = tid == std::to_string(pid) ? "main" : firstLine(test::readFile(task.path() / "comm"));
         std::istringstream status(test::readFile(task.path() / "status"));
         for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+            if (line.starts_with("voluntary_ctxt_switches:"))
                 counts[name] += std::stol(line.substr(line.find(':') + 1));
     }
     return counts;
