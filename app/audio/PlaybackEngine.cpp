@@ -32,7 +32,6 @@ float largestMagnitude(const float* x, int n) {
 
 PlaybackEngine::PlaybackEngine(Clock clock) : clock_(clock ? std::move(clock) : Clock(steadySeconds)) {
     lastTick_ = clock_();
-    startTimer(playback::kTimerMilliseconds);
 }
 
 PlaybackEngine::~PlaybackEngine() {
@@ -76,16 +75,34 @@ morvel::String PlaybackEngine::deviceDescription() const {
 }
 
 void PlaybackEngine::setMix(std::shared_ptr<MixSnapshot> mix) {
+    const double now = clock_();
     if (mix_)
-        retired_.push_back({mix_, clock_(), callbacks_.load()});
+        retired_.push_back({mix_, now, callbacks_.load()});
     mix_ = std::move(mix);
     mixPtr_.store(mix_.get());
+    // A running timer takes the new one at its tick; restarting it would put off the oldest.
+    if (!isTimerRunning())
+        scheduleTimer(now);
 }
 
 void PlaybackEngine::play(double speed) {
     speed_.store(speed);
     lastTick_ = clock_();
+    quietBlocks_.store(0);
     playing_.store(true);
+    scheduleTimer(lastTick_);
+    wakeDevice();
+}
+
+void PlaybackEngine::setRecorder(VoiceoverRecorder* recorder) {
+    recorder_.store(recorder);
+    if (recorder != nullptr)
+        wakeDevice();
+}
+
+void PlaybackEngine::wakeDevice() {
+    if (deviceOpen_)
+        manager_.wakeFromIdle();
 }
 
 void PlaybackEngine::stop() {
@@ -103,6 +120,7 @@ void PlaybackEngine::scrub(double seconds, double grainSeconds) {
     scrubLength_.store(frames >= double(playback::kMinGrainFrames) && frames < 1e9 ? int(frames)
                                                                                    : playback::kMinGrainFrames);
     scrubRequest_.store(std::max(seconds, 0.0));
+    wakeDevice();
 }
 
 void PlaybackEngine::setLoop(double in, double out) {
@@ -111,10 +129,25 @@ void PlaybackEngine::setLoop(double in, double out) {
 }
 
 void PlaybackEngine::decayMeters(float factor) {
-    for (auto& p : masterPeak_)
-        p.store(p.load() * factor);
-    for (auto& p : trackPeak_)
-        p.store(p.load() * factor);
+    const auto decay = [factor](std::atomic<float>& p) {
+        const float value = p.load() * factor;
+        p.store(value < playback::kMeterFloor ? 0.0f : value);
+    };
+    std::for_each(masterPeak_.begin(), masterPeak_.end(), decay);
+    std::for_each(trackPeak_.begin(), trackPeak_.end(), decay);
+}
+
+bool PlaybackEngine::metersAtRest() const {
+    const auto zero = [](const std::atomic<float>& p) { return p.load() == 0.0f; };
+    return std::all_of(masterPeak_.begin(), masterPeak_.end(), zero) &&
+           std::all_of(trackPeak_.begin(), trackPeak_.end(), zero);
+}
+
+bool PlaybackEngine::isSettled() const {
+    if (playing_.load())
+        return false;
+    const morvel::AudioIODevice* device = manager_.getCurrentAudioDevice();
+    return !deviceOpen_ || quietBlocks_.load() > 0 || device == nullptr || !device->isRunning();
 }
 
 float PlaybackEngine::trackPeak(int track, int channel) const {
@@ -136,14 +169,30 @@ void PlaybackEngine::audioDeviceAboutToStart(const morvel::AudioStreamInfo& info
 void PlaybackEngine::audioDeviceIOCallback(const float* const* inputs, int numInputs, float* const* outputs,
                                            int numOutputs, int numFrames) {
     callbacks_.fetch_add(1);
-    if (VoiceoverRecorder* recorder = recorder_.load())
+    bool active = false;
+    if (VoiceoverRecorder* recorder = recorder_.load()) {
         recorder->push(inputs, numInputs, numFrames);
-    process(outputs, numOutputs, numFrames);
+        active = true;
+    }
+    active = process(outputs, numOutputs, numFrames) || active;
+    // Counted up, never stored: a play that cleared the count meanwhile keeps its clearing.
+    if (active)
+        quietBlocks_.store(0);
+    else if (quietBlocks_.load() < playback::kQuietBlocksBeforeIdle)
+        quietBlocks_.fetch_add(1);
 }
 
-void PlaybackEngine::process(float* const* outputs, int numOutputs, int n) {
+bool PlaybackEngine::audioDeviceMayIdle() {
+    if (playing_.load() || recorder_.load() != nullptr || scrubRequest_.load() >= 0.0 ||
+        quietBlocks_.load() < playback::kQuietBlocksBeforeIdle)
+        return false;
+    idleAt_.store(callbacks_.load());
+    return true;
+}
+
+bool PlaybackEngine::process(float* const* outputs, int numOutputs, int n) {
     if (n <= 0)
-        return;
+        return false;
     for (int c = 0; c < numOutputs; ++c)
         if (outputs[c])
             std::fill_n(outputs[c], n, 0.0f);
@@ -151,12 +200,10 @@ void PlaybackEngine::process(float* const* outputs, int numOutputs, int n) {
     if (pos < 0.0)
         pos = position_.load();
     if (numOutputs < 1 || !outputs[0])
-        return;
+        return false;
     const MixSnapshot* mix = mixPtr_.load();
-    if (!playing_.load()) {
-        playGrain(outputs, numOutputs, n, mix);
-        return;
-    }
+    if (!playing_.load())
+        return playGrain(outputs, numOutputs, n, mix);
     const double rate = sampleRate_.load();
     const double speed = speed_.load();
     const double loopIn = loopIn_.load(), loopOut = loopOut_.load();
@@ -209,9 +256,10 @@ void PlaybackEngine::process(float* const* outputs, int numOutputs, int n) {
     // A seek that came during this buffer wins over where the buffer ended.
     if (requested_.load() < 0.0)
         position_.store(next);
+    return true;
 }
 
-void PlaybackEngine::playGrain(float* const* outputs, int numOutputs, int n, const MixSnapshot* mix) {
+bool PlaybackEngine::playGrain(float* const* outputs, int numOutputs, int n, const MixSnapshot* mix) {
     const double s = scrubRequest_.exchange(-1.0);
     if (s >= 0.0) {
         grainStart_ = s;
@@ -219,7 +267,7 @@ void PlaybackEngine::playGrain(float* const* outputs, int numOutputs, int n, con
         grainLen_ = scrubLength_.load();
     }
     if (grainLen_ < 1 || grainPos_ >= grainLen_)
-        return;
+        return false;
     const double rate = sampleRate_.load();
     const int m = std::min({grainLen_ - grainPos_, n, playback::kScratchFrames});
     float left[playback::kScratchFrames];
@@ -241,6 +289,7 @@ void PlaybackEngine::playGrain(float* const* outputs, int numOutputs, int n, con
     }
     grainPos_ += m;
     grainStart_ += double(m) / rate;
+    return true;
 }
 
 void PlaybackEngine::timerCallback() {
@@ -263,12 +312,32 @@ void PlaybackEngine::timerCallback() {
     }
     lastTick_ = now;
     // A device thread held up mid-buffer for longer than the grace time still renders what it
-    // loaded: a description goes only once the device has started two buffers since.
+    // loaded: a description goes only once the device has started two buffers since, or
+    // idles, holding none.
+    const bool idle = isDeviceIdle();
     const std::uint64_t count = callbacks_.load();
     const bool open = deviceOpen_;
     std::erase_if(retired_, [&](const Retired& r) {
-        return now - r.time > playback::kRetireSeconds && (!open || count - r.callbacks >= playback::kRetireCallbacks);
+        return now - r.time > playback::kRetireSeconds &&
+               (!open || idle || count - r.callbacks >= playback::kRetireCallbacks);
     });
+    scheduleTimer(now);
+}
+
+void PlaybackEngine::scheduleTimer(double now) {
+    int interval = 0;
+    if (!deviceOpen_ && playing_.load()) {
+        interval = playback::kTimerMilliseconds;
+    } else if (!retired_.empty()) {
+        // The oldest goes first (the list is in replacing order); the others at later ticks.
+        const double wait =
+            std::clamp(retired_.front().time + playback::kRetireSeconds - now, 0.0, playback::kRetireSeconds);
+        interval = std::max(playback::kTimerMilliseconds, int(std::ceil(wait * 1000.0)) + 1);
+    }
+    if (interval == 0)
+        stopTimer();
+    else if (getTimerInterval() != interval)
+        startTimer(interval);
 }
 
 }  // namespace ardel

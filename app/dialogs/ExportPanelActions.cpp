@@ -100,7 +100,7 @@ void ExportPanel::start() {
     // target, so a failed or cancelled export keeps the old file.
     editor.stopPlayback();
     exportButton.setEnabled(false);
-    progress = 0.0;
+    progressBar.setOwnProgress(0.0);
     status = tr("Starting...");
     const SafePointer<ExportPanel> self(this);
     const morvel::String output = settings->path;
@@ -109,9 +109,8 @@ void ExportPanel::start() {
         [self](double fraction, const morvel::String& text) {
             if (self == nullptr)
                 return;
-            self->progress = fraction;
+            self->progressBar.setOwnProgress(fraction);
             self->status = text;
-            self->progressBar.repaint();
             self->repaint();
         },
         [self, output](const ExportOutcome& outcome) {
@@ -129,7 +128,7 @@ void ExportPanel::start() {
             } else if (outcome.kind == ExportOutcome::Kind::failed) {
                 self->status = trf("Error: {}", outcome.error);
             } else {
-                self->progress = 1.0;
+                self->progressBar.setOwnProgress(1.0);
                 self->status = trf("Completed: {}", output);
                 revealInFileManager(morvel::File(output));
             }

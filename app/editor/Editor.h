@@ -648,6 +648,10 @@ public:
     // success) on the message thread, after the project is marked saved. Edits made meanwhile
     // keep the project modified.
     void saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done);
+    // Writes the file for both saves, on the thread that writes (a test holds it there); empty:
+    // the project file writer.
+    using ProjectWriter = std::function<morvel::Result<void>(const morvel::File&, const ProjectData&)>;
+    ProjectWriter projectWriter;
     // "Ardel - " and the project's name, with " *" while modified.
     morvel::String title() const;
 
@@ -795,8 +799,14 @@ public:
 
     void mediaChanged(std::int32_t id) override;
     void thumbnailReady(std::int32_t id) override;
-    // Follows playback into the playhead and ends timed playback.
+    // Follows playback into the playhead and ends timed playback, polls the jobs and the
+    // recordings, decays the meters and autosaves when due; then scheduleTick.
     void timerCallback() override;
+    // The tick runs only while it has something to follow: every 4 ms while the engine plays,
+    // every 16 ms while a job or a recording runs, source playback goes on, the engine has not
+    // settled or its meters fall to rest; otherwise once, when the next autosave check of
+    // unsaved changes is due; and not at all at rest. What starts such work calls this.
+    void scheduleTick();
 
     // --- state -------------------------------------------------------------------------------
 
@@ -1020,6 +1030,15 @@ private:
     morvel::Result<morvel::String> openProjectFile(const morvel::String& path, bool remember);
     // The timer's autosave check at the tick's steady-clock reading (unless autosaveClock is set).
     void autosaveIfDue(double now);
+    // Unsaved changes that an autosave would write.
+    bool autosavePending() const;
+    // Milliseconds until the next autosave check. A check that comes while nothing is pending
+    // finds nothing to write, so those that no tick made since the last are counted as made.
+    int autosaveDelayMs();
+    // The tick's work apart from the autosave: playback, jobs, recordings, meters.
+    bool needsFollowing() const;
+    // engine.play, with the tick that follows it.
+    void playEngine(double speed);
     // Moves an autosave that an ended run left at the target to a name of its own.
     void keepLeftAutosave(const morvel::File& target);
     // --- export queue ---
@@ -1056,6 +1075,8 @@ private:
     double lastRenderRefresh_ = 0.0;
 
     bool wasPlaying_ = false;
+    // The tick is armed for an autosave check that is still to come (or overdue in a gesture).
+    bool autosaveArmed_ = false;
     // The selection names existing clips only. Recorded steps hold a verified selection, so an
     // undo or redo of a large project touches no clip to check it.
     bool selectionVerified_ = true;

@@ -60,6 +60,7 @@ std::unique_ptr<Editor::Analysis> Editor::newAnalysis(std::int32_t kind, std::in
 
 void Editor::startAnalysis(std::unique_ptr<Analysis> job) {
     analyses.push_back(std::move(job));
+    scheduleTick();
     notify(&Listener::selectionChanged);
 }
 

@@ -1,6 +1,7 @@
 // The autosave written by the timer, and recovery from the autosaves that a crash left behind.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include "app/base/AppFolders.h"
 #include "app/base/ProcessHelpers.h"
 #include "app/editor/Editor.h"
+#include "app/editor/internal/BackgroundJobs.h"
 #include "app/model/io/ProjectFile.h"
 #include "framework/system/SystemStats.h"
 #include "framework/system/Time.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr const char* kUntitledAutosaveName = "Ads\xc4\xb1z";
 // A companion holds a process id in decimal; anything longer is no companion this program wrote.
 constexpr std::uint64_t kMaxPidFileBytes = 32;
+// The longest one-shot wait (an interval of two hours is the preferences' largest).
+constexpr int kLongestTimerMs = 24 * 3600 * 1000;
 
 morvel::File companionOf(const morvel::File& autosave) {
     return morvel::File(autosave.getFullPathName() + ".pid");
@@ -82,7 +86,28 @@ void Editor::autosaveIfDue(double steadyNow) {
     if (now - lastAutosave < autosaveSeconds || gestureActive)
         return;
     lastAutosave = now;
+    autosaveArmed_ = false;
     autosaveNow();
+}
+
+bool Editor::autosavePending() const {
+    return autosaveSeconds > 0.0 && modified && (changeCounter != autosavedChange || dirtyMarks != autosavedDirtyMarks);
+}
+
+int Editor::autosaveDelayMs() {
+    const double now = autosaveClock ? autosaveClock() : jobs::steadySeconds();
+    if (lastAutosave == 0.0)
+        lastAutosave = now;
+    if (!autosaveArmed_) {
+        const double skipped = std::floor((now - lastAutosave) / autosaveSeconds);
+        if (skipped >= 1.0)
+            lastAutosave += skipped * autosaveSeconds;
+    }
+    // Due already: an overdue check waits for a gesture to end, looked at on every idle tick.
+    const double wait = lastAutosave + autosaveSeconds - now;
+    if (!(wait > 0.0))
+        return editor::kIdleTickMilliseconds;
+    return int(std::min(std::ceil(wait * 1000.0), double(kLongestTimerMs)));
 }
 
 bool Editor::autosaveNow() {

@@ -29,7 +29,6 @@ Editor::Editor(PlaybackEngine::Clock clock) : engine(std::move(clock)), sequence
     (void)engine.openAudioDevice(false);
     gpuRendering = GpuCompositor::isAvailable();
     rebuildMix();
-    startTimer(editor::kIdleTickMilliseconds);
 }
 
 Editor::~Editor() {
@@ -85,10 +84,13 @@ std::shared_ptr<const SequenceMap> Editor::library() {
 void Editor::setDirty(bool dirty) {
     if (dirty)
         ++dirtyMarks;
-    if (dirty == modified)
-        return;
+    const bool flips = dirty != modified;
     modified = dirty;
-    if (onTitleChanged)
+    // Unsaved changes arm the autosave check (a running tick has it already); without them a
+    // tick armed only for it goes.
+    if (dirty ? !isTimerRunning() : autosaveArmed_)
+        scheduleTick();
+    if (flips && onTitleChanged)
         onTitleChanged();
 }
 
@@ -116,6 +118,8 @@ void Editor::afterChange(bool rebuild, bool selectionFromHistory) {
         rebuildMix();
     if (!modified)
         setDirty(true);
+    else if (!isTimerRunning())
+        scheduleTick();
     notify(&Listener::sequenceChanged);
 }
 
@@ -244,9 +248,37 @@ void Editor::timerCallback() {
     if (playing != wasPlaying_)
         notify(&Listener::playStateChanged);
     wasPlaying_ = playing;
-    const int interval = playing ? editor::kPlayingTickMilliseconds : editor::kIdleTickMilliseconds;
-    if (getTimerInterval() != interval)
+    scheduleTick();
+}
+
+bool Editor::needsFollowing() const {
+    return engine.isPlaying() || wasPlaying_ || !engine.isSettled() || !engine.metersAtRest() || sourcePlaying ||
+           !analyses.empty() || renderJob || proxyJob || download || voiceoverRecording() ||
+           (activeCapture && !activeCapture->stopping);
+}
+
+void Editor::scheduleTick() {
+    int interval = 0;
+    const bool pending = autosavePending();
+    if (!pending)
+        autosaveArmed_ = false;
+    if (engine.isPlaying()) {
+        interval = editor::kPlayingTickMilliseconds;
+    } else if (needsFollowing()) {
+        interval = editor::kIdleTickMilliseconds;
+    } else if (pending) {
+        interval = autosaveDelayMs();
+        autosaveArmed_ = true;
+    }
+    if (interval == 0)
+        stopTimer();
+    else if (getTimerInterval() != interval)
         startTimer(interval);
+}
+
+void Editor::playEngine(double speed) {
+    engine.play(speed);
+    scheduleTick();
 }
 
 }  // namespace ardel

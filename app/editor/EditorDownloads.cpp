@@ -59,6 +59,7 @@ bool Editor::importFromUrl(const morvel::String& address, morvel::String* error,
         return refuse(tr("Download failed"));
     }
     jobMessage = {};
+    scheduleTick();
     notify(&Listener::selectionChanged);
     return true;
 }

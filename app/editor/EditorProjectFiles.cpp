@@ -147,8 +147,8 @@ morvel::Result<morvel::String> Editor::openProjectFile(const morvel::String& pat
 
 namespace {
 
-morvel::String written(const morvel::File& file, const ProjectData& data) {
-    const auto saved = ardel::saveProject(file, data);
+morvel::String written(const Editor::ProjectWriter& writer, const morvel::File& file, const ProjectData& data) {
+    const auto saved = writer ? writer(file, data) : ardel::saveProject(file, data);
     if (saved)
         return {};
     log::info("Save project FAILED '{}': {}", file.getFileName().toStringView(), saved.getError().toStringView());
@@ -161,7 +161,7 @@ morvel::String Editor::saveProject(const morvel::String& path) {
     const morvel::File file(path);
     if (lastSave_.valid())
         lastSave_.wait();  // an earlier background save must not land over this one
-    morvel::String error = written(file, projectData(sequence));
+    morvel::String error = written(projectWriter, file, projectData(sequence));
     if (error.isEmpty())
         projectSaved(file, changeCounter, dirtyMarks);
     return error;
@@ -173,10 +173,10 @@ void Editor::saveProjectInBackground(const morvel::String& path, std::function<v
     const std::uint64_t change = changeCounter, marks = dirtyMarks;
     const std::weak_ptr<bool> alive = queueAlive;
     lastSave_ = std::async(std::launch::async, [this, before = lastSave_, data = std::move(data), file, change, marks,
-                                                alive, done = std::move(done)] {
+                                                alive, writer = projectWriter, done = std::move(done)] {
                     if (before.valid())
                         before.wait();
-                    const morvel::String error = written(file, *data);
+                    const morvel::String error = written(writer, file, *data);
                     morvel::MessageLoop::getInstance().callAsync([this, alive, file, change, marks, error, done] {
                         const auto open = alive.lock();
                         if (!open || !*open)

@@ -112,6 +112,7 @@ void Editor::createProxies(const std::vector<std::int32_t>& mediaIds) {
     proxyJob->tag = jobTag();
     ProxyJob& job = *proxyJob;
     job.thread = std::thread([&job, items = std::move(items), &pool = mediaPool] { runProxies(job, items, pool); });
+    scheduleTick();
 }
 
 void Editor::pollProxies() {

@@ -138,6 +138,7 @@ void Editor::renderInToOut() {
     job.thread = std::thread([&job, frozen = std::move(frozen), map = std::move(map), cache = std::move(cache),
                               &pool = mediaPool, range] { runRender(job, *frozen, map, *cache, pool, range); });
     log::info("Render In to Out: frames {}..{} at {}x{}", range.start, range.end, range.width, range.height);
+    scheduleTick();
     notify(&Listener::renderCacheChanged);
 }
 

@@ -89,6 +89,7 @@ morvel::String Editor::startScreenRecording(morvel::ScreenRecorder::Options opti
     log::info("Screen recording into {} from frame {}", options.outputFile.toStdString(), record.startFrame);
     activeCapture = std::move(record);
     captureError = morvel::String();
+    scheduleTick();
     notify(&Listener::captureChanged);
     return {};
 }

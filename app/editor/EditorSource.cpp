@@ -137,7 +137,7 @@ void Editor::toggleSourcePlay() {
         sourcePosition = std::max(sourceIn, 0.0);
     engine.setEnd(end);
     engine.setPosition(sourcePosition);
-    engine.play(1.0);
+    playEngine(1.0);
     log::info("Source play '{}' from {:.2f} s ({}x{} {:.3f} fps {:.2f} s, audio {})",
               morvel::File(item->path).getFileName().toStringView(), sourcePosition, item->width, item->height,
               item->fps, item->duration, engine.isDeviceOpen() ? "device" : "NO DEVICE");

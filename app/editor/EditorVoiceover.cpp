@@ -81,7 +81,7 @@ morvel::String Editor::startVoiceover(bool reopenDevice) {
     engine.setLoop(0.0, 0.0);
     engine.setEnd(playbackEnd());
     engine.setPosition(double(playhead) / sequence.fps);
-    engine.play(1.0);
+    playEngine(1.0);
     log::info("Voice-over from frame {} into {}", playhead, file.getFullPathName().toStdString());
     notify(&Listener::playStateChanged);
     return {};

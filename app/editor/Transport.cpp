@@ -49,7 +49,7 @@ void Editor::togglePlay() {
             setPlayhead(0);
     }
     engine.setPosition(double(playhead) / sequence.fps);
-    engine.play(1.0);
+    playEngine(1.0);
     log::info("Play from frame {} ({}x{} {:.3f} fps, render {}, audio {})", playhead, sequence.width, sequence.height,
               sequence.fps, gpuRendering ? "GPU" : "CPU", engine.isDeviceOpen() ? "device" : "NO DEVICE (wall clock)");
     notify(&Listener::playStateChanged);
@@ -80,7 +80,7 @@ void Editor::shuttle(int direction) {
     else
         speed = std::clamp(current * 2.0, -editor::kMaxShuttleSpeed, editor::kMaxShuttleSpeed);
     engine.setPosition(double(playhead) / sequence.fps);
-    engine.play(speed);
+    playEngine(speed);
     notify(&Listener::playStateChanged);
 }
 
@@ -131,7 +131,7 @@ void Editor::playInToOut() {
     playReturnFrame = -1;
     engine.setLoop(0.0, 0.0);
     engine.setPosition(double(start) / sequence.fps);
-    engine.play(1.0);
+    playEngine(1.0);
     notify(&Listener::playStateChanged);
 }
 
@@ -148,7 +148,7 @@ void Editor::playAround() {
     playReturnFrame = p;
     engine.setLoop(0.0, 0.0);
     engine.setPosition(double(start) / sequence.fps);
-    engine.play(1.0);
+    playEngine(1.0);
     notify(&Listener::playStateChanged);
 }
 

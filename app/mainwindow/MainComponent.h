@@ -126,8 +126,10 @@ private:
 
 public:
     // ---- Project and file commands (ProjectCommands.cpp) ----
-    // True when the project was written.
-    bool saveProject(bool saveAs);
+    // Writes the project to its file, or to one the save panel gives (always with Save As), on
+    // a worker: the window goes on meanwhile. False when no file was chosen; otherwise `done`,
+    // once the write is over, hears whether the file was written (a failure is shown first).
+    bool saveProject(bool saveAs, std::function<void(bool written)> done = {});
     void openProjectDialog();
     void openRecent(const morvel::String& path);
     void importFromUrlDialog();

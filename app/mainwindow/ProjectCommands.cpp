@@ -48,7 +48,7 @@ void MainComponent::confirmDiscard(const morvel::String& title, std::function<vo
                                          });
 }
 
-bool MainComponent::saveProject(bool saveAs) {
+bool MainComponent::saveProject(bool saveAs, std::function<void(bool written)> done) {
     morvel::String path = editor.projectPath.getFullPathName();
     if (saveAs || path.isEmpty()) {
         // A name read from a project may hold "/" or "..": propose one file-name component.
@@ -60,12 +60,16 @@ bool MainComponent::saveProject(bool saveAs) {
         if (morvel::File(path).getFileExtension() != morvel::String(kProjectExtension))
             path += kProjectExtension;
     }
-    const morvel::String error = editor.saveProject(path);
-    if (error.isNotEmpty()) {
-        showMessage(this, tr("Save"), error);
-        return false;
-    }
-    repaint();
+    const SafePointer<MainComponent> self(this);
+    editor.saveProjectInBackground(path, [self, done = std::move(done)](const morvel::String& error) {
+        MainComponent* main = self.getComponent();
+        if (main != nullptr && error.isNotEmpty())
+            showMessage(main, tr("Save"), error);
+        else if (main != nullptr)
+            main->repaint();
+        if (done)
+            done(error.isEmpty());
+    });
     return true;
 }
 
@@ -210,9 +214,14 @@ void MainComponent::requestQuit() {
             if (result == 0)
                 return;
             if (result == 1) {
+                // Quits once the file is written; a failed or refused save keeps the window.
                 MainComponent* main = self.getComponent();
-                if (main == nullptr || !main->saveProject(false))
-                    return;
+                if (main != nullptr)
+                    main->saveProject(false, [quit](bool written) {
+                        if (written)
+                            quit();
+                    });
+                return;
             }
             quit();
         });

@@ -37,29 +37,56 @@ struct Geometry {
 
 }  // namespace
 
+namespace {
+
+// Below the foot of the scale a level draws as silence: it is silence.
+float floored(float value) {
+    return value < playback::kMeterFloor ? 0.0f : value;
+}
+
+}  // namespace
+
 AudioMeters::AudioMeters(Editor& editor, const MeterPeaks* peaks)
-    : enginePeaks_(editor.engine), peaks_(peaks != nullptr ? *peaks : enginePeaks_), labelFont_(theme::font(9.0f)) {
+    : editor_(editor),
+      enginePeaks_(editor.engine),
+      peaks_(peaks != nullptr ? *peaks : enginePeaks_),
+      labelFont_(theme::font(9.0f)) {
     setOpaque(true);
     for (std::size_t i = 0; i < labels_.size(); ++i)
         labels_[i] = morvel::String(std::to_string(-6 * int(i)));
-    startTimer(meters::kTickMilliseconds);
+    editor_.listeners.push_back(this);
+    if (editor_.engine.isPlaying() || !atRest())
+        follow();
 }
 
 AudioMeters::~AudioMeters() {
     stopTimer();
+    std::erase(editor_.listeners, this);
+}
+
+void AudioMeters::follow() {
+    if (!isTimerRunning())
+        startTimer(meters::kTickMilliseconds);
+}
+
+bool AudioMeters::atRest() const {
+    for (int c = 0; c < 2; ++c)
+        if (level[c] != 0.0f || hold[c] != 0.0f || peaks_.masterPeak(c) != 0.0f)
+            return false;
+    return true;
 }
 
 void AudioMeters::timerCallback() {
     bool moved = false;
     for (int c = 0; c < 2; ++c) {
         const float p = peaks_.masterPeak(c);
-        const float newLevel = std::max(level[c] * meters::kLevelRelease, p);
+        const float newLevel = floored(std::max(level[c] * meters::kLevelRelease, p));
         float newHold = hold[c];
         if (p >= hold[c]) {
             newHold = p;
             holdTicks[c] = meters::kHoldTicks;
         } else if (--holdTicks[c] <= 0) {
-            newHold *= meters::kHoldRelease;
+            newHold = floored(newHold * meters::kHoldRelease);
         }
         moved = moved || newLevel != level[c] || newHold != hold[c];
         level[c] = newLevel;
@@ -67,6 +94,8 @@ void AudioMeters::timerCallback() {
     }
     if (moved)
         repaint();
+    if (!editor_.engine.isPlaying() && atRest())
+        stopTimer();
 }
 
 void AudioMeters::resized() {

@@ -1,8 +1,9 @@
 #pragma once
 // The stereo master meters beside the timeline: a dB scale from -60 to +6, a level bar with an
 // instant rise and a fall of 20 % per 33 ms tick, and a peak-hold line per channel that stays
-// 44 ticks and then falls by 5 % a tick. The timer runs for the component's life, also while
-// playback is stopped (the engine's held peaks decay on their own).
+// 44 ticks and then falls by 5 % a tick. The timer runs while the engine plays and until the
+// meters have fallen to rest after it (the engine's held peaks decay on their own); playback,
+// a moved playhead or source playback start it again.
 #include <array>
 
 #include "app/editor/Editor.h"
@@ -24,7 +25,7 @@ inline constexpr float kHoldRelease = 0.95f;
 inline constexpr float kTopDb = 6.0f, kBottomDb = -60.0f;
 }  // namespace meters
 
-class AudioMeters : public morvel::Component, public morvel::Timer {
+class AudioMeters : public morvel::Component, public morvel::Timer, public Editor::Listener {
 public:
     // Reads the Editor's engine unless `peaks` (not owned) stands in for it.
     explicit AudioMeters(Editor& editor, const MeterPeaks* peaks = nullptr);
@@ -32,8 +33,14 @@ public:
     AudioMeters(const AudioMeters&) = delete;
     AudioMeters& operator=(const AudioMeters&) = delete;
 
-    // One tick of the ballistics; repaints when a level or a hold moved.
+    // One tick of the ballistics; repaints when a level or a hold moved. A level or hold below
+    // the foot of the scale is 0, and once everything is 0 and nothing plays the timer stops.
     void timerCallback() override;
+    void playStateChanged() override { follow(); }
+    void playheadMoved() override { follow(); }
+    void sourceChanged() override { follow(); }
+    // Every level, hold and peak read is 0.
+    bool atRest() const;
     void paint(morvel::Graphics& g) override;
     void resized() override;
 
@@ -42,6 +49,10 @@ public:
     std::array<int, 2> holdTicks{};
 
 private:
+    // Starts the timer unless it runs.
+    void follow();
+
+    Editor& editor_;
     EnginePeaks enginePeaks_;
     const MeterPeaks& peaks_;
     // Made once, so that painting allocates nothing.

@@ -51,7 +51,7 @@ MixerPanel::MixerPanel(Editor& editor, const MeterPeaks* peaks)
     : editor_(editor), enginePeaks_(editor.engine), peaks_(peaks != nullptr ? *peaks : enginePeaks_) {
     setOpaque(true);
     editor_.listeners.push_back(this);
-    startTimer(mixer::kTickMilliseconds);
+    follow();  // the first tick finds out whether anything moves
 }
 
 MixerPanel::~MixerPanel() {
@@ -122,9 +122,15 @@ std::pair<float, float> MixerPanel::meterOf(int strip) const {
     return meters_[std::size_t(std::clamp(strip, 0, playback::kMeteredTracks))];
 }
 
+void MixerPanel::follow() {
+    if (!isTimerRunning())
+        startTimer(mixer::kTickMilliseconds);
+}
+
 void MixerPanel::timerCallback() {
     const int n = trackCount();
     bool changed = false;
+    bool silent = true;
     for (int i = 0; i <= std::min(n, playback::kMeteredTracks); ++i) {
         std::pair<float, float> now{0.0f, 0.0f};
         if (i < n && i < playback::kMeteredTracks)
@@ -132,14 +138,19 @@ void MixerPanel::timerCallback() {
         else if (i == n)
             now = {peaks_.masterPeak(0), peaks_.masterPeak(1)};
         auto& cached = meters_[std::size_t(i)];
+        const bool zero = now.first == 0.0f && now.second == 0.0f;
+        // Silence always lands, so that a meter at rest is exactly 0.
         if (std::abs(now.first - cached.first) > mixer::kMeterStep ||
-            std::abs(now.second - cached.second) > mixer::kMeterStep) {
+            std::abs(now.second - cached.second) > mixer::kMeterStep || (zero && now != cached)) {
             cached = now;
             changed = true;
         }
+        silent = silent && zero;
     }
     if (changed)
         repaint();
+    if (silent && !editor_.engine.isPlaying())
+        stopTimer();
 }
 
 int MixerPanel::stripAt(float x) const {

@@ -2,7 +2,9 @@
 // The track mixer: one strip per audio track of the active sequence and a master strip, each
 // with its name, fader, readout and stereo meter; track strips add a pan knob and mute and
 // solo buttons. Every change goes through the Editor as a named step (drags as gestures); the
-// panel repaints on sequenceChanged and when a cached meter moves by more than 0.001.
+// panel repaints on sequenceChanged and when a cached meter moves by more than 0.001. The meters'
+// timer runs while the engine plays and until every meter is back at 0; playback, a moved
+// playhead or source playback start it again.
 #include <array>
 #include <utility>
 
@@ -58,6 +60,11 @@ public:
     std::pair<float, float> meterOf(int strip) const;
 
     void sequenceChanged() override { repaint(); }
+    void playStateChanged() override { follow(); }
+    void playheadMoved() override { follow(); }
+    void sourceChanged() override { follow(); }
+    // Takes the engine's peaks into the cache; stops once the engine's peaks and the cache
+    // are all 0 and nothing plays.
     void timerCallback() override;
     void paint(morvel::Graphics& g) override;
     void mouseDown(const morvel::MouseEvent& e) override;
@@ -69,6 +76,8 @@ private:
     enum class Drag { none, volume, pan };
 
     int trackCount() const { return int(editor_.sequence.audio.size()); }
+    // Starts the meters' timer unless it runs.
+    void follow();
     float travel() const { return float(getHeight()) - 132.0f; }
     // The strip under x (the master is trackCount()), or -1.
     int stripAt(float x) const;

@@ -178,6 +178,7 @@ void ComponentPeer::updateUnderMouse(Point<float> p, ModifierKeys modifiers) {
 }
 
 void ComponentPeer::onMouseMove(float x, float y, Modifiers modifiers) {
+    MouseInputState::get().activity();
     const Point<float> p{x, y};
     MouseInputState& state = MouseInputState::get();
     mouse_.lastPosition = p;
@@ -198,6 +199,7 @@ void ComponentPeer::onMouseMove(float x, float y, Modifiers modifiers) {
 }
 
 void ComponentPeer::onMouseDown(MouseButton button, float x, float y, Modifiers modifiers, int clickCount) {
+    MouseInputState::get().activity();
     const Point<float> p{x, y};
     MouseInputState& state = MouseInputState::get();
     mouse_.heldButtons |= buttonBit(button);
@@ -238,6 +240,7 @@ void ComponentPeer::giveFocusOnClick(Component& target) {
 }
 
 void ComponentPeer::onMouseUp(MouseButton button, float x, float y, Modifiers modifiers) {
+    MouseInputState::get().activity();
     const Point<float> p{x, y};
     MouseInputState& state = MouseInputState::get();
     const ModifierKeys eventModifiers = withHeldButtons(modifiers);
@@ -256,6 +259,7 @@ void ComponentPeer::onMouseUp(MouseButton button, float x, float y, Modifiers mo
 }
 
 void ComponentPeer::onMouseExit() {
+    MouseInputState::get().activity();
     if (mouse_.heldButtons != 0)
         return;
     MouseInputState& state = MouseInputState::get();
@@ -287,6 +291,7 @@ void ComponentPeer::onWheelAt(float x, float y, float dx, float dy, bool precise
 }
 
 void ComponentPeer::onWheel(float dx, float dy, bool precise, Modifiers modifiers) {
+    MouseInputState::get().activity();
     ModifierKeys::currentModifiers = withHeldButtons(modifiers);
     Component* target = findTarget(mouse_.lastPosition, false);
     if (target == nullptr)

@@ -20,7 +20,6 @@ MetalView::MetalView() {
     setOpaque(true);
     setInterceptsMouseClicks(false, false);
     tracker_ = std::make_unique<Tracker>(*this);
-    tracker_->startTimer(kTrackerMs);
 }
 
 MetalView::~MetalView() {
@@ -96,6 +95,15 @@ void* MetalView::parentHandle() const {
     if (peer == nullptr || peer->getView() == nullptr)
         return nullptr;
     return peer->getView()->nativeHandle();
+}
+
+void MetalView::visibilityChanged() {
+    // A hidden view shows no surface whatever its parents do: only a visible one follows them.
+    if (isVisible())
+        tracker_->startTimer(kTrackerMs);
+    else
+        tracker_->stopTimer();
+    sync();
 }
 
 void MetalView::sync() {

@@ -84,11 +84,14 @@ public:
     void paint(Graphics& g) override;
     void resized() override { sync(); }
     void moved() override { sync(); }
-    void visibilityChanged() override { sync(); }
+    // Starts the tracker while the view is visible, stops it while hidden.
+    void visibilityChanged() override;
     void parentHierarchyChanged() override { sync(); }
 
-    // Re-synchronises the surface with the component (the tracker's tick).
+    // Re-synchronises the surface with the component (the tracker's tick, which runs while the
+    // view is visible: its parents' moves and visibility come to no call of its own).
     void sync();
+    bool isTracking() const { return tracker_->isTimerRunning(); }
     // The surface's frame in top-level coordinates, last set.
     Rectangle<int> surfaceBounds() const { return bounds_; }
 

@@ -1,6 +1,7 @@
 #include "framework/system/Timer.h"
 
 #include "framework/system/MessageLoop.h"
+#include "framework/system/Thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +60,16 @@ public:
         wakeUp_.notify_one();
     }
 
+    int countRunning() {
+        std::lock_guard lock(mutex_);
+        int running = 0;
+        for (const auto& state : states_) {
+            std::lock_guard stateLock(state->mutex);
+            running += state->running ? 1 : 0;
+        }
+        return running;
+    }
+
     void removeIfStopped(Timer::State* state) {
         std::lock_guard lock(mutex_);
         if (!state->listed)
@@ -76,7 +87,10 @@ private:
         if (threadStarted_)
             return;
         threadStarted_ = true;
-        std::thread([this] { loop(); }).detach();
+        std::thread([this] {
+            Thread::setCurrentThreadName("morvel timers");
+            loop();
+        }).detach();
     }
 
     void loop() {
@@ -194,6 +208,10 @@ bool Timer::isTimerRunning() const {
 int Timer::getTimerInterval() const {
     std::lock_guard lock(state_->mutex);
     return state_->running ? state_->interval : 0;
+}
+
+int Timer::countRunning() {
+    return Scheduler::get().countRunning();
 }
 
 void Timer::callAfterDelay(int milliseconds, std::function<void()> function) {

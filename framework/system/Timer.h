@@ -30,6 +30,9 @@ public:
     // Runs the function once on the message thread, no sooner than the delay from now (at the
     // next drain of the queue for 0 or less). Any thread.
     static void callAfterDelay(int milliseconds, std::function<void()> function);
+    // How many timers of the process run now, callAfterDelay's waiting calls included: what
+    // will wake the message thread of an idle process. Any thread.
+    static int countRunning();
 
     struct State;  // shared with the scheduler and with posted callbacks
 

@@ -16,10 +16,25 @@ ProgressBar::~ProgressBar() {
 }
 
 void ProgressBar::visibilityChanged() {
-    if (isVisible())
-        startTimer(kPollIntervalMs);
-    else
+    updateTimer();
+}
+
+void ProgressBar::updateTimer() {
+    if (isVisible() && (source_ != nullptr || isIndeterminate(ownProgress_))) {
+        if (!isTimerRunning())
+            startTimer(kPollIntervalMs);
+    } else {
         stopTimer();
+    }
+}
+
+void ProgressBar::setOwnProgress(double progress) {
+    // NaN (one of the indeterminate values) after NaN is no change.
+    const bool same = progress == ownProgress_ || (std::isnan(progress) && std::isnan(ownProgress_));
+    ownProgress_ = progress;
+    updateTimer();
+    if (!same)
+        repaint();
 }
 
 void ProgressBar::timerCallback() {

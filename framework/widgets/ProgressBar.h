@@ -2,7 +2,8 @@
 // Shows a double that another object owns and updates: a bar with a percentage for a value from
 // 0 to 1, moving stripes for any other (indeterminate). While the bar is visible a 30 ms timer
 // polls the value: a changed value repaints once, indeterminate progress every tick; a hidden
-// bar neither polls nor animates.
+// bar neither polls nor animates. A bar that shows its own value is told of every change, so
+// its timer runs only to move the stripes.
 #include "framework/gui/Component.h"
 #include "framework/gui/TooltipClient.h"
 #include "framework/system/Timer.h"
@@ -19,7 +20,8 @@ public:
     ~ProgressBar() override;
 
     double getProgress() const { return source_ != nullptr ? *source_ : ownProgress_; }
-    void setOwnProgress(double progress) { ownProgress_ = progress; }
+    // Repaints when the value changes.
+    void setOwnProgress(double progress);
     void setPercentageDisplay(bool show) { displayPercentage_ = show; }
     void setTextToDisplay(const String& text) { displayText_ = text; }
     // The text drawn over the bar: the set one, else the rounded percentage of a fraction.
@@ -35,6 +37,9 @@ public:
     void colourChanged() override { repaint(); }
 
 private:
+    // Polls while visible and watching, or while visible and indeterminate.
+    void updateTimer();
+
     const double* source_;
     double ownProgress_ = 0.0;
     double lastProgress_ = -1.0;

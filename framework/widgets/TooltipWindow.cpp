@@ -42,12 +42,19 @@ TooltipWindow::TooltipWindow(Component* parent, int delayMilliseconds)
     useWidgetsLookAndFeel();
     setInterceptsMouseClicks(false, false);
     setAlwaysOnTop(true);
+    MouseInputState::get().addWatcher(this);
     startTimer(kTickMs);
 }
 
 TooltipWindow::~TooltipWindow() {
+    MouseInputState::get().removeWatcher(this);
     stopTimer();
     removeFromDesktop();
+}
+
+void TooltipWindow::mouseActivity() {
+    if (!isTimerRunning())
+        startTimer(kTickMs);
 }
 
 WindowKind TooltipWindow::getDesktopWindowKind() const {
@@ -75,13 +82,17 @@ void TooltipWindow::timerCallback() {
     const bool visible = isVisible() && !tip_.isEmpty();
 
     if (under == lastComponent_ && p.getDistanceFrom(lastPosition_) <= kRestDistance) {
+        // Until the mouse does something again, a rest that has decided has nothing to look at.
         if (mouse.componentHoldingButton != nullptr) {
             if (visible)
                 hideTip();
+            stopTimer();
             return;
         }
-        if (under == nullptr || visible)
+        if (under == nullptr || visible) {
+            stopTimer();
             return;
+        }
         double wait = double(delayMs_) / 1000.0;
         if (t - lastHideTime_ < kFollowUpWindow)
             wait = std::min(wait, kFollowUpWait);
@@ -92,6 +103,7 @@ void TooltipWindow::timerCallback() {
             if (!text.isEmpty())
                 displayTip({int(std::trunc(p.x)), int(std::trunc(p.y + float(kBelowMouse)))}, text);
         }
+        stopTimer();
         return;
     }
     lastComponent_ = under;

@@ -3,15 +3,18 @@
 // looks at the mouse: resting (within 4 points) over a component for the delay shows the
 // nearest tooltip client's text below the mouse, in the usable area of its display; a move, a
 // press or another component hides it. Right after a tip hid, the next one comes after 0.4 s.
+// Once a rest has decided (a tip shown, none to show, nothing under the mouse, a button held)
+// it stops looking until the mouse does something again.
 #include <functional>
 
 #include "framework/graphics/geometry/Point.h"
 #include "framework/gui/Component.h"
+#include "framework/gui/MouseInputState.h"
 #include "framework/system/Timer.h"
 
 namespace morvel {
 
-class TooltipWindow : public Component, private Timer {
+class TooltipWindow : public Component, private Timer, private MouseInputState::Watcher {
 public:
     static constexpr int kTickMs = 100, kDefaultDelayMs = 700;
     static constexpr float kRestDistance = 4.0f;
@@ -33,6 +36,8 @@ public:
 
     // One look at the mouse (the timer's tick).
     void timerCallback() override;
+    // Looks again from the next tick on.
+    void mouseActivity() override;
     bool isWatching() const { return isTimerRunning(); }
 
     WindowKind getDesktopWindowKind() const override;

@@ -61,8 +61,8 @@ public:
     FlatButton browseButton;
     FlatButton exportButton;
     FlatButton cancelButton;
-    double progress = 0.0;
-    morvel::ProgressBar progressBar{&progress};
+    // Told of every step by the export's callbacks, so it polls nothing.
+    morvel::ProgressBar progressBar{nullptr};
     morvel::String status;
     std::vector<std::pair<int, int>> sizes;
     bool regionAvailable = false;

@@ -248,8 +248,21 @@ std::vector<int> AudioDeviceManager::getAvailableBufferSizes() {
 }
 
 void AudioDeviceManager::addAudioCallback(AudioIODeviceCallback* callback) {
-    if (callback != nullptr)
-        streamCallback_->add(callback);
+    if (callback == nullptr)
+        return;
+    streamCallback_->add(callback);
+    // A stream that idled for its earlier clients now has one that may want to sound.
+    wakeFromIdle();
+}
+
+void AudioDeviceManager::wakeFromIdle() {
+    if (device_)
+        device_->wakeFromIdle();
+}
+
+void AudioDeviceManager::playTestSound() noexcept {
+    testTone_.requested.store(true, std::memory_order_relaxed);
+    wakeFromIdle();
 }
 
 void AudioDeviceManager::removeAudioCallback(AudioIODeviceCallback* callback) {

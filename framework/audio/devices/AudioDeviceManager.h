@@ -53,6 +53,8 @@ public:
         void audioDeviceAboutToStart(const AudioStreamInfo& info) override;
         void audioDeviceStopped() override;
         void audioDeviceError(const String& error) override;
+        // When every client may, and no test tone sounds.
+        bool audioDeviceMayIdle() override;
 
     private:
         std::vector<AudioIODeviceCallback*> copyClients() const;
@@ -122,9 +124,11 @@ public:
 
     void addAudioCallback(AudioIODeviceCallback* callback);
     void removeAudioCallback(AudioIODeviceCallback* callback);
+    // Starts an idle stream again (see AudioIODeviceCallback::audioDeviceMayIdle).
+    void wakeFromIdle();
 
     // Mixes one second of a 440 Hz sine at amplitude 0.25, with 20 ms fades, into the outputs.
-    void playTestSound() noexcept { testTone_.requested.store(true, std::memory_order_relaxed); }
+    void playTestSound() noexcept;
     // The smoothed share of each block's duration that its processing took.
     double getCpuUsage() const noexcept { return loadMeter_.getLoad(); }
 

@@ -25,6 +25,10 @@ public:
     virtual void audioDeviceStopped() {}
     // The device failed or was disconnected.
     virtual void audioDeviceError(const String&) {}
+    // Asked on the I/O thread after each block of a stream without input: true lets the device
+    // stop its stream (once what it queued has played) and call back no more until
+    // AudioIODevice::wakeFromIdle.
+    virtual bool audioDeviceMayIdle() { return false; }
 };
 
 class AudioIODevice {
@@ -36,8 +40,12 @@ public:
     virtual bool open(const AudioDeviceSetup& setup, AudioIODeviceCallback* callback, String& error) = 0;
     // Stops the stream and tells the callback; closing a closed device does nothing.
     virtual void close() = 0;
+    // Open, idle or not.
     virtual bool isRunning() const = 0;
     virtual AudioStreamInfo getStreamInfo() const = 0;
+    // Any thread: a stream that idles (its callback allowed it) starts again with its next
+    // block; a stream that runs takes no notice.
+    virtual void wakeFromIdle() {}
 
     // Set by the owner before open; called on the device's listener thread after the device
     // rebuilt itself (empty error) or lost a device (its text).

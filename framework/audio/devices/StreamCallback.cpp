@@ -85,6 +85,15 @@ void AudioDeviceManager::StreamCallback::audioDeviceIOCallback(const float* cons
     owner_.testTone_.mixInto(outputs, numOutputs, numFrames);
 }
 
+bool AudioDeviceManager::StreamCallback::audioDeviceMayIdle() {
+    // The tone's count is the I/O thread's own, as this question is.
+    if (owner_.testTone_.requested.load(std::memory_order_relaxed) || owner_.testTone_.remaining > 0)
+        return false;
+    std::lock_guard lock(mutex_);
+    return std::all_of(clients_.begin(), clients_.end(),
+                       [](AudioIODeviceCallback* c) { return c->audioDeviceMayIdle(); });
+}
+
 void AudioDeviceManager::StreamCallback::audioDeviceAboutToStart(const AudioStreamInfo& info) {
     const int length = std::max(kMinScratchFrames, 2 * info.bufferSize);
     std::vector<std::vector<float>> scratch(std::size_t(std::max(info.outputChannels, 0)),

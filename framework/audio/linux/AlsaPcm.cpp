@@ -127,6 +127,14 @@ public:
         return snd_pcm_start(pcm_);
     }
 
+    // Drained in blocking mode, so that what is queued plays out before the stream stops.
+    int pause() noexcept override {
+        snd_pcm_nonblock(pcm_, 0);
+        const int drained = snd_pcm_drain(pcm_);
+        snd_pcm_nonblock(pcm_, 1);
+        return drained;
+    }
+
     int channels() const noexcept override { return channels_; }
     int latency() const noexcept override { return output_ ? bufferFrames_ - frames_ : 0; }
 

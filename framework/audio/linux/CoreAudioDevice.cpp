@@ -82,6 +82,8 @@ public:
 
     bool isRunning() const override { return running_.load(std::memory_order_acquire); }
 
+    void wakeFromIdle() override { wake_.requestResume(); }
+
     AudioStreamInfo getStreamInfo() const override {
         std::lock_guard lock(mutex_);
         return info_;
@@ -258,9 +260,14 @@ private:
 
     // The output's I/O thread.
     void runOutput() noexcept {
+        // An input's thread goes on recording whatever the output does, so only an output on
+        // its own idles.
+        const bool mayIdle = io_.sameDeviceInput == nullptr && io_.separateInput == nullptr;
         for (;;) {
             renderOutput(io_, outputBuffers_, frames_);
-            const int status = outputUnit_->write(outputPointers_.data(), frames_);
+            int status = outputUnit_->write(outputPointers_.data(), frames_);
+            if (status == 0 && mayIdle)
+                status = idleIfAllowed();
             if (status == PcmStream::kStopped)
                 return;
             if (status < 0) {
@@ -268,6 +275,23 @@ private:
                 return;
             }
         }
+    }
+
+    // Output thread, after a block: while the callback allows it, the stream stops and the
+    // thread sleeps until a wake, then starts afresh. 0, kStopped or an error.
+    int idleIfAllowed() noexcept {
+        // Cleared before the question, so that a wake that follows the answer is not lost.
+        wake_.clearResume();
+        if (!io_.callback->audioDeviceMayIdle())
+            return 0;
+        int status = outputUnit_->pause();
+        if (status != 0)
+            return status;
+        if (!wake_.waitForResume())
+            return PcmStream::kStopped;
+        if ((status = outputUnit_->prepare()) != 0)
+            return status;
+        return outputUnit_->start();
     }
 
     // The separate input's I/O thread.

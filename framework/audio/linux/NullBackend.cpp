@@ -89,6 +89,8 @@ public:
         transferred_ = 0;
         return 0;
     }
+    // Nothing is queued: the clock starts afresh with start().
+    int pause() noexcept override { return 0; }
     int channels() const noexcept override { return channels_; }
     int latency() const noexcept override { return latency_; }
 

@@ -19,6 +19,7 @@
 #include "effects/Effects.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "tests/app/audio/MixTestSupport.h"
+#include "tests/framework/audio/DeviceTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -292,6 +293,68 @@ TEST(PlaybackEngine, ATickWithNoTimePassedKeepsForwardPlayFromTheStart) {
     EXPECT_DOUBLE_EQ(engine.position(), 0.0);
 }
 
+// At rest the engine needs no timer: it runs for the wall clock while playing without a device,
+// and while replaced descriptions wait out their grace time, after which they go.
+TEST(PlaybackEngine, TheTimerRunsOnlyForTheWallClockAndTheRetired) {
+    FakeClock clock;
+    PlaybackEngine engine(clock.clock());
+    EXPECT_FALSE(engine.isTimerRunning());
+    engine.setMix(std::make_shared<MixSnapshot>());
+    EXPECT_FALSE(engine.isTimerRunning()) << "nothing was replaced";
+    engine.setMix(std::make_shared<MixSnapshot>());
+    EXPECT_EQ(engine.getTimerInterval(), 3001);
+    *clock.now += 3.5;
+    engine.timerCallback();
+    EXPECT_EQ(engine.retiredCount(), 0u);
+    EXPECT_FALSE(engine.isTimerRunning());
+    engine.play(1.0);
+    EXPECT_EQ(engine.getTimerInterval(), 16);
+    engine.stop();
+    engine.timerCallback();
+    EXPECT_FALSE(engine.isTimerRunning());
+}
+
+// On the null device the stream idles after some blocks without play, grain or recording: no
+// callback comes while a stream of the test's own plays on. Play and a scrub wake it; after
+// them it idles again, and the meters that playback raised decay to exactly 0.
+TEST(PlaybackEngine, TheDeviceIdlesAtRestAndPlayAndAScrubWakeIt) {
+    morvel::nullaudio::reset();
+    const Media media = toneMedia();
+    FakeClock clock;
+    PlaybackEngine engine(clock.clock());
+    ASSERT_TRUE(engine.deviceManager().setCurrentAudioDeviceType("Null", false));
+    ASSERT_EQ(engine.openAudioDevice(false), "");
+    ardel::test::audio::ReferenceStream reference;
+    ASSERT_EQ(reference.error, "");
+    const auto idles = [&] {
+        if (!ardel::test::audio::waitUntil([&] { return engine.isDeviceIdle(); }))
+            return false;
+        const std::uint64_t count = engine.callbackCount();
+        return reference.play(30) && engine.callbackCount() == count && engine.isSettled();
+    };
+    EXPECT_TRUE(idles());
+
+    engine.setMix(toneMix(media, 1));
+    engine.setEnd(9.0);
+    const std::uint64_t before = engine.callbackCount();
+    engine.play(1.0);
+    EXPECT_FALSE(engine.isSettled());
+    ASSERT_TRUE(ardel::test::audio::waitUntil([&] { return engine.callbackCount() > before + 10; }));
+    engine.stop();
+    EXPECT_TRUE(idles());
+    EXPECT_FALSE(engine.metersAtRest());
+    for (int tick = 0; tick < 100 && !engine.metersAtRest(); ++tick)
+        engine.decayMeters(0.85f);
+    EXPECT_TRUE(engine.metersAtRest());
+
+    const std::uint64_t quiet = engine.callbackCount();
+    engine.scrub(1.0, 0.07);
+    ASSERT_TRUE(ardel::test::audio::waitUntil([&] { return engine.callbackCount() > quiet; }));
+    EXPECT_TRUE(idles());
+    engine.deviceManager().closeAudioDevice();
+    morvel::nullaudio::reset();
+}
+
 // The null device's thread renders while the message thread replaces the description and the
 // injected clock leaps past the grace time on every tick. A description freed while its
 // buffer renders would be a use after free under ASan and a race under ThreadSanitizer.
@@ -313,9 +376,9 @@ TEST(PlaybackEngine, ReplacedMixesOutliveTheBuffersThatRenderThem) {
         *clock.now += 4.0;
         engine.timerCallback();
     }
-    // The device has moved on: everything retired goes at the next tick.
+    // The device has moved on (or idles, holding nothing): everything retired goes at the next tick.
     const std::uint64_t seen = engine.callbackCount();
-    while (engine.callbackCount() < seen + 2)
+    while (engine.callbackCount() < seen + 2 && !engine.isDeviceIdle())
         std::this_thread::yield();
     *clock.now += 4.0;
     engine.timerCallback();
@@ -323,12 +386,12 @@ TEST(PlaybackEngine, ReplacedMixesOutliveTheBuffersThatRenderThem) {
     morvel::nullaudio::reset();
 }
 
-// Lets the held device thread go; once it has started two more buffers, the next tick frees
-// everything retired. Then closes the null device.
+// Lets the held device thread go; once it has started two more buffers (or idles), the next
+// tick frees everything retired. Then closes the null device.
 void letGoAndDrain(PlaybackEngine& engine, const std::function<void()>& letGo) {
     const std::uint64_t seen = engine.callbackCount();
     letGo();
-    while (engine.callbackCount() < seen + 2)
+    while (engine.callbackCount() < seen + 2 && !engine.isDeviceIdle())
         std::this_thread::yield();
     engine.timerCallback();
     EXPECT_EQ(engine.retiredCount(), 0u);
@@ -427,9 +490,11 @@ pcm.!default {{
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_FALSE(engine.isPlaying());
         EXPECT_DOUBLE_EQ(engine.position(), 1.0);
-        // Closing drops what the device still holds: let silence push the last tone block out.
+        // Closing drops what the device still holds: let silence push the last tone block out
+        // (idling comes only after more blocks of silence than the device queues).
         const std::uint64_t stopped = engine.callbackCount();
-        while (engine.callbackCount() < stopped + 8 && std::chrono::steady_clock::now() < limit)
+        while (engine.callbackCount() < stopped + 8 && !engine.isDeviceIdle() &&
+               std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     unsetenv("ALSA_CONFIG_PATH");

@@ -60,7 +60,7 @@ TEST_F(ExportPanelRun, EachFormatWritesWhatItNames) {
         waitForExport(panel);
         const std::string path = (scratch.path() / c.name).string();
         EXPECT_EQ(panel.status.toStdString(), "Completed: " + path);
-        EXPECT_EQ(panel.progress, 1.0);
+        EXPECT_EQ(panel.progressBar.getProgress(), 1.0);
         EXPECT_EQ(probe(path, "stream=codec_name"), std::string(c.codec) + "\n");
         if (c.format != ExportSettings::audioWav) {
             EXPECT_EQ(probe(path, "stream=width,height"), "160\n90\n");

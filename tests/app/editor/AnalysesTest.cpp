@@ -83,7 +83,9 @@ TEST_F(Analyses, SceneMarkersLandWhereFfmpegSeesTheCuts) {
     ASSERT_EQ(cuts.size(), 2u);
     ASSERT_TRUE(editor->detectSceneEdits(1, Editor::SceneAction::addMarkers));
     EXPECT_EQ(editor->backgroundStatus().toStdString().rfind("Scene Edit Detection ", 0), 0u);
+    EXPECT_EQ(editor->getTimerInterval(), 16) << "the tick follows the job";
     ASSERT_TRUE(runJobs(*editor));
+    EXPECT_GT(editor->getTimerInterval(), 16) << "only the autosave check of the markers' step is left";
     ASSERT_EQ(editor->sequence.markers.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         const Marker& m = editor->sequence.markers[i];

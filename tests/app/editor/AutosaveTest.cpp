@@ -101,6 +101,36 @@ TEST(Autosave, TheTimerWritesOncePerIntervalWhenSomethingChanged) {
     EXPECT_EQ(e->lastAutosave, 0.0);
 }
 
+// Nothing ticks for the autosave: a change arms one check when the next is due (the checks that
+// no tick made found nothing to write), the check that writes stops the timer, and a save or
+// an interval of 0 leaves nothing armed.
+TEST(Autosave, AChangeArmsOneCheckWhenTheNextIsDue) {
+    ScratchFolders folders;
+    double now = 1000.0;
+    auto e = headlessEditor();
+    e->autosaveClock = [&] { return now; };
+    EXPECT_FALSE(e->isTimerRunning());
+    e->edit("Move", [](Sequence& s) { s.in = 5; });
+    EXPECT_EQ(e->getTimerInterval(), 120000);
+    now = 1120.0;
+    e->timerCallback();
+    EXPECT_TRUE(e->autosavePath().existsAsFile());
+    EXPECT_FALSE(e->isTimerRunning());
+
+    now = 1300.0;  // the check at 1240 would have found nothing: the next is at 1360
+    e->edit("Move", [](Sequence& s) { s.in = 6; });
+    EXPECT_EQ(e->getTimerInterval(), 60000);
+    now = 1330.0;
+    e->edit("Move", [](Sequence& s) { s.in = 7; });
+    EXPECT_EQ(e->getTimerInterval(), 60000) << "an armed check keeps its time";
+
+    ASSERT_EQ(e->saveProject((folders / "p.ardel").string()), "");
+    EXPECT_FALSE(e->isTimerRunning());
+    e->autosaveSeconds = 0.0;
+    e->edit("Move", [](Sequence& s) { s.in = 8; });
+    EXPECT_FALSE(e->isTimerRunning());
+}
+
 TEST(Autosave, MidGestureItWritesTheStateBeforeAndLaterTheGesturesResult) {
     ScratchFolders folders;
     auto e = headlessEditor();

@@ -20,7 +20,7 @@ TEST(EditorCore, AFreshEditorIsHeadlessAndEmpty) {
     EXPECT_EQ(e->playhead, 0);
     EXPECT_TRUE(e->undoStack.empty() && e->redoStack.empty());
     EXPECT_FALSE(e->modified);
-    EXPECT_EQ(e->getTimerInterval(), 16);
+    EXPECT_FALSE(e->isTimerRunning());  // nothing to follow at rest
     EXPECT_FALSE(e->engine.isDeviceOpen());
     EXPECT_FALSE(e->gpuRendering);  // MORVEL_NO_GPU
     EXPECT_FALSE(Editor::gpuAvailable());

@@ -79,9 +79,9 @@ TEST_F(TransportTest, TheTickFollowsTheEngine) {
     EXPECT_EQ(heard.take(), Calls{"playheadMoved"});
     e->stopPlayback();
     e->engine.setPosition(at(30));
-    advance(0.5);  // the first tick after stopping still lands on the engine's position
+    advance(0.5);  // the first tick after stopping still lands on the engine's position, and is the last
     EXPECT_EQ(e->playhead, 30);
-    EXPECT_EQ(e->getTimerInterval(), 16);
+    EXPECT_FALSE(e->isTimerRunning());
     advance(0.5);
     EXPECT_EQ(e->playhead, 30);
     EXPECT_EQ(heard.take(), (Calls{"playStateChanged", "playheadMoved", "playStateChanged"}));
@@ -263,8 +263,11 @@ TEST(TransportLoop, PlaybackRunsOnTheMessageLoop) {
         EXPECT_GE(e.playhead, 3);
         EXPECT_EQ(e.getTimerInterval(), 4);
         e.stopPlayback();
-        loop.runFor(40);
-        EXPECT_EQ(e.getTimerInterval(), 16);
+        // Once the device has finished a block after the stop, nothing is left to follow.
+        const auto rest = std::chrono::steady_clock::now() + ardel::test::kPatience;
+        while (e.isTimerRunning() && std::chrono::steady_clock::now() < rest)
+            loop.runFor(20);
+        EXPECT_FALSE(e.isTimerRunning());
     }
     morvel::nullaudio::setDevices({}, "", "");
 }

@@ -46,6 +46,18 @@ protected:
         clearQuit();
     }
 
+    // Save or Save As through the window, once its worker is done: whether the file was written
+    // (false too when nothing was chosen).
+    bool save(bool saveAs) {
+        std::optional<bool> written;
+        if (!main->saveProject(saveAs, [&written](bool ok) { written = ok; }))
+            return false;
+        test::waitUntil([&] {
+            guitest::drainMessages();
+            return written.has_value();
+        });
+        return written.value_or(false);
+    }
     // What the fake chooser answers next: the path it prints and its exit code (1: cancelled).
     void answer(const fs::path& chosen, int exitCode = 0) {
         env.set("FAKE_ZENITY_OUT", chosen.string() + "\n");

@@ -422,9 +422,18 @@ TEST_F(InterchangeFlows, ProjectItemsRunTheProjectCommands) {
                                {file.string()})
             .output;
     };
+    // A save writes on a worker: done once the project is no longer modified.
+    const auto written = [&] {
+        return test::waitUntil([&] {
+            guitest::drainMessages();
+            return !editor->modified;
+        });
+    };
     // Save of a never-saved project asks where; the chosen name gets the extension.
     answer(dir / "saved");
+    editor->setDirty(true);
     ASSERT_TRUE(choose(kFile, "Save"));
+    ASSERT_TRUE(written());
     EXPECT_EQ(argument("--title="), "Save Project");
     EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), saved.string());
     EXPECT_EQ(nameInFile(saved), "Sequence 1\n");
@@ -435,13 +444,16 @@ TEST_F(InterchangeFlows, ProjectItemsRunTheProjectCommands) {
     editor->sequence.name = "Second";
     editor->setDirty(true);
     ASSERT_TRUE(morvel::NativeMenuBar::keyPressed(morvel::KeyPress::createFromDescription("cmd + S")));
+    ASSERT_TRUE(written());
     EXPECT_FALSE(fs::exists(dir / "argv"));
     EXPECT_EQ(nameInFile(saved), "Second\n");
 
     // Save As... always asks, proposing the sequence's name.
     const fs::path other = dir / "other.ardel";
     answer(other);
+    editor->setDirty(true);
     ASSERT_TRUE(choose(kFile, "Save As..."));
+    ASSERT_TRUE(written());
     EXPECT_EQ(argument("--filename="), "Second.ardel");
     EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), other.string());
     EXPECT_EQ(nameInFile(other), "Second\n");

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 TEST_F(CommandsTest, SavingANeverSavedProjectProposesOneFileNameComponent) {
     editor->sequence.name = "a/../b";
-    EXPECT_FALSE(main->saveProject(false));  // the chooser is cancelled
+    EXPECT_FALSE(save(false));  // the chooser is cancelled
     ASSERT_TRUE(chooserRan()) << "Save of a never-saved project opens the chooser";
     const std::string proposed = chooserArgument("filename");
     EXPECT_EQ(proposed, (safeFileName("a/../b") + ".ardel").toStdString());
@@ -44,7 +44,7 @@ TEST_F(CommandsTest, TheChosenNameGetsTheProjectExtensionUnlessItEndsInExactlyTh
                            {"notes.txt", "notes.txt.ardel"},
                            {"upper.ARDEL", "upper.ARDEL.ardel"}}) {
         answer(dir / row.chosen);
-        EXPECT_TRUE(main->saveProject(true)) << row.chosen;
+        EXPECT_TRUE(save(true)) << row.chosen;
         const fs::path written = dir / row.written;
         EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), written.string()) << row.chosen;
         EXPECT_EQ(test::runPython("import json, sys; print(json.load(open(sys.argv[1]))['sequence']['name'])",
@@ -58,16 +58,16 @@ TEST_F(CommandsTest, TheChosenNameGetsTheProjectExtensionUnlessItEndsInExactlyTh
 
 TEST_F(CommandsTest, SaveOfASavedProjectWritesInPlaceAndAFailureIsShown) {
     answer(dir / "first.ardel");
-    ASSERT_TRUE(main->saveProject(false));
+    ASSERT_TRUE(save(false));
     fs::remove(dir / "argv");
     editor->setDirty(true);
-    EXPECT_TRUE(main->saveProject(false));
+    EXPECT_TRUE(save(false));
     EXPECT_FALSE(chooserRan()) << "Save of a saved project asks no chooser";
     EXPECT_FALSE(editor->modified);
 
     test::writeFile(dir / "plainfile", "x");
     answer(dir / "plainfile" / "inside.ardel");
-    EXPECT_FALSE(main->saveProject(true));
+    EXPECT_FALSE(save(true));
     EXPECT_TRUE(shown().starts_with("Save: ")) << shown();
     EXPECT_GT(shown().size(), std::string("Save: ").size()) << "the writer's error is shown";
     EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), (dir / "first.ardel").string());
@@ -77,7 +77,7 @@ TEST_F(CommandsTest, SaveOfASavedProjectWritesInPlaceAndAFailureIsShown) {
 
 TEST_F(CommandsTest, OpeningABadFileShowsTheReadersErrorAndLeavesTheProjectAlone) {
     answer(dir / "good.ardel");
-    ASSERT_TRUE(main->saveProject(true));
+    ASSERT_TRUE(save(true));
     const std::string good = test::readFile(dir / "good.ardel");
     test::writeFile(dir / "text.ardel", "not a project at all\n");
     test::writeFile(dir / "truncated.ardel", good.substr(0, good.size() / 2));
@@ -127,7 +127,7 @@ TEST_F(CommandsTest, UnsavedChangesAreAskedAboutBeforeTheChooser) {
 
 TEST_F(CommandsTest, ARecentProjectThatIsGoneIsDroppedFromTheListAndItsErrorShown) {
     answer(dir / "kept.ardel");
-    ASSERT_TRUE(main->saveProject(true));
+    ASSERT_TRUE(save(true));
     const std::string gone = (dir / "gone.ardel").string();
     recent::add(morvel::String(gone));
     recent::add(morvel::String((dir / "kept.ardel").string()));
@@ -183,6 +183,11 @@ TEST_F(CommandsTest, QuittingAsksAboutUnsavedWorkAndOnlyEndsWhenItIsSafe) {
             EXPECT_FALSE(quitRequested()) << "nothing ends before the answer";
             press(row.button);
         }
+        if (row.quits)  // after a save, once the worker has written the file
+            test::waitUntil([] {
+                guitest::drainMessages();
+                return quitRequested();
+            });
         EXPECT_EQ(quitRequested(), row.quits);
         EXPECT_EQ(host.isVisible(), !row.quits) << "the window goes with the program";
         const std::vector<std::string> lines = quitLines();

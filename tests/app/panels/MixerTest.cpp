@@ -314,6 +314,24 @@ TEST_F(Mixer, ATickWithoutAMeterChangeRepaintsNothing) {
     EXPECT_TRUE(host.repainted());
 }
 
+// The meters' timer stops once every peak and meter is exactly 0 (a last step smaller than the
+// cache's 0.001 lands too) and nothing plays; playback starts it again.
+TEST_F(Mixer, TheMetersTickOnlyUntilEveryPeakIsZero) {
+    mixer.playStateChanged();
+    EXPECT_TRUE(mixer.isTimerRunning());
+    engine.tracks = {{0.5f, 0.0f}};
+    mixer.timerCallback();
+    EXPECT_TRUE(mixer.isTimerRunning());
+    engine.tracks = {{0.0008f, 0.0f}};
+    mixer.timerCallback();
+    engine.tracks = {{0.0f, 0.0f}};
+    mixer.timerCallback();
+    EXPECT_EQ(mixer.meterOf(0), (std::pair<float, float>{0.0f, 0.0f}));
+    EXPECT_FALSE(mixer.isTimerRunning());
+    mixer.playheadMoved();
+    EXPECT_TRUE(mixer.isTimerRunning());
+}
+
 TEST_F(Mixer, StripsPastTheMeteredTracksShowNoLevel) {
     editor->modifyWithoutUndo([](Sequence& s) {
         s.audio.resize(34);

@@ -71,12 +71,16 @@ level, hold, ticks = [0.0, 0.0], [0.0, 0.0], [0, 0]
 for peaks in rows:
     for c, p in enumerate(peaks):
         level[c] = max(level[c] * 0.8, p)
+        if level[c] < 0.001:  # below the scale's foot: silence
+            level[c] = 0.0
         if p >= hold[c]:
             hold[c], ticks[c] = p, 45
         else:
             ticks[c] -= 1
             if ticks[c] <= 0:
                 hold[c] *= 0.95
+                if hold[c] < 0.001:
+                    hold[c] = 0.0
     print(" ".join(f"{v:.9g}" for c in (0, 1) for v in (level[c], hold[c])))
 )";
 
@@ -129,13 +133,40 @@ TEST_F(Panels, TheHoldStandsFortyFourTicksThenFalls) {
     for (int t = 1; t <= 44; ++t) {
         meters.timerCallback();
         EXPECT_EQ(meters.hold[0], 0.5f) << t;
-        EXPECT_GE(meters.level[0], previousLevel * 0.8f - 1e-7f) << t;
+        // Down by a fifth at most, until it is below the scale's foot and 0.
+        if (previousLevel * 0.8f >= playback::kMeterFloor)
+            EXPECT_GE(meters.level[0], previousLevel * 0.8f - 1e-7f) << t;
+        else
+            EXPECT_EQ(meters.level[0], 0.0f) << t;
         previousLevel = meters.level[0];
     }
     meters.timerCallback();
     EXPECT_FLOAT_EQ(meters.hold[0], 0.5f * 0.95f);
     meters.timerCallback();
     EXPECT_FLOAT_EQ(meters.hold[0], 0.5f * 0.95f * 0.95f);
+}
+
+// The timer runs while there is something to show: playback starts it, and once the peaks are
+// 0 and the level and hold have fallen to 0 (the hold after about six seconds) it stops.
+TEST_F(Panels, TheMetersTickOnlyUntilTheyAreAtRest) {
+    FakePeaks engine;
+    AudioMeters meters(*editor, &engine);
+    EXPECT_FALSE(meters.isTimerRunning());
+    meters.playStateChanged();
+    EXPECT_TRUE(meters.isTimerRunning());
+    engine.master = {1.0f, 0.5f};
+    meters.timerCallback();
+    engine.master = {0.0f, 0.0f};
+    int ticks = 1;
+    for (; meters.isTimerRunning() && ticks < 1000; ++ticks)
+        meters.timerCallback();
+    EXPECT_FALSE(meters.isTimerRunning());
+    EXPECT_EQ(meters.level, (std::array<float, 2>{0.0f, 0.0f}));
+    EXPECT_EQ(meters.hold, (std::array<float, 2>{0.0f, 0.0f}));
+    // The hold of 1.0 stands 45 ticks, then falls by 5 % a tick below 0.001: 135 more.
+    EXPECT_EQ(ticks, 1 + 44 + 135);
+    meters.playheadMoved();  // a scrub or a seek may come with sound
+    EXPECT_TRUE(meters.isTimerRunning());
 }
 
 TEST_F(Panels, MeterPicturesAtTheEdgesOfTheScale) {

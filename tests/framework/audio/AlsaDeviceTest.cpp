@@ -1,7 +1,8 @@
 // The "CoreAudio" type on real ALSA, without a sound card: ALSA_CONFIG_PATH names a
 // configuration whose default PCM is a file plugin over a null slave, writing what plays into
 // this test's folder and reading what it records from a file there. numpy judges the test
-// tone; input must arrive whole through the FIFO and through the output's own device.
+// tone, also from a stream that idled and was started again for it; input must arrive whole
+// through the FIFO and through the output's own device.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -27,6 +28,32 @@ using ardel::test::audio::waitUntil;
 // Recorded frame k holds k / 2^20 on the left and its negation on the right.
 constexpr int kInputFrames = 1 << 20;
 constexpr double kStep = 1.0 / double(1 << 20);
+
+// numpy's reading of the file the device wrote: one second of a 440 Hz tone at 0.25, whole.
+void expectWholeTone(const std::filesystem::path& played) {
+    const auto result = ardel::test::runPython(R"(
+import sys
+import numpy as np
+samples = np.fromfile(sys.argv[1], dtype='<f4').reshape(-1, 2)
+assert np.array_equal(samples[:, 0], samples[:, 1]), 'channels differ'
+tone = np.nonzero(samples[:, 0])[0]
+first, last = tone[0], tone[-1]
+assert samples[first - 1, 0] == 0.0
+one = samples[first - 1:first - 1 + 48000, 0].astype(np.float64)
+spectrum = np.abs(np.fft.rfft(one))
+print(last - first + 1, np.max(np.abs(one)), np.argmax(spectrum), np.sqrt(np.mean(one[4800:43200] ** 2)))
+)",
+                                               {played.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::istringstream values(result.output);
+    int span = 0, bin = 0;
+    double peak = 0, rms = 0;
+    values >> span >> peak >> bin >> rms;
+    EXPECT_EQ(span, 47999);  // 48000 samples, the first of them sin(0)
+    EXPECT_NEAR(peak, 0.25, 1e-4);
+    EXPECT_EQ(bin, 440);  // 1 Hz bins
+    EXPECT_NEAR(rms, 0.25 / std::sqrt(2.0), 1e-3);
+}
 
 class AlsaDevices : public ::testing::Test {
 protected:
@@ -129,28 +156,25 @@ TEST_F(AlsaDevices, TheTestToneComesOutAt440HzForOneSecond) {
     manager.closeAudioDevice();
     manager.removeAudioCallback(&client);
 
-    const auto result = ardel::test::runPython(R"(
-import sys
-import numpy as np
-samples = np.fromfile(sys.argv[1], dtype='<f4').reshape(-1, 2)
-assert np.array_equal(samples[:, 0], samples[:, 1]), 'channels differ'
-tone = np.nonzero(samples[:, 0])[0]
-first, last = tone[0], tone[-1]
-assert samples[first - 1, 0] == 0.0
-one = samples[first - 1:first - 1 + 48000, 0].astype(np.float64)
-spectrum = np.abs(np.fft.rfft(one))
-print(last - first + 1, np.max(np.abs(one)), np.argmax(spectrum), np.sqrt(np.mean(one[4800:43200] ** 2)))
-)",
-                                               {(dir / "out.raw").string()});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    std::istringstream values(result.output);
-    int span = 0, bin = 0;
-    double peak = 0, rms = 0;
-    values >> span >> peak >> bin >> rms;
-    EXPECT_EQ(span, 47999);  // 48000 samples, the first of them sin(0)
-    EXPECT_NEAR(peak, 0.25, 1e-4);
-    EXPECT_EQ(bin, 440);  // 1 Hz bins
-    EXPECT_NEAR(rms, 0.25 / std::sqrt(2.0), 1e-3);
+    expectWholeTone(dir / "out.raw");
+}
+
+TEST_F(AlsaDevices, AStreamThatIdledStartsAgainForTheWholeTestTone) {
+    if (!ardel::test::havePythonModules({"numpy"}))
+        GTEST_SKIP() << "numpy is missing";
+    RecordingClient client;
+    pace(client);
+    client.mayIdle = true;
+    manager.addAudioCallback(&client);
+    ASSERT_EQ(manager.initialise(0, 2, nullptr, true), "");
+    const auto idle = [&] { return client.idledAfter.load() == client.blocks.load(); };
+    ASSERT_TRUE(waitUntil(idle));
+    const int before = client.blocks.load();
+    manager.playTestSound();
+    ASSERT_TRUE(waitUntil([&] { return client.blocks.load() > before + 90 && idle(); }));
+    manager.closeAudioDevice();
+    manager.removeAudioCallback(&client);
+    expectWholeTone(dir / "out.raw");
 }
 
 // The first blocks of input that arrive hold recorded frames, whole and in order: consecutive

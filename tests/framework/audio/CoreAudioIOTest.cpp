@@ -28,6 +28,7 @@ public:
     bool linkTo(PcmStream&) noexcept override { return false; }
     int prepare() noexcept override { return 0; }
     int start() noexcept override { return 0; }
+    int pause() noexcept override { return 0; }
     int channels() const noexcept override { return 2; }
     int latency() const noexcept override { return 0; }
     int write(const float* const*, int) noexcept override { return 0; }

@@ -1,11 +1,13 @@
 // The device manager over the "Null" devices, which need no hardware and can be unplugged,
 // moved and made to fail: opening and its retry, the fan-out through a running stream,
 // notices to clients, rescans, disconnection, a followed default that moves, failed starts,
-// and what a device does with the setup it is given.
+// what a device does with the setup it is given, and an output that idles while its clients
+// allow it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +21,7 @@ using namespace morvel;
 using ardel::test::audio::ChangeCounter;
 using ardel::test::audio::deliverChangeMessages;
 using ardel::test::audio::RecordingClient;
+using ardel::test::audio::ReferenceStream;
 using ardel::test::audio::waitUntil;
 using nullaudio::VirtualDevice;
 
@@ -377,6 +380,72 @@ TEST_F(NullDevices, InputArrivesOnEveryPath) {
         manager.closeAudioDevice();
         manager.removeAudioCallback(&client);
     }
+}
+
+// Idle: the client allowed it after its last block, and no block comes while a stream of the
+// test's own plays thirty.
+bool idles(RecordingClient& client, ReferenceStream& reference) {
+    if (!waitUntil([&] { return client.idledAfter.load() == client.blocks.load(); }))
+        return false;
+    const int blocks = client.blocks.load();
+    return reference.play(30) && client.blocks.load() == blocks;
+}
+
+TEST_F(NullDevices, AnOutputIdlesWhileItsClientsAllowAndStartsAgainWhenWoken) {
+    RecordingClient client, other;
+    client.mayIdle = true;
+    other.mayIdle = true;
+    manager.addAudioCallback(&client);
+    ASSERT_EQ(manager.initialise(0, 2, nullptr, true), "");
+    ReferenceStream reference;
+    ASSERT_EQ(reference.error, "");
+    EXPECT_TRUE(idles(client, reference));
+    EXPECT_TRUE(manager.getCurrentAudioDevice()->isRunning()) << "idle is still open";
+
+    // Each starts it again; it idles once the clients allow it, the tone after it has sounded
+    // (a second: some ninety blocks of 512 frames).
+    const struct {
+        const char* name;
+        std::function<void()> wake;
+        int atLeast;
+    } wakes[] = {
+        {"wake", [&] { manager.wakeFromIdle(); }, 1},
+        {"a new client", [&] { manager.addAudioCallback(&other); }, 1},
+        {"the test tone", [&] { manager.playTestSound(); }, 90},
+    };
+    for (const auto& w : wakes) {
+        SCOPED_TRACE(w.name);
+        const int before = client.blocks.load();
+        w.wake();
+        EXPECT_TRUE(waitUntil([&] { return client.blocks.load() > before; }));
+        EXPECT_TRUE(idles(client, reference));
+        EXPECT_GE(client.blocks.load() - before, w.atLeast);
+    }
+
+    // A client that does not allow it keeps the stream going.
+    other.mayIdle = false;
+    manager.wakeFromIdle();
+    const int from = client.blocks.load();
+    ASSERT_TRUE(reference.play(30));
+    EXPECT_GT(client.blocks.load(), from + 10);
+    manager.closeAudioDevice();
+    manager.removeAudioCallback(&client);
+    manager.removeAudioCallback(&other);
+}
+
+TEST_F(NullDevices, AStreamWithAnInputNeverIdles) {
+    RecordingClient client;
+    client.mayIdle = true;
+    manager.addAudioCallback(&client);
+    ASSERT_EQ(manager.initialise(2, 2, nullptr, true), "");
+    ReferenceStream reference;
+    ASSERT_TRUE(reference.play(5));
+    const int from = client.blocks.load();
+    ASSERT_TRUE(reference.play(30));
+    EXPECT_GT(client.blocks.load(), from + 10);
+    EXPECT_EQ(client.idledAfter.load(), -1) << "never asked";
+    manager.closeAudioDevice();
+    manager.removeAudioCallback(&client);
 }
 
 }  // namespace

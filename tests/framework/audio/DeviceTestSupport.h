@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/audio/devices/AudioDeviceManager.h"
 #include "framework/audio/devices/AudioIODevice.h"
 #include "framework/audio/devices/ChangeBroadcaster.h"
 #include "framework/system/MessageLoop.h"
@@ -36,6 +37,12 @@ public:
         starts.fetch_add(1);
     }
     void audioDeviceStopped() override { stops.fetch_add(1); }
+    bool audioDeviceMayIdle() override {
+        if (!mayIdle.load())
+            return false;
+        idledAfter.store(blocks.load());
+        return true;
+    }
     void audioDeviceError(const morvel::String& error) override {
         std::lock_guard lock(mutex_);
         errors_.push_back(error);
@@ -56,6 +63,9 @@ public:
     std::atomic<int> stops{0};
     std::atomic<int> blocks{0};
     std::atomic<long long> frames{0};
+    // Whether the client lets the stream idle, and the block count when it last did (-1: never).
+    std::atomic<bool> mayIdle{false};
+    std::atomic<int> idledAfter{-1};
 
 private:
     const float value_;
@@ -86,5 +96,32 @@ inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milli
 inline void deliverChangeMessages() {
     morvel::MessageLoop::getInstance().dispatchPending();
 }
+
+// Blocks of a null stream of the test's own (the null type's default device on a manager of its
+// own): a clock at the pace of a device, for the spans in which a device at rest must not call
+// back.
+class ReferenceStream {
+public:
+    ReferenceStream() {
+        manager_.setCurrentAudioDeviceType("Null", false);
+        error = manager_.initialise(0, 2, nullptr, true);
+        manager_.addAudioCallback(&client_);
+    }
+    ~ReferenceStream() {
+        manager_.removeAudioCallback(&client_);
+        manager_.closeAudioDevice();
+    }
+    // Runs the message loop while the stream plays n more blocks; false when it did not in time.
+    bool play(int n) {
+        const int until = client_.blocks.load() + n;
+        return waitUntil([&] { return client_.blocks.load() >= until; });
+    }
+
+    morvel::String error;
+
+private:
+    morvel::AudioDeviceManager manager_;
+    RecordingClient client_;
+};
 
 }  // namespace ardel::test::audio

@@ -120,6 +120,18 @@ TEST_F(MetalViewTest, ASurfaceNeedsARendererAndASizeAndFollowsTheComponent) {
     EXPECT_EQ(presentingCalls, (std::vector<bool>{true, false, true}));
 }
 
+// Only a visible view follows its parents with the tracker's ticks: a hidden one has no surface
+// to show, whatever they do.
+TEST_F(MetalViewTest, OnlyAVisibleViewTracksItsParents) {
+    MetalView view;
+    panel.addChildComponent(view);
+    EXPECT_FALSE(view.isTracking());
+    view.setVisible(true);
+    EXPECT_TRUE(view.isTracking());
+    view.setVisible(false);
+    EXPECT_FALSE(view.isTracking());
+}
+
 TEST_F(MetalViewTest, AModalComponentHidesTheSurfaceUntilItEnds) {
     NamedRenderer renderer(log.lines, "r");
     MetalView view;

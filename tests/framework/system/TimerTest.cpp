@@ -50,6 +50,23 @@ TEST(Timer, StartingBelowOneMillisecondStops) {
     }
 }
 
+TEST(Timer, CountRunningSeesEveryRunningTimerAndWaitingCall) {
+    const int before = Timer::countRunning();
+    CountingTimer a, b;
+    a.startTimer(1000);
+    b.startTimer(1000);
+    EXPECT_EQ(Timer::countRunning(), before + 2);
+    b.stopTimer();
+    EXPECT_EQ(Timer::countRunning(), before + 1);
+    bool called = false;
+    Timer::callAfterDelay(5, [&] { called = true; });
+    EXPECT_EQ(Timer::countRunning(), before + 2);
+    ASSERT_TRUE(pumpUntil([&] { return called; }));
+    EXPECT_EQ(Timer::countRunning(), before + 1);
+    a.stopTimer();
+    EXPECT_EQ(Timer::countRunning(), before);
+}
+
 TEST(Timer, TicksArriveOnTheMessageThread) {
     CountingTimer timer;
     timer.startTimer(5);

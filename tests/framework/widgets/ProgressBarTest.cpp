@@ -52,6 +52,28 @@ TEST(ProgressBar, RepaintsOncePerChangeAndEveryTickWhileIndeterminate) {
     EXPECT_TRUE(bar.isPolling());
 }
 
+// A bar that shows its own value is told of each change: it repaints then, and its timer runs
+// only to move the stripes of an indeterminate value.
+TEST(ProgressBar, ABarOfItsOwnValuePollsOnlyToMoveTheStripes) {
+    guitest::RecordingPlatform platform;
+    Host host;
+    ProgressBar bar(nullptr);
+    bar.setBounds(10, 10, 200, 20);
+    host.addAndMakeVisible(bar);
+    host.repainted();
+    EXPECT_FALSE(bar.isPolling());
+    const struct {
+        double value;
+        bool polls, repaints;
+    } steps[] = {{0.5, false, true},         {0.5, false, false},         {-1.0, true, true},
+                 {std::nan(""), true, true}, {std::nan(""), true, false}, {1.0, false, true}};
+    for (const auto& s : steps) {
+        bar.setOwnProgress(s.value);
+        EXPECT_EQ(bar.isPolling(), s.polls) << s.value;
+        EXPECT_EQ(host.repainted(), s.repaints) << s.value;
+    }
+}
+
 TEST(ProgressBar, Text) {
     struct Case {
         double value;

@@ -63,6 +63,19 @@ public:
 
 }  // namespace
 
+// Once a rest has decided (here a tip shown) it stops looking; the mouse's next event starts it.
+TEST_F(TooltipTest, ItLooksOnlyUntilARestHasDecided) {
+    rest(first, {50, 20});
+    ASSERT_GT(tickUntilShown(now + 2.0), 0.0);
+    EXPECT_FALSE(tip.isWatching());
+    mouse().activity();
+    EXPECT_TRUE(tip.isWatching());
+    rest(second, {150, 20});
+    tick();  // another component: the tip goes, the wait starts again
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_TRUE(tip.isWatching());
+}
+
 TEST_F(TooltipTest, TheFirstTipAfterTheDelayAndMovesThatRestartIt) {
     EXPECT_TRUE(tip.isWatching());
     rest(first, {50, 20});

@@ -45,6 +45,9 @@ public:
     virtual int prepare() noexcept = 0;
     // An output queues silence first, so that the first blocks do not run dry.
     virtual int start() noexcept = 0;
+    // I/O thread, an output without a linked input: stops the stream once what it has queued
+    // has played; prepare() and start() run it again.
+    virtual int pause() noexcept = 0;
 
     // Channels per frame (at least those asked for) and frames queued beyond one block.
     virtual int channels() const noexcept = 0;

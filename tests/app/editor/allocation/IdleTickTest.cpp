@@ -1,4 +1,5 @@
-// The timer ticks every 16 ms for the life of the program: an idle tick allocates nothing.
+// A tick with nothing to follow (the last after playback, say) allocates nothing, and stops the
+// timer.
 #include <chrono>
 #include <thread>
 
@@ -30,7 +31,7 @@ TEST(EditorAllocation, AnIdleTickAllocatesNothing) {
     e->select({1, 2}, false);
     e->playhead = 30;
     EXPECT_EQ(allocationsOfTicks(*e), 0u);
-    EXPECT_EQ(e->getTimerInterval(), 16);
+    EXPECT_FALSE(e->isTimerRunning());
 }
 
 // Running jobs (records whose workers have not finished) are polled on every tick.
