@@ -38,8 +38,9 @@ struct Preferences {
     // true when the file holds the record.
     bool save(const morvel::File& path) const;
 
-    // Pushes the record into the Editor; onMcpSettingsChanged runs only when the server
-    // switch or the port changed. The language is fixed at start-up and not applied.
+    // Pushes the record into the Editor; a changed snapping or linked selection is announced as
+    // the timeline's own switches announce it, and onMcpSettingsChanged runs only when the
+    // server switch or the port changed. The language is fixed at start-up and not applied.
     void applyTo(Editor& editor) const;
     // The Editor's settings, with the language as the file holds it.
     static Preferences from(const Editor& editor);
