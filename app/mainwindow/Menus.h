@@ -17,7 +17,7 @@ void addMenuItem(morvel::PopupMenu& menu, const morvel::String& label, const mor
 
 // Where a command's item shows the command's key: in the shortcut column (the Ctrl keys, which
 // the bar also matches), in parentheses after the label (keys the key dispatch serves), or not
-// at all.
+// at all (the label as the caller made it).
 enum class KeyPlace { column, label, none };
 // A command's item: it performs the command on the sequence, is enabled when the command is,
 // and shows the user's key for it where `place` says.

@@ -170,12 +170,11 @@ morvel::PopupMenu edit(MainComponent& main) {
     menu.addSeparator();
     addCommandItem(menu, c, "selectAll", tr("Select All"), KeyPlace::column);
     addCommandItem(menu, c, "selectAtPlayhead", tr("Select Clip at Playhead"), KeyPlace::label);
-    addMenuItem(
-        menu, nudgeLabel(c, tr("Nudge Selection Left"), "nudgeLeft", "nudgeLeft5"), {},
-        [&c] { c.perform("nudgeLeft"); }, c.isEnabled("nudgeLeft"), false);
-    addMenuItem(
-        menu, nudgeLabel(c, tr("Nudge Selection Right"), "nudgeRight", "nudgeRight5"), {},
-        [&c] { c.perform("nudgeRight"); }, c.isEnabled("nudgeRight"), false);
+    // Their labels name the five-frame keys too.
+    addCommandItem(menu, c, "nudgeLeft", nudgeLabel(c, tr("Nudge Selection Left"), "nudgeLeft", "nudgeLeft5"),
+                   KeyPlace::none);
+    addCommandItem(menu, c, "nudgeRight", nudgeLabel(c, tr("Nudge Selection Right"), "nudgeRight", "nudgeRight5"),
+                   KeyPlace::none);
     addCommandItem(menu, c, "nudgeUp", tr("Nudge Selection Up"), KeyPlace::label);
     addCommandItem(menu, c, "nudgeDown", tr("Nudge Selection Down"), KeyPlace::label);
     menu.addSeparator();
