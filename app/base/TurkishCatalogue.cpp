@@ -593,6 +593,9 @@ constexpr CatalogueRow kRows[] = {
     {"Reveal in Project / Open in Source", "Projede Göster / Kaynakta Aç"},
     {"Zoom to Sequence", "Sekansa Sığdır"},
     {"Insert: {}", "Araya Ekle: {}"},
+    {"{} is locked", "{} kilitli"},
+    {"Files Not Imported", "Dosyalar İçe Aktarılmadı"},
+    {"{} is locked. Unlock it, or drop the files on another track.", "{} kilitli. Kilidini açın ya da dosyaları başka bir izin üzerine bırakın."},
 
     // Monitors
     {"Import", "İçe Aktar"},

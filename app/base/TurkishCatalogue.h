@@ -16,7 +16,7 @@ struct CatalogueRow {
 // Every row of the table, in its order.
 std::span<const CatalogueRow> turkishCatalogueRows();
 
-inline constexpr std::size_t kTurkishCatalogueRows = 1348;
-inline constexpr std::size_t kTurkishCatalogueTexts = 1249;
+inline constexpr std::size_t kTurkishCatalogueRows = 1351;
+inline constexpr std::size_t kTurkishCatalogueTexts = 1252;
 
 }  // namespace ardel

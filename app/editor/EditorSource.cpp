@@ -1,6 +1,7 @@
 // The source monitor: the item it shows, its position and marks, its own sound playback and
 // match frame.
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "app/audio/MixSnapshot.h"
@@ -13,6 +14,14 @@ namespace {
 
 bool isSet(double mark) {
     return mark >= 0.0;
+}
+
+// The start of the frame shown at the source position, at the item's rate (the sequence's for
+// an item without one): a mark is always a whole frame.
+double markAtPosition(Editor& e) {
+    const std::optional<MediaInfo> item = e.mediaPool.info(e.sourceMedia);
+    const double fps = item && item->fps > 0.0 ? item->fps : e.sequence.fps;
+    return fps > 0.0 ? std::floor(e.sourcePosition * fps + 0.000001) / fps : e.sourcePosition;
 }
 
 }  // namespace
@@ -54,14 +63,14 @@ void Editor::setSourcePosition(double seconds) {
 }
 
 void Editor::markSourceIn() {
-    sourceIn = sourcePosition;
+    sourceIn = markAtPosition(*this);
     if (isSet(sourceOut) && sourceOut <= sourceIn)
         sourceOut = -1.0;
     markSourceChanged();
 }
 
 void Editor::markSourceOut() {
-    sourceOut = sourcePosition;
+    sourceOut = markAtPosition(*this);
     if (isSet(sourceIn) && sourceIn >= sourceOut)
         sourceIn = -1.0;
     markSourceChanged();

@@ -139,6 +139,10 @@ bool standsForMovedCommand(const KeyPress& key, const char* command, const Short
 bool MainComponent::frameMaximised = false;
 
 bool MainComponent::keyPressed(const morvel::KeyPress& pressed) {
+    // While a drag is open Escape is the drag's, before its other meanings: the timeline's ends
+    // as it was at the press. A view's drag without a cancel of its own keeps its gesture.
+    if (pressed.getKeyCode() == morvel::KeyPress::escapeKey && (timeline.cancelDrag() || editor.gestureActive))
+        return true;
     const std::optional<morvel::KeyPress> key = shortcuts.translate(pressed);
     if (!key)
         return false;

@@ -144,7 +144,8 @@ public:
     void saveDiagnosticReport();
     void showMcpInfo();
     void showShortcutsDialog();
-    // The one way the main window ends the program; unsaved work is asked about first.
+    // The one way the main window ends the program; unsaved work is asked about first. While
+    // that question is up, a further request brings it forward instead of asking again.
     void requestQuit();
     // Asks, titled `title`, before unsaved changes would be lost; `proceed` runs when there are
     // none, or on Continue while this component still exists.
@@ -156,6 +157,11 @@ public:
         std::function<morvel::String()> ffmpeg = urlimport::findFfmpeg;
     } downloadTools;
 
+private:
+    // The unsaved-work question of a quit while it is up.
+    SafePointer<morvel::Component> quitQuestion_;
+
+public:
     // ---- Menu bar model (MenuBar.cpp; the menus' items in Menus*.cpp) ----
     std::vector<morvel::String> getMenuBarNames() override;
     morvel::PopupMenu getMenuForIndex(int topLevelIndex, const morvel::String& menuName) override;

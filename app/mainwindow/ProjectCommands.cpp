@@ -166,7 +166,24 @@ void MainComponent::showShortcutsDialog() {
     showPreferencesDialog(editor, this, &shortcuts, 1);
 }
 
+namespace {
+
+// Shows the window that holds the question (restoring it when minimised) and gives the
+// question the keys.
+void bringForward(morvel::Component& question) {
+    if (morvel::Component* window = question.getTopLevelComponent(); window != &question)
+        window->toFront(true);
+    question.toFront(true);
+}
+
+}  // namespace
+
 void MainComponent::requestQuit() {
+    if (morvel::Component* asking = quitQuestion_.getComponent()) {
+        log::write("Quit requested (already asking)");
+        bringForward(*asking);
+        return;
+    }
     morvel::Component* top = getTopLevelComponent();
     if (persistSession) {
         Preferences::from(editor).save(Preferences::file());
@@ -187,7 +204,7 @@ void MainComponent::requestQuit() {
         quit();
         return;
     }
-    morvel::AlertWindow::showYesNoCancelBox(
+    quitQuestion_ = morvel::AlertWindow::showYesNoCancelBox(
         morvel::AlertWindow::QuestionIcon, "Ardel", tr("Save changes to the project?"), this, [self, quit](int result) {
             log::info("Quit dialog: {}", result == 1 ? "save" : result == 2 ? "don't save" : "cancel");
             if (result == 0)
@@ -199,6 +216,9 @@ void MainComponent::requestQuit() {
             }
             quit();
         });
+    // A request from outside (a signal) may find the window minimised or behind another.
+    if (morvel::Component* asking = quitQuestion_.getComponent())
+        bringForward(*asking);
 }
 
 }  // namespace ardel

@@ -17,6 +17,7 @@
 #include "app/editor/Editor.h"
 #include "app/mcp/McpService.h"
 #include "app/shell/CommandLine.h"
+#include "app/shell/DisplayLoss.h"
 #include "app/shell/InteractiveStart.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Shutdown.h"
@@ -40,8 +41,6 @@ int reserveStandardOutput() {
 }
 
 int runMcpMode(const CommandLine& line) {
-    // A client that goes away is a failed write, not the end of the process.
-    morvel::ignoreBrokenPipes();
     const int protocolOut = reserveStandardOutput();
     if (protocolOut < 0) {
         std::fputs("ardel: cannot keep standard output for the protocol\n", stderr);
@@ -124,7 +123,10 @@ int runWindowModes(const CommandLine& line) {
         else
             morvel::quitApp();
     });
+    // Without its display the editor cannot ask anything: the work goes to the autosave.
+    morvel::setDisplayLostHandler([owners] { endForLostDisplay(owners); });
     const int result = morvel::runApp([&] { startInteractive(line, owners, hooks); });
+    morvel::setDisplayLostHandler(nullptr);
     morvel::setQuitRequestHandler(nullptr);
 
     static const auto markers = std::make_shared<ShutdownMarkers>();
@@ -167,6 +169,10 @@ void openArgs(Editor& editor, const std::vector<std::string>& paths) {
 }
 
 int ardelMain(int argc, char** argv) {
+    // In every mode, from the log's first line on: a client that goes away, or a file-size limit
+    // (ulimit -f) that a save or the log reaches, is a failed write, not the end of the process.
+    morvel::ignoreBrokenPipes();
+    morvel::ignoreFileSizeLimit();
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.snapshotPath.empty()) {
         log::start(line.mcp ? logDir().getChildFile("Ardel-mcp.log") : morvel::File());

@@ -10,6 +10,7 @@
 #include "app/model/values/ModelNames.h"
 #include "app/timeline/TimelinePanel.h"
 #include "app/timeline/internal/PixelMath.h"
+#include "app/ui/Dialogs.h"
 
 namespace ardel {
 
@@ -18,13 +19,6 @@ using namespace timeline;
 namespace {
 
 constexpr float kFilePreviewWidth = 120.0f;
-
-bool commandHeld() {
-    return morvel::ModifierKeys::currentModifiers.isCommandDown();
-}
-bool optionHeld() {
-    return morvel::ModifierKeys::currentModifiers.isAltDown();
-}
 
 morvel::String typeOf(const morvel::Var& description) {
     return description["type"].toString();
@@ -54,6 +48,12 @@ std::optional<TimelinePanel::Lane> dropLane(const TimelinePanel& panel, int y) {
     return panel.laneAt(y);
 }
 
+// The track of a lane that takes no drop, or null.
+const Track* lockedTrack(const Sequence& s, const TimelinePanel::Lane& lane) {
+    const Track* t = s.track(lane.track);
+    return t != nullptr && t->locked ? t : nullptr;
+}
+
 std::int64_t dropFrame(const TimelinePanel& panel, int x) {
     return panel.snapFrame(std::max(panel.frameAt(double(x)), 0.0), {});
 }
@@ -77,13 +77,24 @@ void TimelinePanel::clearStaleDropPreview() {
         clearDropPreview();
 }
 
-void TimelinePanel::updateDropPreview(const morvel::Var& description, morvel::Point<int> position) {
+bool TimelinePanel::showLockedLane(const Lane& lane, int x) {
+    const Track* locked = lockedTrack(editor.sequence, lane);
+    if (locked == nullptr)
+        return false;
+    dropPreviewShown = true;
+    dropRect = {float(std::max(x, kHeaderWidth)), float(lane.y + 1), kFilePreviewWidth, float(lane.height - 3)};
+    dropLabel = trf("{} is locked", locked->name.toStringView());
+    return true;
+}
+
+void TimelinePanel::updateDropPreview(const morvel::Var& description, morvel::Point<int> position,
+                                      morvel::ModifierKeys mods) {
     dropPreviewShown = false;
     dropRect = dropRect2 = {};
     dropLabel = {};
     const Sequence& s = editor.sequence;
     const auto lane = dropLane(*this, position.y);
-    if (!lane)
+    if (!lane || showLockedLane(*lane, position.x))
         return;
     const auto onLane = [this](const Lane& l, double from, double to) {
         const float x0 = pixel(xOf(from)), x1 = pixel(xOf(to));
@@ -117,7 +128,7 @@ void TimelinePanel::updateDropPreview(const morvel::Var& description, morvel::Po
         }
         len = std::max<std::int64_t>(len, 1);
         dropPreviewShown = true;
-        dropLabel = commandHeld() ? trf("Insert: {}", info->name.toStringView()) : info->name;
+        dropLabel = mods.isCommandDown() ? trf("Insert: {}", info->name.toStringView()) : info->name;
         const Targets t = targetsFor(s, lane->track);
         const auto videoLane = laneFor({TrackType::video, t.video});
         const auto audioLane = laneFor({TrackType::audio, t.audio});
@@ -153,7 +164,7 @@ bool TimelinePanel::isInterestedInDragSource(const SourceDetails& details) {
 }
 
 void TimelinePanel::itemDragMove(const SourceDetails& details) {
-    updateDropPreview(details.description, details.localPosition);
+    updateDropPreview(details.description, details.localPosition, details.mods);
     repaint();
 }
 
@@ -167,12 +178,14 @@ void TimelinePanel::itemDropped(const SourceDetails& details) {
     repaint();
     const morvel::Point<int> p = details.localPosition;
     const auto lane = dropLane(*this, p.y);
-    if (!lane)
+    if (!lane || lockedTrack(editor.sequence, *lane) != nullptr)
         return;
+    // The keys of the release: the drop runs from the loop, after a key let go with the button.
+    const bool command = details.mods.isCommandDown(), option = details.mods.isAltDown();
     const morvel::Var& d = details.description;
     const morvel::String type = typeOf(d);
     if (type == "sequence") {
-        editor.insertSequence(idOf(d), dropFrame(*this, p.x), lane->track, commandHeld());
+        editor.insertSequence(idOf(d), dropFrame(*this, p.x), lane->track, command);
         return;
     }
     const Hit hit = hitClip(p.toFloat());
@@ -181,10 +194,10 @@ void TimelinePanel::itemDropped(const SourceDetails& details) {
         // item shows no preview, so it places nothing either.
         if (idOf(d) < 1)
             return;
-        if (optionHeld() && hit.clip != 0)
+        if (option && hit.clip != 0)
             editor.replaceClipMedia(hit.clip, editor.itemRange(idOf(d)).media);
         else
-            editor.dropMedia(idOf(d), dropFrame(*this, p.x), lane->track, commandHeld());
+            editor.dropMedia(idOf(d), dropFrame(*this, p.x), lane->track, command);
         return;
     }
     const Clip* clip = hit.clip != 0 ? editor.sequence.clip(hit.clip) : nullptr;
@@ -218,12 +231,17 @@ void TimelinePanel::fileDragMove(const std::vector<morvel::String>&, int x, int 
     dropPreviewShown = false;
     dropRect = dropRect2 = {};
     dropLabel = {};
-    if (const auto lane = dropLane(*this, y)) {
+    if (const auto lane = dropLane(*this, y); lane && !showLockedLane(*lane, x)) {
         dropPreviewShown = true;
         dropRect = {float(std::max(x, kHeaderWidth)), float(lane->y + 1), kFilePreviewWidth, float(lane->height - 3)};
         dropLabel = tr("Import");
     }
     repaint();
+}
+
+bool TimelinePanel::acceptsFileDropAt(const std::vector<morvel::String>&, int, int y) {
+    const auto lane = dropLane(*this, y);
+    return !lane || lockedTrack(editor.sequence, *lane) == nullptr;
 }
 
 void TimelinePanel::fileDragExit(const std::vector<morvel::String>&) {
@@ -234,6 +252,14 @@ void TimelinePanel::fileDragExit(const std::vector<morvel::String>&) {
 void TimelinePanel::filesDropped(const std::vector<morvel::String>& files, int x, int y) {
     clearDropPreview();
     repaint();
+    // Refused (the source was told): nothing is imported, and the window says why.
+    if (const auto lane = dropLane(*this, y))
+        if (const Track* locked = lockedTrack(editor.sequence, *lane)) {
+            showMessage(
+                this, tr("Files Not Imported"),
+                trf("{} is locked. Unlock it, or drop the files on another track.", locked->name.toStringView()));
+            return;
+        }
     editor.importFiles(files);
     const std::vector<ImportFailure> failures = editor.importFailures();
     std::int64_t frame = std::max<std::int64_t>(snapFrame(frameAt(double(x)), {}), 0);

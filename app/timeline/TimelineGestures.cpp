@@ -1,6 +1,7 @@
 // Press dispatch and the clip-editing gestures. Every drag is one Editor gesture whose update
 // re-runs the whole edit on the start state, so a step is computed from the press alone.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/base/Language.h"
@@ -16,15 +17,6 @@
 namespace ardel {
 
 using namespace timeline;
-
-namespace {
-
-bool editsLikeSelection(Tool tool) {
-    return tool == Tool::selection || tool == Tool::ripple || tool == Tool::rolling || tool == Tool::type ||
-           tool == Tool::rectangle || tool == Tool::ellipse || tool == Tool::pen;
-}
-
-}  // namespace
 
 std::vector<std::int32_t> TimelinePanel::selectionInOrder() const {
     return {editor.selection.begin(), editor.selection.end()};
@@ -52,134 +44,213 @@ std::vector<std::int32_t> TimelinePanel::linkedPartners(std::int32_t clipId, edi
 }
 
 void TimelinePanel::mouseDown(const morvel::MouseEvent& e) {
+    resetForPress(e);
+    if (zonePress(e))
+        return;
+    const Tool tool = editor.tool;
+    if (tool == Tool::selection || tool == Tool::ripple)
+        if (const auto t = hitTransition(e.position))
+            return transitionPress(e, *t);
+    const Hit hit = hitClip(e.position);
+    pressClip = hit.clip;
+    pressTrack = hit.track;
+    if (isPopupClick(e))
+        return popupPress(e, hit);
+    (this->*toolPress(tool))(e, hit);
+}
+
+void TimelinePanel::resetForPress(const morvel::MouseEvent& e) {
     dragMode = timeline::none;
     if (snapIndicatorShown) {
         snapIndicatorShown = false;
         repaint();
     }
-    appliedDelta = 0;
     pressScrollX = scrollX;
     pressScrollY = scrollY;
     downFrame = frameAt(e.position.x);
     pressPoint = {e.x, e.y};
     dragClips.clear();
-    if (e.y < kTopBarHeight)
-        return;
-    if (captionMouseDown(e))
-        return;
+    snapExcluded.clear();
+}
+
+bool TimelinePanel::zonePress(const morvel::MouseEvent& e) {
+    if (e.y < kTopBarHeight || captionMouseDown(e))
+        return true;
     // The ruler, zoom bar, scroll bar and header zones take their presses before the lanes.
     if (e.y < kRulerBottom && e.x >= kHeaderWidth)
-        return rulerPress(e);
-    if (e.y >= getHeight() - kZoomBarHeight)
-        return zoomBarPress(e);
-    if (e.x >= getWidth() - kScrollBarWidth && e.x < getWidth() && e.y >= lanesTop() && !vScrollThumb().isEmpty())
-        return scrollBarPress(e);
-    if (headerClick(e))
-        return;
+        rulerPress(e);
+    else if (e.y >= getHeight() - kZoomBarHeight)
+        zoomBarPress(e);
+    else if (e.x >= getWidth() - kScrollBarWidth && e.x < getWidth() && e.y >= lanesTop() && !vScrollThumb().isEmpty())
+        scrollBarPress(e);
+    else
+        return headerClick(e);
+    return true;
+}
 
-    const Tool tool = editor.tool;
-    if (tool == Tool::selection || tool == Tool::ripple)
-        if (const auto t = hitTransition(e.position)) {
-            transitionPress(e, *t);
-            return;
-        }
-    const Hit hit = hitClip(e.position);
-    pressClip = hit.clip;
-    pressTrack = hit.track;
-    if (isPopupClick(e)) {
-        if (hit.clip == 0)
-            return showEmptyMenu(e);
-        if (editor.selection.count(hit.clip) == 0)
-            editor.select({hit.clip}, false);
-        return showClipMenu(hit.clip);
-    }
-    const bool option = e.mods.isAltDown();
+void TimelinePanel::popupPress(const morvel::MouseEvent& e, const Hit& hit) {
+    if (hit.clip == 0)
+        return showEmptyMenu(e);
+    if (editor.selection.count(hit.clip) == 0)
+        editor.select({hit.clip}, false);
+    showClipMenu(hit.clip);
+}
+
+TimelinePanel::ToolPress TimelinePanel::toolPress(Tool tool) {
+    // One row per tool, in the tools' stored order, so that no tool can reach another's press.
+    // clang-format off
+    static constexpr auto kPresses = std::to_array<std::pair<Tool, ToolPress>>({
+        {Tool::selection,           &TimelinePanel::selectionPress},
+        {Tool::ripple,              &TimelinePanel::ripplePress},
+        {Tool::rolling,             &TimelinePanel::rollingPress},
+        {Tool::rateStretch,         &TimelinePanel::rateStretchPress},
+        {Tool::razor,               &TimelinePanel::razorPress},
+        {Tool::slip,                &TimelinePanel::slipPress},
+        {Tool::slide,               &TimelinePanel::slidePress},
+        {Tool::hand,                &TimelinePanel::handPress},
+        {Tool::type,                &TimelinePanel::selectionPress},
+        {Tool::rectangle,           &TimelinePanel::selectionPress},
+        {Tool::ellipse,             &TimelinePanel::selectionPress},
+        {Tool::pen,                 &TimelinePanel::selectionPress},
+        {Tool::trackSelectForward,  &TimelinePanel::trackSelectForwardPress},
+        {Tool::trackSelectBackward, &TimelinePanel::trackSelectBackwardPress},
+    });
+    // clang-format on
+    static_assert(kPresses.size() == std::size_t(Tool::trackSelectBackward) + 1);
+    static_assert([] {
+        for (std::size_t i = 0; i < kPresses.size(); ++i)
+            if (kPresses[i].first != Tool(i))
+                return false;
+        return true;
+    }());
+    const auto index = std::size_t(tool);
+    return index < kPresses.size() ? kPresses[index].second : &TimelinePanel::noPress;
+}
+
+bool TimelinePanel::onLockedTrack(const Hit& hit) const {
     const Track* track = editor.sequence.track(hit.track);
-    const bool locked = track != nullptr && track->locked;
-    if (editsLikeSelection(tool)) {
-        if (hit.clip == 0)
-            return emptyPress(e);
-        if (locked)
-            return;
-        if (!hit.onEdge)
-            return bodyPress(e, hit);
-        if (tool == Tool::rolling) {
-            const auto [ref, index] = editor.sequence.find(hit.clip);
-            const auto& clips = editor.sequence.track(ref)->clips;
-            const Clip& c = clips[std::size_t(index)];
-            const bool end = hit.edge == edit::Edge::end;
-            const Clip* neighbour =
-                end ? (std::size_t(index) + 1 < clips.size() ? &clips[std::size_t(index) + 1] : nullptr)
-                    : (index > 0 ? &clips[std::size_t(index) - 1] : nullptr);
-            if (neighbour != nullptr && (end ? neighbour->start == c.end() : neighbour->end() == c.start)) {
-                rollClip = end ? c.id : neighbour->id;
-                const std::int32_t right = end ? neighbour->id : c.id;
-                dragMode = timeline::rolling;
-                editor.select({rollClip, right}, false);
-                editor.beginGesture("Rolling Edit");
-                return;
-            }
-        }
-        return trimPress(hit, option, tool == Tool::ripple);
-    }
-    switch (tool) {
-        case Tool::rateStretch:
-            if (hit.clip == 0 || !hit.onEdge)
-                return;
-            dragClips = {hit.clip};
-            if (editor.linkedSelection)
-                for (const std::int32_t id : linkedPartners(hit.clip, hit.edge))
-                    dragClips.push_back(id);
-            dragEdge = hit.edge;
-            dragMode = timeline::rateStretch;
-            editor.select(dragClips, false);
-            editor.beginGesture("Rate Stretch");
-            return;
-        case Tool::razor: {
-            if (hit.clip == 0)
-                return;
-            const std::int64_t frame = snapFrame(downFrame, {});
-            if (e.mods.isShiftDown()) {
-                editor.setPlayhead(frame);
-                editor.addEdit(true);
-            } else {
-                editor.razorAt(hit.clip, frame);
-            }
-            return;
-        }
-        case Tool::slip:
-        case Tool::slide:
-            if (hit.clip == 0)
-                return;
-            if (editor.selection.count(hit.clip) == 0)
-                editor.select({hit.clip}, false);
-            dragClips = editor.selectedWithLinks();
-            dragMode = tool == Tool::slip ? timeline::slip : timeline::slide;
-            editor.beginGesture(tool == Tool::slip ? "Slip" : "Slide");
-            return;
-        case Tool::trackSelectForward:
-        case Tool::hand:
-            dragMode = timeline::hand;
-            return;
-        case Tool::trackSelectBackward: {
-            const auto lane = laneAt(e.y);
-            if (!lane)
-                return;
-            editor.selectTracksFrom(floorFrame(downFrame), tool == Tool::trackSelectForward,
-                                    e.mods.isShiftDown() ? std::optional<TrackRef>(lane->track) : std::nullopt, false);
-            dragClips = selectionInOrder();
-            if (!dragClips.empty()) {
-                pressTrack = lane->track;
-                pressOnVideo = pressTrack.isVideo();
-                duplicating = false;
-                dragMode = timeline::move;
-            }
-            return;
-        }
-        default:
-            return;
+    return track != nullptr && track->locked;
+}
+
+// Only the body and trim presses test the lock.
+void TimelinePanel::selectionPress(const morvel::MouseEvent& e, const Hit& hit) {
+    if (hit.clip == 0)
+        return emptyPress(e);
+    if (onLockedTrack(hit))
+        return;
+    if (hit.onEdge)
+        return trimPress(hit, e.mods.isAltDown(), false);
+    bodyPress(e, hit);
+}
+
+void TimelinePanel::ripplePress(const morvel::MouseEvent& e, const Hit& hit) {
+    if (hit.clip == 0)
+        return emptyPress(e);
+    if (onLockedTrack(hit))
+        return;
+    if (hit.onEdge)
+        return trimPress(hit, e.mods.isAltDown(), true);
+    bodyPress(e, hit);
+}
+
+// A cut with a clip on each side rolls, on a locked track too; an edge without a neighbour
+// trims.
+void TimelinePanel::rollingPress(const morvel::MouseEvent& e, const Hit& hit) {
+    if (hit.clip == 0 || !hit.onEdge)
+        return selectionPress(e, hit);
+    const auto [ref, index] = editor.sequence.find(hit.clip);
+    const auto& clips = editor.sequence.track(ref)->clips;
+    const std::size_t i = std::size_t(index);
+    const bool end = hit.edge == edit::Edge::end;
+    const Clip* neighbour = end ? (i + 1 < clips.size() ? &clips[i + 1] : nullptr) : (i > 0 ? &clips[i - 1] : nullptr);
+    if (neighbour == nullptr || (end ? neighbour->start != clips[i].end() : neighbour->end() != clips[i].start))
+        return selectionPress(e, hit);
+    rollClip = end ? clips[i].id : neighbour->id;
+    const std::int32_t right = end ? neighbour->id : clips[i].id;
+    // Both sides of the cut and the cuts rolled with it move: none of them is a snap point.
+    snapExcluded = {rollClip, right};
+    for (const std::int32_t id : linkedPartners(rollClip, edit::Edge::end))
+        snapExcluded.push_back(id);
+    for (const std::int32_t id : linkedPartners(right, edit::Edge::start))
+        snapExcluded.push_back(id);
+    dragMode = timeline::rolling;
+    editor.select({rollClip, right}, false);
+    editor.beginGesture("Rolling Edit");
+}
+
+void TimelinePanel::rateStretchPress(const morvel::MouseEvent&, const Hit& hit) {
+    if (hit.clip == 0 || !hit.onEdge)
+        return;
+    dragClips = {hit.clip};
+    if (editor.linkedSelection)
+        for (const std::int32_t id : linkedPartners(hit.clip, hit.edge))
+            dragClips.push_back(id);
+    dragEdge = hit.edge;
+    dragMode = timeline::rateStretch;
+    editor.select(dragClips, false);
+    editor.beginGesture("Rate Stretch");
+}
+
+void TimelinePanel::razorPress(const morvel::MouseEvent& e, const Hit& hit) {
+    if (hit.clip == 0)
+        return;
+    const std::int64_t frame = snapFrame(downFrame, {});
+    if (e.mods.isShiftDown()) {
+        editor.setPlayhead(frame);
+        editor.addEdit(true);
+    } else {
+        editor.razorAt(hit.clip, frame);
     }
 }
+
+void TimelinePanel::slipPress(const morvel::MouseEvent&, const Hit& hit) {
+    if (hit.clip != 0)
+        slipOrSlidePress(hit, timeline::slip, "Slip");
+}
+
+void TimelinePanel::slidePress(const morvel::MouseEvent&, const Hit& hit) {
+    if (hit.clip != 0)
+        slipOrSlidePress(hit, timeline::slide, "Slide");
+}
+
+void TimelinePanel::slipOrSlidePress(const Hit& hit, timeline::DragMode mode, const char* step) {
+    if (editor.selection.count(hit.clip) == 0)
+        editor.select({hit.clip}, false);
+    dragClips = editor.selectedWithLinks();
+    dragMode = mode;
+    editor.beginGesture(step);
+}
+
+void TimelinePanel::handPress(const morvel::MouseEvent&, const Hit&) {
+    dragMode = timeline::hand;
+}
+
+void TimelinePanel::trackSelectForwardPress(const morvel::MouseEvent& e, const Hit&) {
+    trackSelectPress(e, true);
+}
+
+void TimelinePanel::trackSelectBackwardPress(const morvel::MouseEvent& e, const Hit&) {
+    trackSelectPress(e, false);
+}
+
+// Selects from the pressed frame on (or up to it) on every unlocked track, or with Shift on the
+// lane's track alone; a drag then moves what was selected.
+void TimelinePanel::trackSelectPress(const morvel::MouseEvent& e, bool forward) {
+    const auto lane = laneAt(e.y);
+    if (!lane)
+        return;
+    editor.selectTracksFrom(floorFrame(downFrame), forward,
+                            e.mods.isShiftDown() ? std::optional<TrackRef>(lane->track) : std::nullopt, false);
+    dragClips = selectionInOrder();
+    if (dragClips.empty())
+        return;
+    pressTrack = lane->track;
+    pressOnVideo = pressTrack.isVideo();
+    duplicating = false;
+    dragMode = timeline::move;
+}
+
+void TimelinePanel::noPress(const morvel::MouseEvent&, const Hit&) {}
 
 void TimelinePanel::transitionPress(const morvel::MouseEvent& e, const TransitionHit& hit) {
     const Editor::TransitionSel sel{hit.clip, hit.edge == 0 ? edit::Edge::start : edit::Edge::end};
@@ -298,7 +369,6 @@ void TimelinePanel::dragMove(const morvel::MouseEvent& e, double f) {
         pressVideoTracks = std::int32_t(editor.sequence.video.size());
         duplicating = e.mods.isAltDown() && editor.tool == Tool::selection;
         editor.beginGesture(duplicating ? "Duplicate" : "Move");
-        appliedDelta = 0;
     }
     std::int64_t d = snapDelta(roundFrame(f - downFrame), dragClips);
     std::int32_t vOff = 0, aOff = 0;
@@ -347,14 +417,13 @@ void TimelinePanel::dragMove(const morvel::MouseEvent& e, double f) {
             snapIndicatorFrame = abutted ? c->start : c->end();
             snapIndicatorShown = true;
         }
-    appliedDelta = d;
 }
 
 void TimelinePanel::dragTrim(double f) {
     std::int64_t d = roundFrame(f - downFrame);
     if (editor.snapping && !dragClips.empty())
-        if (const Clip* c = editor.sequence.clip(dragClips.front())) {
-            const std::int64_t o = (dragEdge == edit::Edge::end ? c->end() : c->start) - appliedDelta;
+        if (const Clip* c = snapBase().clip(dragClips.front())) {
+            const std::int64_t o = dragEdge == edit::Edge::end ? c->end() : c->start;
             bool snapped = false;
             const std::int64_t target = snapFrame(double(o + d), dragClips, &snapped);
             snapIndicatorShown = snapped;
@@ -364,30 +433,25 @@ void TimelinePanel::dragTrim(double f) {
             }
         }
     const bool ripple = editor.tool == Tool::ripple;
-    std::int64_t applied = 0;
-    editor.updateGesture(
-        [&, ids = dragClips, edge = dragEdge](Sequence& s) { applied = edit::trim(s, ids, edge, d, ripple); });
-    appliedDelta = ripple && dragEdge == edit::Edge::start ? 0 : applied;
+    editor.updateGesture([&, ids = dragClips, edge = dragEdge](Sequence& s) { edit::trim(s, ids, edge, d, ripple); });
     updateTrimView();
 }
 
 void TimelinePanel::dragRoll(double f) {
     std::int64_t d = roundFrame(f - downFrame);
-    const Clip* left = editor.sequence.clip(rollClip);
-    if (editor.snapping && left != nullptr) {
-        const std::int64_t o = left->end() - appliedDelta;
-        bool snapped = false;
-        const std::int64_t target = snapFrame(double(o + d), {rollClip}, &snapped);
-        snapIndicatorShown = snapped;
-        if (snapped) {
-            d = target - o;
-            snapIndicatorFrame = target;
+    if (editor.snapping)
+        if (const Clip* left = snapBase().clip(rollClip)) {
+            const std::int64_t o = left->end();
+            bool snapped = false;
+            const std::int64_t target = snapFrame(double(o + d), snapExcluded, &snapped);
+            snapIndicatorShown = snapped;
+            if (snapped) {
+                d = target - o;
+                snapIndicatorFrame = target;
+            }
         }
-    }
-    std::int64_t applied = 0;
     const bool linked = editor.linkedSelection;
-    editor.updateGesture([&, id = rollClip](Sequence& s) { applied = edit::roll(s, id, d, linked); });
-    appliedDelta = applied;
+    editor.updateGesture([&, id = rollClip](Sequence& s) { edit::roll(s, id, d, linked); });
     if (const Clip* c = editor.sequence.clip(rollClip))
         editor.setTrimView({true, c->end() - 1, c->end()});
 }
@@ -409,6 +473,23 @@ void TimelinePanel::updateTrimView() {
         view.b = c.start;
     }
     editor.setTrimView(view);
+}
+
+bool TimelinePanel::cancelDrag() {
+    if (dragMode == timeline::none && captionDragKind == 0)
+        return false;
+    editor.cancelGesture();
+    if (editor.trimView.shown && !editor.trimMode)
+        editor.setTrimView({false, -1, -1});
+    dragMode = timeline::none;
+    captionDragKind = 0;
+    rangeStarted = false;
+    duplicating = false;
+    duplicatedClips.clear();
+    moveRefused_ = false;
+    snapIndicatorShown = false;
+    repaint();
+    return true;
 }
 
 void TimelinePanel::mouseUp(const morvel::MouseEvent& e) {

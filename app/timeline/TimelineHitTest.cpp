@@ -15,10 +15,11 @@ using RectF = morvel::Rectangle<float>;
 
 namespace {
 
-// The snap points of the live sequence without the listed clips, then the playhead.
-std::vector<std::int64_t> snapTargets(const Editor& editor, const std::vector<std::int32_t>& excluded) {
-    std::vector<std::int64_t> points = edit::snapPoints(editor.sequence, excluded);
-    points.push_back(editor.playhead);
+// The snap points of the sequence without the listed clips, then the playhead.
+std::vector<std::int64_t> snapTargets(const Sequence& s, std::int64_t playhead,
+                                      const std::vector<std::int32_t>& excluded) {
+    std::vector<std::int64_t> points = edit::snapPoints(s, excluded);
+    points.push_back(playhead);
     return points;
 }
 
@@ -98,6 +99,12 @@ std::optional<TimelinePanel::TransitionHit> TimelinePanel::hitTransition(morvel:
     return std::nullopt;
 }
 
+// A drag snaps to the sequence as its gesture began: the live one already holds the drag's last
+// step, whose moved edges would hold the pointer where it just was.
+const Sequence& TimelinePanel::snapBase() const {
+    return editor.gestureActive ? editor.gestureStart.sequence : editor.sequence;
+}
+
 std::int64_t TimelinePanel::snapFrame(double frame, const std::vector<std::int32_t>& excluded, bool* snapped) const {
     std::int64_t result = roundFrame(frame);
     if (snapped != nullptr)
@@ -105,7 +112,7 @@ std::int64_t TimelinePanel::snapFrame(double frame, const std::vector<std::int32
     if (!editor.snapping)
         return result;
     double best = kFrameSnapPixels / zoom;
-    for (const std::int64_t point : snapTargets(editor, excluded)) {
+    for (const std::int64_t point : snapTargets(snapBase(), editor.playhead, excluded)) {
         const double d = std::abs(double(point) - frame);
         if (d < best) {
             best = d;
@@ -124,33 +131,26 @@ std::int64_t TimelinePanel::snapDelta(std::int64_t delta, const std::vector<std:
     }
     if (!editor.snapping)
         return delta;
-    // While duplicating, the live sequence holds the previous step's copies: no target either.
-    std::vector<std::int32_t> excluded = dragged;
-    if (duplicating)
-        excluded.insert(excluded.end(), duplicatedClips.begin(), duplicatedClips.end());
-    const std::vector<std::int64_t> points = snapTargets(editor, excluded);
+    const Sequence& base = snapBase();
+    const std::vector<std::int64_t> points = snapTargets(base, editor.playhead, dragged);
     std::vector<std::int64_t> edges;
     for (const std::int32_t id : dragged)
-        if (const Clip* c = editor.sequence.clip(id)) {
+        if (const Clip* c = base.clip(id)) {
             edges.push_back(c->start);
             edges.push_back(c->end());
         }
     double best = kGroupSnapPixels / zoom;
     std::int64_t result = delta;
-    // A duplicate leaves the dragged clips where they were, so only a move has shifted them.
-    const std::int64_t shifted = duplicating ? 0 : appliedDelta;
-    for (const std::int64_t e : edges) {
-        const std::int64_t before = e - shifted;
+    for (const std::int64_t e : edges)
         for (const std::int64_t p : points) {
-            const double c = double(p - before) - double(delta);
+            const double c = double(p - e) - double(delta);
             if (std::abs(c) < best) {
                 best = std::abs(c);
-                result = p - before;
+                result = p - e;
                 snapIndicatorFrame = p;
                 snapIndicatorShown = true;
             }
         }
-    }
     if (snapIndicatorShown)
         repaint();
     return result;

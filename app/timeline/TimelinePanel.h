@@ -21,6 +21,7 @@
 #include "framework/graphics/geometry/Rectangle.h"
 #include "framework/gui/Component.h"
 #include "framework/gui/DragAndDrop.h"
+#include "framework/gui/PointerGrabListener.h"
 #include "framework/widgets/ComboBox.h"
 #include "framework/widgets/PopupMenu.h"
 
@@ -71,7 +72,8 @@ enum DragMode : std::int32_t {
 class TimelinePanel : public morvel::Component,
                       public Editor::Listener,
                       public morvel::DragAndDropTarget,
-                      public morvel::FileDragAndDropTarget {
+                      public morvel::FileDragAndDropTarget,
+                      public morvel::PointerGrabListener {
 public:
     struct Lane {
         TrackRef track;
@@ -157,6 +159,11 @@ public:
     void mouseWheelMove(const morvel::MouseEvent& e, const morvel::MouseWheelDetails& wheel) override;
     void mouseMagnify(const morvel::MouseEvent& e, float scale) override;
     bool captionMouseDown(const morvel::MouseEvent& e);
+    // Ends a press's drag as if it had not run: an open gesture is cancelled (the model as at
+    // the press, no step) and the rest of the drag and its release do nothing. False when no
+    // drag is in progress. Escape and a lost pointer grab call it.
+    bool cancelDrag();
+    void pointerGrabLost() override { cancelDrag(); }
     // A press on a clip's rubber band: a keyframe or level drag, or Command adds a keyframe.
     bool rubberMouseDown(const morvel::MouseEvent& e, const Hit& hit);
 
@@ -185,11 +192,14 @@ public:
     bool isInterestedInFileDrag(const std::vector<morvel::String>& files) override;
     void fileDragMove(const std::vector<morvel::String>& files, int x, int y) override;
     void fileDragExit(const std::vector<morvel::String>& files) override;
+    // A lane whose track is locked refuses the files, and its preview says why.
+    bool acceptsFileDropAt(const std::vector<morvel::String>& files, int x, int y) override;
     void filesDropped(const std::vector<morvel::String>& files, int x, int y) override;
     // Hides the preview (and repaints) when it is shown; the window calls it when a drag ends.
     void clearDropPreview();
-    // The preview of an internal drag's description at a panel point, made from scratch.
-    void updateDropPreview(const morvel::Var& description, morvel::Point<int> position);
+    // The preview of an internal drag's description at a panel point with the drag's keys,
+    // made from scratch.
+    void updateDropPreview(const morvel::Var& description, morvel::Point<int> position, morvel::ModifierKeys mods);
     // The hover's clearing of a preview that no running internal drag holds any more.
     void clearStaleDropPreview();
 
@@ -251,7 +261,7 @@ public:
     edit::Edge dragEdge = edit::Edge::start;
     std::int32_t rollClip = 0;
     TransitionHit pressTransition;
-    std::int64_t appliedDelta = 0;
+    std::vector<std::int32_t> snapExcluded;  // besides the dragged clips: what a roll moves
     bool duplicating = false;
     std::vector<std::int32_t> duplicatedClips;
     std::int32_t pressVideoTracks = 0;
@@ -271,6 +281,27 @@ private:
         std::uint32_t colour = 0;
     };
     const std::vector<RenderBarSpan>& renderBarSpans();
+    // The press in its steps: the reset, the zones above and beside the lanes, the popup
+    // click, and each tool's own press from a table keyed by the tool.
+    using ToolPress = void (TimelinePanel::*)(const morvel::MouseEvent&, const Hit&);
+    void resetForPress(const morvel::MouseEvent& e);
+    bool zonePress(const morvel::MouseEvent& e);
+    void popupPress(const morvel::MouseEvent& e, const Hit& hit);
+    static ToolPress toolPress(Tool tool);
+    bool onLockedTrack(const Hit& hit) const;
+    void selectionPress(const morvel::MouseEvent& e, const Hit& hit);
+    void ripplePress(const morvel::MouseEvent& e, const Hit& hit);
+    void rollingPress(const morvel::MouseEvent& e, const Hit& hit);
+    void rateStretchPress(const morvel::MouseEvent& e, const Hit& hit);
+    void razorPress(const morvel::MouseEvent& e, const Hit& hit);
+    void slipPress(const morvel::MouseEvent& e, const Hit& hit);
+    void slidePress(const morvel::MouseEvent& e, const Hit& hit);
+    void handPress(const morvel::MouseEvent& e, const Hit& hit);
+    void trackSelectForwardPress(const morvel::MouseEvent& e, const Hit& hit);
+    void trackSelectBackwardPress(const morvel::MouseEvent& e, const Hit& hit);
+    void noPress(const morvel::MouseEvent& e, const Hit& hit);
+    void slipOrSlidePress(const Hit& hit, timeline::DragMode mode, const char* step);
+    void trackSelectPress(const morvel::MouseEvent& e, bool forward);
     void transitionPress(const morvel::MouseEvent& e, const TransitionHit& hit);
     void trimPress(const Hit& hit, bool option, bool ripple);
     void bodyPress(const morvel::MouseEvent& e, const Hit& hit);
@@ -282,6 +313,8 @@ private:
     bool navigationDrag(const morvel::MouseEvent& e, double f);
     bool rubberDrag(const morvel::MouseEvent& e, double f);
     void selectInMarquee(bool adding);
+    // Over a locked lane: the preview names the track and the drop is refused; false otherwise.
+    bool showLockedLane(const Lane& lane, int x);
     void zoomAround(double z, float x);
     void dragMove(const morvel::MouseEvent& e, double f);
     void dragTrim(double f);
@@ -289,6 +322,7 @@ private:
     void updateTrimView();
     std::vector<std::int32_t> linkedPartners(std::int32_t clipId, edit::Edge edge) const;
     std::vector<std::int32_t> selectionInOrder() const;
+    const Sequence& snapBase() const;
     void selectWithoutLinks(const std::vector<std::int32_t>& ids);
 
     // The render bar's look-ups, made again only when what they depend on changes.

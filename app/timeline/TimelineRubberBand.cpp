@@ -100,7 +100,6 @@ bool TimelinePanel::rubberDrag(const morvel::MouseEvent& e, double f) {
                 editor.select({pressClip}, false);
             dragClips = selectionInOrder();
             pressOnVideo = pressTrack.isVideo();
-            appliedDelta = 0;
             dragMode = timeline::move;
             dragMove(e, f);
             return true;

@@ -17,7 +17,9 @@ struct FileFilter {
 };
 
 // Makes the calling thread the message thread, posts the start function once the display
-// connection (if any) is up, and runs the message loop until quitApp; returns 0.
+// connection (if any) is up, and runs the message loop until quitApp; returns 0. SIGPIPE and
+// SIGXFSZ are ignored from then on: a write to a closed pipe or past the file-size limit fails
+// (EPIPE, EFBIG) instead of ending the process.
 int runApp(std::function<void()> start);
 // Before runApp: true runs the process without windows; nothing opens the display.
 void setAppIsBackgroundHelper(bool background);
@@ -27,6 +29,9 @@ bool canShowWindows();
 void quitApp();
 // SIGTERM and SIGINT post this handler; without one they stop the loop at once.
 void setQuitRequestHandler(std::function<void()> handler);
+// Posted once the display's connection is lost (its server went away); without one the loop
+// carries on without windows.
+void setDisplayLostHandler(std::function<void()> handler);
 // Files to open: handed to the handler, or kept until one is installed.
 void setOpenFilesHandler(std::function<void(std::vector<std::filesystem::path>)> handler);
 void requestOpenFiles(std::vector<std::filesystem::path> files);

@@ -159,6 +159,7 @@ public:
     void onMouseDown(MouseButton button, float x, float y, Modifiers modifiers, int clickCount) override;
     void onMouseUp(MouseButton button, float x, float y, Modifiers modifiers) override;
     void onMouseExit() override;
+    void onPointerGrabLost() override;
     void onWheel(float dx, float dy, bool precise, Modifiers modifiers) override;
     void onWheelAt(float x, float y, float dx, float dy, bool precise, Modifiers modifiers) override;
     void onZoom(float scale) override;
@@ -166,8 +167,8 @@ public:
     void onModifiersChanged(Modifiers modifiers) override;
     bool onText(const std::string& utf8) override;
     void onFilesHover(bool entered) override;
-    void onFilesDragMove(const std::vector<std::filesystem::path>& files, float x, float y) override;
-    void onFilesDropped(const std::vector<std::filesystem::path>& files, float x, float y) override;
+    bool onFilesDragMove(const std::vector<std::filesystem::path>& files, float x, float y) override;
+    bool onFilesDropped(const std::vector<std::filesystem::path>& files, float x, float y) override;
     void onFocus(bool gained) override;
     bool onCloseRequest() override;
 

@@ -12,6 +12,7 @@
 #include "framework/gui/KeyPress.h"
 #include "framework/gui/ModalComponentManager.h"
 #include "framework/gui/MouseInputState.h"
+#include "framework/gui/PointerGrabListener.h"
 
 namespace morvel {
 
@@ -266,6 +267,19 @@ void ComponentPeer::onMouseExit() {
         sendMouse(under, MouseKind::exit, mouse_.lastPosition, ModifierKeys::currentModifiers, 1);
 }
 
+void ComponentPeer::onPointerGrabLost() {
+    if (mouse_.heldButtons == 0)
+        return;
+    mouse_.heldButtons = 0;
+    ModifierKeys::currentModifiers =
+        ModifierKeys(ModifierKeys::currentModifiers.flags & ~ModifierKeys::allMouseButtonModifiers);
+    MouseInputState& state = MouseInputState::get();
+    Component* holder = state.componentHoldingButton;
+    state.componentHoldingButton = nullptr;
+    if (auto* listener = dynamic_cast<PointerGrabListener*>(holder))
+        listener->pointerGrabLost();
+}
+
 void ComponentPeer::onWheelAt(float x, float y, float dx, float dy, bool precise, Modifiers modifiers) {
     mouse_.lastPosition = {x, y};
     MouseInputState::get().lastScreenPosition = owner_.getLocalPointInScreen(mouse_.lastPosition);
@@ -467,28 +481,30 @@ FileDragAndDropTarget* asFileTarget(Component* c) {
 
 }  // namespace
 
-void ComponentPeer::onFilesDragMove(const std::vector<std::filesystem::path>& files, float x, float y) {
+bool ComponentPeer::onFilesDragMove(const std::vector<std::filesystem::path>& files, float x, float y) {
     const Point<float> p{x, y};
     mouse_.dragFiles = toStrings(files);
     const Safe found(findFileDragTarget(p, mouse_.dragFiles));
-    const auto localOf = [&](Component* c) { return c->getLocalPoint(&owner_, p); };
-    if (found == mouse_.dragTarget) {
-        if (found != nullptr) {
-            const Point<float> local = localOf(found);
-            asFileTarget(found)->fileDragMove(mouse_.dragFiles, int(local.x), int(local.y));
-        }
-        return;
-    }
+    const auto localOf = [&](Component* c) { return c->getLocalPoint(&owner_, p).toType<int>(); };
     const std::weak_ptr<int> alive = alive_;
-    if (Component* old = mouse_.dragTarget)
-        asFileTarget(old)->fileDragExit(mouse_.dragFiles);
-    if (alive.expired())
-        return;
-    mouse_.dragTarget = found.getComponent();
-    if (found != nullptr) {
-        const Point<float> local = localOf(found);
-        asFileTarget(found)->fileDragEnter(mouse_.dragFiles, int(local.x), int(local.y));
+    if (found != mouse_.dragTarget) {
+        if (Component* old = mouse_.dragTarget)
+            asFileTarget(old)->fileDragExit(mouse_.dragFiles);
+        if (alive.expired())
+            return false;
+        mouse_.dragTarget = found.getComponent();
+        if (found != nullptr) {
+            const Point<int> local = localOf(found);
+            asFileTarget(found)->fileDragEnter(mouse_.dragFiles, local.x, local.y);
+        }
+    } else if (found != nullptr) {
+        const Point<int> local = localOf(found);
+        asFileTarget(found)->fileDragMove(mouse_.dragFiles, local.x, local.y);
     }
+    if (alive.expired() || found == nullptr)
+        return false;
+    const Point<int> local = localOf(found);
+    return asFileTarget(found)->acceptsFileDropAt(mouse_.dragFiles, local.x, local.y);
 }
 
 void ComponentPeer::onFilesHover(bool entered) {
@@ -507,14 +523,19 @@ void ComponentPeer::onFilesHover(bool entered) {
     }
 }
 
-void ComponentPeer::onFilesDropped(const std::vector<std::filesystem::path>& files, float x, float y) {
+bool ComponentPeer::onFilesDropped(const std::vector<std::filesystem::path>& files, float x, float y) {
     const Point<float> p{x, y};
     mouse_.dragTarget = nullptr;
     const std::vector<String> names = toStrings(files);
-    if (Component* found = findFileDragTarget(p, names)) {
-        const Point<float> local = found->getLocalPoint(&owner_, p);
-        asFileTarget(found)->filesDropped(names, int(local.x), int(local.y));
-    }
+    Component* found = findFileDragTarget(p, names);
+    if (found == nullptr)
+        return false;
+    const Point<int> local = found->getLocalPoint(&owner_, p).toType<int>();
+    FileDragAndDropTarget* target = asFileTarget(found);
+    // Asked before the drop: the drop may change what the answer would be.
+    const bool taken = target->acceptsFileDropAt(names, local.x, local.y);
+    target->filesDropped(names, local.x, local.y);
+    return taken;
 }
 
 }  // namespace morvel

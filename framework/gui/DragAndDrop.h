@@ -12,6 +12,7 @@
 #include "framework/graphics/geometry/Point.h"
 #include "framework/graphics/image/Image.h"
 #include "framework/gui/Component.h"
+#include "framework/gui/InputTypes.h"
 
 namespace morvel {
 
@@ -21,6 +22,7 @@ public:
         Var description;
         Component* sourceComponent = nullptr;  // null once the source has been destroyed
         Point<int> localPosition;              // relative to the target being told
+        ModifierKeys mods;                     // of the mouse event: the move's, or the release's for the drop
     };
 
     virtual ~DragAndDropTarget() = default;
@@ -39,6 +41,10 @@ public:
     virtual void fileDragEnter(const std::vector<String>&, int /*x*/, int /*y*/) {}
     virtual void fileDragMove(const std::vector<String>&, int /*x*/, int /*y*/) {}
     virtual void fileDragExit(const std::vector<String>& files) = 0;
+    // Whether a drop at the point would be taken: the source is told at every move, and a drop
+    // the target refuses is reported to it as not taken (filesDropped is still called, so that
+    // the target can say why).
+    virtual bool acceptsFileDropAt(const std::vector<String>&, int /*x*/, int /*y*/) { return true; }
     virtual void filesDropped(const std::vector<String>& files, int x, int y) = 0;
 };
 

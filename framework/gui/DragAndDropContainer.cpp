@@ -81,6 +81,7 @@ private:
             return;
         currentTarget_ = found;
         details_.localPosition = local;
+        details_.mods = e.mods;
         Component* previous = previousTarget.getComponent();
         if (previous != nullptr && previous != found)
             dynamic_cast<DragAndDropTarget*>(previous)->itemDragExit(details_);
@@ -102,6 +103,8 @@ private:
             return;
         SourceDetails dropped = details_;
         dropped.localPosition = local;
+        // The drop runs from the loop, after keys let go in the same instant have been read.
+        dropped.mods = e.mods;
         endDrag(dropped, found);
     }
 

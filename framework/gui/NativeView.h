@@ -77,6 +77,8 @@ public:
     virtual void onMouseDown(MouseButton, float /*x*/, float /*y*/, Modifiers, int /*clickCount*/) {}
     virtual void onMouseUp(MouseButton, float /*x*/, float /*y*/, Modifiers) {}
     virtual void onMouseExit() {}
+    // The pointer was taken from the window while a button was held: no release will come.
+    virtual void onPointerGrabLost() {}
     virtual void onWheel(float /*dx*/, float /*dy*/, bool /*precise*/, Modifiers) {}
     virtual void onWheelAt(float /*x*/, float /*y*/, float /*dx*/, float /*dy*/, bool /*precise*/, Modifiers) {}
     virtual void onZoom(float /*scale*/) {}
@@ -84,8 +86,10 @@ public:
     virtual void onModifiersChanged(Modifiers) {}
     virtual bool onText(const std::string& /*utf8*/) { return false; }
     virtual void onFilesHover(bool /*entered*/) {}
-    virtual void onFilesDragMove(const std::vector<std::filesystem::path>&, float /*x*/, float /*y*/) {}
-    virtual void onFilesDropped(const std::vector<std::filesystem::path>&, float /*x*/, float /*y*/) {}
+    // Whether a drop at the point would be taken, which the drag's source is told.
+    virtual bool onFilesDragMove(const std::vector<std::filesystem::path>&, float /*x*/, float /*y*/) { return true; }
+    // Whether the drop was taken.
+    virtual bool onFilesDropped(const std::vector<std::filesystem::path>&, float /*x*/, float /*y*/) { return true; }
     virtual void onResize(float width, float height, float scale) = 0;
     virtual void onFocus(bool /*gained*/) {}
     // Whether the native window may close itself.

@@ -11,5 +11,8 @@ bool writeAll(int fd, std::string_view bytes);
 // SIGPIPE ignored for the whole process, once: a write to a pipe or socket whose reader has
 // gone then fails with EPIPE instead of ending the process.
 void ignoreBrokenPipes();
+// SIGXFSZ ignored for the whole process, once: a write past the file-size limit (ulimit -f)
+// then fails with EFBIG instead of ending the process. A ChildProcess starts with the default.
+void ignoreFileSizeLimit();
 
 }  // namespace morvel

@@ -271,13 +271,15 @@ void AlertWindow::showOkCancelBox(MessageBoxIconType iconType, const String& tit
     window->enterModalStateAsync(std::move(callback));
 }
 
-void AlertWindow::showYesNoCancelBox(MessageBoxIconType iconType, const String& title, const String& message,
-                                     Component* associatedComponent, std::function<void(int)> callback) {
+AlertWindow* AlertWindow::showYesNoCancelBox(MessageBoxIconType iconType, const String& title, const String& message,
+                                             Component* associatedComponent, std::function<void(int)> callback) {
     auto* window = new AlertWindow(title, message, iconType, associatedComponent);
     window->addButton("Yes", 1, KeyPress(KeyPress::returnKey));
     window->addButton("No", 2);
     window->addButton("Cancel", 0, KeyPress(KeyPress::escapeKey));
+    const SafePointer<AlertWindow> shown(window);
     window->enterModalStateAsync(std::move(callback));
+    return shown.getComponent();
 }
 
 void AlertWindow::showAsync(const MessageBoxOptions& options, std::function<void(int)> callback) {

@@ -81,9 +81,10 @@ public:
     static void showOkCancelBox(MessageBoxIconType iconType, const String& title, const String& message,
                                 const String& okText, const String& cancelText, Component* associatedComponent,
                                 std::function<void(int)> callback);
-    // Yes (1, Return), No (2) and Cancel (0, Escape).
-    static void showYesNoCancelBox(MessageBoxIconType iconType, const String& title, const String& message,
-                                   Component* associatedComponent, std::function<void(int)> callback);
+    // Yes (1, Return), No (2) and Cancel (0, Escape). The box it shows, which owns itself: hold
+    // it by a SafePointer, which reads null once the box is answered.
+    static AlertWindow* showYesNoCancelBox(MessageBoxIconType iconType, const String& title, const String& message,
+                                           Component* associatedComponent, std::function<void(int)> callback);
     // The first button 1 (Return), the next ones 2, 3, ..., the last of two or more 0 (Escape).
     static void showAsync(const MessageBoxOptions& options, std::function<void(int)> callback);
 

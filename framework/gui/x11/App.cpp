@@ -1,6 +1,7 @@
 // runApp on X11: the loop of the system library, the X connection watched on it, and
-// SIGTERM and SIGINT read from a signalfd (the X11 counterpart of a system quit request).
-// Process activity and the default main menu have no counterpart here.
+// SIGTERM and SIGINT read from a signalfd (the X11 counterpart of a system quit request). A
+// write the system refuses (a closed pipe, the file-size limit) fails instead of ending the
+// process. Process activity and the default main menu have no counterpart here.
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "framework/gui/x11/Display.h"
 #include "framework/gui/x11/Platform.h"
 #include "framework/system/MessageLoop.h"
+#include "framework/system/WriteAll.h"
 #include "framework/system/linux/LinuxNativeLoop.h"
 
 namespace morvel {
@@ -24,6 +26,7 @@ struct AppState {
     std::function<void()> start;
     std::function<void(std::vector<std::filesystem::path>)> openFiles;
     std::function<void()> quitRequest;
+    std::function<void()> displayLost;
     std::vector<std::filesystem::path> pendingFiles;
 };
 
@@ -83,12 +86,20 @@ private:
 }  // namespace
 
 int runApp(std::function<void()> start) {
+    ignoreBrokenPipes();
+    ignoreFileSizeLimit();
     MessageLoop& loop = MessageLoop::getInstance();
     loop.setCurrentThreadAsMessageThread();
     app().start = std::move(start);
     const bool windowing = canShowWindows();
-    if (windowing)
+    if (windowing) {
         NativePlatform::set(&x11::Platform::get());
+        // The handler installed when the post is handled.
+        x11::Display::get().setLostHandler([] {
+            if (const auto handler = app().displayLost)
+                handler();
+        });
+    }
     {
         const QuitSignals signals;
         loop.callAsync([] {
@@ -98,8 +109,10 @@ int runApp(std::function<void()> start) {
         loop.run();
     }
     app().start = nullptr;
-    if (windowing)
+    if (windowing) {
+        x11::Display::get().setLostHandler({});
         NativePlatform::set(nullptr);
+    }
     return 0;
 }
 
@@ -117,6 +130,10 @@ void quitApp() {
 
 void setQuitRequestHandler(std::function<void()> handler) {
     app().quitRequest = std::move(handler);
+}
+
+void setDisplayLostHandler(std::function<void()> handler) {
+    app().displayLost = std::move(handler);
 }
 
 void setOpenFilesHandler(std::function<void(std::vector<std::filesystem::path>)> handler) {

@@ -436,6 +436,10 @@ int Display::onError(::Display*, XErrorEvent* error) {
     return 0;
 }
 
+void Display::setLostHandler(std::function<void()> handler) {
+    onLost_ = std::move(handler);
+}
+
 void Display::markLost() {
     if (lost_)
         return;
@@ -444,6 +448,9 @@ void Display::markLost() {
     if (watch_ != 0)
         platform::LinuxNativeLoop::getInstance().removeWatch(watch_);
     watch_ = 0;
+    // Inside Xlib's handler: the reaction runs after the call that failed has returned.
+    if (onLost_)
+        MessageLoop::getInstance().callAsync(onLost_);
 }
 
 int Display::onIoError(::Display* display) {

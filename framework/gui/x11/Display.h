@@ -2,9 +2,9 @@
 // The process's one X connection, opened on first need on the message thread. It is watched
 // on the message loop, and before every wait the loop flushes it and drains what Xlib has
 // already read (poll never sees events queued inside Xlib). Protocol errors are recorded,
-// never fatal; a lost connection makes the display read as closed and leaves the loop's
-// watch list (its socket would read as ready for ever). With the background flag
-// set nothing opens X, so a helper process runs without DISPLAY.
+// never fatal; a lost connection makes the display read as closed, leaves the loop's watch
+// list (its socket would read as ready for ever) and posts the lost handler. With the
+// background flag set nothing opens X, so a helper process runs without DISPLAY.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -99,6 +99,9 @@ public:
     // Round trip: errors of earlier requests are counted when it returns.
     void sync();
 
+    // Posted to the message thread when the connection is lost (empty: nothing is).
+    void setLostHandler(std::function<void()> handler);
+
     // Closes the connection (tests; the next handle() opens it again).
     void close();
 
@@ -136,6 +139,7 @@ private:
     std::vector<::Window> topLevels_;
     std::function<void(::Window)> decorate_;
     std::vector<std::function<void()>> beforeWait_;
+    std::function<void()> onLost_;
     std::uint64_t errorCount_ = 0;
     int lastErrorCode_ = 0;
     std::vector<std::pair<std::string, Atom>> atoms_;

@@ -120,20 +120,21 @@ void X11View::answerXdnd(XdndTarget::Reply reply) {
             break;
         }
         case XdndTarget::Reply::status: {
-            const bool accepts = xdnd_.accepts();
-            send(source, "XdndStatus", (accepts ? kStatusAccept : 0) | kStatusSendPositions, 0, 0,
-                 accepts ? long(x.atom("XdndActionCopy")) : long(None));
+            // The window's answer for this point, then the source is told it.
+            bool accepts = xdnd_.accepts();
             if (accepts && listener_ != nullptr) {
                 dragFiles_.assign(xdnd_.files().begin(), xdnd_.files().end());
-                listener_->onFilesDragMove(dragFiles_, px, py);
+                accepts = listener_->onFilesDragMove(dragFiles_, px, py);
                 if (alive.expired())
                     return;
                 requestFrame();
             }
+            send(source, "XdndStatus", (accepts ? kStatusAccept : 0) | kStatusSendPositions, 0, 0,
+                 accepts ? long(x.atom("XdndActionCopy")) : long(None));
             break;
         }
         case XdndTarget::Reply::finished: {
-            const bool dropped = xdnd_.dropped();
+            bool dropped = xdnd_.dropped();
             if (dropped)
                 dragFiles_.assign(xdnd_.files().begin(), xdnd_.files().end());
             if (listener_ != nullptr && xdnd_.hoverEnded())
@@ -141,7 +142,7 @@ void X11View::answerXdnd(XdndTarget::Reply reply) {
             if (alive.expired())
                 return;
             if (listener_ != nullptr && dropped)
-                listener_->onFilesDropped(dragFiles_, px, py);
+                dropped = listener_->onFilesDropped(dragFiles_, px, py);
             if (alive.expired())
                 return;
             send(source, "XdndFinished", dropped ? 1 : 0, dropped ? long(x.atom("XdndActionCopy")) : long(None), 0, 0);

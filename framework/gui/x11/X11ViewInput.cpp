@@ -118,6 +118,9 @@ void X11View::handleEvent(XEvent& event) {
         case UnmapNotify:
             mapped_ = false;
             updatePacer();
+            // A window hidden under a held button loses the pointer: its release goes elsewhere.
+            if (!alive.expired() && listener_ != nullptr)
+                listener_->onPointerGrabLost();
             break;
         case VisibilityNotify: {
             const bool obscured = event.xvisibility.state == VisibilityFullyObscured;

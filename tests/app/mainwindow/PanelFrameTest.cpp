@@ -160,7 +160,7 @@ TEST(PanelFrameDrops, ADropMovesOrDocksTheTab) {
     }
     const auto details = [](const char* type, int index, morvel::Component* from, int x, int y) {
         return morvel::DragAndDropTarget::SourceDetails{
-            morvel::Var::object({{"type", type}, {"index", index}}), from, {x, y}};
+            morvel::Var::object({{"type", type}, {"index", index}}), from, {x, y}, {}};
     };
     EXPECT_FALSE(target.isInterestedInDragSource(details("media", 0, &source, 0, 0)));
     Component notAFrame;

@@ -363,20 +363,20 @@ TEST_F(Project, DragsMoveIntoBinsAndForeignDragsAreRefused) {
     guitest::drainMessages();
     EXPECT_EQ(editor->binOf(movie), String("B"));  // dropped on an item inside the bin
     // Dropped on a root item: back to the root; a sequence by its negative id.
-    morvel::DragAndDropTarget::SourceDetails d{ProjectPanel::dragDescription(movie), &panel,
-                                               panel.boundsOfItem(still).getCentre()};
+    morvel::DragAndDropTarget::SourceDetails d{
+        ProjectPanel::dragDescription(movie), &panel, panel.boundsOfItem(still).getCentre(), {}};
     panel.itemDropped(d);
     EXPECT_EQ(editor->binOf(movie), String());
     const std::int32_t seq = editor->sequenceList().front().id;
-    d = {ProjectPanel::dragDescription(-seq), &panel, panel.itemBounds(0).getCentre()};
+    d = {ProjectPanel::dragDescription(-seq), &panel, panel.itemBounds(0).getCentre(), {}};
     EXPECT_TRUE(panel.isInterestedInDragSource(d));
     panel.itemDropped(d);
     EXPECT_EQ(editor->binOf(-seq), String("B"));
     // From another component, or of another type: refused.
     morvel::Component other;
-    EXPECT_FALSE(panel.isInterestedInDragSource({ProjectPanel::dragDescription(movie), &other, {}}));
+    EXPECT_FALSE(panel.isInterestedInDragSource({ProjectPanel::dragDescription(movie), &other, {}, {}}));
     EXPECT_FALSE(panel.isInterestedInDragSource(
-        {morvel::Var::object({{"type", "effect"}, {"name", "Gaussian Blur"}}), &panel, {}}));
+        {morvel::Var::object({{"type", "effect"}, {"name", "Gaussian Blur"}}), &panel, {}, {}}));
 }
 
 TEST_F(Project, DroppedFilesImportAndReportFailures) {

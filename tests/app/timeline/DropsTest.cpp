@@ -65,24 +65,16 @@ protected:
     }
     static Var media(std::int32_t id) { return Var::object({{"type", "media"}, {"id", std::int64_t(id)}}); }
     static Var named(const char* type, const char* name) { return Var::object({{"type", type}, {"name", name}}); }
-    static morvel::DragAndDropTarget::SourceDetails at(const Var& d, int x, int y) {
+    // The drag's keys are those of its mouse event.
+    static morvel::DragAndDropTarget::SourceDetails at(const Var& d, int x, int y, morvel::Modifiers m = {}) {
         morvel::DragAndDropTarget::SourceDetails details;
         details.description = d;
         details.localPosition = {x, y};
+        details.mods = morvel::ModifierKeys(m.toFlags());
         return details;
     }
-    static void hold(morvel::Modifiers m) {
-        morvel::ModifierKeys::currentModifiers = morvel::ModifierKeys(m.toFlags());
-    }
-    void moveTo(const Var& d, int x, int y, morvel::Modifiers m = {}) {
-        hold(m);
-        panel->itemDragMove(at(d, x, y));
-    }
-    void dropAt(const Var& d, int x, int y, morvel::Modifiers m = {}) {
-        hold(m);
-        panel->itemDropped(at(d, x, y));
-        hold({});
-    }
+    void moveTo(const Var& d, int x, int y, morvel::Modifiers m = {}) { panel->itemDragMove(at(d, x, y, m)); }
+    void dropAt(const Var& d, int x, int y, morvel::Modifiers m = {}) { panel->itemDropped(at(d, x, y, m)); }
     std::vector<std::int32_t> idsOn(TrackType type, int index) const {
         std::vector<std::int32_t> out;
         for (const Clip& c : ed->sequence.tracks(type).at(std::size_t(index)).clips)
@@ -485,6 +477,38 @@ TEST_F(Drops, RefusedDropsLeaveTheProjectAsItWas) {
         EXPECT_TRUE(panel->isInterestedInDragSource(at(Var::object({{"type", type}}), 0, 0))) << type;
 }
 
+// Over a locked lane every kind of drag shows why it is not taken there, and its drop leaves
+// the project (and, for files, the media) as it was.
+TEST_F(Drops, ALockedLaneTakesNoDropAndItsPreviewSaysWhy) {
+    const std::int32_t ten = import("ten.mp4");
+    Sequence s = start();
+    s.video[1].locked = true;  // V2, under clips 20 and 21
+    ed->sequence = s;
+    ed->sequenceDidChange(true);
+    ed->clearHistory();
+    const std::size_t items = ed->mediaPool.all().size();
+    const int x = xOfFrame(50);
+    for (const Var& d : {media(ten), named("effect", "Gaussian Blur"), named("transition", "Cross Dissolve")}) {
+        SCOPED_TRACE(d["type"].toString().toStdString());
+        for (const morvel::Modifiers m : {morvel::Modifiers{}, ctrlKey(), optionKey()}) {
+            moveTo(d, x, kV2, m);
+            EXPECT_TRUE(panel->dropPreviewShown);
+            EXPECT_EQ(panel->dropLabel.toStdString(), "V2 is locked");
+            dropAt(d, x, kV2, m);
+            EXPECT_EQ(ed->sequence, s);
+            EXPECT_TRUE(history().empty());
+        }
+    }
+    panel->fileDragMove({file("four.mp4")}, x, kV2);
+    EXPECT_TRUE(panel->dropPreviewShown);
+    EXPECT_EQ(panel->dropLabel.toStdString(), "V2 is locked");
+    panel->filesDropped({file("four.mp4")}, x, kV2);
+    EXPECT_FALSE(panel->dropPreviewShown);
+    EXPECT_EQ(ed->mediaPool.all().size(), items);
+    EXPECT_EQ(ed->sequence, s);
+    EXPECT_TRUE(history().empty());
+}
+
 TEST_F(Drops, FilesLieEndToEndAndFailuresAreReportedOnce) {
     panel->fileDragMove({file("ten.mp4")}, 100, kV1);
     ASSERT_TRUE(panel->dropPreviewShown);
@@ -538,8 +562,9 @@ TEST_F(Drops, AFileThatIsNotPlacedKeepsTheDropFrameForTheNext) {
     ed->sequenceDidChange(true);
     ed->select({22}, false);  // ends at 2020
     ed->clearHistory();
-    // The still has no part for an unlocked track; the sound after it goes to A1 at the drop frame.
-    panel->filesDropped({file("still.png"), file("tone.wav")}, xOfFrame(100), kV1);
+    // Dropped on A1: the still has no part for an unlocked track; the sound after it goes to A1
+    // at the drop frame.
+    panel->filesDropped({file("still.png"), file("tone.wav")}, xOfFrame(100), kA1);
     EXPECT_TRUE(ed->sequence.video[0].clips.empty());
     ASSERT_EQ(ed->sequence.audio[0].clips.size(), 1u);
     EXPECT_EQ(ed->sequence.audio[0].clips[0].start, 100);

@@ -349,9 +349,7 @@ TEST_F(Gestures, RippleTrimOfAStartKeepsTheSnapReference) {
     reset(editor::smallProject(1), Tool::ripple);
     press(530, kV1);
     host->move(550, kV1);
-    EXPECT_EQ(panel->appliedDelta, 0);
     host->move(570, kV1);
-    EXPECT_EQ(panel->appliedDelta, 0);
     host->release(570, kV1);
     Sequence want = editor::smallProject(1);
     edit::trim(want, {3, 13}, edit::Edge::start, 10, true);

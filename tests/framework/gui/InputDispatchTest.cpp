@@ -3,6 +3,7 @@
 // components or peers destroyed inside their callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "framework/gui/KeyPress.h"
 #include "framework/gui/ModalComponentManager.h"
 #include "framework/gui/MouseInputState.h"
+#include "framework/gui/PointerGrabListener.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 
 using namespace morvel;
@@ -30,7 +32,7 @@ std::string describe(const std::string& tag, const char* what, const MouseEvent&
 }
 
 // Writes every input callback into the log; a hook can run inside the next one of a name.
-class Rec : public Component, public FileDragAndDropTarget {
+class Rec : public Component, public FileDragAndDropTarget, public PointerGrabListener {
 public:
     Rec(Log& log, std::string tag) : log_(log), tag_(std::move(tag)) { setVisible(true); }
 
@@ -78,8 +80,11 @@ public:
     void fileDragMove(const std::vector<String>& f, int x, int y) override { files("fileMove", f, x, y); }
     void fileDragExit(const std::vector<String>& f) override { files("fileExit", f, -1, -1); }
     void filesDropped(const std::vector<String>& f, int x, int y) override { files("dropped", f, x, y); }
+    bool acceptsFileDropAt(const std::vector<String>&, int, int y) override { return y < refusesFilesFrom; }
+    void pointerGrabLost() override { plain("grabLost"); }
 
     bool consumeKeys = false, consumeText = false, takesFiles = false;
+    int refusesFilesFrom = 1 << 30;  // local y from which a drop is not taken
 
 private:
     void note(const char* what, const MouseEvent& e, const std::string& extra = {}) {
@@ -461,6 +466,27 @@ TEST_F(InputDispatchTest, KeyCases) {
     }
 }
 
+// The pointer taken from the window under a held button: the holder hears it once, the rest of
+// the drag and the release reach nobody, and the next press starts afresh.
+TEST_F(InputDispatchTest, ALostPointerGrabEndsThePressWithoutARelease) {
+    Log log;
+    Scene s(log);
+    ComponentPeer& peer = s.peer();
+    peer.onMouseDown(MouseButton::left, 120, 30, kNone, 1);
+    peer.onMouseMove(130, 30, kNone);
+    log.clear();
+    peer.onPointerGrabLost();
+    peer.onPointerGrabLost();  // nothing held any more
+    EXPECT_FALSE(s.b->isMouseButtonDown());
+    peer.onMouseMove(140, 30, kNone);
+    peer.onMouseUp(MouseButton::left, 140, 30, kNone);
+    peer.onMouseDown(MouseButton::left, 150, 30, kNone, 1);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.front(), "B.grabLost");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("B.up"); }), 0);
+    EXPECT_TRUE(log.back().starts_with("B.down 50,30")) << log.back();
+}
+
 TEST_F(InputDispatchTest, FileDragOrder) {
     Log log;
     Scene s(log);
@@ -479,6 +505,19 @@ TEST_F(InputDispatchTest, FileDragOrder) {
     peer.onFilesHover(false);
     peer.onFilesDropped({"/x"}, 199, 99);
     EXPECT_EQ(log, (Log{"B.fileEnter" + names + " @50,50", "B.fileExit" + names, "B.dropped /x @99,99"}));
+
+    // Each move and the drop answer whether the point takes the files; a refused drop still
+    // reaches the target, which may say why.
+    s.b->refusesFilesFrom = 50;
+    log.clear();
+    EXPECT_FALSE(peer.onFilesDragMove(files, 10, 10));  // over A: nobody is interested
+    EXPECT_TRUE(peer.onFilesDragMove(files, 120, 30));
+    EXPECT_FALSE(peer.onFilesDragMove(files, 120, 60));
+    EXPECT_FALSE(peer.onFilesDropped(files, 120, 60));
+    EXPECT_TRUE(peer.onFilesDropped(files, 120, 30));
+    EXPECT_EQ(log, (Log{"B.fileEnter" + names + " @20,30", "B.fileMove" + names + " @20,60",
+                        "B.dropped" + names + " @20,60", "B.dropped" + names + " @20,30"}));
+    s.b->refusesFilesFrom = 1 << 30;
 
     // A modal dialog blocks the drop.
     s.openModal();

@@ -41,6 +41,37 @@ TEST_F(MonitorsXTest, TheWindowShowsTheSoftwareFrameOfTheProgramPicture) {
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 
+// Clicks on the source monitor's ruler between two frames' places, then its Mark In and Mark
+// Out buttons: the marks the saved project holds are whole frames of the 25 fps item, the
+// frames under the clicks (Python reads the project).
+TEST_F(MonitorsXTest, SourceMarksFromRulerClicksAreFrames) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    SourceMonitor monitor(*editor);
+    monitor.setSize(400, 300);
+    host->show(monitor);
+    editor->openInSource(editor->mediaPool.all().front().id);
+    const morvel::Rectangle<int> ruler = monitor.getRulerArea();
+    ASSERT_EQ(ruler.getWidth(), 384);  // 50 frames: a frame every 7.68 pixels
+    const auto markAt = [&](int dx, std::size_t button) {
+        const double before = editor->sourcePosition;
+        ASSERT_TRUE(host->click(monitor, {ruler.getX() + dx, ruler.getY() + ruler.getHeight() / 2}));
+        ASSERT_TRUE(host->pumpUntil([&] { return editor->sourcePosition != before; }));
+        const IconButton& b = *monitor.buttons.at(button);
+        ASSERT_TRUE(host->click(b, {b.getWidth() / 2, b.getHeight() / 2}));
+    };
+    markAt(100, 0);  // frame 13.02
+    ASSERT_TRUE(host->pumpUntil([&] { return editor->sourceIn >= 0.0; }));
+    markAt(300, 1);  // frame 39.06
+    ASSERT_TRUE(host->pumpUntil([&] { return editor->sourceOut >= 0.0; }));
+    const test::CommandResult judged = test::runPython(
+        "import json, sys\n"
+        "marks = json.loads(sys.argv[1])['sourceMarks'][0][1:]\n"
+        "print([round(m * 25, 9) for m in marks], [m * 25 == round(m * 25) for m in marks])",
+        {host->projectJson()});
+    EXPECT_EQ(judged.output, "[13.0, 39.0] [True, True]\n");
+}
+
 TEST_F(MonitorsXTest, TheFullScreenOutputTakesTheTransportKeysAndClosesWithEscape) {
     Editor* editor = host->editor();
     ASSERT_NE(editor, nullptr);

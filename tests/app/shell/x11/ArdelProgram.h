@@ -154,6 +154,23 @@ struct ArdelProgram : ::testing::Test {
     static bool validJson(const fs::path& file) {
         return test::runPython("import json, sys; json.load(open(sys.argv[1]))", {file.string()}).exitCode == 0;
     }
+    // The markers of the running editor's active sequence, read through `ardel --mcp`, which
+    // relays to it; -1 when no answer reads.
+    static int markersOnTheTimeline() {
+        const std::string requests =
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})"
+            "\n"
+            R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+            "\n"
+            R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_timeline","arguments":{}}})"
+            "\n";
+        const test::CommandResult counted = test::runPython(
+            "import json, sys\n"
+            "replies = {r.get('id'): r for r in map(json.loads, sys.stdin.read().splitlines())}\n"
+            "print(len(json.loads(replies[2]['result']['content'][0]['text'])['markers']))\n",
+            {}, test::run({ARDEL_PROGRAM, "--mcp"}, requests).output);
+        return counted.exitCode == 0 ? std::stoi(counted.output) : -1;
+    }
     // An interactive editor on the project, up to its main window; its window id.
     std::string startEditor(std::unique_ptr<Program>& editor, const std::vector<std::string>& args) {
         editor = std::make_unique<Program>(args, root.path(), true);

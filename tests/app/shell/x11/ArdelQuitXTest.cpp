@@ -1,6 +1,8 @@
 // The real `ardel` ended from outside: the window's close request and SIGTERM both go through
 // the main window's quit, which saves the preferences and the layout and asks about unsaved
-// work; Escape on that question keeps the editor running.
+// work; Escape on that question keeps the editor running, and a request while it is up brings
+// it forward instead of asking again.
+#include "app/mainwindow/MainComponent.h"
 #include "tests/app/shell/x11/ArdelProgram.h"
 
 namespace ardel::test::program {
@@ -63,6 +65,53 @@ TEST_F(ArdelProgramWithWindowManager, UnsavedWorkIsAskedAboutAndEscapeKeepsTheWi
         ASSERT_TRUE(test::waitUntil([&] { return logCount("Quit dialog: cancel") == round; }, kDeadline));
         EXPECT_TRUE(editor->running());
         EXPECT_EQ(windowNamed("^Ardel - project"), window);
+    }
+}
+
+// Each pair of requests leaves one question: the second, made while the window is minimised,
+// brings the window back, one Escape answers, and then the window takes keys again (a step
+// forward and M add a marker on a frame of its own, read back through `ardel --mcp`). A second
+// question under the first would take those keys and keep the marker out.
+TEST_F(ArdelProgramWithWindowManager, RepeatedQuitRequestsShowOneQuestion) {
+    std::unique_ptr<Program> editor;
+    // The clip imported on the command line modifies the project.
+    const std::string window = startEditor(editor, {"project.ardel", "clip.mov"});
+    ASSERT_FALSE(window.empty()) << editor->err();
+    const std::string geometry = test::run({"xdotool", "getwindowgeometry", "--shell", window}).output;
+    const std::size_t at = geometry.find("WIDTH=");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    const int width = std::stoi(geometry.substr(at + 6));
+    struct Request {
+        const char* name;
+        std::function<bool()> send;
+    };
+    const Request sigterm{"SIGTERM", [&] { return editor->signal(SIGTERM); }};
+    const Request closeButton{"the close button", [&] {
+                                  return test::run({"xdotool", "mousemove", "--window", window,
+                                                    std::to_string(width - MainComponent::kWindowButtonWidth / 2),
+                                                    std::to_string(MainComponent::kTitleBarHeight / 2), "click", "1"})
+                                             .exitCode == 0;
+                              }};
+    const Request ctrlQ{"Ctrl+Q", [&] {
+                            return test::run({"xdotool", "key", "--window", window, "ctrl+q"}).exitCode == 0;
+                        }};
+    // The modal question keeps the window's own requests (its keys, its buttons) from it.
+    const std::pair<Request, Request> pairs[] = {{sigterm, sigterm}, {closeButton, sigterm}, {ctrlQ, sigterm}};
+    int round = 0;
+    for (const auto& [first, second] : pairs) {
+        ++round;
+        SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+        ASSERT_TRUE(first.send());
+        ASSERT_TRUE(test::waitUntil([&] { return logCount("Quit requested") == 2 * round - 1; }, kDeadline));
+        ASSERT_EQ(test::run({"xdotool", "windowminimize", "--sync", window}).exitCode, 0);
+        ASSERT_TRUE(second.send());
+        ASSERT_TRUE(test::waitUntil([&] { return logCount("Quit requested") == 2 * round; }, kDeadline));
+        EXPECT_EQ(windowNamed("^Ardel - project"), window) << "the question is brought forward";
+        ASSERT_EQ(test::run({"xdotool", "key", "--window", window, "Escape"}).exitCode, 0);
+        ASSERT_TRUE(test::waitUntil([&] { return logCount("Quit dialog: cancel") == round; }, kDeadline));
+        ASSERT_EQ(test::run({"xdotool", "key", "--window", window, "Right", "m"}).exitCode, 0);
+        ASSERT_TRUE(test::waitUntil([&] { return markersOnTheTimeline() == round; }, kDeadline));
+        EXPECT_TRUE(editor->running());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "framework/core/Saturating.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/DragAndDrop.h"
+#include "framework/widgets/AlertWindow.h"
 #include "framework/widgets/DialogWindow.h"
 #include "tests/support/TestMovie.h"
 #include "tests/support/ui/UiTestHost.h"
@@ -130,6 +131,52 @@ TEST_F(TimelineDrops, FilesLieEndToEndFromTheDropFrameAndFailuresAreReported) {
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 
+// Files over a locked lane: the source is told at every position and at the drop that they are
+// not taken, nothing is imported or placed, and the window says why; the same drop on the lane
+// unlocked is taken.
+TEST_F(TimelineDrops, FilesOnALockedLaneAreRefusedAndTheWindowSaysWhy) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    TimelinePanel panel(*editor);
+    panel.setSize(1000, 420);
+    host->show(panel);
+    const std::string one = movie("one.mp4", 1.0);
+    const auto v1 = panel.laneFor({TrackType::video, 0});
+    ASSERT_TRUE(v1);
+    const morvel::Point<int> at{int(panel.xOf(100)), v1->y + v1->height / 2};
+    const auto answers = [](const std::string& report) {
+        return test::runPython(
+                   "import json, sys\n"
+                   "r = json.loads(sys.argv[1])\n"
+                   "print([s['accept'] for s in r['statuses']], r['finished']['accepted'])",
+                   {report})
+            .output;
+    };
+
+    editor->modifyWithoutUndo([](Sequence& s) { s.video[0].locked = true; });
+    editor->clearHistory();
+    const std::string saved = host->projectJson();
+    const std::size_t items = editor->mediaPool.all().size();
+    EXPECT_EQ(answers(dropFiles(panel, {one}, at)), "[0, 0] 0\n");
+    morvel::AlertWindow* box = nullptr;
+    ASSERT_TRUE(host->pumpUntil([&] {
+        box = dynamic_cast<morvel::AlertWindow*>(morvel::Component::getCurrentlyModalComponent());
+        return box != nullptr;
+    }));
+    EXPECT_TRUE(box->getMessage().contains("V1 is locked")) << box->getMessage().toStdString();
+    box->exitModalState(0);
+    host->settle();
+    EXPECT_EQ(editor->mediaPool.all().size(), items);
+    EXPECT_TRUE(host->historyNames().empty());
+    EXPECT_FALSE(panel.dropPreviewShown);
+    EXPECT_EQ(host->projectJson(), saved);
+
+    editor->modifyWithoutUndo([](Sequence& s) { s.video[0].locked = false; });
+    EXPECT_EQ(answers(dropFiles(panel, {one}, at)), "[1, 1] 1\n");
+    ASSERT_TRUE(host->pumpUntil([&] { return editor->historyNames().size() == 1; }));
+    EXPECT_EQ(host->historyNames(), std::vector<std::string>{"Overwrite"});
+}
+
 // The project panel beside the timeline in one window that runs internal drags, as the main
 // window does.
 struct Workspace : morvel::Component, morvel::DragAndDropContainer {
@@ -185,11 +232,11 @@ TEST_F(TimelineDrops, ProjectPanelItemsDropWhereThePreviewShowed) {
             EXPECT_EQ(panel.dropLabel.startsWith("Insert: "), insert);
             ASSERT_TRUE(host->waitForQuietFrames());
             EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
-            // Ctrl stays held until the drop has run: the container delivers it from the loop after
-            // the release, and reads the keys held then.
-            ASSERT_TRUE(host->xdotool({"mouseup", "1"}));
+            // Ctrl let go in the same instant as the button: both reach the window before the
+            // loop runs, and the drop, delivered from the loop after the release, is what the
+            // release carried.
+            ASSERT_TRUE(insert ? host->xdotool({"mouseup", "1", "keyup", "ctrl"}) : host->xdotool({"mouseup", "1"}));
             ASSERT_TRUE(host->pumpUntil([&] { return !editor->historyNames().empty() && !w.isDragAndDropActive(); }));
-            ASSERT_TRUE(!insert || host->xdotool({"keyup", "ctrl"}));
             EXPECT_EQ(host->historyNames(), std::vector<std::string>{insert ? "Insert" : "Overwrite"});
             EXPECT_FALSE(panel.dropPreviewShown);
             const Clip* placed = nullptr;

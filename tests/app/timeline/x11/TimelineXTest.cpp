@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/timeline/TimelinePanel.h"
+#include "framework/gui/ComponentPeer.h"
 #include "tests/support/ui/UiTestHost.h"
 
 namespace ardel {
@@ -117,6 +118,78 @@ TEST_F(UiTest, TimelineGesturesAreOneStepEachAndUndoRestoresTheProject) {
         if (!c.history.empty())
             editor->undo();
         EXPECT_EQ(host->projectJson(), saved);
+    }
+}
+
+// A press at `from`, `steps` motion events of equal length to `to` (each seen before the next)
+// and the release.
+bool dragInSteps(test::ui::UiTestHost& h, const TimelinePanel& p, morvel::Point<int> from, morvel::Point<int> to,
+                 int steps) {
+    const morvel::ComponentPeer* peer = h.window()->getPeer();
+    if (!h.mouseMove(p, from) || !h.pumpUntil([&] { return p.isMouseOver(); }) || !h.xdotool({"mousedown", "1"}) ||
+        !h.pumpUntil([&] { return p.isMouseButtonDown(); }))
+        return false;
+    for (int i = 1; i <= steps; ++i) {
+        const morvel::Point<int> at = from + (to - from) * i / steps;
+        const morvel::Point<float> expected = h.windowPoint(p, at).toFloat();
+        if (!h.mouseMove(p, at) || !h.pumpUntil([&] { return peer->getMouseState().lastPosition == expected; }))
+            return false;
+    }
+    return h.xdotool({"mouseup", "1"}) && h.pumpUntil([&] { return !p.isMouseButtonDown(); });
+}
+
+// With snapping on, each drag of 14 pixels at 1.44 pixels a frame (9.7 frames) in seven motion
+// events lands where the same drag in one event lands, far from every snap point: no position
+// the drag itself passed through holds it. The project's clip cut at 25 on V1 and A1.
+TEST_F(UiTest, SnappingDragsInManySmallStepsLandWhereDragged) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->razorAt(editor->sequence.video[0].clips.at(0).id, 25);
+    editor->setSnapping(true);
+    editor->clearHistory();
+    TimelinePanel panel(*editor);
+    panel.setSize(1000, 420);
+    host->show(panel);
+    panel.zoom = 1.44;
+    const auto lane = panel.laneFor({TrackType::video, 0});
+    ASSERT_TRUE(lane);
+    const int y = lane->y + lane->height * 3 / 4;
+    const auto at = [&](double frame) { return int(panel.xOf(frame)); };
+
+    struct Row {
+        const char* what;
+        Tool tool;
+        morvel::Point<int> from;
+        const char* key;  // held through the drag, or null
+        std::string step;
+    };
+    const std::vector<Row> rows = {
+        {"a rolling edit of the cut at 25", Tool::rolling, {at(25) - 1, y}, nullptr, "Rolling Edit"},
+        {"a trim of the last clip's end", Tool::selection, {at(50) - 1, y}, nullptr, "Trim"},
+        {"a move of the last clip", Tool::selection, {at(37), y}, nullptr, "Move"},
+        {"an In to Out range on the ruler", Tool::selection, {at(70), 45}, "alt", "Set In / Out"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        editor->setTool(row.tool);
+        editor->clearSelection();
+        const std::string saved = host->projectJson();
+        std::string landed[2];
+        for (const int steps : {1, 7}) {
+            SCOPED_TRACE(std::to_string(steps) + " motion events");
+            ASSERT_TRUE(row.key == nullptr || host->xdotool({"keydown", row.key}));
+            ASSERT_TRUE(dragInSteps(*host, panel, row.from, row.from + morvel::Point<int>(14, 0), steps));
+            ASSERT_TRUE(row.key == nullptr || host->xdotool({"keyup", row.key}));
+            EXPECT_EQ(host->historyNames(), std::vector<std::string>{row.step});
+            landed[steps == 7] = host->projectJson();
+            if (row.tool == Tool::rolling) {
+                EXPECT_EQ(editor->sequence.video[0].clips.at(0).end(), 35);
+            }
+            editor->undo();
+            editor->clearHistory();
+            EXPECT_EQ(host->projectJson(), saved);
+        }
+        EXPECT_EQ(landed[1], landed[0]);
     }
 }
 

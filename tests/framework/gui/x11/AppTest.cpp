@@ -1,9 +1,15 @@
 // runApp in a child process of its own: SIGTERM and SIGINT reach the quit-request handler on
 // the message thread, or stop the loop without one; with the background flag nothing opens
-// the display, whether DISPLAY is set or not; a server that goes away leaves the loop idle.
+// the display, whether DISPLAY is set or not; a server that goes away leaves the loop idle, or
+// reaches the display-lost handler; a write the system refuses fails instead of ending the
+// process.
 #include "tests/framework/gui/x11/XTestSupport.h"
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,7 +20,9 @@
 #include "framework/gui/Component.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/NativePlatform.h"
+#include "framework/system/File.h"
 #include "framework/system/Logger.h"
+#include "framework/system/WriteAll.h"
 
 using namespace morvel;
 
@@ -197,6 +205,88 @@ TEST(AppLostServer, TheLoopIdlesAndSignalsStillQuit) {
         EXPECT_EQ(status, 0);
         EXPECT_GE(used, 0.0);
         EXPECT_LT(used, 0.25) << "CPU seconds of the wall second after the loss";
+    }
+}
+
+TEST(AppLostServer, TheDisplayLostHandlerRunsOnTheMessageThread) {
+    auto server = std::make_unique<x11test::XServer>();
+    ASSERT_TRUE(server->ok());
+    const auto [out, status] = inChild(
+        [](int fd) {
+            Component window;
+            setDisplayLostHandler([fd] {
+                say(fd, std::string("lost ") +
+                            (MessageLoop::getInstance().isThisTheMessageThread() ? "on message thread" : "elsewhere"));
+                quitApp();
+            });
+            const int rc = runApp([fd, &window] {
+                window.setSize(360, 260);
+                window.addToDesktop(ComponentPeer::windowHasTitleBar);
+                window.setVisible(true);
+                say(fd, "started");
+            });
+            window.removeFromDesktop();
+            say(fd, runAppLine(rc));
+        },
+        [&](const std::string& line, pid_t) {
+            if (line == "started")
+                server.reset();
+        });
+    EXPECT_EQ(out, "started\nlost on message thread\nreturned 0\n");
+    EXPECT_EQ(status, 0);
+}
+
+// A write past the file-size limit (SIGXFSZ) or into a pipe nobody reads (SIGPIPE) fails with
+// the system's reason; the file it would have replaced stays, and no temporary sibling is left.
+TEST_F(AppTest, RefusedWritesFailInsteadOfEndingTheProcess) {
+    const ardel::test::TempDir folder;
+    const File target(String((folder / "kept.txt").string()));
+    ASSERT_TRUE(target.replaceWithText("old"));
+    struct Case {
+        const char* name;
+        std::function<std::string()> write;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"past the file-size limit",
+         [&] {
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &limit);
+             const File::Outcome outcome = target.replaceWithText(std::string(1 << 16, 'x'));
+             std::size_t files = 0;
+             for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+                 ++files;
+             return (outcome ? std::string("written") : outcome.getErrorMessage().toStdString()) + ", " +
+                    std::to_string(files) + " file, " + target.loadFileAsString().value_or("?").toStdString();
+         },
+         "File too large, 1 file, old"},
+        {"into a closed pipe",
+         [] {
+             int ends[2];
+             if (pipe(ends) != 0)
+                 return std::string("no pipe");
+             close(ends[0]);
+             const bool written = writeAll(ends[1], "x", 1);
+             const std::string reason = written ? "written" : std::strerror(errno);
+             close(ends[1]);
+             return reason;
+         },
+         "Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        const auto [out, status] = inChild(
+            [&c](int fd) {
+                const int rc = runApp([fd, &c] {
+                    say(fd, c.write());
+                    quitApp();
+                });
+                say(fd, runAppLine(rc));
+            },
+            {});
+        EXPECT_EQ(out, std::string(c.expected) + "\nreturned 0\n") << c.name;
+        EXPECT_EQ(status, 0) << c.name;
     }
 }
 

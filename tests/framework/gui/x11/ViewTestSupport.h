@@ -62,11 +62,13 @@ struct RecordingListener : morvel::NativeViewListener {
         return true;
     }
     void onFilesHover(bool entered) override { add("hover").flag = entered; }
-    void onFilesDragMove(const std::vector<std::filesystem::path>& files, float x, float y) override {
+    bool onFilesDragMove(const std::vector<std::filesystem::path>& files, float x, float y) override {
         addFiles("dragmove", files, x, y);
+        return true;
     }
-    void onFilesDropped(const std::vector<std::filesystem::path>& files, float x, float y) override {
+    bool onFilesDropped(const std::vector<std::filesystem::path>& files, float x, float y) override {
         addFiles("drop", files, x, y);
+        return true;
     }
     void onResize(float w, float h, float s) override {
         width = w;
