@@ -1449,6 +1449,21 @@ constexpr CatalogueRow kRows[] = {
     {"LUT_3D_SIZE missing", "LUT_3D_SIZE eksik"},
     {"expected {} lines, found {}", "{} satır bekleniyordu, {} bulundu"},
     {"could not read file: {}", "dosya okunamadı: {}"},
+
+    // Commands with the user's keys: labels that take the key, and the keys' names
+    {"Nudge Selection Left", "Seçimi Sola İt"},
+    {"Nudge Selection Right", "Seçimi Sağa İt"},
+    {"Nudge Selection Up", "Seçimi Yukarı İt"},
+    {"Nudge Selection Down", "Seçimi Aşağı İt"},
+    {"Play-Stop Toggle", "Oynat-Durdur"},
+    {"Pen Tool: mask", "Kalem Aracı: maske"},
+    {"{} · Shift+click: single track · {}: backward", "{} · Shift+tıklama: tek iz · {}: geri"},
+    {"{} · Shift+click: single track", "{} · Shift+tıklama: tek iz"},
+    {"Space", "Boşluk"},
+    {"Left", "Sol"},
+    {"Right", "Sağ"},
+    {"Up", "Yukarı"},
+    {"Down", "Aşağı"},
 };
 // clang-format on
 

@@ -52,10 +52,16 @@ MainComponent::MainComponent(Editor& e)
     docking_->loadWorkspaces();
     addAndMakeVisible(*docking_);
     editor.listeners.push_back(this);
+    addCommands();
+    programMonitor.useCommands(commands);
+    sourceMonitor.useCommands(commands);
+    timeline.useCommands(commands);
+    tools.useCommands(commands);
     installMenuBar();
     tooltipWindow_ = std::make_unique<morvel::TooltipWindow>(this, kTooltipDelayMs);
     // The project panel reaches the Source monitor only through this.
     project.onOpenedInSource = [this] { showPanel(&sourceMonitor); };
+    shortcuts.load(ShortcutMap::file());
     editor.onMessage = [this](const morvel::String& title, const morvel::String& text) {
         showMessage(this, title, text);
     };
@@ -97,6 +103,11 @@ void MainComponent::showSelectionProperties() {
     }
     if (const std::int32_t id = project.primary(); id != 0)
         showMediaProperties(editor, id, this);
+}
+
+bool MainComponent::selectionHasProperties() const {
+    const bool clipSelected = !editor.selection.empty() && editor.sequence.clip(*editor.selection.begin()) != nullptr;
+    return clipSelected || project.primary() != 0;
 }
 
 bool MainComponent::activePanelShows(const morvel::Component* component) {

@@ -23,6 +23,7 @@
 #include "app/panels/ProjectPanel.h"
 #include "app/panels/ToolsPanel.h"
 #include "app/timeline/TimelinePanel.h"
+#include "app/ui/Commands.h"
 #include "app/ui/ShortcutMap.h"
 #include "framework/gui/DragAndDrop.h"
 #include "framework/widgets/MenuBarModel.h"
@@ -57,9 +58,14 @@ public:
     static bool activePanelShows(const morvel::Component* component);
     // The properties window of the primary selected clip, else of the project panel's item.
     void showSelectionProperties();
+    // Whether a clip of the active sequence is selected or the project panel has an item chosen.
+    bool selectionHasProperties() const;
 
     bool persistSession = false;
+    // The user's keys, loaded from the shortcuts file when the window is built.
     ShortcutMap shortcuts;
+    // Every command the keys, the menus and the panels' buttons run, with the user's keys.
+    Commands commands{shortcuts};
 
     // ---- Title bar and window controls (TitleBar.cpp) ----
     // The four buttons at the band's right end, in this order from the left.
@@ -113,16 +119,22 @@ private:
 public:
     // ---- Key dispatch (KeyDispatch.cpp) ----
     // Keys no panel consumed: translated through the shortcut map to their command's default
-    // key, then acted on; false for a key this window does not handle.
+    // key, whose command the layer runs; false for a key this window does not handle.
     bool keyPressed(const morvel::KeyPress& key) override;
     // Set while the grave accent key has enlarged the active frame; shared by every window.
     static bool frameMaximised;
 
 private:
-    bool commandKey(int code, bool shift, bool option);
-    bool plainKey(int code, bool shift, bool option);
-    bool remainingKey(int code, bool shift, bool option);
+    // The command a key named, run where the active frame's current tab says.
+    bool runKeyCommand(const morvel::KeyPress& key, const char* command, bool sourceActive);
+    // The keys without a command (the digits' camera angles, the grave key's enlarged frame).
+    bool viewKey(int code);
     void toggleFrameMaximised();
+
+    // ---- The commands' actions (CommandActions.cpp) ----
+    void addCommands();
+    // Escape's order (keys::escapeStep).
+    void cancel();
 
 public:
     // ---- Project and file commands (ProjectCommands.cpp) ----

@@ -19,6 +19,14 @@ void addMenuItem(morvel::PopupMenu& menu, const morvel::String& label, const mor
     menu.addItem(std::move(item));
 }
 
+void addCommandItem(morvel::PopupMenu& menu, const Commands& commands, const char* command, const morvel::String& label,
+                    KeyPlace place, bool ticked) {
+    addMenuItem(
+        menu, place == KeyPlace::label ? commands.withKey(label, command) : label,
+        place == KeyPlace::column ? commands.shortcutText(command) : morvel::String(),
+        [&commands, id = std::string(command)] { commands.perform(id); }, commands.isEnabled(command), ticked);
+}
+
 }  // namespace menus
 
 std::vector<morvel::String> MainComponent::getMenuBarNames() {

@@ -3,6 +3,7 @@
 // whenever the bar asks for it; an item is its label, shortcut text, flags and action.
 #include <functional>
 
+#include "app/ui/Commands.h"
 #include "framework/widgets/PopupMenu.h"
 
 namespace ardel {
@@ -13,6 +14,15 @@ namespace menus {
 
 void addMenuItem(morvel::PopupMenu& menu, const morvel::String& label, const morvel::String& shortcutText,
                  std::function<void()> action, bool enabled, bool ticked);
+
+// Where a command's item shows the command's key: in the shortcut column (the Ctrl keys, which
+// the bar also matches), in parentheses after the label (keys the key dispatch serves), or not
+// at all (the label as the caller made it).
+enum class KeyPlace { column, label, none };
+// A command's item: it performs the command on the sequence, is enabled when the command is,
+// and shows the user's key for it where `place` says.
+void addCommandItem(morvel::PopupMenu& menu, const Commands& commands, const char* command, const morvel::String& label,
+                    KeyPlace place, bool ticked = false);
 
 morvel::PopupMenu file(MainComponent& main);
 morvel::PopupMenu edit(MainComponent& main);

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "app/base/Language.h"
-#include "app/dialogs/EditingDialogs.h"
 #include "app/mainwindow/MainComponent.h"
 #include "app/mainwindow/Menus.h"
 #include "app/mainwindow/SynchronizeReport.h"
@@ -47,10 +46,6 @@ void colorMatch(MainComponent& main) {
                        "clip to match."));
 }
 
-void sourceToTimeline(Editor& editor, bool overwrite) {
-    editor.sourceToTimeline(overwrite, 0, -1, -1, -1, false, false);
-}
-
 }  // namespace
 
 morvel::PopupMenu clip(MainComponent& main) {
@@ -59,17 +54,14 @@ morvel::PopupMenu clip(MainComponent& main) {
     const std::size_t selected = e.selection.size();
     const bool any = selected > 0, two = selected >= 2;
     const bool source = e.sourceMedia != 0;
+    const Commands& c = main.commands;
     morvel::PopupMenu menu;
-    addMenuItem(
-        menu, tr("Speed/Duration..."), "cmd + R", [&main] { showSpeedDialog(main.editor, &main); }, any, false);
+    addCommandItem(menu, c, "speed", tr("Speed/Duration..."), KeyPlace::column);
     menu.addSubMenu(tr("Time Interpolation"), timeInterpolationMenu(e, primary),
                     primary != nullptr && primary->kind == ClipKind::video, false, 0);
-    addMenuItem(
-        menu, tr("Enable"), {}, [&e] { e.setClipEnabled(true); }, any, primary != nullptr && primary->enabled);
-    addMenuItem(
-        menu, tr("Group"), "cmd + G", [&e] { e.groupSelection(); }, two, false);
-    addMenuItem(
-        menu, tr("Ungroup"), "cmd + shift + G", [&e] { e.ungroupSelection(); }, any, false);
+    addCommandItem(menu, c, "enableClip", tr("Enable"), KeyPlace::none, primary != nullptr && primary->enabled);
+    addCommandItem(menu, c, "group", tr("Group"), KeyPlace::column);
+    addCommandItem(menu, c, "ungroup", tr("Ungroup"), KeyPlace::column);
     addMenuItem(
         menu, tr("Link"), {}, [&e] { e.linkSelection(); }, two, false);
     addMenuItem(
@@ -110,10 +102,8 @@ morvel::PopupMenu clip(MainComponent& main) {
         false);
     menu.addSeparator();
     addAngleEntries(menu, e);
-    addMenuItem(
-        menu, tr("Insert (,)"), {}, [&e] { sourceToTimeline(e, false); }, source, false);
-    addMenuItem(
-        menu, tr("Overwrite (.)"), {}, [&e] { sourceToTimeline(e, true); }, source, false);
+    addCommandItem(menu, c, "insert", tr("Insert"), KeyPlace::label);
+    addCommandItem(menu, c, "overwrite", tr("Overwrite"), KeyPlace::label);
     return menu;
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/base/Language.h"
 #include "app/dialogs/EditingDialogs.h"
-#include "app/dialogs/PreferencesDialog.h"
 #include "app/mainwindow/MainComponent.h"
 #include "app/mainwindow/Menus.h"
 #include "app/mainwindow/RecentMenuLabels.h"
@@ -78,17 +77,25 @@ bool offlineMediaSelected(MainComponent& main) {
     return info.has_value() && info->offline;
 }
 
-bool propertiesAvailable(MainComponent& main) {
-    const Editor& editor = main.editor;
-    const bool clipSelected = !editor.selection.empty() && editor.sequence.clip(*editor.selection.begin()) != nullptr;
-    return clipSelected || main.project.primary() != 0;
-}
-
 // "Undo {}" with the newest step's name, itself a catalogue key; the bare text without one.
 morvel::String historyLabel(const std::deque<Editor::UndoEntry>& history, const char* pattern, const char* bare) {
     if (history.empty())
         return tr(bare);
     return trf(pattern, tr(history.back().name).toStdString());
+}
+
+// "Nudge Selection Left (Ctrl+Left, Shift: 5)": the one-frame key, then the five-frame key, as
+// "Shift: 5" while it is the one-frame key with Shift.
+morvel::String nudgeLabel(const Commands& c, const morvel::String& label, const char* one, const char* five) {
+    const morvel::KeyPress single = c.key(one), fivefold = c.key(five);
+    const morvel::KeyPress withShift(single.getKeyCode(),
+                                     single.getModifiers().flags | morvel::ModifierKeys::shiftModifier);
+    std::string keys = c.keyText(one).toStdString();
+    if (single.isValid() && fivefold == withShift)
+        keys += ", Shift: 5";
+    else if (fivefold.isValid())
+        keys += (keys.empty() ? "" : ", ") + c.keyText(five).toStdString() + ": 5";
+    return keys.empty() ? label : label + " (" + keys + ")";
 }
 
 }  // namespace
@@ -98,17 +105,14 @@ morvel::PopupMenu file(MainComponent& main) {
     morvel::PopupMenu menu;
     addMenuItem(
         menu, tr("New Project"), {}, [&main] { newProject(main); }, true, false);
-    addMenuItem(
-        menu, tr("Open Project..."), "cmd + O", [&main] { main.openProjectDialog(); }, true, false);
+    const Commands& c = main.commands;
+    addCommandItem(menu, c, "open", tr("Open Project..."), KeyPlace::column);
     menu.addSubMenu(tr("Open Recent"), openRecentMenu(main), true, false, 0);
     menu.addSeparator();
-    addMenuItem(
-        menu, tr("Save"), "cmd + S", [&main] { main.saveProject(false); }, true, false);
-    addMenuItem(
-        menu, tr("Save As..."), "cmd + shift + S", [&main] { main.saveProject(true); }, true, false);
+    addCommandItem(menu, c, "save", tr("Save"), KeyPlace::column);
+    addCommandItem(menu, c, "saveAs", tr("Save As..."), KeyPlace::column);
     menu.addSeparator();
-    addMenuItem(
-        menu, tr("Import..."), "cmd + I", [&main] { main.project.importDialog(); }, true, false);
+    addCommandItem(menu, c, "import", tr("Import..."), KeyPlace::column);
     addMenuItem(
         menu, downloadRunning(editor) ? tr("Cancel Download") : tr("Import from URL..."), {},
         [&main] {
@@ -137,12 +141,9 @@ morvel::PopupMenu file(MainComponent& main) {
         menu, tr("Export Captions (.srt / .vtt)..."), {}, [&main] { main.captions.exportDialog(); },
         !editor.sequence.captions.empty(), false);
     menu.addSeparator();
-    addMenuItem(
-        menu, tr("Properties..."), "cmd + shift + I", [&main] { main.showSelectionProperties(); },
-        propertiesAvailable(main), false);
+    addCommandItem(menu, c, "properties", tr("Properties..."), KeyPlace::column);
     menu.addSeparator();
-    addMenuItem(
-        menu, tr("Export Media..."), "cmd + M", [&main] { main.showPanel(main.exportPanel.get()); }, true, false);
+    addCommandItem(menu, c, "export", tr("Export Media..."), KeyPlace::column);
     addMenuItem(
         menu, tr("Export Frame"), {}, [&main] { main.programMonitor.exportFrame(); }, true, false);
     return menu;
@@ -150,54 +151,36 @@ morvel::PopupMenu file(MainComponent& main) {
 
 morvel::PopupMenu edit(MainComponent& main) {
     Editor& e = main.editor;
+    const Commands& c = main.commands;
     const bool selected = !e.selection.empty();
     morvel::PopupMenu menu;
-    addMenuItem(
-        menu, historyLabel(e.undoStack, "Undo {}", "Undo"), "cmd + Z", [&e] { e.undo(); }, !e.undoStack.empty(), false);
-    addMenuItem(
-        menu, historyLabel(e.redoStack, "Redo {}", "Redo"), "cmd + shift + Z", [&e] { e.redo(); }, !e.redoStack.empty(),
-        false);
+    addCommandItem(menu, c, "undo", historyLabel(e.undoStack, "Undo {}", "Undo"), KeyPlace::column);
+    addCommandItem(menu, c, "redo", historyLabel(e.redoStack, "Redo {}", "Redo"), KeyPlace::column);
     menu.addSeparator();
-    addMenuItem(
-        menu, tr("Cut"), "cmd + X", [&e] { e.cutSelection(); }, selected, false);
-    addMenuItem(
-        menu, tr("Copy"), "cmd + C", [&e] { e.copySelection(); }, selected, false);
-    addMenuItem(
-        menu, tr("Paste"), "cmd + V", [&e] { e.paste(false); }, true, false);
-    addMenuItem(
-        menu, tr("Paste Insert"), "cmd + shift + V", [&e] { e.paste(true); }, true, false);
-    addMenuItem(
-        menu, tr("Paste Attributes..."), "cmd + alt + V", [&main] { showAttributesDialog(main.editor, &main, false); },
-        selected && !e.clipboard.empty(), false);
+    addCommandItem(menu, c, "cut", tr("Cut"), KeyPlace::column);
+    addCommandItem(menu, c, "copy", tr("Copy"), KeyPlace::column);
+    addCommandItem(menu, c, "paste", tr("Paste"), KeyPlace::column);
+    addCommandItem(menu, c, "pasteInsert", tr("Paste Insert"), KeyPlace::column);
+    addCommandItem(menu, c, "pasteAttributes", tr("Paste Attributes..."), KeyPlace::column);
     addMenuItem(
         menu, tr("Remove Attributes..."), {}, [&main] { showAttributesDialog(main.editor, &main, true); }, selected,
         false);
-    addMenuItem(
-        menu, tr("Clear"), {}, [&e] { e.deleteSelection(false); }, selected, false);
-    addMenuItem(
-        menu, tr("Ripple Delete"), {}, [&e] { e.deleteSelection(true); }, selected, false);
+    addCommandItem(menu, c, "clear", tr("Clear"), KeyPlace::none);
+    addCommandItem(menu, c, "rippleDelete", tr("Ripple Delete"), KeyPlace::none);
     menu.addSeparator();
-    addMenuItem(
-        menu, tr("Select All"), "cmd + A", [&e] { e.selectAll(); }, true, false);
-    addMenuItem(
-        menu, tr("Select Clip at Playhead (D)"), {}, [&e] { e.selectClipsAtPlayhead(); }, true, false);
-    addMenuItem(
-        menu, tr("Nudge Selection Left (Ctrl+Left, Shift: 5)"), {}, [&e] { e.nudgeSelection(-1); }, selected, false);
-    addMenuItem(
-        menu, tr("Nudge Selection Right (Ctrl+Right, Shift: 5)"), {}, [&e] { e.nudgeSelection(1); }, selected, false);
-    addMenuItem(
-        menu, tr("Nudge Selection Up (Alt+Up)"), {}, [&e] { e.nudgeSelectionTrack(1); }, selected, false);
-    addMenuItem(
-        menu, tr("Nudge Selection Down (Alt+Down)"), {}, [&e] { e.nudgeSelectionTrack(-1); }, selected, false);
+    addCommandItem(menu, c, "selectAll", tr("Select All"), KeyPlace::column);
+    addCommandItem(menu, c, "selectAtPlayhead", tr("Select Clip at Playhead"), KeyPlace::label);
+    // Their labels name the five-frame keys too.
+    addCommandItem(menu, c, "nudgeLeft", nudgeLabel(c, tr("Nudge Selection Left"), "nudgeLeft", "nudgeLeft5"),
+                   KeyPlace::none);
+    addCommandItem(menu, c, "nudgeRight", nudgeLabel(c, tr("Nudge Selection Right"), "nudgeRight", "nudgeRight5"),
+                   KeyPlace::none);
+    addCommandItem(menu, c, "nudgeUp", tr("Nudge Selection Up"), KeyPlace::label);
+    addCommandItem(menu, c, "nudgeDown", tr("Nudge Selection Down"), KeyPlace::label);
     menu.addSeparator();
-    addMenuItem(
-        menu, tr("Preferences..."), "cmd + ,",
-        [&main] { showPreferencesDialog(main.editor, &main, &main.shortcuts, 0); }, true, false);
-    addMenuItem(
-        menu, tr("Keyboard Shortcuts..."), "cmd + alt + K",
-        [&main] { showPreferencesDialog(main.editor, &main, &main.shortcuts, 1); }, true, false);
-    addMenuItem(
-        menu, tr("Deselect All"), "cmd + shift + A", [&e] { e.clearSelection(); }, true, false);
+    addCommandItem(menu, c, "preferences", tr("Preferences..."), KeyPlace::column);
+    addCommandItem(menu, c, "keyboardShortcuts", tr("Keyboard Shortcuts..."), KeyPlace::column);
+    addCommandItem(menu, c, "deselect", tr("Deselect All"), KeyPlace::column);
     return menu;
 }
 

@@ -32,26 +32,18 @@ void toggleVoiceover(MainComponent& main) {
 morvel::PopupMenu markers(MainComponent& main) {
     Editor& editor = main.editor;
     const Sequence& s = editor.sequence;
+    const Commands& c = main.commands;
     morvel::PopupMenu m;
-    addMenuItem(
-        m, tr("Mark In (I)"), {}, [&editor] { editor.markIn(); }, true, false);
-    addMenuItem(
-        m, tr("Mark Out (O)"), {}, [&editor] { editor.markOut(); }, true, false);
-    addMenuItem(
-        m, tr("Mark Clip (X)"), {}, [&editor] { editor.markClip(); }, true, false);
-    addMenuItem(
-        m, tr("Mark Selection (/)"), {}, [&editor] { editor.markSelection(); }, true, false);
-    addMenuItem(
-        m, tr("Clear In (Alt+I)"), {}, [&editor] { editor.clearIn(); }, s.in >= 0, false);
-    addMenuItem(
-        m, tr("Clear Out (Alt+O)"), {}, [&editor] { editor.clearOut(); }, s.out >= 0, false);
-    addMenuItem(
-        m, tr("Clear In and Out (Alt+X)"), {}, [&editor] { editor.clearInOut(); }, true, false);
+    addCommandItem(m, c, "markIn", tr("Mark In"), KeyPlace::label);
+    addCommandItem(m, c, "markOut", tr("Mark Out"), KeyPlace::label);
+    addCommandItem(m, c, "markClip", tr("Mark Clip"), KeyPlace::label);
+    addCommandItem(m, c, "markSelection", tr("Mark Selection"), KeyPlace::label);
+    addCommandItem(m, c, "clearIn", tr("Clear In"), KeyPlace::label);
+    addCommandItem(m, c, "clearOut", tr("Clear Out"), KeyPlace::label);
+    addCommandItem(m, c, "clearInOut", tr("Clear In and Out"), KeyPlace::label);
     m.addSeparator();
-    addMenuItem(
-        m, tr("Add Marker (M)"), {}, [&editor] { editor.addMarker(); }, true, false);
-    addMenuItem(
-        m, tr("Go to Next Marker (Shift+M)"), {}, [&editor] { editor.goToMarker(1); }, true, false);
+    addCommandItem(m, c, "marker", tr("Add Marker"), KeyPlace::label);
+    addCommandItem(m, c, "nextMarker", tr("Go to Next Marker"), KeyPlace::label);
     m.addSeparator();
     // Written in place on purpose: no notification, no step, no preference write.
     addMenuItem(
@@ -69,8 +61,7 @@ morvel::PopupMenu markers(MainComponent& main) {
     addMenuItem(
         m, editor.voiceoverRecording() ? tr("Stop Voiceover Recording") : tr("Record Voiceover"), {},
         [&main] { toggleVoiceover(main); }, true, false);
-    addMenuItem(
-        m, tr("Add Caption"), "cmd + alt + C", [&editor] { editor.addCaption(tr("Caption")); }, true, false);
+    addCommandItem(m, c, "caption", tr("Add Caption"), KeyPlace::column);
     addMenuItem(
         m, tr("Show Captions"), {}, [&editor] { editor.setCaptionsVisible(!editor.sequence.captionsVisible); }, true,
         s.captionsVisible);
@@ -81,8 +72,7 @@ morvel::PopupMenu markers(MainComponent& main) {
         m, tr("Measure Loudness"), {},
         [&main] { showMessage(&main, tr("Loudness"), loudnessReport(main.editor.measureSequenceLoudness())); }, true,
         false);
-    addMenuItem(
-        m, tr("Go to Previous Marker"), "cmd + shift + M", [&editor] { editor.goToMarker(-1); }, true, false);
+    addCommandItem(m, c, "prevMarker", tr("Go to Previous Marker"), KeyPlace::column);
     addMenuItem(
         m, tr("Clear All Markers"), {},
         [&editor] { editor.edit("Clear Markers", [](Sequence& seq) { seq.markers.clear(); }); }, !s.markers.empty(),
@@ -93,8 +83,7 @@ morvel::PopupMenu markers(MainComponent& main) {
 morvel::PopupMenu graphics(MainComponent& main) {
     Editor& editor = main.editor;
     morvel::PopupMenu m;
-    addMenuItem(
-        m, tr("New Title"), "cmd + T", [&editor] { editor.newTitle(-1, 0.0, 0.0); }, true, false);
+    addCommandItem(m, main.commands, "title", tr("New Title"), KeyPlace::column);
     addMenuItem(
         m, tr("New Color Matte"), {}, [&editor] { editor.newColorMatte(0xff2060c0); }, true, false);
     addMenuItem(

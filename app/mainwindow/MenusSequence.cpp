@@ -46,6 +46,7 @@ morvel::PopupMenu autoReframe(MainComponent& main) {
 
 morvel::PopupMenu sequence(MainComponent& main) {
     Editor& editor = main.editor;
+    const Commands& c = main.commands;
     morvel::PopupMenu m;
     addMenuItem(
         m, tr("New Sequence"), {}, [&editor] { editor.newSequence(); }, true, false);
@@ -59,69 +60,32 @@ morvel::PopupMenu sequence(MainComponent& main) {
         m, tr("Playback Engine: Software Only"), {}, [&editor] { editor.setGpuRendering(false); }, true,
         !editor.gpuRendering);
     m.addSeparator();
-    addMenuItem(
-        m, tr("Match Frame (F)"), {}, [&editor] { editor.matchFrame(); }, true, false);
-    addMenuItem(
-        m, tr("Add Edit"), "cmd + K", [&editor] { editor.addEdit(false); }, true, false);
-    addMenuItem(
-        m, tr("Trim Mode"), "shift + T",
-        [&editor] {
-            if (editor.trimMode)
-                editor.cycleTrimSide();
-            else
-                editor.enterTrimMode();
-        },
-        true, false);
-    addMenuItem(
-        m, editor.renderRunning() ? tr("Cancel Render") : tr("Render In to Out"), "return",
-        [&editor] {
-            if (editor.renderRunning())
-                editor.cancelRender();
-            else
-                editor.renderInToOut();
-        },
-        true, false);
+    addCommandItem(m, c, "matchFrame", tr("Match Frame"), KeyPlace::label);
+    addCommandItem(m, c, "addEdit", tr("Add Edit"), KeyPlace::column);
+    addCommandItem(m, c, "trimMode", tr("Trim Mode"), KeyPlace::column);
+    addCommandItem(m, c, "render", editor.renderRunning() ? tr("Cancel Render") : tr("Render In to Out"),
+                   KeyPlace::column);
     m.addSubMenu(tr("Audio Buses"), audioBuses(main), true, false, 0);
     m.addSubMenu(tr("Auto Reframe Sequence"), autoReframe(main), true, false, 0);
-    addMenuItem(
-        m, tr("Add Edit to All Tracks"), "cmd + shift + K", [&editor] { editor.addEdit(true); }, true, false);
-    addMenuItem(
-        m, tr("Apply Video Transition"), "cmd + D", [&editor] { editor.applyDefaultTransition(true, false); }, true,
-        false);
-    addMenuItem(
-        m, tr("Apply Audio Transition"), "cmd + shift + D", [&editor] { editor.applyDefaultTransition(false, true); },
-        true, false);
+    addCommandItem(m, c, "addEditAll", tr("Add Edit to All Tracks"), KeyPlace::column);
+    addCommandItem(m, c, "transition", tr("Apply Video Transition"), KeyPlace::column);
+    addCommandItem(m, c, "audioTransition", tr("Apply Audio Transition"), KeyPlace::column);
     m.addSeparator();
-    addMenuItem(
-        m, tr("Lift (;)"), {}, [&editor] { editor.liftOrExtract(false); }, true, false);
-    addMenuItem(
-        m, tr("Extract (')"), {}, [&editor] { editor.liftOrExtract(true); }, true, false);
+    addCommandItem(m, c, "lift", tr("Lift"), KeyPlace::label);
+    addCommandItem(m, c, "extract", tr("Extract"), KeyPlace::label);
     m.addSeparator();
-    struct Trim {
-        const char* label;
-        bool previous, ripple;
-    };
-    static constexpr Trim kTrims[] = {{"Ripple Trim Previous Edit to Playhead (Q)", true, true},
-                                      {"Ripple Trim Next Edit to Playhead (W)", false, true},
-                                      {"Trim Previous Edit to Playhead (Shift+Q)", true, false},
-                                      {"Trim Next Edit to Playhead (Shift+W)", false, false}};
-    for (const Trim& t : kTrims)
-        addMenuItem(
-            m, tr(t.label), {}, [&editor, t] { editor.trimToPlayhead(t.previous, t.ripple); }, true, false);
+    addCommandItem(m, c, "rippleTrimPrev", tr("Ripple Trim Previous Edit to Playhead"), KeyPlace::label);
+    addCommandItem(m, c, "rippleTrimNext", tr("Ripple Trim Next Edit to Playhead"), KeyPlace::label);
+    addCommandItem(m, c, "trimPrev", tr("Trim Previous Edit to Playhead"), KeyPlace::label);
+    addCommandItem(m, c, "trimNext", tr("Trim Next Edit to Playhead"), KeyPlace::label);
     m.addSeparator();
-    addMenuItem(
-        m, tr("Play In to Out (Shift+Space)"), {}, [&editor] { editor.playInToOut(); }, true, false);
-    addMenuItem(
-        m, tr("Play Around (Shift+K)"), {}, [&editor] { editor.playAround(); }, true, false);
+    addCommandItem(m, c, "playInOut", tr("Play In to Out"), KeyPlace::label);
+    addCommandItem(m, c, "playAround", tr("Play Around"), KeyPlace::label);
     m.addSeparator();
-    addMenuItem(
-        m, tr("Zoom In (=)"), {}, [&main] { main.timeline.zoomIn(); }, true, false);
-    addMenuItem(
-        m, tr("Zoom Out (-)"), {}, [&main] { main.timeline.zoomOut(); }, true, false);
-    addMenuItem(
-        m, tr("Zoom to Sequence (\\)"), {}, [&main] { main.timeline.zoomToFit(); }, true, false);
-    addMenuItem(
-        m, tr("Snap in Timeline (S)"), {}, [&editor] { editor.setSnapping(!editor.snapping); }, true, editor.snapping);
+    addCommandItem(m, c, "zoomIn", tr("Zoom In"), KeyPlace::label);
+    addCommandItem(m, c, "zoomOut", tr("Zoom Out"), KeyPlace::label);
+    addCommandItem(m, c, "zoomFit", tr("Zoom to Sequence"), KeyPlace::label);
+    addCommandItem(m, c, "snap", tr("Snap in Timeline"), KeyPlace::label, editor.snapping);
     addMenuItem(
         m, tr("Linked Selection"), {}, [&editor] { editor.setLinkedSelection(!editor.linkedSelection); }, true,
         editor.linkedSelection);
@@ -132,10 +96,8 @@ morvel::PopupMenu sequence(MainComponent& main) {
         m, tr("Add Audio Track"), {}, [&editor] { editor.addTrack(TrackType::audio); }, true, false);
     addMenuItem(
         m, tr("Delete Empty Tracks"), {}, [&editor] { editor.deleteEmptyTracks(); }, true, false);
-    addMenuItem(
-        m, tr("Expand All Tracks (Shift+=)"), {}, [&editor] { editor.resizeTracks(1); }, true, false);
-    addMenuItem(
-        m, tr("Minimize All Tracks (Shift+-)"), {}, [&editor] { editor.resizeTracks(-1); }, true, false);
+    addCommandItem(m, c, "tracksExpand", tr("Expand All Tracks"), KeyPlace::label);
+    addCommandItem(m, c, "tracksMinimize", tr("Minimize All Tracks"), KeyPlace::label);
     return m;
 }
 

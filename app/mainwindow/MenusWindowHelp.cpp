@@ -70,10 +70,16 @@ morvel::PopupMenu window(MainComponent& main) {
         [&main] { screenCapture(main); }, true, false);
     m.addSeparator();
     const std::vector<morvel::Displays::Display> displays = morvel::Desktop::getInstance().getDisplays().displays;
-    for (int i = 0; i < int(displays.size()); ++i)
-        addMenuItem(
-            m, trf("Full Screen Program: Display {}{}", i + 1, displays[std::size_t(i)].isMain ? tr(" (main)") : ""),
-            i == 0 ? "cmd + shift + F" : "", [&main, i] { main.programMonitor.openFullscreen(i, false); }, true, false);
+    // The first display's entry is the key's command, which closes the output when it is open.
+    for (int i = 0; i < int(displays.size()); ++i) {
+        const morvel::String label =
+            trf("Full Screen Program: Display {}{}", i + 1, displays[std::size_t(i)].isMain ? tr(" (main)") : "");
+        if (i == 0)
+            addCommandItem(m, main.commands, "fullscreen", label, KeyPlace::column);
+        else
+            addMenuItem(
+                m, label, {}, [&main, i] { main.programMonitor.openFullscreen(i, false); }, true, false);
+    }
     addMenuItem(
         m, tr("Exit Full Screen (Esc)"), {}, [&main] { main.programMonitor.closeFullscreen(); },
         main.programMonitor.fullscreen != nullptr, false);

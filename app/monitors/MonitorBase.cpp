@@ -58,7 +58,22 @@ MonitorBase::~MonitorBase() {
 }
 
 IconButton* MonitorBase::addButton(theme::Icon icon, const morvel::String& tooltip, std::function<void()> onClick) {
-    buttons.push_back(std::make_unique<IconButton>(icon, tooltip, std::move(onClick)));
+    return added(std::make_unique<IconButton>(icon, tooltip, std::move(onClick)));
+}
+
+IconButton* MonitorBase::addButton(theme::Icon icon, const char* command, const morvel::String& label,
+                                   CommandScope scope) {
+    return added(std::make_unique<IconButton>(command, icon, label, scope));
+}
+
+void MonitorBase::useCommands(const Commands& commands) {
+    for (const auto& button : buttons)
+        if (!button->command().empty())
+            button->useCommands(commands);
+}
+
+IconButton* MonitorBase::added(std::unique_ptr<IconButton> button) {
+    buttons.push_back(std::move(button));
     addAndMakeVisible(*buttons.back());
     return buttons.back().get();
 }

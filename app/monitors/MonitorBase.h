@@ -35,6 +35,10 @@ public:
     virtual void videoMouseUp(const morvel::MouseEvent&) {}
 
     IconButton* addButton(theme::Icon icon, const morvel::String& tooltip, std::function<void()> onClick);
+    // A command's button (its tooltip the translated label with the command's key).
+    IconButton* addButton(theme::Icon icon, const char* command, const morvel::String& label, CommandScope scope);
+    // The window's command layer, for the command buttons.
+    void useCommands(const Commands& commands);
     // The chosen zoom's factor (0 for "Fit").
     double zoomFactor() const;
     // 1, 0.5 or 0.25.
@@ -60,6 +64,8 @@ public:
     std::vector<std::unique_ptr<IconButton>> buttons;
 
 protected:
+    IconButton* added(std::unique_ptr<IconButton> button);
+
     morvel::Rectangle<int> videoArea;
     morvel::Rectangle<int> rulerArea;
     bool scrubbing = false;

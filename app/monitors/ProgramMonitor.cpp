@@ -44,22 +44,20 @@ ProgramMonitor::ProgramMonitor(Editor& e) : MonitorBase(e) {
         paintOverlayInfo(g);
     };
     using theme::Icon;
-    addButton(Icon::marker, tr("Add Marker (M)"), [this] { editor.addMarker(); });
-    addButton(Icon::markIn, tr("Mark In (I)"), [this] { editor.markIn(); });
-    addButton(Icon::markOut, tr("Mark Out (O)"), [this] { editor.markOut(); });
-    addButton(Icon::goToIn, tr("Go to In (Shift+I)"), [this] {
-        if (editor.sequence.in >= 0)
-            editor.setPlayhead(editor.sequence.in);
-    });
-    addButton(Icon::stepBack, tr("Step Back 1 Frame (Left)"), [this] { editor.step(-1); });
-    playButton = addButton(Icon::play, tr("Play-Stop Toggle (Space)"), [this] { editor.togglePlay(); });
-    addButton(Icon::stepForward, tr("Step Forward 1 Frame (Right)"), [this] { editor.step(1); });
-    addButton(Icon::goToOut, tr("Go to Out (Shift+O)"), [this] {
-        if (editor.sequence.out >= 0)
-            editor.setPlayhead(editor.sequence.out - 1);  // Out is exclusive
-    });
-    addButton(Icon::lift, tr("Lift (;)"), [this] { editor.liftOrExtract(false); });
-    addButton(Icon::extract, tr("Extract (')"), [this] { editor.liftOrExtract(true); });
+    // The keys' own commands, on the sequence.
+    const auto command = [this](Icon icon, const char* id, const char* label) {
+        return addButton(icon, id, tr(label), CommandScope::sequence);
+    };
+    command(Icon::marker, "marker", "Add Marker");
+    command(Icon::markIn, "markIn", "Mark In");
+    command(Icon::markOut, "markOut", "Mark Out");
+    command(Icon::goToIn, "goToIn", "Go to In");
+    command(Icon::stepBack, "stepBack", "Step Back 1 Frame");
+    playButton = command(Icon::play, "play", "Play-Stop Toggle");
+    command(Icon::stepForward, "stepFwd", "Step Forward 1 Frame");
+    command(Icon::goToOut, "goToOut", "Go to Out");
+    command(Icon::lift, "lift", "Lift");
+    command(Icon::extract, "extract", "Extract");
     addButton(Icon::camera, tr("Export Frame"), [this] { exportFrame(); });
     loopButton = addButton(Icon::loop, tr("Loop Playback (In / Out or the whole sequence)"),
                            [this] { editor.setLoopPlayback(!editor.loopPlayback); });

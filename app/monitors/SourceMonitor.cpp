@@ -58,24 +58,19 @@ SourceMonitor::SourceMonitor(Editor& e) : MonitorBase(e) {
     };
     addChildComponent(view);
     using theme::Icon;
-    addButton(Icon::markIn, tr("Mark In (I)"), [this] { editor.markSourceIn(); });
-    addButton(Icon::markOut, tr("Mark Out (O)"), [this] { editor.markSourceOut(); });
-    addButton(Icon::goToIn, tr("Go to In (Shift+I)"), [this] {
-        if (editor.sourceIn >= 0.0)
-            editor.setSourcePosition(editor.sourceIn);
-    });
-    addButton(Icon::stepBack, tr("Step Back 1 Frame (Left)"),
-              [this] { editor.setSourcePosition(editor.sourcePosition - 1.0 / fps()); });
-    playButton = addButton(Icon::play, tr("Play-Stop Toggle (Space)"), [this] { editor.toggleSourcePlay(); });
-    addButton(Icon::stepForward, tr("Step Forward 1 Frame (Right)"),
-              [this] { editor.setSourcePosition(editor.sourcePosition + 1.0 / fps()); });
-    addButton(Icon::goToOut, tr("Go to Out (Shift+O)"), [this] {
-        if (editor.sourceOut >= 0.0)
-            editor.setSourcePosition(editor.sourceOut);
-    });
-    addButton(Icon::insert, tr("Insert (,)"), [this] { editor.sourceToTimeline(false, 0, -1, -1, -1, false, false); });
-    addButton(Icon::overwrite, tr("Overwrite (.)"),
-              [this] { editor.sourceToTimeline(true, 0, -1, -1, -1, false, false); });
+    // The keys' own commands, on the source.
+    const auto command = [this](Icon icon, const char* id, const char* label) {
+        return addButton(icon, id, tr(label), CommandScope::source);
+    };
+    command(Icon::markIn, "markIn", "Mark In");
+    command(Icon::markOut, "markOut", "Mark Out");
+    command(Icon::goToIn, "goToIn", "Go to In");
+    command(Icon::stepBack, "stepBack", "Step Back 1 Frame");
+    playButton = command(Icon::play, "play", "Play-Stop Toggle");
+    command(Icon::stepForward, "stepFwd", "Step Forward 1 Frame");
+    command(Icon::goToOut, "goToOut", "Go to Out");
+    command(Icon::insert, "insert", "Insert");
+    command(Icon::overwrite, "overwrite", "Overwrite");
     timecode.onChange = [this](std::int64_t frame) { editor.setSourcePosition(double(frame) / fps()); };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The column of timeline tools beside the timeline: one icon button per tool, the Editor's
-// current tool lit. A click sets the Editor's tool; the Editor's toolChanged lights the button.
+// current tool lit. A click runs the tool's command (which sets the Editor's tool); the
+// Editor's toolChanged lights the button.
 #include <array>
 #include <memory>
 #include <vector>
@@ -16,7 +17,8 @@ public:
     struct ToolButton {
         theme::Icon icon;
         Tool tool;
-        const char* tooltip;  // English, translated when the button is made
+        const char* command;
+        const char* label;  // English, translated when the button is made
     };
     static const std::array<ToolButton, 13> kTools;
 
@@ -27,6 +29,8 @@ public:
 
     // In the order of kTools.
     const std::vector<std::unique_ptr<IconButton>>& buttons() const { return buttons_; }
+    // The window's command layer, which the buttons run and whose keys their tooltips name.
+    void useCommands(const Commands& commands);
 
     void toolChanged() override;
     void resized() override;

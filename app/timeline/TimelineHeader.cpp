@@ -143,8 +143,13 @@ morvel::PopupMenu TimelinePanel::headerMenu(TrackRef ref) {
                  }));
     menu.addItem(tr("Delete Empty Tracks"), act([](TimelinePanel& p) { p.editor.deleteEmptyTracks(); }));
     menu.addSeparator();
-    menu.addItem(tr("Expand All Tracks  (Shift+=)"), act([](TimelinePanel& p) { p.editor.resizeTracks(+1); }));
-    menu.addItem(tr("Minimize All Tracks  (Shift+-)"), act([](TimelinePanel& p) { p.editor.resizeTracks(-1); }));
+    // The commands of the keys the labels name.
+    for (const auto& [id, label] :
+         {std::pair{"tracksExpand", "Expand All Tracks"}, {"tracksMinimize", "Minimize All Tracks"}}) {
+        const morvel::String key = commands->keyText(id);
+        menu.addItem(key.isEmpty() ? morvel::String(tr(label)) : morvel::String(tr(label)) + "  (" + key + ")",
+                     act([id = std::string(id)](TimelinePanel& p) { p.commands->perform(id); }));
+    }
     menu.addSeparator();
     const auto target = [ref](bool onlyThis) {
         return [ref, onlyThis](TimelinePanel& p) {

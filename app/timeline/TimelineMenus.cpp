@@ -35,8 +35,10 @@ morvel::PopupMenu TimelinePanel::rangeMenu() {
     const Sequence& s = editor.sequence;
     const bool set = s.in >= 0 && s.out > s.in;
     morvel::PopupMenu m;
-    m.addItem(tr("Lift (;)"), set, false, onPanel(this, [](TimelinePanel& p) { p.editor.liftOrExtract(false); }));
-    m.addItem(tr("Extract (')"), set, false, onPanel(this, [](TimelinePanel& p) { p.editor.liftOrExtract(true); }));
+    // The commands of the keys the labels name, on the range only.
+    for (const auto& [id, label] : {std::pair{"lift", "Lift"}, {"extract", "Extract"}})
+        m.addItem(commands->withKey(tr(label), id), set, false,
+                  onPanel(this, [id = std::string(id)](TimelinePanel& p) { p.commands->perform(id); }));
     m.addItem(tr("Copy Range"), set, false, onPanel(this, [](TimelinePanel& p) { p.editor.copyRange(); }));
     m.addItem(tr("Cut Range"), set, false, onPanel(this, [](TimelinePanel& p) {
                   if (p.editor.copyRange())

@@ -17,10 +17,10 @@ using namespace timeline;
 
 TimelinePanel::TimelinePanel(Editor& e)
     : editor(e),
-      snapButton(theme::Icon::snap, tr("Snap in Timeline (S)"), [this] { editor.setSnapping(!editor.snapping); }),
+      snapButton("snap", theme::Icon::snap, tr("Snap in Timeline")),
       linkButton(theme::Icon::link, tr("Linked Selection"),
                  [this] { editor.setLinkedSelection(!editor.linkedSelection); }),
-      markerButton(theme::Icon::marker, tr("Add Marker (M)"), [this] { editor.addMarker(); }),
+      markerButton("marker", theme::Icon::marker, tr("Add Marker")),
       settingsButton(theme::Icon::wrench, tr("Sequence Settings"), [this] { showSequenceSettings(editor, this); }),
       voiceoverButton(theme::Icon::microphone, tr("Record Voiceover (to the targeted audio track, from the playhead)"),
                       [this] {
@@ -50,6 +50,12 @@ TimelinePanel::TimelinePanel(Editor& e)
     editor.listeners.push_back(this);
     editor.onZoomToFit = [this] { zoomToFit(); };
     toolChanged();
+}
+
+void TimelinePanel::useCommands(const Commands& layer) {
+    commands = &layer;
+    snapButton.useCommands(layer);
+    markerButton.useCommands(layer);
 }
 
 TimelinePanel::~TimelinePanel() {

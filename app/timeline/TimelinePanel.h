@@ -105,6 +105,11 @@ public:
     explicit TimelinePanel(Editor& editor);
     ~TimelinePanel() override;
 
+    // The window's command layer: the Snap and marker buttons and the header menu's track
+    // heights run their commands through it and show the user's keys.
+    void useCommands(const Commands& layer);
+    const Commands* commands = &Commands::unbound();
+
     // ---- Geometry (nothing cached: every call reads the live sequence) ----
     int lanesTop() const;
     int viewportHeight() const;

@@ -11,10 +11,26 @@ IconButton::IconButton(theme::Icon iconToShow, const morvel::String& tooltip, st
     setTooltip(tooltip);
 }
 
+IconButton::IconButton(std::string command, theme::Icon iconToShow, const morvel::String& label, CommandScope scope)
+    : icon(iconToShow), command_(std::move(command)), label_(label), scope_(scope) {}
+
+void IconButton::click() {
+    if (!command_.empty())
+        commands_->perform(command_, scope_);
+    else if (onClick)
+        onClick();
+}
+
+morvel::String IconButton::getTooltip() {
+    if (command_.empty())
+        return SettableTooltipClient::getTooltip();
+    return describe ? describe(*commands_) : commands_->withKey(label_, command_);
+}
+
 void IconButton::mouseUp(const morvel::MouseEvent& e) {
     repaint();
-    if (detail::releasedInside(*this, e) && onClick)
-        onClick();
+    if (detail::releasedInside(*this, e))
+        click();
 }
 
 void IconButton::paint(morvel::Graphics& g) {

@@ -122,8 +122,11 @@ void Preferences::applyTo(Editor& editor) const {
     if (gpu != editor.gpuPreferred || editor.gpuRendering != (editor.gpuPreferred && Editor::gpuAvailable()))
         editor.setGpuRendering(gpu);
     editor.scrubAudio = scrubAudio;
-    editor.snapping = snapping;
-    editor.linkedSelection = linkedSelection;
+    // The timeline's switches show these two: told as their own toggles tell it.
+    if (snapping != editor.snapping)
+        editor.setSnapping(snapping);
+    if (linkedSelection != editor.linkedSelection)
+        editor.setLinkedSelection(linkedSelection);
     editor.overlapTransitions = overlapTransitions;
     editor.showDroppedFrames = showDroppedFrames;
     editor.undoLevels = undoLevels;

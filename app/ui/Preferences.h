@@ -40,8 +40,9 @@ struct Preferences {
     // beside it as "<name>.bak" (and logged); when it cannot be kept, nothing is written.
     bool save(const morvel::File& path) const;
 
-    // Pushes the record into the Editor; onMcpSettingsChanged runs only when the server
-    // switch or the port changed. The language is fixed at start-up and not applied.
+    // Pushes the record into the Editor; a changed snapping or linked selection is announced as
+    // the timeline's own switches announce it, and onMcpSettingsChanged runs only when the
+    // server switch or the port changed. The language is fixed at start-up and not applied.
     void applyTo(Editor& editor) const;
     // The Editor's settings, with the language as the file holds it.
     static Preferences from(const Editor& editor);

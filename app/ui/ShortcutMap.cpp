@@ -20,6 +20,20 @@ morvel::KeyPress normalised(const morvel::KeyPress& press) {
     return {press.getKeyCode(), press.getModifiers().flags};
 }
 
+// The file's object, or why it does not read as one.
+morvel::Result<morvel::Var> readObject(const morvel::File& path) {
+    using Read = morvel::Result<morvel::Var>;
+    if (path.getSize() > std::int64_t(ShortcutMap::kMaxFileBytes))
+        return Read::fail("larger than 1 MiB");
+    const std::optional<morvel::String> text = path.loadFileAsString(ShortcutMap::kMaxFileBytes);
+    if (!text)
+        return Read::fail("cannot be read");
+    morvel::Result<morvel::Var> parsed = morvel::JSON::parse(text->toStringView());
+    if (parsed.failed() || !parsed.getValue().isObject())
+        return parsed.failed() ? parsed : Read::fail("not an object");
+    return parsed;
+}
+
 }  // namespace
 
 morvel::File ShortcutMap::file() {
@@ -36,20 +50,13 @@ void ShortcutMap::load(const morvel::File& path) {
     overrides_.clear();
     if (!path.exists())
         return;
-    const auto refuse = [&path](std::string_view why) {
-        log::info("Shortcuts '{}' not used ({}): the default keys stand", path.getFullPathName(), why);
-    };
-    if (path.getSize() > std::int64_t(kMaxFileBytes))
-        return refuse("larger than 1 MiB");
-    const std::optional<morvel::String> text = path.loadFileAsString(kMaxFileBytes);
-    if (!text)
-        return refuse("cannot be read");
-    const morvel::Result<morvel::Var> parsed = morvel::JSON::parse(text->toStringView());
-    if (parsed.failed())
-        return refuse(parsed.getError().toStringView());
+    const morvel::Result<morvel::Var> parsed = readObject(path);
+    if (parsed.failed()) {
+        log::info("Shortcuts '{}' not used ({}): the default keys stand", path.getFullPathName(),
+                  parsed.getError().toStringView());
+        return;
+    }
     const morvel::Var& root = parsed.getValue();
-    if (!root.isObject())
-        return refuse("not an object");
 
     std::size_t used = 0;
     for (const ShortcutCommand& command : shortcutCommands()) {
@@ -73,6 +80,16 @@ bool ShortcutMap::save(const morvel::File& path) const {
     for (const auto& [id, entry] : overrides_)
         object.appendProperty(id, entry.text);
     path.getParentDirectory().createDirectory();
+    // A file that did not read is the user's: its bytes are kept beside before it is replaced.
+    if (path.existsAsFile() && readObject(path).failed()) {
+        const morvel::File kept = path.getSiblingFile(path.getFileName().toStdString() + ".bak");
+        if (!path.copyFileTo(kept)) {
+            log::info("Shortcuts '{}' could not be kept as '{}': not written", path.getFullPathName(),
+                      kept.getFullPathName());
+            return false;
+        }
+        log::info("Shortcuts '{}' did not read; kept as '{}'", path.getFullPathName(), kept.getFullPathName());
+    }
     morvel::JSON::FormatOptions options;
     options.layout = morvel::JSON::Layout::indented;
     options.indent = 2;

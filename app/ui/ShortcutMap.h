@@ -28,7 +28,9 @@ public:
     // the default for it and is logged in one line; the file itself is left as it is.
     void load(const morvel::File& path);
     // Writes every override (indented by 2, in id order, non-ASCII as it is) by replacing the
-    // file whole, so a failed write leaves the old file. True when the file holds them.
+    // file whole, so a failed write leaves the old file. A file there that does not read is
+    // first kept beside as "<name>.bak" (nothing is written when that fails). True when the
+    // file holds them.
     bool save(const morvel::File& path) const;
 
     // The override's text when the id has one (empty when unbound), else the command's

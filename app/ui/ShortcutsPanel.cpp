@@ -119,8 +119,12 @@ ShortcutsPanel::~ShortcutsPanel() {
 }
 
 bool ShortcutsPanel::apply() {
-    if (&live_ != &map)
+    // An OK that changed no key leaves the file as it is: as the user wrote it, or missing.
+    if (&live_ != &map) {
+        if (live_ == map)
+            return true;
         live_ = map;
+    }
     return live_.save(ShortcutMap::file());
 }
 

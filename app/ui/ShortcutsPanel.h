@@ -65,6 +65,7 @@ public:
     ~ShortcutsPanel() override;
 
     // The edits into the live map, then the live map into ShortcutMap::file; true when written.
+    // Without an edit nothing is written: the file stays as the user has it (true).
     bool apply();
     void refresh();
     void startRecording(const morvel::String& commandId);

@@ -32,7 +32,7 @@ constexpr KeysymKey kNamedKeys[] = {
     {XK_Left, Key::left},          {XK_KP_Left, Key::left},       {XK_Right, Key::right},
     {XK_KP_Right, Key::right},     {XK_Up, Key::up},              {XK_KP_Up, Key::up},
     {XK_Down, Key::down},          {XK_KP_Down, Key::down},       {XK_KP_Space, Key::space},
-    {XK_KP_Add, Key(17)},
+    {XK_KP_Add, Key(17)},          {XK_KP_Subtract, Key(16)},
 };
 
 // evdev key code -> Key on the US layout (0: none). The bracket, quote, slash and grave keys

@@ -1,8 +1,9 @@
 // Key dispatch over a headless Editor and the real panels: every row of both key tables and the
 // remaining-key rules as one table of keys with the Editor state they change (a recorded step
 // by name, the playhead, the tool, the track heights, ...), the source-monitor variants, keys a
-// reassignment blocks, Control ignored, Ctrl+Alt+K left to the menu, the grave key's ratios on
-// and off, and Escape's order with a held download and a render.
+// reassignment blocks (variants of the old key too), Control ignored, Ctrl+Alt+K opening the
+// shortcuts, the grave key's ratios on and off, and Escape's order with a held download and a
+// render.
 #include <fstream>
 #include <sstream>
 
@@ -332,9 +333,9 @@ const Case kCommandKeys[] = {
     {"cmd + shift + I", B::noSelection, true, ""},
     {"cmd + K", B::noSelection, true, "step Add Edit; clips +2"},
     {"cmd + shift + K", B::noSelection, true, "step Add Edit; clips +4"},
-    // The Edit menu's Keyboard Shortcuts item: never Add Edit.
-    {"cmd + alt + K", B::noSelection, false, ""},
-    {"cmd + alt + shift + K", B::noSelection, false, ""},
+    // Keyboard Shortcuts, the Edit menu's item: never Add Edit.
+    {"cmd + alt + K", B::noSelection, true, "window Preferences"},
+    {"cmd + alt + shift + K", B::noSelection, true, "window Preferences"},
     {"cmd + L", B::linked, true, "step Unlink"},
     {"cmd + L", B::unlinked, true, "step Link"},
     {"cmd + M", B::plain, true, "shows export"},
@@ -476,6 +477,8 @@ TEST_F(Keys, AReassignedCommandMovesWithItsKey) {
     prepare(Before::plain);
     main->shortcuts.assign("marker", KeyPress::createFromDescription("F5"));
     check({"M", Before::plain, false, ""});
+    // Nor a variant of its old key, which stood for it only while it was there.
+    check({"alt + M", Before::plain, false, ""});
     check({"F5", Before::plain, true, "step Add Marker"});
     // A user key on another command's default: the command follows the user's key.
     main->shortcuts.assign("snap", KeyPress::createFromDescription("M"));

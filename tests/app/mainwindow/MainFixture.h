@@ -26,6 +26,7 @@ struct MainFixture : ::testing::Test {
         env.set("ARDEL_LAYOUT_FILE", (dir / "Layout.json").string());
         env.set("ARDEL_PREFS_FILE", (dir / "Preferences.json").string());
         env.set("ARDEL_RECENT_FILE", (dir / "Recent.json").string());
+        env.set("ARDEL_SHORTCUTS_FILE", (dir / "Shortcuts.json").string());
         platform.screens = {
             {morvel::Rectangle<float>{0, 0, 1920, 1080}, morvel::Rectangle<float>{0, 0, 1920, 1050}, 1.0f, true}};
         editor->sequence = test::editor::smallProject(1);

@@ -12,6 +12,7 @@
 #include "app/monitors/ProgramMonitor.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "tests/app/monitors/MonitorFixture.h"
+#include "tests/app/ui/CommandRecorder.h"
 #include "tests/framework/metal/MetalTestSupport.h"
 
 namespace ardel {
@@ -175,29 +176,40 @@ TEST_F(ProgramMonitorTest, PlaybackStatisticsAreCountedAndLogged) {
     EXPECT_EQ(test::readFile(logFile).find("Playback (stop)"), test::readFile(logFile).rfind("Playback (stop)"));
 }
 
-TEST_F(ProgramMonitorTest, TheButtonsDriveTheEditor) {
+TEST_F(ProgramMonitorTest, TheButtonsRunTheirCommandsOrDriveTheMonitor) {
     makeProject("320x180", 25, 2.0);
     auto monitor = makeMonitor();
     ASSERT_EQ(monitor->buttons.size(), 15u);
+    // The first ten are the commands of keys, on the sequence, and their tooltips name the keys.
+    test::CommandRecorder recorder;
+    monitor->useCommands(recorder.commands());
+    const std::pair<const char*, const char*> commands[] = {{"marker", "Add Marker (M)"},
+                                                            {"markIn", "Mark In (I)"},
+                                                            {"markOut", "Mark Out (O)"},
+                                                            {"goToIn", "Go to In (Shift+I)"},
+                                                            {"stepBack", "Step Back 1 Frame (Left)"},
+                                                            {"play", "Play-Stop Toggle (Space)"},
+                                                            {"stepFwd", "Step Forward 1 Frame (Right)"},
+                                                            {"goToOut", "Go to Out (Shift+O)"},
+                                                            {"lift", "Lift (;)"},
+                                                            {"extract", "Extract (')"}};
+    std::vector<test::Ran> ran;
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        EXPECT_EQ(monitor->buttons[i]->getTooltip(), commands[i].second);
+        monitor->buttons[i]->click();
+        ran.emplace_back(commands[i].first, CommandScope::sequence);
+    }
+    EXPECT_EQ(recorder.taken(), ran);
     // The export button names no key: Shift+E belongs to enabling and disabling clips.
     EXPECT_EQ(monitor->buttons[10]->getTooltip(), "Export Frame");
-    auto click = [&](int number) { monitor->buttons[std::size_t(number - 1)]->onClick(); };
-    click(8);  // "Go to Out" without an Out point: nothing
-    EXPECT_EQ(editor.playhead, 0);
-    editor.setPlayhead(30);
-    click(3);  // Mark Out
-    ASSERT_GE(editor.sequence.out, 0);
-    editor.setPlayhead(0);
-    click(8);
-    EXPECT_EQ(editor.playhead, editor.sequence.out - 1);
-    click(5);
-    EXPECT_EQ(editor.playhead, editor.sequence.out - 2);
+    auto click = [&](int number) { monitor->buttons[std::size_t(number - 1)]->click(); };
     click(13);
     EXPECT_TRUE(monitor->safeMargins);
     EXPECT_TRUE(monitor->safeMarginsButton->active);
     click(15);  // no multicam clip: the normal picture stays
     EXPECT_TRUE(monitor->multicamView);
     EXPECT_FALSE(monitor->multicamActive());
+    EXPECT_EQ(recorder.taken(), std::vector<test::Ran>{});
 }
 
 // Missing media shows the offline picture; odd sequence and monitor sizes render without fault.

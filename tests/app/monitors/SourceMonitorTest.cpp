@@ -10,6 +10,7 @@
 #include "framework/core/JSON.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "tests/app/monitors/MonitorFixture.h"
+#include "tests/app/ui/CommandRecorder.h"
 
 namespace ardel {
 namespace {
@@ -75,24 +76,28 @@ TEST_F(SourceMonitorTest, AMovieDecodesThroughOneReaderForAWholeScrub) {
               "[('type', 'media'), ('id', " + std::to_string(editor.sourceMedia) + "), ('fromSource', True)]\n");
 }
 
-TEST_F(SourceMonitorTest, InsertAndOverwriteAreEditorStepsThatUndoToTheSavedBytes) {
-    makeProject("320x180", 25, 2.0);
+// The nine buttons are the commands of keys, on the source, their tooltips naming the keys.
+TEST_F(SourceMonitorTest, TheButtonsRunTheirCommandsOnTheSource) {
     SourceMonitor monitor(editor);
-    monitor.setSize(652, 460);
-    editor.openInSource(editor.mediaPool.all().front().id);
-    const auto before = scratch / "before.ardel", after = scratch / "after.ardel";
-    ASSERT_EQ(editor.saveProject(morvel::String(before.string())), "");
-    const std::size_t steps = editor.historyNames().size();
-    monitor.buttons[7]->onClick();  // "Insert (,)"
-    monitor.buttons[8]->onClick();  // "Overwrite (.)"
-    const auto names = editor.historyNames();
-    ASSERT_EQ(names.size(), steps + 2);
-    EXPECT_EQ(names[steps], "Insert");
-    EXPECT_EQ(names[steps + 1], "Overwrite");
-    editor.undo();
-    editor.undo();
-    ASSERT_EQ(editor.saveProject(morvel::String(after.string())), "");
-    EXPECT_EQ(test::readFile(after), test::readFile(before));
+    test::CommandRecorder recorder;
+    monitor.useCommands(recorder.commands());
+    const std::pair<const char*, const char*> commands[] = {{"markIn", "Mark In (I)"},
+                                                            {"markOut", "Mark Out (O)"},
+                                                            {"goToIn", "Go to In (Shift+I)"},
+                                                            {"stepBack", "Step Back 1 Frame (Left)"},
+                                                            {"play", "Play-Stop Toggle (Space)"},
+                                                            {"stepFwd", "Step Forward 1 Frame (Right)"},
+                                                            {"goToOut", "Go to Out (Shift+O)"},
+                                                            {"insert", "Insert (,)"},
+                                                            {"overwrite", "Overwrite (.)"}};
+    ASSERT_EQ(monitor.buttons.size(), std::size(commands));
+    std::vector<test::Ran> ran;
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        EXPECT_EQ(monitor.buttons[i]->getTooltip(), commands[i].second);
+        monitor.buttons[i]->click();
+        ran.emplace_back(commands[i].first, CommandScope::source);
+    }
+    EXPECT_EQ(recorder.taken(), ran);
 }
 
 TEST_F(SourceMonitorTest, ASoundShowsItsWaveformAsPythonReadsItsPeaks) {

@@ -12,6 +12,7 @@
 #include "app/panels/ToolsPanel.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/panels/PanelTestSupport.h"
+#include "tests/app/ui/CommandRecorder.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,12 +50,22 @@ TEST_F(Panels, ToolButtonsSetTheToolAndLightTheCurrentOne) {
               "Track Select Forward Tool (A) \xc2\xb7 Shift+click: single track \xc2\xb7 Shift+A: backward");
     EXPECT_TRUE(tools.buttons()[0]->active);
 
-    // The razor's button (row 6) clicked: the Editor's tool, and only that button lit.
+    // The razor's button (row 6) clicked: the razor's command; once the Editor has that tool, only
+    // that button is lit.
+    test::CommandRecorder recorder;
+    tools.useCommands(recorder.commands());
     host.press(20, 6 + 32 * 5 + 15);
     host.release(20, 6 + 32 * 5 + 15);
-    EXPECT_EQ(editor->tool, Tool::razor);
+    EXPECT_EQ(recorder.taken(), (std::vector<test::Ran>{{"toolRazor", CommandScope::sequence}}));
+    editor->setTool(Tool::razor);
     for (std::size_t i = 0; i < 13; ++i)
         EXPECT_EQ(tools.buttons()[i]->active, i == 5) << i;
+    // The tooltips name the user's keys.
+    recorder.keys.assign("toolRazor", morvel::KeyPress::createFromDescription("shift + F2"));
+    recorder.keys.unbind("toolTrackBack");
+    EXPECT_EQ(tools.buttons()[5]->getTooltip(), "Razor Tool (Shift+F2)");
+    EXPECT_EQ(tools.buttons()[1]->getTooltip().toStdString(),
+              "Track Select Forward Tool (A) \xc2\xb7 Shift+click: single track");
 
     // Track select backward (Shift+A on the timeline) has no button: the forward one lights.
     editor->setTool(Tool::trackSelectBackward);

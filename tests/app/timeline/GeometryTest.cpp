@@ -6,6 +6,7 @@
 #include "framework/gui/Desktop.h"
 #include "framework/gui/ModalComponentManager.h"
 #include "tests/app/timeline/TimelineTestSupport.h"
+#include "tests/app/ui/CommandRecorder.h"
 
 namespace ardel::test::timeline {
 namespace {
@@ -148,13 +149,18 @@ TEST_F(Geometry, TopBarButtonsCallTheEditor) {
         host->press(p.x, p.y);
         host->release(p.x, p.y);
     };
+    // Snap and the marker are the commands of their keys; the switch shows the Editor's flag.
+    test::CommandRecorder recorder;
+    panel->useCommands(recorder.commands());
     clickOn(panel->snapButton);
-    EXPECT_FALSE(ed->snapping);
+    clickOn(panel->markerButton);
+    EXPECT_EQ(recorder.taken(),
+              (std::vector<test::Ran>{{"snap", CommandScope::sequence}, {"marker", CommandScope::sequence}}));
+    EXPECT_EQ(panel->markerButton.getTooltip(), "Add Marker (M)");
+    ed->setSnapping(false);
     EXPECT_FALSE(panel->snapButton.active);
     clickOn(panel->linkButton);
     EXPECT_FALSE(ed->linkedSelection);
-    clickOn(panel->markerButton);
-    EXPECT_EQ(ed->sequence.markers.size(), 1u);
     const std::size_t sequences = ed->sequenceList().size();
     clickOn(panel->newSequenceButton);
     EXPECT_EQ(ed->sequenceList().size(), sequences + 1);

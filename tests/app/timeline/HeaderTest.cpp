@@ -7,6 +7,7 @@
 
 #include "framework/widgets/AlertWindow.h"
 #include "tests/app/timeline/TimelineTestSupport.h"
+#include "tests/app/ui/CommandRecorder.h"
 
 namespace ardel::test::timeline {
 namespace {
@@ -185,8 +186,6 @@ TEST_F(Header, EveryMenuItemIsItsStepAndUndoes) {
              EXPECT_TRUE(s.video[1].targeted);
              EXPECT_FALSE(s.video[0].targeted || s.audio[0].targeted);
          }},
-        {v2, "Expand All Tracks  (Shift+=)", {}, [](const Sequence& s) { EXPECT_GT(s.video[0].height, 46); }},
-        {v2, "Minimize All Tracks  (Shift+-)", {}, [](const Sequence& s) { EXPECT_LT(s.video[0].height, 46); }},
     };
     const Sequence base = grouped({a1});
     for (const Row& r : rows) {
@@ -203,6 +202,18 @@ TEST_F(Header, EveryMenuItemIsItsStepAndUndoes) {
             EXPECT_EQ(ed->sequence, base);
         }
     }
+}
+
+// The track heights are the commands of their keys, which the labels name as the user has them.
+TEST_F(Header, TrackHeightItemsRunTheirCommands) {
+    test::CommandRecorder recorder;
+    panel->useCommands(recorder.commands());
+    recorder.keys.assign("tracksExpand", morvel::KeyPress::createFromDescription("alt + F7"));
+    recorder.keys.unbind("tracksMinimize");
+    actionOf(panel->headerMenu({TrackType::video, 1}), "Expand All Tracks  (Alt+F7)")();
+    actionOf(panel->headerMenu({TrackType::video, 1}), "Minimize All Tracks")();
+    EXPECT_EQ(recorder.taken(), (std::vector<test::Ran>{{"tracksExpand", CommandScope::sequence},
+                                                        {"tracksMinimize", CommandScope::sequence}}));
 }
 
 TEST_F(Header, DeletingTracksKeepsTheSourcePatchOnItsTrack) {

@@ -2,6 +2,7 @@
 // with its table, and every item chosen through its action: the step it names, undone to the
 // project as it was.
 #include "tests/app/timeline/TimelineTestSupport.h"
+#include "tests/app/ui/CommandRecorder.h"
 
 namespace ardel::test::timeline {
 namespace {
@@ -80,8 +81,6 @@ TEST_F(Menus, EveryItemIsItsStepAndUndoes) {
         std::vector<std::int32_t> selection;
         std::vector<std::string> steps;
     } rows[] = {
-        {"range", "Lift (;)", {}, {"Lift"}},
-        {"range", "Extract (')", {}, {"Extract"}},
         {"range", "Cut Range", {}, {"Lift"}},
         {"range", "Clear In and Out", {}, {"Clear In/Out"}},
         {"clip", "Cut", {3}, {"Clear"}},
@@ -112,6 +111,15 @@ TEST_F(Menus, EveryItemIsItsStepAndUndoes) {
         ed->undo();
         EXPECT_EQ(ed->sequence, ranged);
     }
+    // Lift and Extract are the commands of their keys, as the user has them.
+    restart(ranged);
+    test::CommandRecorder recorder;
+    panel->useCommands(recorder.commands());
+    recorder.keys.assign("lift", morvel::KeyPress::createFromDescription("F7"));
+    actionOf(panel->rangeMenu(), "Lift (F7)")();
+    actionOf(panel->rangeMenu(), "Extract (')")();
+    EXPECT_EQ(recorder.taken(),
+              (std::vector<test::Ran>{{"lift", CommandScope::sequence}, {"extract", CommandScope::sequence}}));
     // Zoom to Sequence is the view's and leaves no step.
     restart(ranged);
     panel->scrollX = 50;

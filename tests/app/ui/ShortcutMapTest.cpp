@@ -180,7 +180,7 @@ TEST(ShortcutMap, WhatAFileHoldsAsWritten) {
     EXPECT_EQ(translated(map, key("F2")), "cmd + C");
 }
 
-TEST(ShortcutMap, HostileFilesKeepTheDefaultsLogOneLineAndStayAsTheyAre) {
+TEST(ShortcutMap, HostileFilesKeepTheDefaultsLogOneLineAndAreKeptBesideAtTheNextSave) {
     test::TempDir dir;
     const auto logFile = dir / "log.txt";
     log::start(morvel::File(logFile.string()));
@@ -189,20 +189,27 @@ TEST(ShortcutMap, HostileFilesKeepTheDefaultsLogOneLineAndStayAsTheyAre) {
         const char* name;
         std::string content;
         std::map<std::string, morvel::String> kept;
+        bool whole;  // refused whole: the next save keeps the bytes beside
     };
     const Case cases[] = {
-        {"not an object", "[\"addEdit\", \"cmd + E\"]", {}},
-        {"not JSON", "{\"addEdit\": ", {}},
+        {"not an object", "[\"addEdit\", \"cmd + E\"]", {}, true},
+        {"not JSON", "{\"addEdit\": ", {}, true},
         {"wrong types",
          R"({"addEdit": ["cmd + E"], "save": null, "undo": {"key": "F2"}, "copy": true, "cut": "F3"})",
-         {{"cut", "F3"}}},
-        {"unknown ids", R"({"__proto__": "F2", "addEdit ": "F3", "ADDEDIT": "F4", "paste": "F5"})", {{"paste", "F5"}}},
+         {{"cut", "F3"}},
+         false},
+        {"unknown ids",
+         R"({"__proto__": "F2", "addEdit ": "F3", "ADDEDIT": "F4", "paste": "F5"})",
+         {{"paste", "F5"}},
+         false},
         {"no key",
          R"({"addEdit": "nonsense", "save": "cmd + shift", "undo": "#0", "cut": "alt + ğ", "copy": "F6"})",
-         {{"copy", "F6"}}},
-        {"10 MB", "{\"addEdit\": \"" + std::string(10 * 1024 * 1024, 'x') + "\"}", {}},
-        {"not UTF-8", "{\"addEdit\": \"\xff\xfe\"}", {}},
+         {{"copy", "F6"}},
+         false},
+        {"10 MB", "{\"addEdit\": \"" + std::string(10 * 1024 * 1024, 'x') + "\"}", {}, true},
+        {"not UTF-8", "{\"addEdit\": \"\xff\xfe\"}", {}, false},
     };
+    const auto kept = dir / "Shortcuts.json.bak";
     for (const Case& c : cases) {
         test::writeFile(path, c.content);
         const std::string before = test::readFile(logFile);
@@ -214,6 +221,17 @@ TEST(ShortcutMap, HostileFilesKeepTheDefaultsLogOneLineAndStayAsTheyAre) {
         const std::string written = test::readFile(logFile).substr(before.size());
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << c.name << ": " << written;
         EXPECT_NE(written.find("Shortcuts"), std::string::npos) << c.name;
+        // The next save: a file refused whole is kept beside first, byte for byte.
+        std::filesystem::remove(kept);
+        map.assign("marker", key("F11"));
+        ASSERT_TRUE(map.save(morvel::File(path.string()))) << c.name;
+        EXPECT_EQ(std::filesystem::exists(kept), c.whole) << c.name;
+        if (c.whole) {
+            EXPECT_EQ(test::readFile(kept), c.content) << c.name;
+        }
+        ShortcutMap again;
+        again.load(morvel::File(path.string()));
+        EXPECT_EQ(again.keyFor("marker"), "F11") << c.name;
     }
     // A good file and a missing one say nothing.
     const std::string before = test::readFile(logFile);

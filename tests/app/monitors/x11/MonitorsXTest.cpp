@@ -48,6 +48,12 @@ TEST_F(MonitorsXTest, SourceMarksFromRulerClicksAreFrames) {
     Editor* editor = host->editor();
     ASSERT_NE(editor, nullptr);
     SourceMonitor monitor(*editor);
+    // The buttons run the main window's commands; on the source these two mark its In and Out.
+    ShortcutMap keys;
+    Commands commands(keys);
+    commands.add("markIn", {[editor](CommandScope) { editor->markSourceIn(); }, {}});
+    commands.add("markOut", {[editor](CommandScope) { editor->markSourceOut(); }, {}});
+    monitor.useCommands(commands);
     monitor.setSize(400, 300);
     host->show(monitor);
     editor->openInSource(editor->mediaPool.all().front().id);

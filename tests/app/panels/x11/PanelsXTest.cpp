@@ -13,6 +13,7 @@
 #include "app/panels/MixerPanel.h"
 #include "app/panels/ToolsPanel.h"
 #include "tests/app/panels/PanelTestSupport.h"
+#include "tests/app/ui/CommandRecorder.h"
 #include "tests/support/ui/UiTestHost.h"
 
 namespace ardel {
@@ -89,9 +90,19 @@ TEST_F(UiTest, TheServersPictureOfThePanelsIsTheSoftwareFrame) {
     host->show(strip);
     ASSERT_TRUE(host->pumpUntil([&] { return strip.mixer.meterOf(0).first == 1.0f; }));
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
-    // Clicked by xdotool, the rate stretch button sets the tool and lights; still the same picture.
+    // Clicked by xdotool, the rate stretch button runs its command; with the tool the main
+    // window's command sets, it lights, and the picture is still the software frame.
+    test::CommandRecorder recorder;
+    strip.tools.useCommands(recorder.commands());
     ASSERT_TRUE(host->click(*strip.tools.buttons()[4], {15, 15}));
-    ASSERT_TRUE(host->pumpUntil([&] { return editor->tool == Tool::rateStretch; }));
+    std::vector<test::Ran> ran;
+    ASSERT_TRUE(host->pumpUntil([&] {
+        for (const test::Ran& r : recorder.taken())
+            ran.push_back(r);
+        return !ran.empty();
+    }));
+    EXPECT_EQ(ran, (std::vector<test::Ran>{{"toolRate", CommandScope::sequence}}));
+    editor->setTool(Tool::rateStretch);
     EXPECT_TRUE(strip.tools.buttons()[4]->active);
     EXPECT_FALSE(strip.tools.buttons()[1]->active);
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");

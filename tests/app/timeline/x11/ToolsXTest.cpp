@@ -15,15 +15,21 @@ namespace {
 
 using test::ui::UiTest;
 
-// The tools column beside the timeline, as the main window shows them.
+// The tools column beside the timeline, as the main window shows them: the buttons run their
+// tools' commands, which set the Editor's tool as the main window's do.
 struct ToolsAndTimeline : morvel::Component {
     explicit ToolsAndTimeline(Editor& e) : tools(e), timeline(e) {
+        for (const ToolsPanel::ToolButton& row : ToolsPanel::kTools)
+            commands.add(row.command, {[&e, tool = row.tool](CommandScope) { e.setTool(tool); }, {}});
+        tools.useCommands(commands);
         setSize(1040, 430);
         tools.setBounds(0, 0, 40, 430);
         timeline.setBounds(40, 0, 1000, 420);
         addAndMakeVisible(tools);
         addAndMakeVisible(timeline);
     }
+    ShortcutMap keys;
+    Commands commands{keys};
     ToolsPanel tools;
     TimelinePanel timeline;
 };

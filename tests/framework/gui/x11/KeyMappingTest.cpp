@@ -31,7 +31,7 @@ TEST(KeyMapping, KeysymTable) {
         {XK_a, 38}, {XK_A, 38}, {XK_z, 63}, {XK_Z, 63}, {XK_0, 28}, {XK_9, 37},
         {XK_minus, 16}, {XK_plus, 17}, {XK_equal, 18}, {XK_comma, 19}, {XK_period, 20},
         {XK_semicolon, 21}, {XK_slash, 22}, {XK_backslash, 23}, {XK_apostrophe, 24},
-        {XK_bracketleft, 25}, {XK_bracketright, 26}, {XK_grave, 27}, {XK_KP_Add, 17},
+        {XK_bracketleft, 25}, {XK_bracketright, 26}, {XK_grave, 27}, {XK_KP_Add, 17}, {XK_KP_Subtract, 16},
         {XK_exclam, 0}, {XK_eacute, 0}, {XK_Cyrillic_es, 0}, {XK_Shift_L, 0}, {0, 0}, {0xFFFFFFFF, 0},
     };
     // clang-format on

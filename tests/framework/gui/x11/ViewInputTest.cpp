@@ -209,6 +209,26 @@ TEST_F(ViewInputTest, AModifierKeyFollowsANewModifierMap) {
     XFreeModifiermap(before);
 }
 
+// A new keyboard map (xmodmap swapping the E and M keys, as a layout change does) reaches the
+// keys at once, not after a restart: each key is what the server's map now says it is.
+TEST_F(ViewInputTest, KeysFollowANewKeyboardMap) {
+    constexpr unsigned kKeyE = 26, kKeyM = 58;
+    const auto letter = [](char c) { return Key(int(Key::letterA) + (c - 'a')); };
+    fakeKey(kKeyE, true);
+    fakeKey(kKeyE, false);
+    EXPECT_EQ(waitFor("keydown", 1).back().key, int(letter('e')));
+    ASSERT_EQ(run({"xmodmap", "-e", "keycode 26 = m M", "-e", "keycode 58 = e E"}).exitCode, 0);
+    for (const auto& [keycode, key] : {std::pair{kKeyE, letter('m')}, std::pair{kKeyM, letter('e')}}) {
+        const std::size_t before = listener_.of("keydown").size();
+        fakeKey(keycode, true);
+        fakeKey(keycode, false);
+        EXPECT_EQ(waitFor("keydown", before + 1).back().key, int(key)) << keycode;
+        EXPECT_EQ(waitFor("text", before + 1).back().text, std::string(1, char('a' + (int(key) - int(Key::letterA)))))
+            << keycode;
+    }
+    ASSERT_EQ(run({"xmodmap", "-e", "keycode 26 = e E", "-e", "keycode 58 = m M"}).exitCode, 0);
+}
+
 TEST_F(ViewInputTest, SyntheticEventsPassTheSameTranslation) {
     Modifiers shift;
     shift.shift = true;
