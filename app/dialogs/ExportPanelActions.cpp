@@ -74,7 +74,7 @@ std::optional<ExportSettings> ExportPanel::collect() {
     }
     const auto fail = [this](morvel::String text) -> std::optional<ExportSettings> {
         // No bar of an earlier export's progress beside the refusal.
-        progress = 0.0;
+        progressBar.setOwnProgress(0.0);
         status = std::move(text);
         repaint();
         return std::nullopt;
@@ -122,7 +122,7 @@ void ExportPanel::start() {
                     self->resized();
             });
             if (outcome.kind != ExportOutcome::Kind::done)
-                self->progress = 0.0;  // nothing was exported, however far it went
+                self->progressBar.setOwnProgress(0.0);  // nothing was exported, however far it went
             if (outcome.kind == ExportOutcome::Kind::cancelled) {
                 self->status = trf("Error: {}", tr("cancelled"));
             } else if (outcome.kind == ExportOutcome::Kind::failed) {

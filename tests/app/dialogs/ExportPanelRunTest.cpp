@@ -147,7 +147,7 @@ TEST_F(ExportPanelRun, ACancelShowsTheErrorAndKeepsThePreviousFile) {
     release->store(true);
     waitForExport(panel);
     EXPECT_EQ(panel.status.toStdString(), "Error: cancelled");
-    EXPECT_EQ(panel.progress, 0.0) << "no bar of progress beside the error";
+    EXPECT_EQ(panel.progressBar.getProgress(), 0.0) << "no bar of progress beside the error";
     EXPECT_TRUE(panel.exportButton.isEnabled());
     EXPECT_EQ(test::readFile(target), "the previous export");
     // The status line is painted in the error red.
@@ -176,7 +176,7 @@ TEST_F(ExportPanelRun, AFolderThatVanishesMidExportReportsTheErrorAndKeepsTheOld
     release->store(true);
     waitForExport(panel);
     EXPECT_TRUE(panel.status.startsWith("Error: ")) << panel.status.toStdString();
-    EXPECT_EQ(panel.progress, 0.0) << "no bar of progress beside the error";
+    EXPECT_EQ(panel.progressBar.getProgress(), 0.0) << "no bar of progress beside the error";
     EXPECT_EQ(test::readFile(scratch.path() / "moved" / "out.wav"), "old mix");
 }
 
@@ -189,11 +189,11 @@ TEST_F(ExportPanelRun, ARefusalAfterACompletedExportEmptiesTheBar) {
     outputIn(panel, "out.wav");
     panel.exportButton.onClick();
     waitForExport(panel);
-    ASSERT_EQ(panel.progress, 1.0);
+    ASSERT_EQ(panel.progressBar.getProgress(), 1.0);
     panel.pathEditor.setText(morvel::String((scratch.path() / "gone" / "out.wav").string()), false);
     panel.exportButton.onClick();
     EXPECT_TRUE(panel.status.startsWith("Folder does not exist")) << panel.status.toStdString();
-    EXPECT_EQ(panel.progress, 0.0);
+    EXPECT_EQ(panel.progressBar.getProgress(), 0.0);
 }
 
 TEST_F(ExportPanelRun, ASequenceNamedDotDotSlashExportsInsideTheProjectFolder) {
