@@ -253,10 +253,12 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
                 return std::clamp<std::int64_t>(floorFrame(frame) - clip.start, 0,
                                                 std::max<std::int64_t>(clip.dur - 1, 0));
             };
+            // A path that holds only its first move counts as empty: the first sample is told
+            // by its place, not by asking the path.
             morvel::Path path;
             for (float px = visibleLeft; px < visibleRight; px += 2.0f) {
                 const float py = rubberY(area, rubber, param.at(relative(frameAt(px))));
-                if (path.isEmpty())
+                if (px == visibleLeft)
                     path.startNewSubPath(px, py);
                 else
                     path.lineTo(px, py);

@@ -125,6 +125,90 @@ TEST_F(Paint, NarrowClipsShowTheirOutlineAndAsMuchInsideAsFits) {
     }
 }
 
+// How much of the band's yellow a column holds around y (0.9 alpha × coverage, summed over
+// its rows; a 1.2-pixel line gives about 1.1), and where its middle lies.
+struct BandColumn {
+    double amount = 0, centre = -1;
+};
+BandColumn bandAround(const morvel::Image& image, int x, double y, morvel::Colour body) {
+    const morvel::Colour line(0xffe8cf4a);
+    BandColumn c;
+    double weighted = 0;
+    for (int row = int(std::floor(y)) - 3; row <= int(std::ceil(y)) + 3; ++row) {
+        const double a = std::clamp(
+            double(image.getPixelAt(x, row).getRed() - body.getRed()) / double(line.getRed() - body.getRed()), 0.0,
+            1.0);
+        c.amount += a;
+        weighted += a * (row + 0.5);
+    }
+    if (c.amount > 0)
+        c.centre = weighted / c.amount;
+    return c;
+}
+
+TEST_F(Paint, TheRubberBandLineFollowsItsParameterAcrossTheClip) {
+    // A clip from frame 10 to 110 at zoom 4: x 208 to 608. Its band area (label strip 16, then
+    // 3 pixels, down to 3 above the bottom) is rows 170 + 21 on V1 and 222 + 21 on A1.
+    struct Row {
+        const char* what;
+        ClipKind kind;
+        EffectType type;
+        double lo, hi, value;
+        std::vector<Keyframe> keys;  // clip-relative frames
+        double areaTop;
+    };
+    const std::vector<Row> rows = {
+        {"Opacity keyframes from 100 to 20",
+         ClipKind::video,
+         EffectType::opacity,
+         0,
+         100,
+         100,
+         {{10, 100}, {80, 20}},
+         170},
+        {"a level Opacity of 50", ClipKind::video, EffectType::opacity, 0, 100, 50, {}, 170},
+        {"Volume keyframes from -30 to +6 dB",
+         ClipKind::audio,
+         EffectType::volume,
+         -60,
+         15,
+         0,
+         {{10, -30}, {80, 6}},
+         222},
+    };
+    for (const Row& r : rows) {
+        Clip c = clip(1, r.kind, 10, 100);
+        c.media = 0;
+        c.name = "";
+        c.effects = {Effect::make(r.type)};
+        Param& p = c.effects[0].params[0];
+        p.value = r.value;
+        p.keys = r.keys;
+        Sequence& s = ed->sequence;
+        s.video[0].clips.clear();
+        s.audio[0].clips.clear();
+        (r.kind == ClipKind::audio ? s.audio[0] : s.video[0]).clips = {c};
+        const auto image = paintOf(*panel);
+        const morvel::Colour body(shade(r.kind == ClipKind::audio ? 0xff3a9a72 : 0xff9285d6, 0.55f));
+        int checked = 0, found = 0;
+        for (int x = 212; x < 604; ++x) {
+            const bool nearKey = std::any_of(r.keys.begin(), r.keys.end(), [&](const Keyframe& k) {
+                return std::abs(x - (208 + 4 * double(k.frame))) < 5;
+            });
+            if (nearKey)
+                continue;
+            const std::int64_t frame = std::clamp<std::int64_t>(std::int64_t(std::floor((x - 168) / 4.0)) - 10, 0, 99);
+            const double t = std::clamp((p.at(frame) - r.lo) / (r.hi - r.lo), 0.0, 1.0);
+            const double y = r.areaTop + 21 - t * 21;
+            const BandColumn c = bandAround(image, x, y, body);
+            ++checked;
+            found += c.amount > 0.7 && c.amount < 1.6 && std::abs(c.centre - y) < 1.0;
+        }
+        EXPECT_GT(checked, 300) << r.what;
+        EXPECT_EQ(found, checked) << r.what << ": " << found << " of " << checked << " columns";
+    }
+}
+
 TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
     ed->playhead = 100;
     host->repainted();  // paints everything once
