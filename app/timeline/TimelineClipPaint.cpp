@@ -108,49 +108,46 @@ const TimelinePanel::MediaLook& TimelinePanel::mediaLook(std::int32_t id) {
     return look;
 }
 
+TimelinePanel::ClipShades TimelinePanel::clipShades(const Clip& clip) {
+    const bool selected = editor.selection.count(clip.id) != 0;
+    const Colour base = baseColour(editor, clip, clip.media != 0 && mediaLook(clip.media).kind == MediaKind::image);
+    return {base, base.withMultipliedBrightness(selected ? 1.1f : 0.9f),
+            base.withMultipliedBrightness(selected ? 0.85f : 0.55f)};
+}
+
 void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Clip& clip, RectF r) {
     const Sequence& s = editor.sequence;
     const float x = r.x, y = r.y, w = r.width, h = r.height, width = float(getWidth());
     const bool selected = editor.selection.count(clip.id) != 0;
     const MediaLook& media = mediaLook(clip.media);
-    const Colour base = baseColour(editor, clip, clip.media != 0 && media.kind == MediaKind::image);
+    const ClipShades shades = clipShades(clip);
     const float v = std::min(h * 0.4f, 16.0f), ct = y + v, o = std::max(y + h - ct, 0.0f);
     const float visibleLeft = std::max(x, 168.0f), visibleRight = std::min(x + w, width);
 
     // An unselected clip's outline is one opaque pixel: it goes first, under an inside that
     // leaves it out, so that a zoomed-out lane of clips a few pixels wide covers each pixel
-    // once or twice rather than four times. A clip too narrow for an inside is its outline.
+    // once or twice rather than four times.
     const bool outlineFirst = !selected;
     if (outlineFirst) {
         g.setColour(Colour(0xff0e0e0e));
         g.fillRect(r);
-        if (w <= 2 || h <= 2)
-            return;
     }
     const float edge = outlineFirst ? 1.0f : 0.0f;
     const RectF inside(x + edge, y + edge, w - 2 * edge, h - 2 * edge);
-    // Under a pixel wide inside its outline, a clip shows its body colour and transitions only:
-    // the strip, the content, the badges and the label would all share that one column.
-    const bool subPixel = outlineFirst && inside.width < 1.0f;
-    if (subPixel && !clip.tin.exists() && !clip.tout.exists()) {
-        g.setColour(base.withMultipliedBrightness(0.55f));
-        g.fillRect(inside);
-        return;
-    }
     g.saveState();
     g.reduceClipRegion(morvel::Rectangle<int>::leftTopRightBottom(int(std::floor(inside.x)), int(std::floor(inside.y)),
                                                                   int(std::ceil(inside.getRight())),
                                                                   int(std::ceil(inside.getBottom()))));
     // The label strip covers the body's rows above its own bottom row.
-    const float bodyTop = subPixel ? inside.y : std::max(inside.y, std::floor(y + v));
-    g.setColour(base.withMultipliedBrightness(selected ? 0.85f : 0.55f));
+    const float bodyTop = std::max(inside.y, std::floor(y + v));
+    g.setColour(shades.body);
     g.fillRect(RectF(inside.x, bodyTop, inside.width, inside.getBottom() - bodyTop));
-    if (!subPixel && y + v > inside.y) {
-        g.setColour(base.withMultipliedBrightness(selected ? 1.1f : 0.9f));
+    if (y + v > inside.y) {
+        g.setColour(shades.strip);
         g.fillRect(RectF(inside.x, inside.y, inside.width, y + v - inside.y));
     }
 
-    if (!subPixel) {
+    {
         switch (clip.kind) {
             case ClipKind::video: {
                 if (o <= 8 || clip.media == 0 || media.kind == MediaKind::audio)
@@ -181,7 +178,7 @@ void TimelinePanel::paintClip(morvel::Graphics& g, const Track& track, const Cli
                     const float centre = ct + o / 2, half = o * 0.45f;
                     const std::int64_t peaks = std::int64_t(std::min(audio->peakMax.size(), audio->peakMin.size()));
                     const double perBlock = audio->sampleRate / 256.0;
-                    g.setColour(base.brighter(0.35f));
+                    g.setColour(shades.base.brighter(0.35f));
                     const float columnsFrom = std::floor(inside.x), columnsTo = std::ceil(inside.getRight());
                     for (float px = visibleLeft; px < visibleRight && px < columnsTo; px += 1.0f) {
                         if (px + 1.0f <= columnsFrom)

@@ -219,6 +219,7 @@ public:
     void paintCaptions(morvel::Graphics& g);
     void paintZoomBar(morvel::Graphics& g);
     void paintVScroll(morvel::Graphics& g);
+    // One clip at least timeline::kWholeClipWidth wide; narrower ones only mark their columns.
     void paintClip(morvel::Graphics& g, const Track& track, const Clip& clip, morvel::Rectangle<float> r);
 
     // ---- State (public for reading; only the panel writes it) ----
@@ -336,6 +337,12 @@ private:
         bool audioPending = false;
     };
     const MediaLook& mediaLook(std::int32_t id);
+    // A clip's colour by its kind, label and state, and its label strip's and body's shades as
+    // its selection shows them.
+    struct ClipShades {
+        morvel::Colour base, strip, body;
+    };
+    ClipShades clipShades(const Clip& clip);
     std::map<std::int32_t, MediaLook> mediaLooks_;  // emptied at the start of each paint
     bool moveRefused_ = false;                      // the last move or duplicate step was refused by the model
     static constexpr int kNoPlayhead = -1000000;

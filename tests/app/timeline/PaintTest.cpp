@@ -93,35 +93,64 @@ TEST_F(Paint, FxBadgeFrom31PixelsAndTrackNameFrom58) {
     }
 }
 
-TEST_F(Paint, NarrowClipsShowTheirOutlineAndAsMuchInsideAsFits) {
-    // V1 rows 151 to 193 with the label strip to 166; the clip from x 268.
+TEST_F(Paint, NarrowClipsShowTheirOutlineOrMarkTheirColumns) {
+    // V1 rows 151 to 193 with the label strip to 166 (the lane's own colour from 168); the clip
+    // from x 268. A clip with no room for an inside within its outline marks every column it
+    // covers in its strip's and body's colours.
+    struct Column {
+        int x;
+        std::uint32_t stripRow, bodyRow, topRow = 0, bottomRow = 0;  // at y 158, 185, 151 and 193 (0: any)
+    };
     struct Row {
         const char* what;
         double zoom;
         int length;
-        std::vector<std::pair<int, std::uint32_t>> columns;  // x and its colour in the strip's rows
-        bool insideOneColour;                                // column 269 the same in strip and body rows
+        bool selected;
+        std::vector<Column> columns;
     };
-    const std::uint32_t outline = 0xff0e0e0e, strip = shade(0xff9285d6, 0.9f), body = shade(0xff9285d6, 0.55f);
+    const std::uint32_t outline = 0xff0e0e0e, lane = 0xff1d1d1d, strip = shade(0xff9285d6, 0.9f),
+                        body = shade(0xff9285d6, 0.55f), chosenStrip = shade(0xff9285d6, 1.1f),
+                        chosenBody = shade(0xff9285d6, 0.85f);
+    const Column marked{0, strip, body, strip, body}, empty{0, lane, lane, lane, lane};
+    const auto at_ = [](Column c, int x) {
+        c.x = x;
+        return c;
+    };
     const std::vector<Row> rows = {
-        {"2 px: outline only", 1, 2, {{268, outline}, {269, outline}}, true},
-        {"3 px: a one-pixel inside with its strip", 1, 3, {{268, outline}, {269, strip}, {270, outline}}, false},
-        {"5 px", 1, 5, {{269, strip}, {271, strip}, {272, outline}}, false},
-        {"2.5 px: under a pixel inside, no strip", 0.5, 5, {{268, outline}}, true},
+        {"2 px: both columns marked", 1, 2, false, {at_(marked, 268), at_(marked, 269), at_(empty, 270)}},
+        {"2.5 px: three columns marked", 0.5, 5, false, {at_(marked, 268), at_(marked, 270), at_(empty, 271)}},
+        {"a tenth of a pixel: its column marked", 0.05, 2, false, {at_(marked, 268), at_(empty, 269)}},
+        {"2 px, selected: the selected shades",
+         1,
+         2,
+         true,
+         {{268, chosenStrip, chosenBody, chosenStrip, chosenBody}, at_(empty, 270)}},
+        {"3 px: a one-pixel inside with its strip",
+         1,
+         3,
+         false,
+         {{268, outline, outline, outline, outline}, {269, strip, body, outline, outline}, {270, outline, outline}}},
+        {"5 px", 1, 5, false, {{269, strip, body, outline, outline}, {271, strip, body}, {272, outline, outline}}},
     };
     for (const Row& r : rows) {
-        ed->sequence.video[0].clips = {clip(1, ClipKind::video, std::int64_t(100 / r.zoom), r.length)};
+        ed->sequence.video[0].clips = {clip(1, ClipKind::video, std::int64_t(std::lround(100 / r.zoom)), r.length)};
         ed->sequence.video[0].clips[0].media = 0;
         ed->sequence.video[0].clips[0].name = "";
+        ed->clearSelection();
+        if (r.selected)
+            ed->select({1}, false);
         panel->zoom = r.zoom;
         const auto image = paintOf(*panel);
-        for (const auto& [x, colour] : r.columns) {
-            EXPECT_EQ(at(image, x, 158), colour) << r.what << " x " << x;
-            EXPECT_EQ(at(image, x, 185), colour == strip ? body : colour) << r.what << " x " << x;
+        for (const Column& c : r.columns) {
+            EXPECT_EQ(at(image, c.x, 158), c.stripRow) << r.what << " x " << c.x;
+            EXPECT_EQ(at(image, c.x, 185), c.bodyRow) << r.what << " x " << c.x;
+            if (c.topRow != 0) {
+                EXPECT_EQ(at(image, c.x, 151), c.topRow) << r.what << " x " << c.x << " top";
+            }
+            if (c.bottomRow != 0) {
+                EXPECT_EQ(at(image, c.x, 193), c.bottomRow) << r.what << " x " << c.x << " bottom";
+            }
         }
-        EXPECT_EQ(at(image, 269, 151), outline) << r.what;
-        EXPECT_EQ(at(image, 269, 193), outline) << r.what;
-        EXPECT_EQ(at(image, 269, 158) == at(image, 269, 185), r.insideOneColour) << r.what;
     }
 }
 

@@ -1,6 +1,7 @@
-// The rubber bands' lines in the window's picture under Xvfb, painted by the software renderer
-// and then by the OpenGL one: a colour matte's Opacity and an audio clip's Volume, each with
-// two keyframes, judged column by column by a Python reader of the picture.
+// The timeline's picture in a window under Xvfb, judged column by column by Python readers of
+// the picture: the rubber bands' lines, painted by the software renderer and then by the
+// OpenGL one (a colour matte's Opacity and an audio clip's Volume, each with two keyframes),
+// and the marks of zoomed-out clips a pixel wide or less.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,6 +49,25 @@ std::vector<std::string> bandArguments(test::ui::UiTestHost& host, const Timelin
     return args;
 }
 
+// Takes the window's picture and runs the judge on it once per argument list; true when every
+// run passed. The judges' words go to `verdict`.
+bool judgedPicture(test::ui::UiTestHost& host, const std::string& judge,
+                   const std::vector<std::vector<std::string>>& runs, std::string& verdict) {
+    const std::string picture = (host.scratch() / "window.ppm").string();
+    if (test::run({"import", "-window", std::to_string(host.windowId()), "-depth", "8", picture}).exitCode != 0)
+        return false;
+    verdict.clear();
+    bool all = true;
+    for (const auto& args : runs) {
+        std::vector<std::string> withPicture = {picture};
+        withPicture.insert(withPicture.end(), args.begin(), args.end());
+        const auto judged = test::runPythonScript(judge, withPicture);
+        verdict += judged.output;
+        all = all && judged.exitCode == 0;
+    }
+    return all;
+}
+
 struct GpuOn {
     GpuOn() { ::setenv("MORVEL_NO_GPU", "0", 1); }
     ~GpuOn() { ::setenv("MORVEL_NO_GPU", "1", 1); }
@@ -73,22 +93,8 @@ TEST_F(UiTest, TheRubberBandLinesShowInBothRenderers) {
     // The matte's swatch covers its first 26 columns.
     const std::vector<std::vector<std::string>> bands = {bandArguments(*host, panel, matte, {TrackType::video, 1}, 30),
                                                          bandArguments(*host, panel, sound, {TrackType::audio, 1}, 4)};
-    const std::string picture = (host->scratch() / "window.ppm").string();
     std::string verdict;
-    const auto bandsShown = [&] {
-        if (test::run({"import", "-window", std::to_string(host->windowId()), "-depth", "8", picture}).exitCode != 0)
-            return false;
-        verdict.clear();
-        bool all = true;
-        for (const auto& band : bands) {
-            std::vector<std::string> args = {picture};
-            args.insert(args.end(), band.begin(), band.end());
-            const auto judged = test::runPythonScript("app/timeline/band_line.py", args);
-            verdict += judged.output;
-            all = all && judged.exitCode == 0;
-        }
-        return all;
-    };
+    const auto bandsShown = [&] { return judgedPicture(*host, "app/timeline/band_line.py", bands, verdict); };
     EXPECT_TRUE(host->pumpUntil(bandsShown)) << "software renderer:\n" << verdict;
 
     morvel::ComponentPeer* peer = host->window()->getPeer();
@@ -104,6 +110,56 @@ TEST_F(UiTest, TheRubberBandLinesShowInBothRenderers) {
     const auto* gl = dynamic_cast<morvel::OpenGLPeerRenderer*>(peer->getRenderer());
     ASSERT_FALSE(gl->paintsInSoftware()) << "the OpenGL renderer fell back to software";
     EXPECT_TRUE(host->pumpUntil(bandsShown)) << "OpenGL renderer:\n" << verdict;
+}
+
+// Clips of a kind every `period` frames from frame 400 (x 188 at zoom 0.05), `length` frames each.
+struct Pattern {
+    TrackRef track;
+    ClipKind kind;
+    int period, length, count;
+};
+
+TEST_F(UiTest, ZoomedOutClipsMarkEveryColumnTheyCover) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    // At zoom 0.05 a frame is a twentieth of a pixel: 2-frame clips every 4 frames cover every
+    // column; 40-frame clips every 100 (2 px every 5) and 10-frame clips every 60 (half a pixel
+    // every 3) leave columns between them.
+    const std::vector<Pattern> patterns = {{{TrackType::video, 2}, ClipKind::video, 4, 2, 20000},
+                                           {{TrackType::video, 1}, ClipKind::colour, 100, 40, 300},
+                                           {{TrackType::audio, 1}, ClipKind::audio, 60, 10, 400}};
+    editor->modifyWithoutUndo([&](Sequence& s) {
+        for (const Pattern& p : patterns) {
+            std::vector<Clip>& clips = s.track(p.track)->clips;
+            clips.clear();
+            for (int i = 0; i < p.count; ++i) {
+                Clip c;
+                c.id = s.nextId++;
+                c.kind = p.kind;
+                c.start = 400 + std::int64_t(i) * p.period;
+                c.dur = p.length;
+                clips.push_back(c);
+            }
+        }
+    });
+    TimelinePanel panel(*editor);
+    panel.setSize(1000, 420);
+    panel.setZoom(0.05, 0.0);
+    host->show(panel);
+
+    const morvel::Point<int> origin = host->windowPoint(panel, {0, 0});
+    std::vector<std::vector<std::string>> lanes;
+    for (const Pattern& p : patterns) {
+        const auto lane = panel.laneFor(p.track);
+        ASSERT_TRUE(lane);
+        lanes.push_back({std::to_string(origin.y + lane->y + lane->height - 8), std::to_string(origin.x + 169),
+                         std::to_string(origin.x + panel.getWidth() - 1), std::to_string(origin.x + 170),
+                         std::to_string(origin.x + panel.xOf(0.0)), std::to_string(panel.zoom), "400",
+                         std::to_string(p.period), std::to_string(p.length), std::to_string(p.count)});
+    }
+    std::string verdict;
+    EXPECT_TRUE(host->pumpUntil([&] { return judgedPicture(*host, "app/timeline/column_marks.py", lanes, verdict); }))
+        << verdict;
 }
 
 }  // namespace
