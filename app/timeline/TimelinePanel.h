@@ -343,6 +343,7 @@ private:
         morvel::Colour base, strip, body;
     };
     ClipShades clipShades(const Clip& clip);
+    struct ClipPainter;                             // paintClip's steps
     std::map<std::int32_t, MediaLook> mediaLooks_;  // emptied at the start of each paint
     bool moveRefused_ = false;                      // the last move or duplicate step was refused by the model
     static constexpr int kNoPlayhead = -1000000;
