@@ -319,6 +319,8 @@ private:
     std::vector<std::int32_t> linkedPartners(std::int32_t clipId, edit::Edge edge) const;
     std::vector<std::int32_t> selectionInOrder() const;
     const Sequence& snapBase() const;
+    // Puts the razor's guide under the pointer of a move (none without one), repainting its columns.
+    void moveRazorGuide(const morvel::MouseEvent* e);
     void selectWithoutLinks(const std::vector<std::int32_t>& ids);
 
     // The render bar's look-ups, made again only when what they depend on changes.

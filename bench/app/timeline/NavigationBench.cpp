@@ -93,7 +93,7 @@ void DropPreview(benchmark::State& state) {
     int x = 400;
     for (auto _ : state) {
         x = x > 1800 ? 400 : x + 3;
-        s.panel->updateDropPreview(media, {x, 200});
+        s.panel->updateDropPreview(media, {x, 200}, {});
         benchmark::DoNotOptimize(s.panel->dropRect);
     }
 }

@@ -2,6 +2,7 @@
 // the waveform against the peaks that Python reads from the same WAV file.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "app/ui/Theme.h"
@@ -252,6 +253,43 @@ TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
         columns += allowed[0].intersects(r) || allowed[1].intersects(r);
     }
     EXPECT_GE(columns, 2);
+}
+
+TEST_F(Paint, ARazorGuideMoveRepaintsItsOldAndNewColumnsOnly) {
+    // The guide stands on whole frames: at zoom 4, x 400 is frame 58 and x 500 frame 83.
+    struct Row {
+        const char* what;
+        std::function<void(widgettest::Host&)> then;
+        std::vector<int> columns;  // the guide's columns that must be repainted
+    };
+    const std::vector<Row> rows = {
+        {"along a lane", [](widgettest::Host& h) { h.move(500, 170); }, {400, 500}},
+        {"within the same frame", [](widgettest::Host& h) { h.move(401, 170); }, {}},
+        {"into the header", [](widgettest::Host& h) { h.move(100, 170); }, {400}},
+        {"into the ruler", [](widgettest::Host& h) { h.move(450, 40); }, {400}},
+        {"out of the panel", [](widgettest::Host& h) { h.peer().onMouseExit(); }, {400}},
+    };
+    ed->setTool(Tool::razor);
+    ed->setSnapping(false);
+    const int top = 58, bottom = 500 - 14;
+    for (const Row& r : rows) {
+        host->move(400, 170);
+        host->repainted();
+        ASSERT_EQ(panel->razorGuideX, 400.0f) << r.what;
+        r.then(*host);
+        std::vector<bool> seen(r.columns.size(), false);
+        for (const auto& d : host->peer().getDirtyRegion().getRegion()) {
+            bool allowed = false;
+            for (std::size_t i = 0; i < r.columns.size(); ++i)
+                if (morvel::Rectangle<int>(r.columns[i] - 1, top, 3, bottom - top).contains(d)) {
+                    allowed = true;
+                    seen[i] = seen[i] || (d.getX() <= r.columns[i] && d.getRight() > r.columns[i]);
+                }
+            EXPECT_TRUE(allowed) << r.what << ": " << d.x << "," << d.y << " " << d.width << "x" << d.height;
+        }
+        for (std::size_t i = 0; i < r.columns.size(); ++i)
+            EXPECT_TRUE(seen[i]) << r.what << ": column " << r.columns[i] << " not repainted";
+    }
 }
 
 TEST_F(Paint, APlayheadRepaintOfItsColumnsEqualsAWholePaint) {
