@@ -101,7 +101,13 @@ void TimelinePanel::paintTopBar(morvel::Graphics& g) {
     }
     const morvel::String summary = trf("{}  {}x{}  {:.3g} fps  duration {}", s.name.toStdString(), s.width, s.height,
                                        s.fps, ardel::timecode(s.duration(), s.fps).toStdString());
-    g.drawText(summary.toStringView(), RectF(float(getWidth() - 420), 0, 410, 34), Justification::centredRight, true);
+    g.drawText(summary.toStringView(), summaryArea().toFloat(), Justification::centredRight, true);
+}
+
+morvel::Rectangle<int> TimelinePanel::summaryArea() const {
+    // Right of the top bar's controls, never under them.
+    const int left = std::max(getWidth() - 420, sequenceBox.getRight() + 40), right = getWidth() - 10;
+    return {left, 0, std::max(right - left, 0), kTopBarHeight};
 }
 
 void TimelinePanel::paintRuler(morvel::Graphics& g) {

@@ -211,6 +211,8 @@ public:
 
     // ---- Painting (each a layer of paint) ----
     void paintTopBar(morvel::Graphics& g);
+    // Where the top bar shows the sequence's name, size, rate and duration.
+    morvel::Rectangle<int> summaryArea() const;
     void paintRuler(morvel::Graphics& g);
     void paintRenderBar(morvel::Graphics& g);
     void paintLanes(morvel::Graphics& g);
