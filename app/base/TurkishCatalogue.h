@@ -16,7 +16,7 @@ struct CatalogueRow {
 // Every row of the table, in its order.
 std::span<const CatalogueRow> turkishCatalogueRows();
 
-inline constexpr std::size_t kTurkishCatalogueRows = 1338;
-inline constexpr std::size_t kTurkishCatalogueTexts = 1239;
+inline constexpr std::size_t kTurkishCatalogueRows = 1339;
+inline constexpr std::size_t kTurkishCatalogueTexts = 1240;
 
 }  // namespace ardel

@@ -25,6 +25,7 @@ extern "C" {
 #include "framework/system/MessageLoop.h"
 #include "framework/system/SystemStats.h"
 #include "framework/system/Timer.h"
+#include "framework/system/Url.h"
 
 namespace ardel {
 namespace {
@@ -72,6 +73,14 @@ morvel::String operatingSystemName() {
     const auto release = morvel::File("/etc/os-release").loadFileAsString(64 * 1024);
     morvel::String name = release ? AboutWindow::osReleaseName(release->toStringView()) : morvel::String();
     return name.isEmpty() ? morvel::SystemStats::getOperatingSystemName() : name;
+}
+
+// The port the endpoint listens on, from its address; the preference's port may differ (0 picks a
+// free one, ARDEL_MCP_PORT replaces it) and says nothing while the server is off.
+morvel::String mcpServerText(const morvel::String& endpoint) {
+    if (endpoint.isEmpty())
+        return tr("off");
+    return trf("on \xc2\xb7 port {}", morvel::Url(endpoint.toStringView()).getPort());
 }
 
 std::string fileNameOr(const morvel::File& file, const char* none) {
@@ -219,12 +228,11 @@ void AboutWindow::gather() {
                                                             : morvel::String(tr("none (silent playback)"))},
           {tr("Audio repair"), tr("Ravelo devices (Denoiser, De-esser, Limiter)")},
           {tr("Metering"), "EBU R128 / ITU-R BS.1770 (LUFS)"}}});
-    sections.push_back(
-        {tr("Software"),
-         {{tr("Framework"), morvel::String(fmt::format("morvel ({})", languageStandard()))},
-          {tr("Compiler"), morvel::String(compilerText())},
-          {tr("MCP server"), editor.mcpServer ? trf("on \xc2\xb7 port {}", editor.mcpPort) : morvel::String(tr("off"))},
-          {tr("Log"), morvel::String(fileNameOr(log::filePath(), "\xe2\x80\x94"))}}});
+    sections.push_back({tr("Software"),
+                        {{tr("Framework"), morvel::String(fmt::format("morvel ({})", languageStandard()))},
+                         {tr("Compiler"), morvel::String(compilerText())},
+                         {tr("MCP server"), mcpServerText(editor.mcpEndpoint)},
+                         {tr("Log"), morvel::String(fileNameOr(log::filePath(), "\xe2\x80\x94"))}}});
     const Sequence& s = editor.sequence;
     const auto media = const_cast<MediaPool&>(editor.mediaPool).all().size();
     sections.push_back(

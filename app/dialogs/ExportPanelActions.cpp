@@ -73,6 +73,8 @@ std::optional<ExportSettings> ExportPanel::collect() {
         }
     }
     const auto fail = [this](morvel::String text) -> std::optional<ExportSettings> {
+        // No bar of an earlier export's progress beside the refusal.
+        progress = 0.0;
         status = std::move(text);
         repaint();
         return std::nullopt;
@@ -120,6 +122,8 @@ void ExportPanel::start() {
                 if (self != nullptr)
                     self->resized();
             });
+            if (outcome.kind != ExportOutcome::Kind::done)
+                self->progress = 0.0;  // nothing was exported, however far it went
             if (outcome.kind == ExportOutcome::Kind::cancelled) {
                 self->status = trf("Error: {}", tr("cancelled"));
             } else if (outcome.kind == ExportOutcome::Kind::failed) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "app/base/AppFolders.h"
 #include "app/base/Language.h"
@@ -186,12 +188,20 @@ bool saveUserPresets(const std::vector<ExportPreset>& presets, const morvel::Fil
     return path.replaceWithText(text.toStringView()).wasOk();
 }
 
+// A user preset replaces a built-in or earlier one of its name and goes to the end: the
+// built-ins no user preset names, then each user name's last preset in the order of those.
 std::vector<ExportPreset> allPresets() {
-    std::vector<ExportPreset> presets = builtInPresets();
-    for (ExportPreset& user : loadUserPresets(userPresetsFile())) {
-        std::erase_if(presets, [&](const ExportPreset& p) { return p.name == user.name; });
-        presets.push_back(std::move(user));
-    }
+    std::vector<ExportPreset> users = loadUserPresets(userPresetsFile());
+    std::unordered_map<std::string, std::size_t> lastOfName;
+    for (std::size_t i = 0; i < users.size(); ++i)
+        lastOfName[users[i].name.toStdString()] = i;
+    std::vector<ExportPreset> presets;
+    for (ExportPreset& builtIn : builtInPresets())
+        if (!lastOfName.contains(builtIn.name.toStdString()))
+            presets.push_back(std::move(builtIn));
+    for (std::size_t i = 0; i < users.size(); ++i)
+        if (lastOfName[users[i].name.toStdString()] == i)
+            presets.push_back(std::move(users[i]));
     return presets;
 }
 

@@ -211,7 +211,10 @@ EffectControlsPanel::ParamRow::ParamRow(EffectControlsPanel& owner, int effect, 
         panel.editor.updateGesture(
             [this, frame, v](Sequence& s) { changeParam(s, [&](Param& p) { p.set(frame, v); }); });
     };
-    valueField.onEnd = [this] { panel.editor.endGesture(); };
+    valueField.onEnd = [this] {
+        panel.editor.endGesture();
+        refresh();
+    };
     stopwatchButton.onClick = [this] {
         const std::int64_t f = panel.relPlayhead();
         editParam("Toggle Animation", [f](Param& p) { p.setAnimated(!p.isAnimated(), f); });
@@ -337,10 +340,7 @@ void EffectControlsPanel::ParamRow::refresh() {
     if (p == nullptr)
         return;
     const std::int64_t f = panel.relPlayhead();
-    if (!panel.editor.gestureActive) {
-        valueField.value = p->at(f);
-        valueField.repaint();
-    }
+    valueField.show(p->at(f));
     stopwatchButton.active = p->isAnimated();
     keyButton.active = p->hasKeyAt(f);
     for (IconButton* b : {&prevKeyButton, &keyButton, &nextKeyButton})

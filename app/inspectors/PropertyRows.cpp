@@ -153,8 +153,7 @@ void EffectControlsPanel::TransitionRow::refresh() {
         return;
     const auto found = std::find(offered.begin(), offered.end(), t->type);
     typeBox.setSelectedId(found != offered.end() ? int(found - offered.begin()) + 1 : 0, morvel::noNotification);
-    durationField.value = double(t->dur);
-    durationField.repaint();
+    durationField.show(double(t->dur));
     repaint();
 }
 
@@ -270,14 +269,12 @@ void EffectControlsPanel::TextRow::refresh() {
     const auto found = std::find(families.begin(), families.end(), t.font);
     fontBox.setSelectedId(!t.font.isEmpty() && found != families.end() ? int(found - families.begin()) + 2 : 1,
                           morvel::noNotification);
-    if (!panel.editor.gestureActive) {
-        size->value = t.size;
-        leading->value = t.leading;
-        stroke->value = t.stroke;
-        shadowDistance->value = t.shadowDistance;
-        shadowAngle->value = t.shadowAngle;
-        shadowBlur->value = t.shadowBlur;
-    }
+    size->show(t.size);
+    leading->show(t.leading);
+    stroke->show(t.stroke);
+    shadowDistance->show(t.shadowDistance);
+    shadowAngle->show(t.shadowAngle);
+    shadowBlur->show(t.shadowBlur);
     bold->active = t.bold;
     italic->active = t.italic;
     left->active = t.align == 0;
@@ -328,12 +325,10 @@ void EffectControlsPanel::ShapeRow::refresh() {
     const ShapeStyle& s = c->shape;
     const int id = int(s.type) + 1;
     typeBox.setSelectedId(id >= 1 && id <= 3 ? id : 0, morvel::noNotification);
-    if (!panel.editor.gestureActive) {
-        width->value = s.w;
-        height->value = s.h;
-        corner->value = s.corner;
-        stroke->value = s.stroke;
-    }
+    width->show(s.w);
+    height->show(s.h);
+    corner->show(s.corner);
+    stroke->show(s.stroke);
     filled->active = s.filled;
     fill->colour = s.fill;
     strokeColour->colour = s.strokeColour;

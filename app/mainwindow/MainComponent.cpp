@@ -54,6 +54,8 @@ MainComponent::MainComponent(Editor& e)
     editor.listeners.push_back(this);
     installMenuBar();
     tooltipWindow_ = std::make_unique<morvel::TooltipWindow>(this, kTooltipDelayMs);
+    // The project panel reaches the Source monitor only through this.
+    project.onOpenedInSource = [this] { showPanel(&sourceMonitor); };
     editor.onMessage = [this](const morvel::String& title, const morvel::String& text) {
         showMessage(this, title, text);
     };

@@ -94,6 +94,8 @@ public:
     void mouseDoubleClick(const morvel::MouseEvent& e) override;
     void mouseMove(const morvel::MouseEvent& e) override;
     void mouseExit(const morvel::MouseEvent& e) override;
+    // The Editor's title changed (a save, the modified mark, another project): the band shows it.
+    void titleChanged() { repaintTitleBand(); }
     // The hit areas of the workspace tabs as last painted.
     std::vector<WorkspaceTab> workspaceTabs;
     WindowButton hoveredButton = noButton;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/base/Language.h"
 #include "app/base/Log.h"
@@ -54,6 +55,20 @@ void paintLogo(morvel::Graphics& g) {
     g.fillPath(violet);
     g.setColour(morvel::Colour(0xffffffff));
     g.drawLine(24.2f, 7.0f, 19.6f, 27.0f, 1.3f);
+}
+
+// Right-aligned in `area`; a name too long gives way to the ellipsis, the modified mark never.
+void paintProjectTitle(morvel::Graphics& g, std::string_view title, bool modified, morvel::Rectangle<float> area) {
+    constexpr std::string_view kMark = " *";
+    std::string_view name = title;
+    float markWidth = 0.0f;
+    if (modified && title.ends_with(kMark)) {
+        name.remove_suffix(kMark.size());
+        markWidth = g.getCurrentFont().getStringWidth(kMark);
+        g.drawText(kMark, area, morvel::Justification::centredRight, false);
+    }
+    g.drawText(name, area.withSize(std::max(0.0f, area.width - markWidth), area.height),
+               morvel::Justification::centredRight, true);
 }
 
 void paintGlyph(morvel::Graphics& g, MainComponent::WindowButton b, float cx, bool fullScreen, bool maximised) {
@@ -148,7 +163,7 @@ void MainComponent::paint(morvel::Graphics& g) {
 
     g.setColour(kProjectTitle);
     g.setFont(theme::font(11.0f));
-    g.drawText(editor.title().toStringView(), {w - 544.0f, 0.0f, 350.0f, h}, morvel::Justification::centredRight, true);
+    paintProjectTitle(g, editor.title().toStringView(), editor.modified, {w - 544.0f, 0.0f, 350.0f, h});
 
     const bool fullScreen = isFullScreen();
     for (const WindowButton b : {fullScreenButton, minimiseButton, maximiseButton, closeButton}) {

@@ -198,106 +198,135 @@ void ProgramMonitor::deliverImage(std::int64_t frame, Image delivered) {
     view.repaint();
 }
 
+// Which producer makes the next picture: a view of its own (the multicam grid, the two-up
+// picture), else the playhead's frame from the preview cache, straight into the GPU view, or as
+// an image.
 void ProgramMonitor::requestFrame() {
     const Rectangle<float> r = imageRect();
     if (r.width < 4.0f)
         return;
     handOverProxies();
     applyViewRule();
-    const bool playing = editor.engine.isPlaying();
+    if (submitView(r) || compositor == nullptr)
+        return;
+    noteAwaitedFrame();
+    const FrameJob job = frameJob();
+    if (submitCachedFrame(job))
+        return;
+    if (presentingDirect())
+        submitDirectRender(job);
+    else
+        submitImageRender(job);
+}
+
+bool ProgramMonitor::submitView(const Rectangle<float>& r) {
     if (multicamView) {
         if (const Clip* clip = editor.multicamClipAtPlayhead(); clip != nullptr) {
             submitMulticam(*clip, r);
-            return;
+            return true;
         }
     }
     if (editor.trimView.shown) {
         submitTwoUp(editor.trimView.a, editor.trimView.b, r);
-        return;
+        return true;
     }
-    if (editor.comparisonView && editor.referenceFrame >= 0 && !playing) {
+    if (editor.comparisonView && editor.referenceFrame >= 0 && !editor.engine.isPlaying()) {
         submitTwoUp(editor.referenceFrame, editor.playhead, r);
-        return;
+        return true;
     }
-    if (compositor == nullptr)
-        return;
-    if (playing)
+    return false;
+}
+
+void ProgramMonitor::noteAwaitedFrame() {
+    if (editor.engine.isPlaying())
         awaitedFrame = editor.playhead;
     else if (editor.playhead != awaitedFrame)
         awaitedFrame = -1;
+}
+
+ProgramMonitor::FrameJob ProgramMonitor::frameJob() {
+    FrameJob job;
     // Named, not bound: clang 14 captures no structured binding.
     const auto size = renderSize();
-    const int width = size.first, height = size.second;
-    std::shared_ptr<const Sequence> sequence = editor.snapshot();
-    std::shared_ptr<AnyCompositor> renderer = compositor;
-    std::shared_ptr<const SequenceMap> library = editor.library();
-    const std::int64_t f = editor.playhead;
-    std::shared_ptr<LetterboxPresenter> outputPresenter = fullscreen != nullptr ? fullscreen->presenter : nullptr;
-    std::shared_ptr<Presenter> shown = presenter;
+    job.frame = editor.playhead;
+    job.width = size.first;
+    job.height = size.second;
+    job.sequence = editor.snapshot();
+    job.renderer = compositor;
+    job.library = editor.library();
+    job.outputPresenter = fullscreen != nullptr ? fullscreen->presenter : nullptr;
+    return job;
+}
 
+bool ProgramMonitor::submitCachedFrame(const FrameJob& job) {
     const std::shared_ptr<RenderCache> cache = editor.previewCache();
-    if (cache != nullptr && cache->count() != 0) {
-        if (const std::uint64_t key = editor.frameKey(f); key != 0 && cache->has(key)) {
-            const bool direct = presentingDirect();
-            worker.submit(
-                [cache, key, direct, shown, outputPresenter] {
-                    Image loaded = cache->load(key);
-                    if (direct && !loaded.isNull()) {
-                        auto texture = std::make_shared<morvel::metal::Texture>(
-                            morvel::metal::Texture::fromImage(loaded, morvel::metal::Texture::Usage::shaderRead));
-                        if (outputPresenter != nullptr)
-                            outputPresenter->set(texture);
-                        shown->setTexture(texture);
-                        shown->view->trigger();
-                    }
-                    return loaded;
-                },
-                [this, f, direct](Image loaded) {
-                    if (loaded.isNull())
-                        return;
-                    ++cacheHits;
-                    if (direct) {
-                        countShown(f);
-                        lastFrame = f;
-                        return;
-                    }
-                    deliverImage(f, std::move(loaded));
-                });
-            return;
-        }
-    }
-
-    std::shared_ptr<RenderStats> timings = stats;
-    if (presentingDirect()) {
-        worker.submit(
-            [renderer, sequence, f, width, height, shown, library, outputPresenter, timings] {
-                renderer->setLibrary(library);
-                const auto t0 = Clock::now();
-                std::shared_ptr<morvel::metal::Texture> texture =
-                    renderer->gpu()->renderTexture(*sequence, f, width, height);
-                timings->count(microsSince(t0), texture == nullptr);
-                timings->collect(*renderer);
-                if (texture != nullptr) {
-                    if (outputPresenter != nullptr)
-                        outputPresenter->set(texture);
-                    shown->setTexture(texture);
-                    shown->view->trigger();
-                }
-                return Image();
-            },
-            [this, f](Image) {
+    if (cache == nullptr || cache->count() == 0)
+        return false;
+    const std::uint64_t key = editor.frameKey(job.frame);
+    if (key == 0 || !cache->has(key))
+        return false;
+    const bool direct = presentingDirect();
+    const std::int64_t f = job.frame;
+    worker.submit(
+        [cache, key, direct, shown = presenter, outputPresenter = job.outputPresenter] {
+            Image loaded = cache->load(key);
+            if (direct && !loaded.isNull()) {
+                auto texture = std::make_shared<morvel::metal::Texture>(
+                    morvel::metal::Texture::fromImage(loaded, morvel::metal::Texture::Usage::shaderRead));
+                if (outputPresenter != nullptr)
+                    outputPresenter->set(texture);
+                shown->setTexture(texture);
+                shown->view->trigger();
+            }
+            return loaded;
+        },
+        [this, f, direct](Image loaded) {
+            if (loaded.isNull())
+                return;
+            ++cacheHits;
+            if (direct) {
                 countShown(f);
                 lastFrame = f;
-            });
-        return;
-    }
+                return;
+            }
+            deliverImage(f, std::move(loaded));
+        });
+    return true;
+}
+
+void ProgramMonitor::submitDirectRender(const FrameJob& job) {
+    const std::int64_t f = job.frame;
     worker.submit(
-        [renderer, sequence, f, width, height, library, timings] {
-            renderer->setLibrary(library);
+        [job, shown = presenter, timings = stats] {
+            job.renderer->setLibrary(job.library);
             const auto t0 = Clock::now();
-            Image rendered = renderer->render(*sequence, f, width, height, kPreview);
+            std::shared_ptr<morvel::metal::Texture> texture =
+                job.renderer->gpu()->renderTexture(*job.sequence, job.frame, job.width, job.height);
+            timings->count(microsSince(t0), texture == nullptr);
+            timings->collect(*job.renderer);
+            if (texture != nullptr) {
+                if (job.outputPresenter != nullptr)
+                    job.outputPresenter->set(texture);
+                shown->setTexture(texture);
+                shown->view->trigger();
+            }
+            return Image();
+        },
+        [this, f](Image) {
+            countShown(f);
+            lastFrame = f;
+        });
+}
+
+void ProgramMonitor::submitImageRender(const FrameJob& job) {
+    const std::int64_t f = job.frame;
+    worker.submit(
+        [job, timings = stats] {
+            job.renderer->setLibrary(job.library);
+            const auto t0 = Clock::now();
+            Image rendered = job.renderer->render(*job.sequence, job.frame, job.width, job.height, kPreview);
             timings->count(microsSince(t0), rendered.isNull());
-            timings->collect(*renderer);
+            timings->collect(*job.renderer);
             return rendered;
         },
         [this, f](Image rendered) { deliverImage(f, std::move(rendered)); });

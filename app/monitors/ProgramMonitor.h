@@ -220,6 +220,23 @@ private:
     void handOverProxies();
     void deliverImage(std::int64_t frame, morvel::Image image);
     void countShown(std::int64_t frame);
+    // What a single frame's job takes along: the frame, its size and the shared copies it
+    // renders from, taken when it is asked for.
+    struct FrameJob {
+        std::int64_t frame = 0;
+        int width = 0, height = 0;
+        std::shared_ptr<const Sequence> sequence;
+        std::shared_ptr<AnyCompositor> renderer;
+        std::shared_ptr<const SequenceMap> library;
+        std::shared_ptr<LetterboxPresenter> outputPresenter;  // the full-screen output's, when open
+    };
+    // The steps of requestFrame, in its order; each submit* says whether it took the request.
+    bool submitView(const morvel::Rectangle<float>& r);  // the multicam grid or the two-up picture
+    void noteAwaitedFrame();
+    FrameJob frameJob();
+    bool submitCachedFrame(const FrameJob& job);
+    void submitDirectRender(const FrameJob& job);
+    void submitImageRender(const FrameJob& job);
     void submitTwoUp(std::int64_t a, std::int64_t b, const morvel::Rectangle<float>& r);
     void submitMulticam(const Clip& clip, const morvel::Rectangle<float>& r);
     // The k of sequence pixels to screen pixels, and the screen point in sequence pixels.

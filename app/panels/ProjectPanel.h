@@ -2,6 +2,7 @@
 // The media browser of the open project: bins, sequences, media items and subclips in two
 // list views and two thumbnail views, filtered by a search text. It never changes the project
 // itself: every change is an Editor operation, and the Editor's notifications repaint it.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,10 @@ public:
         bool isBin = false;
         std::int32_t depth = 0;
     };
+
+    // Runs after the user opened an item in the Source monitor from this panel; the main
+    // window brings the Source tab to the front.
+    std::function<void()> onOpenedInSource;
 
     explicit ProjectPanel(Editor& editor);
     ~ProjectPanel() override;
@@ -110,6 +115,8 @@ public:
     void renderCacheChanged() override;
 
 private:
+    // Opens the item (a subclip with its range) and tells the main window.
+    void openInSource(std::int32_t id);
     // The records the rows are made of (sequences, media items and their subclips, in order,
     // with their names in lower case for the search), and what they were built from: the
     // pool's revision and the Editor's lists, compared whole on each use (comparing is cheap,

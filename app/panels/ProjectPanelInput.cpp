@@ -196,7 +196,13 @@ void ProjectPanel::mouseDoubleClick(const morvel::MouseEvent& e) {
     else if (primaryId_ < 0)
         editor_.openSequence(-primaryId_);
     else if (primaryId_ > 0)
-        editor_.openItemInSource(primaryId_);
+        openInSource(primaryId_);
+}
+
+void ProjectPanel::openInSource(std::int32_t id) {
+    editor_.openItemInSource(id);
+    if (onOpenedInSource)
+        onOpenedInSource();
 }
 
 // ---- menus ----
@@ -230,7 +236,7 @@ PopupMenu ProjectPanel::subclipMenu(std::int32_t id) {
     const auto place = [this, id](bool insert) {
         editor_.dropMedia(id, editor_.playhead, targetedVideo(editor_), insert);
     };
-    m.addItem(tr("Open in Source Monitor"), [this, id] { editor_.openItemInSource(id); });
+    m.addItem(tr("Open in Source Monitor"), [this, id] { openInSource(id); });
     m.addItem(tr("Insert at Playhead"), [place] { place(true); });
     m.addItem(tr("Overwrite at Playhead"), [place] { place(false); });
     m.addSeparator();
@@ -277,7 +283,7 @@ PopupMenu ProjectPanel::mediaMenu(std::int32_t id) {
         editor_.sourceToTimeline(true, id, 0, -1, -1, false, false);
     });
     m.addSeparator();
-    m.addItem(tr("Open in Source Monitor"), [this, id] { editor_.openInSource(id); });
+    m.addItem(tr("Open in Source Monitor"), [this, id] { openInSource(id); });
     const auto place = [this, id](bool overwrite) {
         editor_.openInSource(id);
         editor_.sourceToTimeline(overwrite, 0, editor_.playhead, -1, -1, false, false);

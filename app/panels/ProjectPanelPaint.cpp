@@ -135,10 +135,13 @@ void ProjectPanel::paint(morvel::Graphics& g) {
     } else {
         downloadShown_ = false;
         if (n == 0) {
+            // Under a search the list is empty for want of a match, not of media.
+            const bool searching = searchBox_.getText().isNotEmpty();
             g.setFont(theme::font(12, false));
             g.setColour(Colour(0xff8a8a8a));
-            g.drawFittedText(std::string(tr("Drop files here to import media\nor double-click (Ctrl+I)")), area,
-                             Justification::centred, 2);
+            g.drawFittedText(std::string(searching ? tr("Nothing matches the search")
+                                                   : tr("Drop files here to import media\nor double-click (Ctrl+I)")),
+                             area, Justification::centred, 2);
         }
     }
     if (fileDragOver_) {

@@ -37,7 +37,10 @@ MainWindow::MainWindow(Editor& e)
     // centring leaves it where the window was made.
     if (morvel::ComponentPeer* peer = getPeer())
         peer->setScreenPosition(placed.getPosition().toFloat());
-    editor.onTitleChanged = [this] { setName(editor.title()); };
+    editor.onTitleChanged = [this] {
+        setName(editor.title());
+        content_->titleChanged();
+    };
     setVisible(true);
     content_->grabKeyboardFocus();
 }

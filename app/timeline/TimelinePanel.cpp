@@ -77,6 +77,9 @@ void TimelinePanel::resized() {
 
 void TimelinePanel::sequenceChanged() {
     ++cacheEpoch_;
+    // A rename inside an edit (Sequence Settings, undo, redo) tells only this.
+    if (!sequenceBoxIsCurrent())
+        refreshSequenceBox();
     repaint();
 }
 
@@ -118,11 +121,30 @@ void TimelinePanel::sequencesChanged() {
     repaint();
 }
 
+namespace {
+
+morvel::String chooserText(const morvel::String& name, bool multicam) {
+    return multicam ? name + "  [MC]" : name;
+}
+
+}  // namespace
+
 void TimelinePanel::refreshSequenceBox() {
     sequenceBox.clear(morvel::noNotification);
     for (const Editor::SequenceInfo& row : editor.sequenceList())
-        sequenceBox.addItem(row.multicam ? row.name + "  [MC]" : row.name, row.id);
+        sequenceBox.addItem(chooserText(row.name, row.multicam), row.id);
     sequenceBox.setSelectedId(editor.sequence.id, morvel::noNotification);
+}
+
+bool TimelinePanel::sequenceBoxIsCurrent() const {
+    if (sequenceBox.getNumItems() != int(editor.sequences.size()) + 1 ||
+        sequenceBox.getSelectedId() != editor.sequence.id)
+        return false;
+    const auto shows = [this](const Sequence& s) {
+        const int index = sequenceBox.indexOfItemId(s.id);
+        return index >= 0 && sequenceBox.getItemText(index) == chooserText(s.name, s.multicam);
+    };
+    return shows(editor.sequence) && std::all_of(editor.sequences.begin(), editor.sequences.end(), shows);
 }
 
 bool TimelinePanel::captionMouseDown(const morvel::MouseEvent& e) {

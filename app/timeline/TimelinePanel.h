@@ -135,6 +135,8 @@ public:
     void zoomOut();
     void ensurePlayheadVisible();
     void refreshSequenceBox();
+    // The chooser lists every sequence under its name and shows the active one.
+    bool sequenceBoxIsCurrent() const;
 
     // ---- Hit testing and snapping ----
     Hit hitClip(morvel::Point<float> p) const;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "app/base/AppFolders.h"
+#include "app/base/Log.h"
 #include "app/editor/Editor.h"
 #include "framework/core/JSON.h"
 
@@ -22,6 +24,35 @@ std::int32_t limited(const morvel::Var& value, std::int64_t lo, std::int64_t hi)
     return std::int32_t(std::clamp(value.toInt64(), lo, hi));
 }
 
+// The file's root object, or nothing when it is too large or does not read as one.
+std::optional<morvel::Var> readRoot(const morvel::File& path) {
+    if (path.getSize() > std::int64_t(Preferences::kMaxFileBytes))
+        return std::nullopt;
+    const std::optional<morvel::String> text = path.loadFileAsString(Preferences::kMaxFileBytes);
+    if (!text)
+        return std::nullopt;
+    morvel::Result<morvel::Var> parsed = morvel::JSON::parse(text->toStringView());
+    if (parsed.failed() || !parsed.getValue().isObject())
+        return std::nullopt;
+    return std::move(parsed.getValue());
+}
+
+// A file that does not read is the user's (a hand edit gone wrong): its bytes go beside it as
+// "<name>.bak" before anything replaces them. False when they could not be kept.
+bool keepDamaged(const morvel::File& path) {
+    if (!path.existsAsFile() || readRoot(path))
+        return true;
+    const morvel::File backup = path.getSiblingFile(path.getFileName().toStdString() + ".bak");
+    if (!path.copyFileTo(backup)) {
+        log::info("Preferences: {} does not read and could not be kept as {}; the preferences are not written",
+                  path.getFullPathName().toStdString(), backup.getFullPathName().toStdString());
+        return false;
+    }
+    log::info("Preferences: {} does not read; it is kept as {}", path.getFullPathName().toStdString(),
+              backup.getFullPathName().toStdString());
+    return true;
+}
+
 }  // namespace
 
 morvel::File Preferences::file() {
@@ -32,15 +63,10 @@ morvel::File Preferences::file() {
 
 Preferences Preferences::load(const morvel::File& path) {
     Preferences p;
-    if (path.getSize() > std::int64_t(kMaxFileBytes))
+    const std::optional<morvel::Var> read = readRoot(path);
+    if (!read)
         return p;
-    const std::optional<morvel::String> text = path.loadFileAsString(kMaxFileBytes);
-    if (!text)
-        return p;
-    const morvel::Result<morvel::Var> parsed = morvel::JSON::parse(text->toStringView());
-    if (parsed.failed() || !parsed.getValue().isObject())
-        return p;
-    const morvel::Var& root = parsed.getValue();
+    const morvel::Var& root = *read;
     const auto member = [&root](std::string_view key, morvel::Var fallback) {
         return root.hasProperty(key) ? root[key] : fallback;
     };
@@ -81,6 +107,8 @@ bool Preferences::save(const morvel::File& path) const {
     object.appendProperty("mcpPort", mcpPort);
     object.appendProperty("language", language);
     path.getParentDirectory().createDirectory();
+    if (!keepDamaged(path))
+        return false;
     morvel::JSON::FormatOptions options;
     options.layout = morvel::JSON::Layout::indented;
     options.indent = 2;

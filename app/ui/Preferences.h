@@ -1,7 +1,8 @@
 #pragma once
 // The application's settings record: fifteen values that live in the Editor while the program
 // runs and persist in "Preferences.json". Reading never fails: what is missing or bad takes
-// its default and what is out of range its nearest bound; the file is written only by save.
+// its default and what is out of range its nearest bound; the file is written only by save,
+// which keeps a file that does not read beside it first.
 #include <cstdint>
 
 #include "framework/core/String.h"
@@ -35,7 +36,8 @@ struct Preferences {
     static morvel::File file();
     static Preferences load(const morvel::File& path);
     // Replaces the file whole, so a failed write (full disk, size limit) leaves the old one;
-    // true when the file holds the record.
+    // true when the file holds the record. A file there that does not read is first kept
+    // beside it as "<name>.bak" (and logged); when it cannot be kept, nothing is written.
     bool save(const morvel::File& path) const;
 
     // Pushes the record into the Editor; onMcpSettingsChanged runs only when the server

@@ -40,6 +40,13 @@ ValueField::ValueField() {
     setMouseCursor(morvel::MouseCursor::leftRightResizeCursor);
 }
 
+void ValueField::show(double modelValue) {
+    if (dragging_ || modelValue == value)
+        return;
+    value = modelValue;
+    repaint();
+}
+
 morvel::String ValueField::text() const {
     return shownNumber(value + displayOffset, decimals) + suffix;
 }

@@ -2,7 +2,7 @@
 // A number shown as blue, dash-underlined text. Dragging it sideways changes the value (Shift
 // ten times faster, Ctrl ten times finer); a click opens an inline editor whose typed number
 // is applied on Return or focus loss and dropped on Escape. It never changes the model: its
-// owner turns onBegin, onChange and onEnd into one undoable gesture and sets `value` back.
+// owner turns onBegin, onChange and onEnd into one undoable gesture and shows the model's value.
 #include <functional>
 
 #include "app/ui/internal/InlineEditor.h"
@@ -25,6 +25,9 @@ public:
     int decimals = 1;            // 0 or less shows an integer
     morvel::String suffix;       // appended directly after the number
 
+    // The model's value, shown at once; a drag of this field keeps its own until it ends, so
+    // any other gesture (one that rebuilt the field, too) leaves the field showing the model.
+    void show(double modelValue);
     // The number as shown, with the suffix.
     morvel::String text() const;
     void startEditing();

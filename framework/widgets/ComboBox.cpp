@@ -28,15 +28,9 @@ ComboBox::~ComboBox() {
 
 // ---- Items ----
 
-bool ComboBox::isChoice(const PopupMenu::Item& item) {
-    return item.id != 0 && !item.isSeparator && !item.isSectionHeader;
-}
-
 const PopupMenu::Item* ComboBox::findItem(int id) const {
-    for (const PopupMenu::Item& item : items_.getItems())
-        if (isChoice(item) && item.id == id)
-            return &item;
-    return nullptr;
+    const auto found = choiceOfId_.find(id);
+    return found == choiceOfId_.end() ? nullptr : &items_.getItems()[choices_[found->second]];
 }
 
 PopupMenu::Item* ComboBox::findItem(int id) {
@@ -45,15 +39,17 @@ PopupMenu::Item* ComboBox::findItem(int id) {
 
 std::vector<const PopupMenu::Item*> ComboBox::selectableItems() const {
     std::vector<const PopupMenu::Item*> out;
-    for (const PopupMenu::Item& item : items_.getItems())
-        if (isChoice(item))
-            out.push_back(&item);
+    out.reserve(choices_.size());
+    for (const std::size_t at : choices_)
+        out.push_back(&items_.getItems()[at]);
     return out;
 }
 
 void ComboBox::addItem(const String& text, int id) {
-    if (id == 0 || findItem(id) != nullptr)
+    if (id == 0 || choiceOfId_.contains(id))
         return;
+    choiceOfId_.emplace(id, choices_.size());
+    choices_.push_back(items_.getItems().size());
     items_.addItem(id, text, true, false);
 }
 
@@ -69,6 +65,8 @@ void ComboBox::addSectionHeading(const String& text) {
 
 void ComboBox::clear(NotificationType notification) {
     items_.getItems().clear();
+    choices_.clear();
+    choiceOfId_.clear();
     if (!isTextEditable())
         setSelectedId(0, notification);
 }
@@ -92,25 +90,20 @@ void ComboBox::changeItemText(int id, const String& text) {
 }
 
 int ComboBox::getNumItems() const {
-    return int(selectableItems().size());
+    return int(choices_.size());
 }
 
 String ComboBox::getItemText(int index) const {
-    const auto choices = selectableItems();
-    return index >= 0 && index < int(choices.size()) ? choices[std::size_t(index)]->text : String();
+    return index >= 0 && index < getNumItems() ? items_.getItems()[choices_[std::size_t(index)]].text : String();
 }
 
 int ComboBox::getItemId(int index) const {
-    const auto choices = selectableItems();
-    return index >= 0 && index < int(choices.size()) ? choices[std::size_t(index)]->id : 0;
+    return index >= 0 && index < getNumItems() ? items_.getItems()[choices_[std::size_t(index)]].id : 0;
 }
 
 int ComboBox::indexOfItemId(int id) const {
-    const auto choices = selectableItems();
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        if (choices[i]->id == id)
-            return int(i);
-    return -1;
+    const auto found = choiceOfId_.find(id);
+    return found == choiceOfId_.end() ? -1 : int(found->second);
 }
 
 // ---- Selection and text ----

@@ -4,6 +4,8 @@
 // lives in a shared Value. The text can be made freely editable. A listener may destroy it.
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/gui/Component.h"
 #include "framework/gui/TooltipClient.h"
@@ -96,7 +98,6 @@ private:
     const PopupMenu::Item* findItem(int id) const;
     PopupMenu::Item* findItem(int id);
     std::vector<const PopupMenu::Item*> selectableItems() const;
-    static bool isChoice(const PopupMenu::Item& item);
     void updateLabel();
     void sendChange(NotificationType notification);
     void sendChangeNow();
@@ -105,6 +106,10 @@ private:
     void stepChoice(int direction);
 
     PopupMenu items_;
+    // Each choice's place in items_, in order, and each id's choice: lookups by id or index
+    // stay constant however many choices there are (items_ only grows until cleared).
+    std::vector<std::size_t> choices_;
+    std::unordered_map<int, std::size_t> choiceOfId_;
     Value currentId_{Var(0)};
     int lastCurrentId_ = 0;
     std::unique_ptr<Label> label_;

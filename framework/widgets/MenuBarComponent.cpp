@@ -117,12 +117,28 @@ void MenuBarComponent::paint(Graphics& g) {
     g.fillAll(lookAndFeelOf(*this).findColour(ColourId::popupMenuBackground));
 }
 
-void MenuBarComponent::mouseDown(const MouseEvent& e) {
+int MenuBarComponent::nameAt(Point<int> p) const {
     for (int i = 0; i < getNumMenus(); ++i)
-        if (getNameBounds(i).contains(Point<int>{e.x, e.y})) {
-            showMenu(i);
-            return;
-        }
+        if (getNameBounds(i).contains(p))
+            return i;
+    return -1;
+}
+
+void MenuBarComponent::mouseDown(const MouseEvent& e) {
+    // While a menu is open the bar shares the pointer with it: a press on the open name or
+    // between the names closes it, as a press outside the menu would.
+    const int index = nameAt({e.x, e.y});
+    if (openIndex_ >= 0 && (index < 0 || (index == openIndex_ && switchTo_ < 0)))
+        PopupMenu::dismissAllActiveMenus();
+    else if (index >= 0)
+        showMenu(index);
+}
+
+void MenuBarComponent::mouseMove(const MouseEvent& e) {
+    // Only while a menu of this bar is open: the pointer over a name then browses the bar.
+    const int index = nameAt({e.x, e.y});
+    if (openIndex_ >= 0 && index >= 0 && index != (switchTo_ >= 0 ? switchTo_ : openIndex_))
+        showMenu(index);
 }
 
 void MenuBarComponent::showMenu(int barIndex) {
@@ -148,6 +164,7 @@ void MenuBarComponent::showMenu(int barIndex) {
     PopupMenu::Options options;
     options.targetComponent = names_[std::size_t(barIndex)].get();
     const SafePointer<MenuBarComponent> self(this);
+    options.sharesMouseWith = this;
     options.onSideKey = [self](int direction) {
         if (MenuBarComponent* bar = self.getComponent(); bar != nullptr && bar->openIndex_ >= 0) {
             const int n = bar->getNumMenus();

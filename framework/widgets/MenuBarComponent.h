@@ -32,10 +32,12 @@ public:
     void paint(Graphics& g) override;
     void resized() override;
     void mouseDown(const MouseEvent& e) override;
+    void mouseMove(const MouseEvent& e) override;
 
 private:
     class Name;
     void menuBarRebuilt() override;
+    int nameAt(Point<int> p) const;
     void menuClosed(int barIndex, int result);
 
     std::vector<std::unique_ptr<Name>> names_;

@@ -48,6 +48,9 @@ public:
         // Left on the root level or Right on an item without a sub-menu, given -1 or 1: a menu
         // bar moves to the neighbouring menu. Empty: those keys do nothing there.
         std::function<void(int)> onSideKey;
+        // A menu bar: while the menu is open it still gets the mouse (not blocked as outside),
+        // so that the pointer over another of its names can switch menus.
+        Component* sharesMouseWith = nullptr;
 
         // The target a 1 x 1 rectangle at the mouse, each coordinate rounded down.
         Options withMousePosition() const;

@@ -228,7 +228,8 @@ bool PopupMenuWindow::canModalEventBeSentToComponent(const Component* component)
     for (const PopupMenuWindow* w = childWindow_.get(); w != nullptr; w = w->childWindow_.get())
         if (component == w || w->isParentOf(component))
             return true;
-    return false;
+    const Component* bar = getRoot().options_.sharesMouseWith;
+    return bar != nullptr && (component == bar || bar->isParentOf(component));
 }
 
 void PopupMenuWindow::inputAttemptWhenModal() {

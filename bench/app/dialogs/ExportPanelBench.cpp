@@ -1,5 +1,7 @@
 // The export panel's budgets on the headless platform: refreshPresets over 1,000 user presets
-// under 10 ms; the panel built, laid out and first painted within one frame (16.7 ms).
+// under 10 ms, and over 10,000 in ten times that (the preset list and the combo box's items
+// are linear in their count); the panel built, laid out and first painted within one frame
+// (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -68,4 +70,5 @@ void BuildAndPaint(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RefreshPresets)->Arg(1000)->Name("ExportPanelRefreshPresets1000:ardel")->Unit(benchmark::kMillisecond);
+BENCHMARK(RefreshPresets)->Arg(10000)->Name("ExportPanelRefreshPresets10000:ardel")->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildAndPaint)->Name("ExportPanelBuildAndPaint:ardel")->Unit(benchmark::kMillisecond);

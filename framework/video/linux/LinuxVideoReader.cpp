@@ -1,6 +1,7 @@
 #include "framework/video/linux/internal/LinuxVideoReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <utility>
@@ -27,8 +28,27 @@ constexpr double kReadOnSpan = 2.0;
 constexpr double kRestartLeadFrames = 2.0;
 // Frames that end this many frame durations before the time asked for are never shown.
 constexpr double kSkipMarginFrames = 1.5;
+// A restart from a key frame past the decoder's last frame, rather than reading on, when it
+// leaves out more than this many frames.
+constexpr double kSkipWorthFrames = 8.0;
 // The widest step (in frames) between planned times for which frames are averaged in bands.
 constexpr double kBandedPlanStep = 1.5;
+// Requests count as playing once this many steps in a row went one way, each shorter than a
+// second: the reader then decodes ahead of them.
+constexpr int kPlayingSteps = 2;
+constexpr double kPlayingStepSeconds = 1.0;
+// Forward, the frames decoded ahead reach four requests' steps past the last one, at least
+// this many frames and at most a second; backwards, a second before it.
+constexpr double kAheadMinFrames = 8.0;
+constexpr double kAheadSeconds = 1.0;
+// A backward fill seeks this far before the kept frames, doubled whenever the demuxer lands on
+// their own key frame again, up to the limit.
+constexpr double kFillReachFrames = 0.5;
+// Pictures are made ahead for the next this many frames, when the requests step by at most
+// this many frames (every frame, or every other, is shown).
+constexpr int kPreparedFrames = 4;
+constexpr double kPreparedStepFrames = 2.5;
+constexpr double kFillReachLimit = 64.0;
 
 }  // namespace
 
@@ -50,6 +70,7 @@ LinuxVideoReader::LinuxVideoReader(String path, std::unique_ptr<MovieFile> file)
 }
 
 LinuxVideoReader::~LinuxVideoReader() {
+    stopAhead();
     readAhead_.reset();
 }
 
@@ -60,13 +81,7 @@ std::unique_ptr<LinuxVideoReader> LinuxVideoReader::open(const String& path, Str
             error = opened.getError();
             return nullptr;
         }
-        std::unique_ptr<LinuxVideoReader> reader(new LinuxVideoReader(path, opened.takeValue()));
-        reader->current_.reset(av_frame_alloc());
-        reader->pending_.reset(av_frame_alloc());
-        reader->scratch_.reset(av_frame_alloc());
-        if (reader->current_ == nullptr || reader->pending_ == nullptr || reader->scratch_ == nullptr)
-            throw std::bad_alloc();
-        return reader;
+        return std::unique_ptr<LinuxVideoReader>(new LinuxVideoReader(path, opened.takeValue()));
     } catch (const std::bad_alloc&) {
         error = "out of memory";
         return nullptr;
@@ -81,24 +96,19 @@ void LinuxVideoReader::setOutputOptions(const VideoOutputOptions& options) {
     if (options == outputOptions)
         return;
     endPlan();
+    stopAhead();
     outputOptions = options;
+    const std::lock_guard lock(decoderMutex_);
     decoder_.reset();
-    clearFrames();
+    lastOut_.reset();
+    kept_.clear();
+    current_.reset();
 }
 
-void LinuxVideoReader::clearFrames() {
-    av_frame_unref(current_.get());
-    av_frame_unref(pending_.get());
-    hasCurrent_ = hasPending_ = false;
-    ++frameSerial_;
-}
-
-void LinuxVideoReader::makeCurrent(double time) {
-    std::swap(current_, scratch_);
-    av_frame_unref(scratch_.get());
-    currentTime_ = time;
-    hasCurrent_ = true;
-    ++frameSerial_;
+void LinuxVideoReader::stopAhead() {
+    ahead_.reset();
+    const std::lock_guard lock(motionMutex_);
+    motion_ = Motion{};
 }
 
 void LinuxVideoReader::dropConversions() {
@@ -108,63 +118,229 @@ void LinuxVideoReader::dropConversions() {
     cachedFrame_.reset();
 }
 
-bool LinuxVideoReader::restart(double t) {
-    clearFrames();
+bool LinuxVideoReader::restart(double t, bool skipUnseen) {
     if (decoder_ == nullptr) {
         decoder_ = VideoDecoder::create(*file_, VideoDecoder::Threading::frames);
-        shrinkInBands();
+        shrinkDecoderInBands();
     }
     if (decoder_ == nullptr)
         return false;
-    ++decoderStarts_;
+    lastOut_.reset();
+    outputs_ = 0;
     seekStart_ = std::max(t - kRestartLeadFrames * frameDuration_, 0.0);
-    // The frame shown at t starts at most a frame before it; a margin of half a frame more.
-    return decoder_->seek(seekStart_, t - kSkipMarginFrames * frameDuration_);
+    // The frame shown at t starts at most a frame before it; a margin of half a frame more. The
+    // frames before may be skipped, so none of them is kept.
+    keepFrom_ = skipUnseen ? t - kSkipMarginFrames * frameDuration_ : -1.0;
+    return decoder_->seek(seekStart_, keepFrom_);
+}
+
+bool LinuxVideoReader::decodeOne() {
+    if (decoder_ == nullptr || !decoder_->reading())
+        return false;
+    ffmpeg::FramePtr frame(av_frame_alloc());
+    if (frame == nullptr)
+        throw std::bad_alloc();
+    double time = 0;
+    if (!decoder_->next(*frame, time)) {
+        kept_.markLast(lastOut_);
+        return false;
+    }
+    ++framesDecoded_;
+    const bool first = outputs_++ == 0 && seekStart_ <= 0;
+    if (time < keepFrom_)
+        return true;
+    lastOut_ = kept_.add(std::move(frame), time, lastOut_, first);
+    double anchor = 0;
+    int direction = 0;
+    {
+        const std::lock_guard lock(motionMutex_);
+        anchor = motion_.last;
+        direction = motion_.direction;
+    }
+    kept_.trim(anchor < 0 ? time : anchor, direction);
+    return true;
+}
+
+LinuxVideoReader::Motion LinuxVideoReader::noteRequest(double t) {
+    const std::lock_guard lock(motionMutex_);
+    const double step = t - motion_.last;
+    if (motion_.last < 0 || std::abs(step) >= kPlayingStepSeconds) {
+        motion_.direction = 0;
+        motion_.steps = 0;
+    } else if (std::abs(step) >= 0.5 * frameDuration_) {  // another frame, not the same one again
+        const int direction = step > 0 ? 1 : -1;
+        motion_.steps = direction == motion_.direction ? motion_.steps + 1 : 1;
+        motion_.direction = direction;
+        motion_.step = std::abs(step);
+    }
+    motion_.last = t;
+    return motion_;
+}
+
+KeptFrames::Held LinuxVideoReader::frameFor(double t) {
+    const Motion motion = noteRequest(t);
+    if (motion.steps >= kPlayingSteps && !planned_) {
+        try {
+            if (ahead_ == nullptr)
+                ahead_ = std::make_unique<DecodeAhead>([this] { return aheadStep(); });
+            ahead_->wake();
+        } catch (const std::exception&) {
+            // No thread or no memory for one: the requests decode for themselves.
+        }
+    }
+    if (KeptFrames::Held kept = kept_.find(t, kTimeSlack))
+        return kept;
+    const std::lock_guard lock(decoderMutex_);
+    if (KeptFrames::Held kept = kept_.find(t, kTimeSlack))  // decoded ahead meanwhile
+        return kept;
+    return decodeFor(t, motion.direction);
+}
+
+bool LinuxVideoReader::keyFrameBetween(double from, double t) const {
+    // A restart for t seeks the key frame before t less its lead; it pays for the decoder's
+    // flush only when it leaves out more frames than that costs.
+    const double key = file_->keyFrameBefore(std::max(t - kRestartLeadFrames * frameDuration_, 0.0));
+    return key > from + kSkipWorthFrames * frameDuration_;
+}
+
+KeptFrames::Held LinuxVideoReader::decodeFor(double t, int direction) {
+    const double target = t + kTimeSlack;
+    // Reading on decodes every frame up to t; from a key frame past the decoder's last frame, a
+    // restart decodes fewer.
+    const bool readOn = decoder_ != nullptr && decoder_->reading() && lastOut_ != nullptr && lastOut_->time <= target &&
+                        t < lastOut_->time + kReadOnSpan && !keyFrameBetween(lastOut_->time, t);
+    if (!readOn) {
+        ++decoderStarts_;
+        if (!restart(t, direction >= 0))
+            return nullptr;
+    }
+    for (;;) {
+        const bool more = decodeOne();
+        if (KeptFrames::Held kept = kept_.find(t, kTimeSlack))
+            return kept;
+        if (!more)
+            return nullptr;
+        if (lastOut_ != nullptr && lastOut_->time > target && seekStart_ > 0 && !kept_.isFirst(lastOut_)) {
+            // The demuxer landed past the time asked for (an index that points late): read from
+            // the start instead.
+            seekStart_ = 0;
+            lastOut_.reset();
+            outputs_ = 0;
+            if (!decoder_->seek(0, keepFrom_))
+                return nullptr;
+        }
+    }
+}
+
+bool LinuxVideoReader::aheadStep() {
+    Motion motion;
+    {
+        const std::lock_guard lock(motionMutex_);
+        motion = motion_;
+    }
+    if (motion.steps < kPlayingSteps || motion.direction == 0)
+        return false;
+    if (preparePicture(motion))
+        return true;
+    const std::lock_guard lock(decoderMutex_);
+    if (decoder_ == nullptr)
+        return false;
+    return motion.direction > 0 ? aheadForward(motion) : aheadBackward(motion);
+}
+
+bool LinuxVideoReader::preparePicture(const Motion& motion) {
+    if (motion.boxWidth <= 0 || motion.step > kPreparedStepFrames * frameDuration_)
+        return false;
+    int w = 0, h = 0;
+    fitSize(motion.boxWidth, motion.boxHeight, w, h);
+    for (int k = 1; k <= kPreparedFrames; ++k) {
+        const KeptFrames::Held frame = kept_.find(motion.last + motion.direction * k * frameDuration_, kTimeSlack);
+        if (frame == nullptr)
+            return false;
+        const bool quarter = (rotation_ & 1) != 0;
+        if ((quarter ? h : w) == frame->frame->width && (quarter ? w : h) == frame->frame->height)
+            return false;  // unscaled pictures come from the frame's buffer, on the caller's side
+        if (frame->picture(w, h).isValid())
+            continue;
+        frame->setPicture(
+            framePicture(*frame->frame, aheadConverter_, outputOptions.targetColour, w, h, rotation_, aheadPictures_));
+        return true;
+    }
+    return false;
+}
+
+bool LinuxVideoReader::pictureMadeAhead(double t, int boxWidth, int boxHeight) const {
+    int w = 0, h = 0;
+    fitSize(boxWidth, boxHeight, w, h);
+    const KeptFrames::Held frame = kept_.find(t, kTimeSlack);
+    return frame != nullptr && frame->picture(w, h).isValid();
+}
+
+bool LinuxVideoReader::aheadForward(const Motion& motion) {
+    const KeptFrames::Held end = kept_.runEnd(motion.last, kTimeSlack);
+    const double span = std::clamp(4.0 * motion.step, kAheadMinFrames * frameDuration_, kAheadSeconds);
+    if (end == nullptr || kept_.isLast(end) || end->time >= motion.last + span)
+        return false;
+    if (!kept_.roomFor(end->bytes, motion.last, 1))
+        return false;
+    // Fallen behind the requests, past a key frame: the next one is decoded from that key frame
+    // instead, and the frames between are left out.
+    const double next = motion.last + motion.step;
+    if (keyFrameBetween(end->time, next)) {
+        const KeptFrames::Held reached = kept_.runEnd(next, kTimeSlack);
+        if (reached != nullptr && (kept_.isLast(reached) || reached->time >= next + span))
+            return false;
+        const bool onTheWay = decoder_->reading() && lastOut_ != nullptr && lastOut_->time > end->time &&
+                              !keyFrameBetween(lastOut_->time, next);
+        if (!onTheWay && !restart(next, false))
+            return false;
+        return decodeOne();
+    }
+    const bool continuing = decoder_->reading() && lastOut_ != nullptr && lastOut_->time <= end->time &&
+                            end->time - lastOut_->time < kReadOnSpan;
+    if (!continuing) {
+        // Start where the kept frames end: the frames before it are not kept, and it is decoded
+        // again and joins them.
+        if (!restart(end->time, true))
+            return false;
+        while (lastOut_ == nullptr)
+            if (!decodeOne())
+                return false;
+        return true;
+    }
+    return decodeOne();
+}
+
+bool LinuxVideoReader::aheadBackward(const Motion& motion) {
+    const KeptFrames::Held start = kept_.runStart(motion.last, kTimeSlack);
+    if (start == nullptr || kept_.isFirst(start) || start->time <= motion.last - kAheadSeconds)
+        return false;
+    if (!kept_.roomFor(start->bytes, motion.last, -1))
+        return false;
+    const bool filling =
+        fillUntil_ == start->time && lastOut_ != nullptr && lastOut_->time < start->time && decoder_->reading();
+    if (!filling) {
+        if (fillUntil_ != start->time)
+            fillReach_ = kFillReachFrames * frameDuration_;
+        else if ((fillReach_ *= 2) > kFillReachLimit)
+            return false;
+        fillUntil_ = start->time;
+        // From the key frame before the kept ones, every frame: all are shown on the way back.
+        if (!restart(start->time - fillReach_ + kRestartLeadFrames * frameDuration_, false))
+            return false;
+    }
+    // Decoded up to the kept frames, where the frame found at their start joins them.
+    return decodeOne();
 }
 
 bool LinuxVideoReader::positionAt(double t) {
     if (!(t >= 0) || t >= info.duration)
         return false;
-    const double target = t + kTimeSlack;
-    if (hasCurrent_ && currentTime_ <= target &&
-        (hasPending_ ? target < pendingTime_ : t < currentTime_ + frameDuration_))
-        return true;
-    const bool readOn = decoder_ != nullptr && decoder_->reading() && hasCurrent_ && target >= currentTime_ &&
-                        t < currentTime_ + kReadOnSpan;
-    if (!readOn && !restart(t))
+    KeptFrames::Held frame = frameFor(t);
+    if (frame == nullptr)
         return false;
-
-    for (;;) {
-        double time = 0;
-        if (hasPending_) {
-            std::swap(scratch_, pending_);
-            time = pendingTime_;
-            hasPending_ = false;
-        } else if (!decoder_->next(*scratch_, time)) {
-            break;  // the last frame read stays current; the next uncovered request restarts
-        }
-        if (time <= target) {
-            makeCurrent(time);
-            continue;
-        }
-        if (hasCurrent_) {
-            std::swap(scratch_, pending_);
-            pendingTime_ = time;
-            hasPending_ = true;
-            return true;
-        }
-        if (seekStart_ > 0) {
-            // The demuxer landed past the time asked for (an index that points late): read
-            // from the start instead.
-            seekStart_ = 0;
-            if (!decoder_->seek(0))
-                break;
-            continue;
-        }
-        makeCurrent(time);  // the first frame lies after t, and shows until then
-        break;
-    }
-    return hasCurrent_;
+    current_ = std::move(frame);
+    return true;
 }
 
 void LinuxVideoReader::keepConversionsOf(std::uint64_t serial) {
@@ -182,6 +358,11 @@ std::shared_ptr<PixelBuffer> LinuxVideoReader::bufferOf(const AVFrame& frame, st
 }
 
 void LinuxVideoReader::shrinkInBands() {
+    const std::lock_guard lock(decoderMutex_);
+    shrinkDecoderInBands();
+}
+
+void LinuxVideoReader::shrinkDecoderInBands() {
     if (decoder_ != nullptr)
         decoder_->shrinkInBands(outputOptions.targetColour ? 0 : planWidth_, planHeight_);
 }
@@ -191,7 +372,10 @@ std::int64_t LinuxVideoReader::bandShrunkFrames() const {
 }
 
 void LinuxVideoReader::endPlan() {
+    if (readAhead_ == nullptr && planWidth_ == 0 && planHeight_ == 0)
+        return;
     readAhead_.reset();
+    planned_ = false;
     planWidth_ = planHeight_ = 0;
     shrinkInBands();
 }
@@ -211,6 +395,8 @@ void LinuxVideoReader::readAhead(FramePlan plan) {
     shrinkInBands();
     if (plan.count <= 0 || !plan.timeOf)
         return;
+    stopAhead();
+    planned_ = true;
     try {
         readAhead_ = std::make_unique<FrameReadAhead>(std::move(plan), [this](double t) { return plannedFrame(t); });
     } catch (const std::exception&) {
@@ -221,12 +407,14 @@ void LinuxVideoReader::readAhead(FramePlan plan) {
 FrameReadAhead::Entry LinuxVideoReader::plannedFrame(double t) {
     FrameReadAhead::Entry entry;
     entry.time = t;
-    if (positionAt(t)) {
-        entry.frame.reset(av_frame_clone(current_.get()));
+    if (!(t >= 0) || t >= info.duration)
+        return entry;
+    if (const KeptFrames::Held frame = frameFor(t)) {
+        entry.frame.reset(av_frame_clone(frame->frame.get()));
         if (entry.frame == nullptr)
             throw std::bad_alloc();
         entry.shown = true;
-        entry.serial = frameSerial_;
+        entry.serial = frame->serial;
     }
     return entry;
 }
@@ -240,12 +428,30 @@ Image LinuxVideoReader::frameAt(double t, int boxWidth, int boxHeight) {
                     return entry->shown ? pictureOf(*entry->frame, entry->serial, boxWidth, boxHeight) : Image();
             endPlan();
         }
+        {
+            const std::lock_guard lock(motionMutex_);
+            motion_.boxWidth = boxWidth;
+            motion_.boxHeight = boxHeight;
+        }
         if (!positionAt(t))
             return {};
-        return pictureOf(*current_, frameSerial_, boxWidth, boxHeight);
+        return pictureOf(*current_, boxWidth, boxHeight);
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+Image LinuxVideoReader::pictureOf(const KeptFrames::Frame& kept, int boxWidth, int boxHeight) {
+    int w = 0, h = 0;
+    fitSize(boxWidth, boxHeight, w, h);
+    if (Image prepared = kept.picture(w, h); prepared.isValid()) {
+        keepConversionsOf(kept.serial);
+        if (cachedImage_.isValid() && cachedImage_.getUniqueId() != prepared.getUniqueId())
+            pictures_.spare = std::move(cachedImage_);
+        cachedImage_ = prepared;
+        return cachedImage_;
+    }
+    return pictureOf(*kept.frame, kept.serial, boxWidth, boxHeight);
 }
 
 Image LinuxVideoReader::pictureOf(const AVFrame& frame, std::uint64_t serial, int boxWidth, int boxHeight) {
@@ -287,12 +493,12 @@ std::shared_ptr<VideoFrame> LinuxVideoReader::nativeFrameAt(double t) {
         endPlan();
         if (!positionAt(t))
             return nullptr;
-        keepConversionsOf(frameSerial_);
+        keepConversionsOf(current_->serial);
         if (cachedFrame_ == nullptr) {
-            auto buffer = bufferOf(*current_, frameSerial_);
+            auto buffer = bufferOf(*current_->frame, current_->serial);
             if (buffer == nullptr)
                 return nullptr;
-            cachedFrame_ = std::make_shared<LinuxVideoFrame>(std::move(buffer), rotation_, currentTime_);
+            cachedFrame_ = std::make_shared<LinuxVideoFrame>(std::move(buffer), rotation_, current_->time);
         }
         return cachedFrame_;
     } catch (const std::bad_alloc&) {

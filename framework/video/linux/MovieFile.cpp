@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "framework/core/Saturating.h"
 #include "framework/ffmpeg/Logging.h"
@@ -84,6 +85,14 @@ bool MovieFile::seek(double seconds) {
     if (stream_->start_time != AV_NOPTS_VALUE)
         stamp = std::max(stamp, stream_->start_time);
     return av_seek_frame(format_.get(), stream_->index, stamp, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+double MovieFile::keyFrameBefore(double seconds) const {
+    std::int64_t stamp = stampOf(seconds);
+    if (stream_->start_time != AV_NOPTS_VALUE)
+        stamp = std::max(stamp, stream_->start_time);
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream_, stamp, AVSEEK_FLAG_BACKWARD);
+    return entry != nullptr ? secondsOf(entry->timestamp) : std::numeric_limits<double>::quiet_NaN();
 }
 
 int MovieFile::readPacket(AVPacket& packet) {

@@ -90,7 +90,8 @@ TEST_F(About, RowsOfAnUnsavedProjectWithoutAudioDevice) {
               "720 (main)");
     EXPECT_TRUE(std::regex_match(row("Picture", "Video decoding"), std::regex(R"(FFmpeg libavcodec \d+\.\d+\.\d+)")));
     EXPECT_TRUE(std::regex_match(row("Software", "Compiler"), std::regex(R"((GCC|Clang) \d+\.\d+\.\d+)")));
-    EXPECT_EQ(row("Software", "MCP server"), "on \xc2\xb7 port 47800");
+    // No endpoint listens here, whatever the preferences say.
+    EXPECT_EQ(row("Software", "MCP server"), "off");
     EXPECT_TRUE(std::regex_match(row("Project", "Contents"),
                                  std::regex("0 media \xc2\xb7 9 clips \xc2\xb7 \\d+ video / \\d+ audio tracks")));
     // Centred on the primary display's usable area.
@@ -111,6 +112,10 @@ TEST_F(About, ASecondOpenGathersAgainInTheOneWindow) {
     EXPECT_EQ(AboutWindow::current(), first);
     EXPECT_EQ(windows(), 1);
     EXPECT_EQ(row("Project", "File"), "Holiday.ardel");
+    // The port the endpoint listens on, not the preference's.
+    editor->mcpEndpoint = "http://127.0.0.1:45123/mcp";
+    AboutWindow::open(*editor, nullptr, true);
+    EXPECT_EQ(row("Software", "MCP server"), "on \xc2\xb7 port 45123");
 }
 
 TEST_F(About, EscapeAndReturnCloseItAfterTheHandlerAndCtrlCCopies) {

@@ -1,5 +1,6 @@
 // Real exports of a 2 s sequence through the panel's own buttons, judged by ffprobe, identify,
-// pngcheck and ffmpeg's loudness meter; a cancel and a vanished folder keep the old file.
+// pngcheck and ffmpeg's loudness meter; a cancel and a vanished folder keep the old file; the
+// progress bar is empty beside an error.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -146,6 +147,7 @@ TEST_F(ExportPanelRun, ACancelShowsTheErrorAndKeepsThePreviousFile) {
     release->store(true);
     waitForExport(panel);
     EXPECT_EQ(panel.status.toStdString(), "Error: cancelled");
+    EXPECT_EQ(panel.progress, 0.0) << "no bar of progress beside the error";
     EXPECT_TRUE(panel.exportButton.isEnabled());
     EXPECT_EQ(test::readFile(target), "the previous export");
     // The status line is painted in the error red.
@@ -174,7 +176,24 @@ TEST_F(ExportPanelRun, AFolderThatVanishesMidExportReportsTheErrorAndKeepsTheOld
     release->store(true);
     waitForExport(panel);
     EXPECT_TRUE(panel.status.startsWith("Error: ")) << panel.status.toStdString();
+    EXPECT_EQ(panel.progress, 0.0) << "no bar of progress beside the error";
     EXPECT_EQ(test::readFile(scratch.path() / "moved" / "out.wav"), "old mix");
+}
+
+// After a completed export the bar stands at 100 %; an export refused before it starts (its
+// folder gone) empties it beside the refusal.
+TEST_F(ExportPanelRun, ARefusalAfterACompletedExportEmptiesTheBar) {
+    useColourSequence();
+    ExportPanel panel(*editor, true);
+    panel.formatBox.setSelectedId(ExportSettings::audioWav + 1, morvel::noNotification);
+    outputIn(panel, "out.wav");
+    panel.exportButton.onClick();
+    waitForExport(panel);
+    ASSERT_EQ(panel.progress, 1.0);
+    panel.pathEditor.setText(morvel::String((scratch.path() / "gone" / "out.wav").string()), false);
+    panel.exportButton.onClick();
+    EXPECT_TRUE(panel.status.startsWith("Folder does not exist")) << panel.status.toStdString();
+    EXPECT_EQ(panel.progress, 0.0);
 }
 
 TEST_F(ExportPanelRun, ASequenceNamedDotDotSlashExportsInsideTheProjectFolder) {

@@ -237,13 +237,16 @@ TEST(EffectRowsKeys, ButtonsAreOneShotStepsAndJumpsMoveOnlyThePlayhead) {
     row->keyButton.onClick();
     EXPECT_EQ(p().keys.size(), 2u);
     EXPECT_TRUE(row->keyButton.active);
-    row->valueField.onBegin();
-    row->valueField.onChange(40);
-    // A refresh during the gesture leaves the dragged field alone.
+    // A refresh during the field's own drag leaves it alone; its release shows the model.
+    f.press(row->valueField, 15, 5);
+    f.moveTo(row->valueField, 5, 5);
+    ASSERT_TRUE(f.editor->gestureActive);
     row->valueField.value = 41;
     f.panel->refreshValues();
     EXPECT_EQ(row->valueField.value, 41);
-    row->valueField.onEnd();
+    f.release(row->valueField, 5, 5);
+    EXPECT_EQ(row->valueField.value, p().at(150));
+    EXPECT_NE(p().at(150), 41);
     row->resetButton.onClick();
     EXPECT_EQ(p().at(50), 100.0);
     row->prevKeyButton.onClick();

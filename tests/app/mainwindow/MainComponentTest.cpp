@@ -111,4 +111,52 @@ TEST_F(Main, AnEndedDragTakesTheTimelinesDropPreview) {
     EXPECT_TRUE(editor->undoStack.empty());
 }
 
+// Opening a media item in the Source monitor from the project panel, by a double click or its
+// menu, brings the Source tab to the front of its frame (here behind Effect Controls).
+TEST_F(Main, OpeningAnItemInSourceBringsTheSourceTabForward) {
+    MediaInfo movie;
+    movie.name = "Interview.mov";
+    movie.path = "/nowhere/Interview.mov";
+    movie.kind = MediaKind::video;
+    movie.duration = 10.0;
+    movie.fps = 25.0;
+    movie.width = 320;
+    movie.height = 240;
+    movie.hasVideo = movie.hasAudio = true;
+    const std::int32_t id = editor->mediaPool.addOffline(movie);
+    editor->notify(&Editor::Listener::mediaListChanged);
+    DockingWorkspace& d = main->docking();
+    const struct {
+        const char* how;
+        std::function<void()> open;
+    } ways[] = {
+        {"double click",
+         [&] {
+             const morvel::Rectangle<int> row = main->project.boundsOfItem(id);
+             ASSERT_FALSE(row.isEmpty());
+             const morvel::Point<float> p = host.getLocalPoint(&main->project, row.getCentre().toFloat());
+             host.press(p.x, p.y);
+             host.release(p.x, p.y);
+             host.peer().onMouseDown(morvel::MouseButton::left, p.x, p.y, {}, 2);
+             host.release(p.x, p.y);
+         }},
+        {"menu",
+         [&] {
+             const morvel::PopupMenu menu = main->project.mediaMenu(id);
+             for (const morvel::PopupMenu::Item& item : menu.getItems())
+                 if (item.text == morvel::String("Open in Source Monitor"))
+                     item.action();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        editor->openInSource(0);
+        d.topLeft().setCurrentTab(1);
+        ASSERT_EQ(d.topLeft().currentComponent(), &main->effectControls);
+        way.open();
+        EXPECT_EQ(editor->sourceMedia, id);
+        EXPECT_EQ(d.topLeft().currentComponent(), &main->sourceMonitor);
+    }
+}
+
 }  // namespace ardel

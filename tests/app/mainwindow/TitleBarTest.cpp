@@ -3,6 +3,8 @@
 // window buttons' press and release rules, the title-bar drag (with the 4-pixel slack of a
 // maximised window), the double-click maximise to the display's usable area, and the four
 // built-in workspaces.
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "framework/core/JSON.h"
@@ -136,6 +138,33 @@ TEST_F(TitleBar, ThePaintedBand) {
     const morvel::Image none = picture();
     for (const auto& tab : main->workspaceTabs)
         EXPECT_EQ(pixel(none, tab.area.x + 10, 32), 0xff161616u);
+}
+
+// The project title is right-aligned in (W - 544, 0, 350, 34): a name too long for it gives way
+// to the ellipsis, while the modified mark keeps its place at the right end.
+TEST_F(TitleBar, ALongNameNeverCutsAwayTheModifiedMark) {
+    window.setSize(1600, 960);
+    const float right = 1600.0f - 194.0f;
+    const int star = int(std::ceil(theme::font(11.0f).getStringWidth("*")));
+    // The pixels of the title's last `star` columns.
+    std::vector<std::vector<std::uint32_t>> ends;
+    const auto end = [&](const std::string& name, bool modified) {
+        ASSERT_EQ(editor->saveProject(morvel::String((dir / (name + ".ardel")).string())), morvel::String());
+        if (modified)
+            editor->edit("Mark", [](Sequence& s) { s.in = 3; });
+        ASSERT_EQ(editor->modified, modified);
+        const morvel::Image image = picture();
+        ends.emplace_back();
+        for (int y = 0; y < 34; ++y)
+            for (int x = int(right) - star; x < int(right); ++x)
+                ends.back().push_back(pixel(image, float(x), float(y)));
+    };
+    end("short", true);
+    end(std::string(120, 'n'), true);
+    end(std::string(120, 'n'), false);
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[1], ends[0]) << "the long modified title ends with the mark";
+    EXPECT_NE(ends[2], ends[1]) << "the unmodified one with its ellipsis";
 }
 
 TEST_F(TitleBar, AButtonActsOnlyWhenReleasedOverItself) {

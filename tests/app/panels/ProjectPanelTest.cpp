@@ -161,6 +161,39 @@ TEST_F(Project, RowsFollowBinsCollapseAndSearch) {
     EXPECT_TRUE(panel.items().empty());
 }
 
+// An empty list says why: an empty project offers the drop of files, a search that matches
+// nothing says so instead (a drop would not show through the search).
+TEST_F(Project, ASearchWithNoMatchIsNoDropHint) {
+    const auto listPixels = [](ProjectPanel& p) {
+        const morvel::Image image = test::panels::paintOf(p);
+        const morvel::Rectangle<int> area = p.listArea();
+        std::vector<std::uint32_t> pixels;
+        for (int y = area.y; y < area.getBottom(); ++y)
+            for (int x = area.x; x < area.getRight(); ++x)
+                pixels.push_back(image.getPixelAt(x, y).getARGB());
+        return pixels;
+    };
+    const auto inked = [](const std::vector<std::uint32_t>& pixels) {
+        const std::uint32_t ground = pixels.front();
+        return std::count_if(pixels.begin(), pixels.end(), [ground](std::uint32_t c) { return c != ground; });
+    };
+    // A project whose one row, its sequence, sits in a bin that is gone: nothing is listed.
+    auto bare = test::editor::headlessEditor();
+    bare->binItems[-bare->sequence.id] = "Gone";
+    ProjectPanel empty{*bare};
+    host.addAndMakeVisible(empty);
+    empty.setBounds(0, 0, 600, 500);
+    ASSERT_TRUE(empty.items().empty());
+    const std::vector<std::uint32_t> dropHint = listPixels(empty);
+    ASSERT_GT(inked(dropHint), 100);
+
+    panel.search().setText("no such clip", true);
+    ASSERT_TRUE(panel.items().empty());
+    const std::vector<std::uint32_t> noMatch = listPixels(panel);
+    EXPECT_GT(inked(noMatch), 100) << "the empty search says something";
+    EXPECT_NE(noMatch, dropHint);
+}
+
 TEST_F(Project, KeptRowsStandUntilWhatTheyAreBuiltFromChanges) {
     const std::vector<ProjectPanel::Row>* kept = &panel.items();
     (void)test::panels::paintOf(panel);

@@ -170,6 +170,40 @@ TEST_F(Geometry, TopBarButtonsCallTheEditor) {
     EXPECT_EQ(morvel::Desktop::getInstance().getNumComponents(), windows);
 }
 
+// The sequence chooser shows the active sequence's name after every way of renaming it, undo
+// and redo included, and the names of the others after theirs.
+TEST_F(Geometry, TheSequenceChooserFollowsEveryRename) {
+    ed->newSequence();
+    const std::int32_t other = ed->sequence.id;
+    ed->openSequence(ed->sequenceList().front().id);
+    const auto shown = [&](std::int32_t id) {
+        const int index = panel->sequenceBox.indexOfItemId(id);
+        return panel->sequenceBox.getItemText(index).toStdString();
+    };
+    const struct {
+        const char* how;
+        std::function<void()> rename;
+        std::string active, second;
+    } steps[] = {
+        {"settings",
+         [&] { ed->setSequenceSettings("Cut A", ed->sequence.width, ed->sequence.height, ed->sequence.fps); }, "Cut A",
+         ""},
+        {"rename", [&] { ed->renameSequence(ed->sequence.id, "Cut B"); }, "Cut B", ""},
+        {"undo", [&] { ed->undo(); }, "Cut A", ""},
+        {"redo", [&] { ed->redo(); }, "Cut B", ""},
+        {"the other", [&] { ed->renameSequence(other, "Side"); }, "Cut B", "Side"},
+        {"the other undone", [&] { ed->undo(); }, "Cut B", ""},
+    };
+    const std::string secondName = shown(other);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.rename();
+        EXPECT_EQ(panel->sequenceBox.getText().toStdString(), step.active);
+        EXPECT_EQ(shown(ed->sequence.id), step.active);
+        EXPECT_EQ(shown(other), step.second.empty() ? secondName : step.second);
+    }
+}
+
 TEST_F(Geometry, TransitionRectanglesCentredOnACutOrNot) {
     Sequence& s = ed->sequence;
     s.video[0].clips = {clip(1, ClipKind::video, 0, 50), clip(2, ClipKind::video, 50, 40),

@@ -1,6 +1,7 @@
 // The preferences record against Python: fixtures written by Python's json module load with
 // the defaults for what is bad and the bounds for what is out of range; the saved bytes are
-// what Python's json.dumps gives for the same object; a write that fails leaves the old file.
+// what Python's json.dumps gives for the same object; a write that fails leaves the old file,
+// and a file that does not read is kept beside as .bak before a save replaces it.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -132,6 +133,38 @@ bool saveUnderSizeLimit(const Preferences& p, const morvel::File& path, rlim_t b
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
     return WEXITSTATUS(status) == 0;
+}
+
+// A file that does not read as settings is the user's: a save first keeps its bytes beside it
+// as Preferences.json.bak (the bytes of an earlier damaged file there give way); a readable file,
+// partial or out of range, is only replaced.
+TEST(Preferences, ADamagedFileIsKeptAsBakBeforeASave) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"not json", "{\"undoLevels\": 300,", true},
+        {"a list", "[1, 2]", true},
+        {"empty", "", true},
+        {"over the size limit", std::string(Preferences::kMaxFileBytes + 1, ' ') + "{}", true},
+        {"partial", R"({"undoLevels": 5})", false},
+        {"other members", R"({"colour": "blue"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::filesystem::path path = dir / "Preferences.json", bak = dir / "Preferences.json.bak";
+        test::writeFile(bak, "an older damaged file");
+        test::writeFile(path, c.text);
+        Preferences p;
+        p.undoLevels = 321;
+        ASSERT_TRUE(p.save(fileAt(path)));
+        EXPECT_EQ(Preferences::load(fileAt(path)), p);
+        // Compared whole, not printed: one text is over a megabyte.
+        EXPECT_TRUE(test::readFile(bak) == (c.kept ? c.text : "an older damaged file"));
+    }
 }
 
 TEST(Preferences, AFailedSaveLeavesTheOldFile) {

@@ -217,7 +217,11 @@ TEST(MovieFrames, HalfFloatFramesAndOptionChanges) {
 
 TEST(MovieFrames, RestartsOnlyWhereTheRulesSay) {
     // Each step: the time asked for, the frame shown (the last one no later than the time plus
-    // 0.0001 s), and how many decoder starts there have been after it.
+    // 0.0001 s), and how many decoder starts there have been after it. A kept frame answers
+    // without the decoder; otherwise the decoder reads on from its last frame unless the time
+    // lies before it, past a key frame after it, or 2 s or more past it. The movie has a key
+    // frame every 15; no two steps in a row go one way by less than a second, so the reader
+    // never decodes ahead here.
     const double f = kNtscFrame;
     const struct {
         const char* why;
@@ -227,12 +231,14 @@ TEST(MovieFrames, RestartsOnlyWhereTheRulesSay) {
         {"first request", 10 * f, 10, 1},
         {"inside the same frame", 10.4 * f, 10, 1},
         {"the next frame", 11 * f, 11, 1},
-        {"1.9 s past the current frame", 11 * f + 1.9, 67, 1},
-        {"a jump back", 20 * f, 20, 2},
-        {"2.0 s past the current frame", 20 * f + 2.0 + 1e-9, 79, 3},
-        {"before the current frame, within the slack", 79 * f - 0.00005, 79, 3},
-        {"before the current frame", 79 * f - 0.01, 78, 4},
-        {"on from there", 80 * f, 80, 4},
+        {"1.9 s on, past key frames: from the last of them", 12 * f + 1.9, 68, 2},
+        {"a jump back", 20 * f, 20, 3},
+        {"on to the frame before the next key frame", 28.5 * f, 28, 3},
+        {"2.0 s past the decoder's last frame", 29 * f + 2.0 + 1e-9, 88, 4},
+        {"a step back past the kept frames, decoded from its key frame", 86.5 * f, 86, 5},
+        {"the next frame, within the slack", 87 * f - 0.00005, 87, 5},
+        {"the last frame, kept", 89.5 * f, 89, 5},
+        {"back to a frame that restart kept", 80.5 * f, 80, 5},
     };
     auto reader = openFixture("h264");
     ASSERT_NE(reader, nullptr);
@@ -295,19 +301,21 @@ TEST(MovieFrames, PicturesBeforeALateFirstFrameShowIt) {
     EXPECT_NEAR(later->time, 0.7, 1e-6);
 }
 
-TEST(MovieFrames, AStoppedDecoderRestarts) {
-    // The WebM's pictures end after 1 s but the movie runs 2 s: past the last frame the decoder
-    // has stopped, so a later request restarts it and shows the last frame again.
+TEST(MovieFrames, PastTheLastFrameItShowsOn) {
+    // The WebM's pictures end after 1 s but the movie runs 2 s: the decoder found the end after
+    // the last frame, which therefore answers for every later time without another start.
     auto reader = openFixture("vp9");
     ASSERT_NE(reader, nullptr);
     ASSERT_GT(reader->info.duration, 1.9);
     const auto last = reader->nativeFrameAt(0.95);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(starts(reader), 1);
-    const auto after = reader->nativeFrameAt(1.5);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->time, last->time);
-    EXPECT_EQ(starts(reader), 2);
+    for (double t : {1.5, 1.99}) {
+        const auto after = reader->nativeFrameAt(t);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->time, last->time);
+    }
+    EXPECT_EQ(starts(reader), 1);
 }
 
 TEST(MovieFrames, ThumbnailsLieWithinHalfAFrameAndLeaveTheDecoderAlone) {

@@ -73,7 +73,9 @@ TEST(MovieReadAhead, PlannedPicturesAreThoseOfThePlainPath) {
          48},
         {"a frame in four, from the middle", "gop", 20, [](std::int64_t k) { return 1.3 + 0.16 * double(k); }, 48, 36},
         {"twice each frame", "h264", 40, [](std::int64_t k) { return double(k / 2) * kNtscFrame; }, 32, 24},
-        {"jumps back and far ahead", "gop", 6, [](std::int64_t k) { return k % 2 == 0 ? 3.0 - 0.5 * k : 2.5 * k; }, 32,
+        // No two steps one way by less than a second: the reader without a plan does not decode
+        // ahead of these, which would spare it starts.
+        {"jumps back and far ahead", "gop", 6, [](std::int64_t k) { return k % 2 == 0 ? 3.6 - 0.8 * k : 2.5 * k; }, 32,
          24},
         {"outside the movie", "h264", 6, [nan](std::int64_t k) { return k == 1 ? nan : 1.5 * double(k) - 1.0; }, 32,
          24},

@@ -158,6 +158,21 @@ Bgra ffmpegFrame(const std::filesystem::path& movie, double seconds, const std::
     return frame;
 }
 
+std::vector<Bgra> ffmpegFrames(const std::filesystem::path& movie) {
+    const CommandResult raw = run({"ffmpeg", "-nostdin", "-v", "error", "-i", movie.string(), "-fps_mode",
+                                   "passthrough", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+    EXPECT_EQ(raw.exitCode, 0);
+    auto facts = probe(movie);
+    const int w = std::atoi(facts["width"].c_str()), h = std::atoi(facts["height"].c_str());
+    const std::size_t size = std::size_t(w) * std::size_t(h) * 4;
+    std::vector<Bgra> frames;
+    for (std::size_t at = 0; size > 0 && at + size <= raw.output.size(); at += size)
+        frames.push_back({w, h,
+                          std::vector<std::uint8_t>(raw.output.begin() + std::ptrdiff_t(at),
+                                                    raw.output.begin() + std::ptrdiff_t(at + size))});
+    return frames;
+}
+
 Bgra bgraOf(const morvel::Image& image) {
     Bgra out;
     out.width = image.getWidth();

@@ -39,6 +39,8 @@ struct Bgra {
 // ffmpeg's decoding of the first frame at or after `seconds`, displayed (turned), in an ffmpeg
 // pixel format (four bytes a pixel for bgra, eight for rgba64le).
 Bgra ffmpegFrame(const std::filesystem::path& movie, double seconds, const std::string& pixelFormat = "bgra");
+// Every frame ffmpeg decodes, in presentation order, each shown once, as BGRA of the coded size.
+std::vector<Bgra> ffmpegFrames(const std::filesystem::path& movie);
 // Our picture's bytes in the same layout.
 Bgra bgraOf(const morvel::Image& image);
 // The largest difference of any byte; -1 when the sizes differ.

@@ -90,6 +90,13 @@ TEST_F(ComboBoxTest, ItemIds) {
     EXPECT_EQ(box.getText(), "");
     box.setSelectedItemIndex(99, noNotification);
     EXPECT_EQ(box.getSelectedId(), 0);
+    // Cleared, every id is free again and the indexes start over.
+    box.clear(noNotification);
+    box.addItem("back", 1);
+    EXPECT_EQ(box.getNumItems(), 1);
+    EXPECT_EQ(box.indexOfItemId(1), 0);
+    EXPECT_EQ(box.indexOfItemId(5), -1);
+    EXPECT_EQ(box.getItemText(0), "back");
 }
 
 TEST_F(ComboBoxTest, NotificationTypesAndRepeats) {

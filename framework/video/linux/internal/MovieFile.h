@@ -39,6 +39,9 @@ public:
 
     // Moves to the key frame at or before `seconds`; false when the demuxer cannot seek.
     bool seek(double seconds);
+    // Where that key frame lies by the demuxer's index (its decoding time, no later than its
+    // presentation); NaN when the index does not say.
+    double keyFrameBefore(double seconds) const;
     // The next packet of the stream: 0, AVERROR_EOF at the end, or another error.
     int readPacket(AVPacket& packet);
 

@@ -2,11 +2,13 @@
 // dragged by xdotool is one "Change Scale" step that the saved project holds (read by Python)
 // and undo takes back; an effect switched off in its header and a keyframe dragged along the
 // lane are the two named steps; the splitter dragged moves the lane without a step; the
-// server's picture of the panel is the software frame.
+// server's picture of the panel is the software frame; after a grading drag that rebuilt the
+// panel while it ran, every field shows the model's value and a drag on Scale starts from it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "app/inspectors/VovaravPanel.h"
 #include "app/inspectors/internal/EffectControlRows.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestHost.h"
@@ -141,6 +143,64 @@ TEST_F(UiTest, TheSplitterDraggedByXdotoolMovesTheLaneWithoutAStep) {
     EXPECT_EQ(scale->resetButton.getX(), split + 60 - 24);
     EXPECT_EQ(host->historyNames(), expected);
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
+}
+
+// The grading panel beside the effect controls, as the Color workspace shows them.
+struct GradingBeside : morvel::Component {
+    explicit GradingBeside(Editor& editor) : grading(editor), controls(editor) {
+        addAndMakeVisible(grading);
+        addAndMakeVisible(controls);
+        setSize(1200, 700);
+    }
+    void resized() override {
+        grading.setBounds(0, 0, 300, getHeight());
+        controls.setBounds(300, 0, getWidth() - 300, getHeight());
+    }
+    VovaravPanel grading;
+    Panel controls;
+};
+
+// The first grading drag adds the grading effect, so the effect controls are rebuilt while the
+// gesture runs: every rebuilt field shows the model's value once the drag ends, and an 8 px drag
+// on Scale starts from 130 %, not from the 0 of a field never filled.
+TEST_F(UiTest, AfterAGradingDragTheFieldsShowTheModelAndScaleDragsFromIt) {
+    Editor* editor = host->editor();
+    ASSERT_NE(editor, nullptr);
+    const Clip* clip = firstClip(*editor);
+    ASSERT_NE(clip, nullptr);
+    const std::int32_t id = clip->id;
+    editor->modifyWithoutUndo([id](Sequence& s) {
+        s.clip(id)->effects[0].params[2].value = 130.0;
+        s.clip(id)->effects[0].params[3].value = 25.0;
+    });
+    editor->select({id}, false);
+    GradingBeside both(*editor);
+    host->show(both, {0, 0});
+    morvel::Component* exposure = both.grading.rowByLabel("Exposure");
+    ASSERT_NE(exposure, nullptr);
+    ASSERT_TRUE(host->drag(*exposure, {167, 12}, {192, 12}));
+    ASSERT_EQ(host->historyNames().back(), "Vovarav: Exposure");
+
+    int fields = 0;
+    for (const auto& r : both.controls.rows())
+        if (auto* row = dynamic_cast<Panel::ParamRow*>(r.get())) {
+            const Param& p = editor->sequence.clip(id)
+                                 ->effects.at(std::size_t(row->effectIndex))
+                                 .params.at(std::size_t(row->paramIndex));
+            EXPECT_EQ(row->valueField.value, p.at(both.controls.relPlayhead()))
+                << row->effectIndex << "/" << row->paramIndex;
+            ++fields;
+        }
+    EXPECT_GT(fields, 10);
+    Panel::ParamRow* scale = paramRow(both.controls, 0, 2);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->valueField.text(), morvel::String("130.0%"));
+    ASSERT_TRUE(host->drag(scale->valueField, {10, 10}, {18, 10}));
+    EXPECT_EQ(host->historyNames().back(), "Change Scale");
+    const Param& stored = editor->sequence.clip(id)->effects[0].params[2];
+    EXPECT_TRUE(stored.keys.empty());
+    EXPECT_DOUBLE_EQ(stored.value, 134.0);
+    EXPECT_DOUBLE_EQ(std::atof(savedScale(host->projectJson(), id).c_str()), 134.0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The menu bar of the title band on a real X server: a click on a name opens its menu below
-// it and Escape closes it; in a narrow window the "≡" button opens every menu as a sub-menu;
+// it and Escape closes it; with one open, the pointer over another name switches to it; in a
+// narrow window the "≡" button opens every menu as a sub-menu;
 // the window's picture is its software frame with the bar in place.
 #include <gtest/gtest.h>
 
@@ -55,6 +56,26 @@ TEST_F(TitleMenuBarXTest, AClickOnANameOpensItsMenuAndEscapeClosesIt) {
     ASSERT_TRUE(UiTestHost::pumpUntil([] { return morvel::PopupMenu::getNumActiveMenus() == 0; }));
     ASSERT_TRUE(UiTestHost::pumpUntil([] { return morvel::NativeMenuBar::getOpenMenuCount() == 0; }));
     EXPECT_EQ(bar.names().getOpenMenuIndex(), -1);
+}
+
+// With one menu open, the pointer moved over the band's other names opens each in turn; a
+// click on the open name closes it.
+TEST_F(TitleMenuBarXTest, WithAMenuOpenHoveringTheOtherNamesBrowsesThem) {
+    showAt(1600);
+    morvel::MenuBarComponent& names = main->titleMenuBar()->names();
+    ASSERT_GE(names.getNumMenus(), 4);
+    ASSERT_TRUE(host->click(names, names.getNameBounds(1).getCentre()));
+    ASSERT_TRUE(UiTestHost::pumpUntil([&] { return names.getOpenMenuIndex() == 1; }));
+    for (const int index : {2, 3, 0, 1}) {
+        ASSERT_TRUE(host->mouseMove(names, names.getNameBounds(index).getCentre()));
+        EXPECT_TRUE(UiTestHost::pumpUntil([&] {
+            return names.getOpenMenuIndex() == index && morvel::PopupMenu::getNumActiveMenus() == 1 &&
+                   morvel::NativeMenuBar::getOpenMenuCount() == 1;
+        })) << names.getMenuTitle(index).toStdString();
+    }
+    ASSERT_TRUE(host->click(names, names.getNameBounds(1).getCentre()));
+    ASSERT_TRUE(UiTestHost::pumpUntil([] { return morvel::NativeMenuBar::getOpenMenuCount() == 0; }));
+    EXPECT_EQ(names.getOpenMenuIndex(), -1);
 }
 
 TEST_F(TitleMenuBarXTest, ANarrowWindowOpensTheMenusFromTheCompactButton) {

@@ -1,7 +1,8 @@
 // The real `ardel` ended from outside: the window's close request and SIGTERM both go through
 // the main window's quit, which saves the preferences and the layout and asks about unsaved
 // work; Escape on that question keeps the editor running, and a request while it is up brings
-// it forward instead of asking again.
+// it forward instead of asking again; a damaged Preferences.json is kept beside as .bak before
+// that save.
 #include "app/mainwindow/MainComponent.h"
 #include "tests/app/shell/x11/ArdelProgram.h"
 
@@ -44,6 +45,21 @@ TEST_F(ArdelProgramWithWindowManager, SignalsQuitLikeTheCloseButton) {
         EXPECT_TRUE(validJson(dataFile("Layout.json")));
         EXPECT_EQ(logMessages(logFile()).back(), "Shutdown complete");
     }
+}
+
+// A Preferences.json that does not read starts the editor on the defaults; the quit's save of
+// the preferences keeps the user's bytes beside it as Preferences.json.bak first, and says so.
+TEST_F(ArdelProgramWithWindowManager, ADamagedPreferencesFileIsKeptBesideAtQuit) {
+    const std::string damaged = "{\"undoLevels\": 300, \"language\": \"en\"";
+    test::writeFile(dataFile("Preferences.json"), damaged);
+    std::unique_ptr<Program> editor;
+    ASSERT_FALSE(startEditor(editor, {"project.ardel"}).empty()) << editor->err();
+    ASSERT_TRUE(editor->signal(SIGTERM));
+    EXPECT_EQ(editor->wait(), 0) << editor->err();
+    EXPECT_EQ(test::readFile(dataFile("Preferences.json.bak")), damaged);
+    EXPECT_TRUE(validJson(dataFile("Preferences.json")));
+    EXPECT_TRUE(logHas("Preferences: " + dataFile("Preferences.json").string() + " does not read; it is kept as " +
+                       dataFile("Preferences.json.bak").string()));
 }
 
 TEST_F(ArdelProgramWithWindowManager, UnsavedWorkIsAskedAboutAndEscapeKeepsTheWindow) {

@@ -1,6 +1,7 @@
 // The menu bar, the tooltip and the default look on a real X server with openbox, driven by
 // xdotool: a click on "File" then Down and Return runs its item; Ctrl+Q runs Quit's; Ctrl+C
-// with a text editor focused copies (xclip) and runs no item. A tooltip after the mouse rests
+// with a text editor focused copies (xclip) and runs no item; with a menu open, the pointer
+// over another name opens that one instead. A tooltip after the mouse rests
 // (polled, never timed) is an override-redirect TOOLTIP window with an empty input shape and
 // hides on a press. The server's picture of a window with every widget drawn equals its
 // software frame and matches the golden sheet.
@@ -130,6 +131,40 @@ TEST_F(MenuBarXTest, AClickOnANameThenKeysAndTheKeyEquivalents) {
     EXPECT_EQ(clipboard(), "copied");
     x11test::settle();
     EXPECT_EQ(model.log.size(), 1u) << "the editor kept Ctrl+C";
+}
+
+// With one menu open the bar is browsed by the mouse alone: moving over another name opens its
+// menu in place of the open one, and a click on the open name closes it.
+TEST_F(MenuBarXTest, WithAMenuOpenHoveringAnotherNameSwitchesToIt) {
+    Model model;
+    NativeMenuBar::setModel(&model, {});
+    Component content;
+    MenuBarComponent bar;
+    content.addAndMakeVisible(bar);
+    bar.setBounds(0, 0, 500, 24);
+    open(content, 500, 200);
+    const auto over = [&](int index) {
+        const Point<int> p = onScreen(bar, bar.getNameBounds(index).getCentre());
+        return std::vector<std::string>{"mousemove", std::to_string(p.x), std::to_string(p.y)};
+    };
+    const auto shows = [&](int index) {
+        return pumpFor([&] {
+            return bar.getOpenMenuIndex() == index && PopupMenu::getNumActiveMenus() == 1 && openRoot() != nullptr &&
+                   viewable(windowOf(*openRoot()));
+        });
+    };
+    std::vector<std::string> press = over(1);
+    press.insert(press.end(), {"click", "1"});
+    xdotool(press);
+    ASSERT_TRUE(shows(1));
+    for (const int index : {2, 0, 1}) {
+        xdotool(over(index));
+        EXPECT_TRUE(shows(index)) << "over name " << index;
+        EXPECT_EQ(openRoot()->getScreenBounds().x, bar.getScreenBounds().x + bar.getNameBounds(index).x) << index;
+    }
+    xdotool({"click", "1"});
+    EXPECT_TRUE(pumpFor([&] { return bar.getOpenMenuIndex() == -1 && PopupMenu::getNumActiveMenus() == 0; }));
+    EXPECT_TRUE(model.log.empty());
 }
 
 TEST_F(MenuBarXTest, ATooltipAfterTheMouseRestsThatClicksPassThrough) {
