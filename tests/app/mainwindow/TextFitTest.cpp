@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/base/Language.h"
+#include "app/dialogs/AboutWindow.h"
 #include "app/dialogs/AudioChainWindow.h"
 #include "app/dialogs/EditingDialogs.h"
 #include "app/dialogs/ExportPanel.h"
@@ -87,6 +88,7 @@ TEST_F(TextFit, EveryDialogAndMessageBoxInBothLanguages) {
          [](TextFit& f) { showPreferencesDialog(*f.editor, f.main.get(), &f.main->shortcuts, 1); }},
         {"Export", [](TextFit& f) { showExportDialog(*f.editor, f.main.get()); }},
         {"Track audio chain", [](TextFit& f) { showAudioChain(*f.editor, f.main.get(), false, 0); }},
+        {"About", [](TextFit& f) { AboutWindow::open(*f.editor, f.main.get(), true); }},
         {"MCP Server, off", [](TextFit& f) { f.main->showMcpInfo(); }},
         {"MCP Server, on",
          [](TextFit& f) {
@@ -101,7 +103,7 @@ TEST_F(TextFit, EveryDialogAndMessageBoxInBothLanguages) {
             SCOPED_TRACE(std::string(row.name) + (language == Language::Turkish ? ", Turkish" : ""));
             row.open(*this);
             guitest::drainMessages();
-            morvel::Component* window = lastWindow();
+            morvel::Component* window = AboutWindow::current() != nullptr ? AboutWindow::current() : lastWindow();
             ASSERT_NE(window, nullptr);
             auto found = misfits(*window, {0, 0, 1600, 960});
             // The audio chain's row texts, painted in boxes that end before their row's widgets.
@@ -114,6 +116,7 @@ TEST_F(TextFit, EveryDialogAndMessageBoxInBothLanguages) {
                             !misfit.empty())
                             found.push_back(misfit);
             EXPECT_TRUE(found.empty()) << joined(found);
+            AboutWindow::close();
             closeAll();
         }
     }
