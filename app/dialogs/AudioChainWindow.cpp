@@ -194,7 +194,7 @@ void AudioChainWindow::rebuild() {
 
     int y = 0;
     if (isBus) {
-        content.labels.push_back({tr("Bus"), y, true});
+        content.labels.push_back({tr("Bus"), y, true, Content::kWidth - 16.0f});
         y += 28;
         addTextRow(rowAbout(-1, -1, -1, 0), tr("Name"), busName, y);
         addTextRow(rowAbout(-1, -1, -1, 1), tr("Return Level (dB)"), formatValue(returnLevel), y);
@@ -205,14 +205,16 @@ void AudioChainWindow::rebuild() {
         y += 36;
     }
     if (effects.empty()) {
-        content.labels.push_back({tr("No effects. Add one with the list above."), y, false});
+        content.labels.push_back({tr("No effects. Add one with the list above."), y, false, Content::kWidth - 24.0f});
         y += 28;
     }
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const Effect& effect = effects[i];
         const EffectDef& def = effectDef(effect.type);
+        // Up to the effect's On toggle.
         content.labels.push_back(
-            {morvel::String(fmt::format("{}. {}", i + 1, tr(morvel::String(def.name)).toStdString())), y, true});
+            {morvel::String(fmt::format("{}. {}", i + 1, tr(morvel::String(def.name)).toStdString())), y, true,
+             284.0f - 16.0f});
         Field on = rowAbout(int(i), -1, -1, -1);
         on.toggle = std::make_unique<morvel::ToggleButton>(tr("On"));
         on.toggle->setToggleState(effect.on, morvel::noNotification);
@@ -245,18 +247,19 @@ void AudioChainWindow::rebuild() {
         y += 6;
     }
     if (!isBus) {
-        content.labels.push_back({tr("Sends (dB, after the fader; empty: off)"), y, true});
+        content.labels.push_back({tr("Sends (dB, after the fader; empty: off)"), y, true, Content::kWidth - 16.0f});
         y += 28;
         const auto& buses = editor_.sequence.buses;
         if (buses.empty()) {
-            content.labels.push_back({tr("No buses. Add one in Sequence > Audio Buses."), y, false});
+            content.labels.push_back(
+                {tr("No buses. Add one in Sequence > Audio Buses."), y, false, Content::kWidth - 24.0f});
             y += 28;
         }
         for (std::size_t j = 0; j < buses.size() && j < sends.size(); ++j)
             addTextRow(rowAbout(-1, -1, int(j), -1), buses[j].name,
                        sends[j] <= -59.95 ? morvel::String() : formatValue(sends[j]), y);
     }
-    content.setSize(434, std::max(y, 10));
+    content.setSize(Content::kWidth, std::max(y, 10));
     repaint();
 }
 
@@ -381,12 +384,13 @@ void AudioChainWindow::Content::paint(morvel::Graphics& g) {
             g.fillRect(morvel::Rectangle<float>(0.0f, y, w, 26.0f));
             g.setColour(morvel::Colour(0xfff0f0f0));
             g.setFont(theme::font(12.5f, true));
-            g.drawText(label.text.toStringView(), {8.0f, y, w - 200.0f, 26.0f}, morvel::Justification::centredLeft,
-                       true);
+            g.drawText(label.text.toStringView(), {8.0f, y, std::min(label.width, w - 8.0f), 26.0f},
+                       morvel::Justification::centredLeft, true);
         } else {
             g.setColour(morvel::Colour(0xffc8c8c8));
             g.setFont(theme::font(12.0f));
-            g.drawText(label.text.toStringView(), {16.0f, y, 130.0f, 26.0f}, morvel::Justification::centredLeft, true);
+            g.drawText(label.text.toStringView(), {16.0f, y, std::min(label.width, w - 16.0f), 26.0f},
+                       morvel::Justification::centredLeft, true);
         }
     }
 }

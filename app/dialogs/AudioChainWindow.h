@@ -39,11 +39,15 @@ public:
     // The rows' labels and the row widgets, scrolled by the viewport.
     class Content : public morvel::Component {
     public:
+        // A row's text, drawn in a box from its left margin that ends before the row's
+        // widgets, or at the content's right edge on a row without any.
         struct Label {
             morvel::String text;
             int y = 0;
             bool header = false;
+            float width = 130.0f;
         };
+        static constexpr int kWidth = 434;
         std::vector<Label> labels;
         void paint(morvel::Graphics& g) override;
     };

@@ -1,13 +1,17 @@
 #include "app/dialogs/internal/Form.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/base/Language.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Theme.h"
+#include "framework/gui/Desktop.h"
 #include "framework/system/MessageLoop.h"
 #include "framework/widgets/ColourIds.h"
 #include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/LookAndFeel.h"
+#include "framework/widgets/ToggleButton.h"
 
 namespace ardel {
 
@@ -40,23 +44,86 @@ void closeAsChangedElsewhere(morvel::Component& inside, const morvel::String& ti
     });
 }
 
-void layOutButtonStrip(morvel::Component& ok, morvel::Component& cancel, int width, int height) {
+int textWidthOf(const FlatButton& button) {
+    // Its text inside the rounded face, with room at each end.
+    return int(std::ceil(theme::font(12.0f, button.primary).getStringWidth(button.label.toStdString()))) + 16;
+}
+
+void layOutButtonStrip(FlatButton& ok, FlatButton& cancel, int width, int height) {
     const int stripHeight = std::min(height, 48);
     const int x = 16;
     const int w = std::max(width - 32, 0);
     const int y = height - stripHeight + 10;
     const int h = std::max(stripHeight - 20, 0);
-    const int okWidth = std::min(110, w);
+    const int okWidth = std::min(std::max(110, textWidthOf(ok)), w);
     ok.setBounds(x + w - okWidth, y, okWidth, h);
     int left = w - okWidth;
     left -= std::min(8, left);
-    const int cancelWidth = std::min(90, left);
+    const int cancelWidth = std::min(std::max(90, textWidthOf(cancel)), left);
     cancel.setBounds(x + left - cancelWidth, y, cancelWidth, h);
 }
 
+namespace {
+
+constexpr int kRowHeight = 26;
+
+// What a row widget needs across to show its text whole; 0 for one whose text scrolls (a text
+// field) or that has none.
+int rowTextWidth(const morvel::Component& widget) {
+    const auto measure = [](const morvel::Font& font, const morvel::String& text) {
+        return int(std::ceil(font.getStringWidth(text.toStdString())));
+    };
+    if (auto* toggle = dynamic_cast<const morvel::ToggleButton*>(&widget))
+        // After the tick box (at most 16 across) and the 10 pixels the look-and-feel leaves.
+        return measure(morvel::lookAndFeelOf(widget).getDefaultFont(), toggle->getButtonText()) + 16 + 10 + 2;
+    if (auto* box = dynamic_cast<const morvel::ComboBox*>(&widget)) {
+        const morvel::Font font = morvel::lookAndFeelOf(widget).getComboBoxFont(const_cast<morvel::ComboBox&>(*box));
+        int widest = 0;
+        for (int i = 0; i < box->getNumItems(); ++i)
+            widest = std::max(widest, measure(font, box->getItemText(i)));
+        // The label's border of 5 at each side inside a pixel's inset, and the arrow.
+        return widest + 12 + std::min(24, kRowHeight);
+    }
+    if (auto* button = dynamic_cast<const FlatButton*>(&widget))
+        return textWidthOf(*button);
+    return 0;
+}
+
+}  // namespace
+
+int Form::labelColumn() const {
+    int widest = labelWidth;
+    const morvel::Font font = theme::font(12.0f);
+    for (const Row& row : rows_)
+        if (row.label.isNotEmpty())
+            widest = std::max(widest, int(std::ceil(font.getStringWidth(row.label.toStdString()))) + 8);
+    return widest;
+}
+
+int Form::contentWidth() const {
+    const int column = labelColumn();
+    int width = 32 + textWidthOf(okButton) + 8 + textWidthOf(cancelButton);
+    for (const Row& row : rows_)
+        width = std::max(width, column + 16 + rowTextWidth(*row.component) + 16);
+    return width;
+}
+
+void Form::parentHierarchyChanged() {
+    // Shown as a dialog's content: as wide as its texts need, within the screen.
+    if (dynamic_cast<morvel::DialogWindow*>(getParentComponent()) == nullptr)
+        return;
+    int most = contentWidth();
+    const morvel::Displays displays = morvel::Desktop::getInstance().getDisplays();
+    if (const morvel::Displays::Display* screen = displays.getPrimaryDisplay())
+        most = std::min(most, screen->userArea.getWidth() - 2 * kScreenMargin);
+    if (most > getWidth())
+        setSize(most, getHeight());
+}
+
 void Form::resized() {
+    const int column = labelColumn();
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].component->setBounds(labelWidth + 16, 16 + 32 * int(i), getWidth() - labelWidth - 32, 26);
+        rows_[i].component->setBounds(column + 16, 16 + 32 * int(i), std::max(getWidth() - column - 32, 0), kRowHeight);
     layOutButtonStrip(okButton, cancelButton, getWidth(), getHeight());
 }
 
@@ -64,12 +131,13 @@ void Form::paint(morvel::Graphics& g) {
     g.fillAll(kDialogBackground);
     g.setFont(theme::font(12.0f));
     g.setColour(morvel::Colour(0xffc8c8c8));
+    const int column = labelColumn();
     for (const Row& row : rows_) {
         if (row.label.isEmpty())
             continue;
         const auto box = row.component->getBounds();
         g.drawText(row.label.toStringView(),
-                   morvel::Rectangle<float>(16.0f, float(box.getY()), float(labelWidth - 8), float(box.getHeight())),
+                   morvel::Rectangle<float>(16.0f, float(box.getY()), float(column - 8), float(box.getHeight())),
                    morvel::Justification::centredLeft, false);
     }
 }

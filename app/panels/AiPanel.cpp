@@ -446,11 +446,25 @@ void AiPanel::setFontSize(float size) {
     repaint();
 }
 
+morvel::Font AiPanel::headerFont() const {
+    return theme::font(std::max(12.5f, fontSize() - 2.0f), true);
+}
+
 void AiPanel::resized() {
     const int w = getWidth(), h = getHeight();
-    const int header = std::min(h, 36);
+    // The provider's name with the running dots at their longest, whole: on the row of the
+    // chooser and the buttons when it fits beside them, else on a row of its own above them.
+    const int textWidth = int(std::ceil(headerFont().getStringWidth(headerText().toStdString() + "  ....")));
+    const int buttonsWidth = 70 + 6 + 52 + 6 + 30 + 2 + 30 + 6;
+    const int rest = std::max(w - 16 - buttonsWidth, 0);
+    const int modelWidth = std::min(rest < 240 ? 120 : std::min(rest / 2, 220), rest);
+    const bool ownRow = 10 + textWidth + 14 > 8 + rest - modelWidth;
+    const int rowTop = ownRow ? kHeaderRow : 0;
+    headerText_ = {10, 0, std::max(ownRow ? w - 20 : 8 + rest - modelWidth - 14 - 10, 0), std::min(h, kHeaderRow)};
+    const int header = std::min(h, rowTop + kHeaderRow);
+    headerHeight_ = header;
     int right = 8 + std::max(w - 16, 0);
-    const int rowY = 5, rowH = std::max(header - 10, 0);
+    const int rowY = rowTop + 5, rowH = std::max(std::min(h, kHeaderRow) - 10, 0);
     const auto take = [&](morvel::Component& c, int width, int gap) {
         const int room = std::max(right - 8, 0);
         const int cw = std::min(width, room);
@@ -461,9 +475,9 @@ void AiPanel::resized() {
     take(newButton, 52, 6);
     take(largerButton, 30, 2);
     take(smallerButton, 30, 6);
-    const int rest = std::max(right - 8, 0);
-    const int modelWidth = std::min(rest < 240 ? 120 : std::min(rest / 2, 220), rest);
-    modelBox.setBounds(right - modelWidth, rowY, modelWidth, rowH);
+    // On a row of its own the chooser takes the row's whole rest.
+    const int chooser = ownRow ? std::max(right - 8, 0) : modelWidth;
+    modelBox.setBounds(right - chooser, rowY, chooser, rowH);
 
     const int inputHeight = int(std::lround(fontSize() * 3.6));
     const int strip = std::min(inputHeight + 16, std::max(h - header, 0));
@@ -477,21 +491,18 @@ void AiPanel::resized() {
 
 void AiPanel::paint(morvel::Graphics& g) {
     g.fillAll(morvel::Colour(0xff1e1e1e));
-    const int header = std::min(getHeight(), 36);
     morvel::String text = headerText();
     if (agent.isBusy())
         text += morvel::String("  ") + morvel::String(std::string(std::size_t(dots + 1), '.'));
     g.setColour(morvel::Colour(0xffc8c8c8));
-    g.setFont(theme::font(std::max(12.5f, fontSize() - 2.0f), true));
-    g.drawText(text.toStringView(),
-               morvel::Rectangle<float>(10.0f, 0.0f, float(std::max(modelBox.getX() - 14, 40)), float(header)),
-               morvel::Justification::centredLeft, true);
+    g.setFont(headerFont());
+    g.drawText(text.toStringView(), headerText_.toFloat(), morvel::Justification::centredLeft, true);
     g.setColour(morvel::Colour(0xff111215));
-    g.fillRect(morvel::Rectangle<int>(0, header - 1, getWidth(), 1));
+    g.fillRect(morvel::Rectangle<int>(0, headerHeight_ - 1, getWidth(), 1));
 }
 
 void AiPanel::mouseUp(const morvel::MouseEvent& e) {
-    if (e.y <= 35 && e.x < modelBox.getX())
+    if (headerText_.contains(e.x, e.y))
         openSettings();
 }
 
@@ -501,7 +512,7 @@ void AiPanel::timerCallback() {
         stopTimer();
         updateButtons();
     }
-    repaint(0, 0, getWidth(), 36);
+    repaint(headerText_);
 }
 
 }  // namespace ardel

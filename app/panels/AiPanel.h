@@ -69,6 +69,10 @@ public:
 
     float fontSize() const;
     morvel::String headerText() const;
+    // Where the header's text is drawn: beside the model chooser and the buttons, or on a row of
+    // its own above them when they leave it too little.
+    morvel::Rectangle<int> headerTextArea() const { return headerText_; }
+    morvel::Font headerFont() const;
     // ai.json as last read: read again only when its path, size or time changed, since the
     // header asks on every paint.
     const AiSettings& settings() const;
@@ -115,7 +119,10 @@ private:
         std::filesystem::file_time_type time;
         bool operator==(const SettingsStamp&) const = default;
     };
+    static constexpr int kHeaderRow = 36;
     void timerCallback() override;
+    morvel::Rectangle<int> headerText_;
+    int headerHeight_ = kHeaderRow;
     mutable std::optional<SettingsStamp> settingsStamp_;
     mutable AiSettings settings_;
 };

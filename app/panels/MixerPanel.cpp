@@ -80,6 +80,12 @@ morvel::String MixerPanel::volumeText(double db) {
     return morvel::String(fmt::format("{:+.1f} dB", db));
 }
 
+Rectangle<float> MixerPanel::panTextArea(int strip) {
+    // From the knob's right edge (x 57) to 2 pixels inside the strip's.
+    const float x0 = stripX(strip);
+    return {x0 + 58.0f, 38.0f, mixer::kStripWidth - 60.0f, 12.0f};
+}
+
 morvel::String MixerPanel::panText(double pan) {
     if (std::abs(pan) < 0.5)
         return "C";
@@ -289,8 +295,7 @@ void MixerPanel::paintStrip(morvel::Graphics& g, int strip) const {
         g.drawLine(cx, cy, cx + 12.0f * float(std::sin(angle)), cy - 12.0f * float(std::cos(angle)), 2.0f);
         g.setColour(theme::textDim);
         g.setFont(theme::font(9.5f));
-        g.drawText(panText(track->pan), Rectangle<float>{x0 + 59.0f, 38.0f, 30.0f, 12.0f},
-                   morvel::Justification::centredLeft, false);
+        g.drawText(panText(track->pan), panTextArea(strip), morvel::Justification::centredLeft, false);
         g.setFont(theme::font(10.5f, true));
         const std::pair<bool, Colour> buttons[] = {{track->muted, Colour(0xffd4a72c)},
                                                    {track->solo, Colour(0xff3fae5c)}};

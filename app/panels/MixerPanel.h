@@ -42,6 +42,8 @@ public:
     static morvel::String volumeText(double db);
     // "C" within half a unit of the centre, else "L38" or "R12".
     static morvel::String panText(double pan);
+    // Where a track strip shows its pan text: right of the pan knob, inside the strip.
+    static morvel::Rectangle<float> panTextArea(int strip);
 
     // The track's volume (dB), or the master volume for an index at or past the last track.
     double volumeOf(int index) const;

@@ -8,6 +8,7 @@
 #include "app/ui/Preferences.h"
 #include "framework/core/AsciiCase.h"
 #include "framework/widgets/ColourIds.h"
+#include "framework/widgets/LookAndFeel.h"
 
 namespace ardel {
 
@@ -99,7 +100,7 @@ ProjectPanel::Entries ProjectPanel::buildEntries(std::uint64_t poolRevision,
     for (const Editor::SequenceInfo& s : built.sequences) {
         MediaInfo m;
         m.id = -s.id;
-        m.name = s.active ? morvel::String(s.name.toStdString() + "  (open)") : s.name;
+        m.name = s.active ? morvel::String(s.name.toStdString() + tr("  (open)")) : s.name;
         m.fps = s.fps;
         m.duration = s.fps > 0.0 ? double(s.duration) / s.fps : 0.0;
         m.width = s.width;
@@ -279,10 +280,20 @@ void ProjectPanel::resized() {
     const int w = getWidth();
     const int h = getHeight();
     const Rectangle<int> bar{6, 5, std::max(w - 12, 0), std::max(std::min(h, kTopBar) - 10, 0)};
-    const int searchWidth = std::min(240, bar.width);
+    // The view chooser keeps room for its longest choice; the search field gives it up. Its
+    // font follows its height, so that comes first.
+    viewBox_.setSize(viewBox_.getWidth(), 24);
+    const morvel::Font font = morvel::lookAndFeelOf(viewBox_).getComboBoxFont(viewBox_);
+    int choice = 0;
+    for (int i = 0; i < viewBox_.getNumItems(); ++i)
+        choice = std::max(choice, int(std::ceil(font.getStringWidth(viewBox_.getItemText(i).toStdString()))));
+    const int need = choice + 12 + 24;
+    int searchWidth = std::min(240, bar.width);
+    if (bar.width - searchWidth < need + 6)
+        searchWidth = std::max(bar.width - need - 6, 0);
     searchBox_.setBounds(bar.x, bar.y, searchWidth, 24);
     const int r = bar.width - searchWidth;
-    const int boxWidth = std::max(0, std::min(r, std::clamp(r, 190, 250) - 80));
+    const int boxWidth = std::max(0, std::min(r, std::max(std::clamp(r, 190, 250) - 80, need)));
     viewBox_.setBounds(bar.getRight() - boxWidth, bar.y, boxWidth, 24);
     const int bottom = std::max(std::min(h - kTopBar, kBottomBar), 0);
     const int by = h - bottom + 3;

@@ -156,9 +156,24 @@ std::int64_t TimelinePanel::snapDelta(std::int64_t delta, const std::vector<std:
     return result;
 }
 
+// The razor's guide stands on the frame under the pointer while the pointer is over the lanes'
+// time area; moving it repaints the columns it leaves and enters, not the panel.
+void TimelinePanel::moveRazorGuide(const morvel::MouseEvent* e) {
+    float guide = -1.0f;
+    if (e != nullptr && editor.tool == Tool::razor && e->y >= lanesTop() && e->y < getHeight() - kZoomBarHeight &&
+        e->x >= kHeaderWidth)
+        guide = pixel(xOf(double(snapFrame(frameAt(e->position.x), {}))));
+    if (guide == razorGuideX)
+        return;
+    for (const float column : {razorGuideX, guide})
+        if (column >= 0)
+            repaint(int(std::floor(column)), lanesTop(), 2, viewportHeight());
+    razorGuideX = guide;
+}
+
 void TimelinePanel::mouseMove(const morvel::MouseEvent& e) {
     clearStaleDropPreview();
-    razorGuideX = -1.0f;
+    moveRazorGuide(&e);
     const Sequence& s = editor.sequence;
     const int x = e.x, y = e.y;
     const auto cursor = [this](morvel::MouseCursor c) { setMouseCursor(c); };
@@ -186,8 +201,6 @@ void TimelinePanel::mouseMove(const morvel::MouseEvent& e) {
         case Tool::slide:
             return cursor(MouseCursor::leftRightResizeCursor);
         case Tool::razor:
-            razorGuideX = pixel(xOf(double(snapFrame(frameAt(e.position.x), {}))));
-            repaint();
             return cursor(MouseCursor::crosshairCursor);
         case Tool::hand:
             return cursor(MouseCursor::draggingHandCursor);
@@ -215,10 +228,7 @@ void TimelinePanel::mouseMove(const morvel::MouseEvent& e) {
 }
 
 void TimelinePanel::mouseExit(const morvel::MouseEvent&) {
-    if (razorGuideX >= 0) {
-        razorGuideX = -1.0f;
-        repaint();
-    }
+    moveRazorGuide(nullptr);
 }
 
 }  // namespace ardel

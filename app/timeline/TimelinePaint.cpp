@@ -8,6 +8,7 @@
 #include "app/model/values/Timecode.h"
 #include "app/render/worker/FrameFingerprint.h"
 #include "app/timeline/TimelinePanel.h"
+#include "app/timeline/internal/ColumnMarks.h"
 #include "app/timeline/internal/PixelMath.h"
 #include "app/ui/Theme.h"
 #include "framework/graphics/paths/Path.h"
@@ -100,7 +101,13 @@ void TimelinePanel::paintTopBar(morvel::Graphics& g) {
     }
     const morvel::String summary = trf("{}  {}x{}  {:.3g} fps  duration {}", s.name.toStdString(), s.width, s.height,
                                        s.fps, ardel::timecode(s.duration(), s.fps).toStdString());
-    g.drawText(summary.toStringView(), RectF(float(getWidth() - 420), 0, 410, 34), Justification::centredRight, true);
+    g.drawText(summary.toStringView(), summaryArea().toFloat(), Justification::centredRight, true);
+}
+
+morvel::Rectangle<int> TimelinePanel::summaryArea() const {
+    // Right of the top bar's controls, never under them.
+    const int left = std::max(getWidth() - 420, sequenceBox.getRight() + 40), right = getWidth() - 10;
+    return {left, 0, std::max(right - left, 0), kTopBarHeight};
 }
 
 void TimelinePanel::paintRuler(morvel::Graphics& g) {
@@ -212,17 +219,32 @@ void TimelinePanel::paintLanes(morvel::Graphics& g) {
             fill(g, count % 2 == 0 ? 0xff1d1d1d : 0xff1a1a1a, area);
             fill(g, 0xff141414, RectF(168, float(lane.y + lane.height - 1), W, 1));
             const Track& track = *s.track(lane.track);
+            const float clipTop = float(lane.y + 1), clipHeight = float(lane.height - 3);
+            ColumnMarks marks(g, clipTop, clipHeight, std::min(clipHeight * 0.4f, 16.0f));
+            const auto endX = [this](const Clip& c) { return pixel(xOf(double(c.start) + double(c.dur))); };
             for (std::size_t i = firstVisibleClip(track, firstFrame); i < track.clips.size(); ++i) {
                 const Clip& clip = track.clips[i];
                 if (double(clip.start) > lastFrame)
                     break;
-                const float x1 = pixel(xOf(double(clip.start) + double(clip.dur)));
+                const float x1 = endX(clip);
                 const float x0 = pixel(xOf(double(clip.start)));
                 if (x1 < left || x0 > right)
                     continue;
-                paintClip(g, track, clip,
-                          RectF(x0, float(lane.y + 1), std::max(x1 - x0, 1.0f), float(lane.height - 3)));
+                if (x1 - x0 < kWholeClipWidth) {
+                    const ClipShades shades = clipShades(clip);
+                    const float last = float(marks.add(x0, x1, {shades.strip, shades.body}));
+                    // The clips that end within the columns marked so far would mark nothing:
+                    // on to the first that reaches past them.
+                    const auto next =
+                        std::partition_point(track.clips.begin() + std::ptrdiff_t(i) + 1, track.clips.end(),
+                                             [&](const Clip& c) { return endX(c) <= last + 1; });
+                    i = std::size_t(next - track.clips.begin()) - 1;
+                    continue;
+                }
+                marks.flush();
+                paintClip(g, track, clip, RectF(x0, clipTop, x1 - x0, clipHeight));
             }
+            marks.flush();
             if (track.locked)
                 fill(g, 0x40000000, area);
         }

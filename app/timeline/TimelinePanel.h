@@ -218,6 +218,8 @@ public:
 
     // ---- Painting (each a layer of paint) ----
     void paintTopBar(morvel::Graphics& g);
+    // Where the top bar shows the sequence's name, size, rate and duration.
+    morvel::Rectangle<int> summaryArea() const;
     void paintRuler(morvel::Graphics& g);
     void paintRenderBar(morvel::Graphics& g);
     void paintLanes(morvel::Graphics& g);
@@ -226,6 +228,7 @@ public:
     void paintCaptions(morvel::Graphics& g);
     void paintZoomBar(morvel::Graphics& g);
     void paintVScroll(morvel::Graphics& g);
+    // One clip at least timeline::kWholeClipWidth wide; narrower ones only mark their columns.
     void paintClip(morvel::Graphics& g, const Track& track, const Clip& clip, morvel::Rectangle<float> r);
 
     // ---- State (public for reading; only the panel writes it) ----
@@ -325,6 +328,8 @@ private:
     std::vector<std::int32_t> linkedPartners(std::int32_t clipId, edit::Edge edge) const;
     std::vector<std::int32_t> selectionInOrder() const;
     const Sequence& snapBase() const;
+    // Puts the razor's guide under the pointer of a move (none without one), repainting its columns.
+    void moveRazorGuide(const morvel::MouseEvent* e);
     void selectWithoutLinks(const std::vector<std::int32_t>& ids);
 
     // The render bar's look-ups, made again only when what they depend on changes.
@@ -343,6 +348,13 @@ private:
         bool audioPending = false;
     };
     const MediaLook& mediaLook(std::int32_t id);
+    // A clip's colour by its kind, label and state, and its label strip's and body's shades as
+    // its selection shows them.
+    struct ClipShades {
+        morvel::Colour base, strip, body;
+    };
+    ClipShades clipShades(const Clip& clip);
+    struct ClipPainter;                             // paintClip's steps
     std::map<std::int32_t, MediaLook> mediaLooks_;  // emptied at the start of each paint
     bool moveRefused_ = false;                      // the last move or duplicate step was refused by the model
     static constexpr int kNoPlayhead = -1000000;

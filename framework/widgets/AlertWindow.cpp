@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kMargin = 24, kTextTop = 48, kFieldHeight = 26, kFieldStep = 34, kCaptionStep = 18;
 constexpr int kButtonGap = 8, kButtonBottom = 16, kMinimumButtonWidth = 80;
+// The title's icon (22 pixels) and the gap after it, as the look-and-feel draws them.
+constexpr int kIconRoom = 32;
 
 // The height of a text wrapped at a width, as the box lays it out.
 int wrappedHeight(const Font& font, const String& text, int width) {
@@ -145,12 +147,27 @@ int AlertWindow::boxWidthFor(int oneLineWidth) {
 void AlertWindow::layoutBox() {
     LookAndFeel& lf = lookAndFeelOf(*this);
     const Font font = lf.getAlertWindowMessageFont();
-    const int boxWidth = boxWidthFor(clampToInt(std::floor(font.getStringWidth(message_.toStringView()))));
-    const int textWidth = boxWidth - 2 * kMargin;
+    const int buttonHeight = lf.getAlertWindowButtonHeight();
+    int buttonWidth = kMinimumButtonWidth;
+    for (const ButtonInfo& b : buttons_)
+        buttonWidth = std::max(buttonWidth, b.button->getBestWidthForHeight(buttonHeight));
+    const int count = int(buttons_.size());
+    // Wide enough for the title after its icon and for the button row, as far as the window it
+    // covers allows; the message wraps in what that leaves.
+    const int titleWidth = clampToInt(std::ceil(lf.getAlertWindowTitleFont().getStringWidth(title_.toStringView()))) +
+                           (iconType_ != NoIcon ? kIconRoom : 0);
+    const int rowWidth = count > 0 ? (buttonWidth + kButtonGap) * count - kButtonGap : 0;
+    const int room = getWidth() > 0 ? getWidth() : TopLevelWindow::kMaxSide;
+    const int boxWidth =
+        std::min(std::max({boxWidthFor(clampToInt(std::floor(font.getStringWidth(message_.toStringView())))),
+                           titleWidth + 2 * kMargin, rowWidth + 2 * kMargin}),
+                 room);
+    if (rowWidth > boxWidth - 2 * kMargin && count > 0)
+        buttonWidth = std::max((boxWidth - 2 * kMargin - kButtonGap * (count - 1)) / count, 0);
+    const int textWidth = std::max(boxWidth - 2 * kMargin, 0);
     int textHeight = wrappedHeight(font, message_, textWidth) + 4;
     for (const String& block : textBlocks_)
         textHeight += wrappedHeight(font, block, textWidth) + 8;
-    const int buttonHeight = lf.getAlertWindowButtonHeight();
     int boxHeight = textHeight + 56;
     for (const Field& f : fields_)
         boxHeight += f.caption.isEmpty() ? kFieldStep : kFieldStep + kCaptionStep;
@@ -180,15 +197,12 @@ void AlertWindow::layoutBox() {
         c->setBounds(x + kMargin, cursor, boxWidth - 2 * kMargin, c->getHeight());
         cursor += c->getHeight() + 8;
     }
-    if (!buttons_.empty()) {
-        int bw = kMinimumButtonWidth;
-        for (const ButtonInfo& b : buttons_)
-            bw = std::max(bw, b.button->getBestWidthForHeight(buttonHeight));
-        const int rowWidth = (bw + kButtonGap) * int(buttons_.size()) - kButtonGap;
-        int bx = x - rowWidth / 2 + boxWidth / 2;
+    if (count > 0) {
+        const int shownRow = (buttonWidth + kButtonGap) * count - kButtonGap;
+        int bx = x - shownRow / 2 + boxWidth / 2;
         for (const ButtonInfo& b : buttons_) {
-            b.button->setBounds(bx, y + boxHeight - buttonHeight - kButtonBottom, bw, buttonHeight);
-            bx += bw + kButtonGap;
+            b.button->setBounds(bx, y + boxHeight - buttonHeight - kButtonBottom, buttonWidth, buttonHeight);
+            bx += buttonWidth + kButtonGap;
         }
     }
     repaint();

@@ -1,6 +1,9 @@
 #pragma once
 // The content of most dialogs: labelled rows in a column over a strip with "Cancel" and the OK
-// button. Only the OK button's click confirms; Return in a field does nothing here.
+// button. Only the OK button's click confirms; Return in a field does nothing here. The form
+// measures its texts: the label column widens to its longest label, and a form shown as a
+// dialog's content widens to what its rows' texts need (a tick box's caption, a combo box's
+// longest choice, a button's text), within the screen.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +19,8 @@ namespace ardel {
 class Form : public morvel::Component {
 public:
     static constexpr int kLabelWidth = 130;
+    // What a form grown to its texts leaves of the screen's width at each side.
+    static constexpr int kScreenMargin = 20;
 
     Form(morvel::String okText, std::function<void()> onOk);
 
@@ -29,6 +34,8 @@ public:
 
     // The height of a form of n rows.
     static int heightFor(int rows) { return 32 * rows + 72; }
+    // The width its labels, row widgets and buttons need to show their texts whole.
+    int contentWidth() const;
 
     int rowCount() const { return int(rows_.size()); }
     morvel::Component& rowWidget(int row) const { return *rows_.at(std::size_t(row)).component; }
@@ -40,6 +47,7 @@ public:
 
     void resized() override;
     void paint(morvel::Graphics& g) override;
+    void parentHierarchyChanged() override;
 
 private:
     struct Row {
@@ -47,6 +55,8 @@ private:
         morvel::Component* component;
     };
     void addRow(const morvel::String& label, std::unique_ptr<morvel::Component> widget);
+    // labelWidth, or wider for a label that needs it.
+    int labelColumn() const;
 
     std::vector<Row> rows_;
     std::vector<std::unique_ptr<morvel::Component>> owned_;
@@ -61,7 +71,10 @@ std::unique_ptr<morvel::ComboBox> combo(const std::vector<morvel::String>& items
 // that nothing was written and closes the dialog holding `inside` with 0.
 void closeAsChangedElsewhere(morvel::Component& inside, const morvel::String& title);
 
-// The OK and Cancel strip at the bottom of a dialog of that size, as every form lays it out.
-void layOutButtonStrip(morvel::Component& ok, morvel::Component& cancel, int width, int height);
+// The OK and Cancel strip at the bottom of a dialog of that size, as every form lays it out; a
+// button whose text needs more than its width there gets what it needs.
+void layOutButtonStrip(FlatButton& ok, FlatButton& cancel, int width, int height);
+// The width a flat button needs for its text.
+int textWidthOf(const FlatButton& button);
 
 }  // namespace ardel

@@ -2,6 +2,7 @@
 // the waveform against the peaks that Python reads from the same WAV file.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "app/ui/Theme.h"
@@ -93,35 +94,148 @@ TEST_F(Paint, FxBadgeFrom31PixelsAndTrackNameFrom58) {
     }
 }
 
-TEST_F(Paint, NarrowClipsShowTheirOutlineAndAsMuchInsideAsFits) {
-    // V1 rows 151 to 193 with the label strip to 166; the clip from x 268.
+TEST_F(Paint, NarrowClipsShowTheirOutlineOrMarkTheirColumns) {
+    // V1 rows 151 to 193 with the label strip to 166 (the lane's own colour from 168); the clip
+    // from x 268. A clip with no room for an inside within its outline marks every column it
+    // covers in its strip's and body's colours.
+    struct Column {
+        int x;
+        std::uint32_t stripRow, bodyRow, topRow = 0, bottomRow = 0;  // at y 158, 185, 151 and 193 (0: any)
+    };
     struct Row {
         const char* what;
         double zoom;
         int length;
-        std::vector<std::pair<int, std::uint32_t>> columns;  // x and its colour in the strip's rows
-        bool insideOneColour;                                // column 269 the same in strip and body rows
+        bool selected;
+        std::vector<Column> columns;
     };
-    const std::uint32_t outline = 0xff0e0e0e, strip = shade(0xff9285d6, 0.9f), body = shade(0xff9285d6, 0.55f);
+    const std::uint32_t outline = 0xff0e0e0e, lane = 0xff1d1d1d, strip = shade(0xff9285d6, 0.9f),
+                        body = shade(0xff9285d6, 0.55f), chosenStrip = shade(0xff9285d6, 1.1f),
+                        chosenBody = shade(0xff9285d6, 0.85f);
+    const Column marked{0, strip, body, strip, body}, empty{0, lane, lane, lane, lane};
+    const auto at_ = [](Column c, int x) {
+        c.x = x;
+        return c;
+    };
     const std::vector<Row> rows = {
-        {"2 px: outline only", 1, 2, {{268, outline}, {269, outline}}, true},
-        {"3 px: a one-pixel inside with its strip", 1, 3, {{268, outline}, {269, strip}, {270, outline}}, false},
-        {"5 px", 1, 5, {{269, strip}, {271, strip}, {272, outline}}, false},
-        {"2.5 px: under a pixel inside, no strip", 0.5, 5, {{268, outline}}, true},
+        {"2 px: both columns marked", 1, 2, false, {at_(marked, 268), at_(marked, 269), at_(empty, 270)}},
+        {"2.5 px: three columns marked", 0.5, 5, false, {at_(marked, 268), at_(marked, 270), at_(empty, 271)}},
+        {"a tenth of a pixel: its column marked", 0.05, 2, false, {at_(marked, 268), at_(empty, 269)}},
+        {"2 px, selected: the selected shades",
+         1,
+         2,
+         true,
+         {{268, chosenStrip, chosenBody, chosenStrip, chosenBody}, at_(empty, 270)}},
+        {"3 px: a one-pixel inside with its strip",
+         1,
+         3,
+         false,
+         {{268, outline, outline, outline, outline}, {269, strip, body, outline, outline}, {270, outline, outline}}},
+        {"5 px", 1, 5, false, {{269, strip, body, outline, outline}, {271, strip, body}, {272, outline, outline}}},
     };
     for (const Row& r : rows) {
-        ed->sequence.video[0].clips = {clip(1, ClipKind::video, std::int64_t(100 / r.zoom), r.length)};
+        ed->sequence.video[0].clips = {clip(1, ClipKind::video, std::int64_t(std::lround(100 / r.zoom)), r.length)};
         ed->sequence.video[0].clips[0].media = 0;
         ed->sequence.video[0].clips[0].name = "";
+        ed->clearSelection();
+        if (r.selected)
+            ed->select({1}, false);
         panel->zoom = r.zoom;
         const auto image = paintOf(*panel);
-        for (const auto& [x, colour] : r.columns) {
-            EXPECT_EQ(at(image, x, 158), colour) << r.what << " x " << x;
-            EXPECT_EQ(at(image, x, 185), colour == strip ? body : colour) << r.what << " x " << x;
+        for (const Column& c : r.columns) {
+            EXPECT_EQ(at(image, c.x, 158), c.stripRow) << r.what << " x " << c.x;
+            EXPECT_EQ(at(image, c.x, 185), c.bodyRow) << r.what << " x " << c.x;
+            if (c.topRow != 0) {
+                EXPECT_EQ(at(image, c.x, 151), c.topRow) << r.what << " x " << c.x << " top";
+            }
+            if (c.bottomRow != 0) {
+                EXPECT_EQ(at(image, c.x, 193), c.bottomRow) << r.what << " x " << c.x << " bottom";
+            }
         }
-        EXPECT_EQ(at(image, 269, 151), outline) << r.what;
-        EXPECT_EQ(at(image, 269, 193), outline) << r.what;
-        EXPECT_EQ(at(image, 269, 158) == at(image, 269, 185), r.insideOneColour) << r.what;
+    }
+}
+
+// How much of the band's yellow a column holds around y (0.9 alpha × coverage, summed over
+// its rows; a 1.2-pixel line gives about 1.1), and where its middle lies.
+struct BandColumn {
+    double amount = 0, centre = -1;
+};
+BandColumn bandAround(const morvel::Image& image, int x, double y, morvel::Colour body) {
+    const morvel::Colour line(0xffe8cf4a);
+    BandColumn c;
+    double weighted = 0;
+    for (int row = int(std::floor(y)) - 3; row <= int(std::ceil(y)) + 3; ++row) {
+        const double a = std::clamp(
+            double(image.getPixelAt(x, row).getRed() - body.getRed()) / double(line.getRed() - body.getRed()), 0.0,
+            1.0);
+        c.amount += a;
+        weighted += a * (row + 0.5);
+    }
+    if (c.amount > 0)
+        c.centre = weighted / c.amount;
+    return c;
+}
+
+TEST_F(Paint, TheRubberBandLineFollowsItsParameterAcrossTheClip) {
+    // A clip from frame 10 to 110 at zoom 4: x 208 to 608. Its band area (label strip 16, then
+    // 3 pixels, down to 3 above the bottom) is rows 170 + 21 on V1 and 222 + 21 on A1.
+    struct Row {
+        const char* what;
+        ClipKind kind;
+        EffectType type;
+        double lo, hi, value;
+        std::vector<Keyframe> keys;  // clip-relative frames
+        double areaTop;
+    };
+    const std::vector<Row> rows = {
+        {"Opacity keyframes from 100 to 20",
+         ClipKind::video,
+         EffectType::opacity,
+         0,
+         100,
+         100,
+         {{10, 100}, {80, 20}},
+         170},
+        {"a level Opacity of 50", ClipKind::video, EffectType::opacity, 0, 100, 50, {}, 170},
+        {"Volume keyframes from -30 to +6 dB",
+         ClipKind::audio,
+         EffectType::volume,
+         -60,
+         15,
+         0,
+         {{10, -30}, {80, 6}},
+         222},
+    };
+    for (const Row& r : rows) {
+        Clip c = clip(1, r.kind, 10, 100);
+        c.media = 0;
+        c.name = "";
+        c.effects = {Effect::make(r.type)};
+        Param& p = c.effects[0].params[0];
+        p.value = r.value;
+        p.keys = r.keys;
+        Sequence& s = ed->sequence;
+        s.video[0].clips.clear();
+        s.audio[0].clips.clear();
+        (r.kind == ClipKind::audio ? s.audio[0] : s.video[0]).clips = {c};
+        const auto image = paintOf(*panel);
+        const morvel::Colour body(shade(r.kind == ClipKind::audio ? 0xff3a9a72 : 0xff9285d6, 0.55f));
+        int checked = 0, found = 0;
+        for (int x = 212; x < 604; ++x) {
+            const bool nearKey = std::any_of(r.keys.begin(), r.keys.end(), [&](const Keyframe& k) {
+                return std::abs(x - (208 + 4 * double(k.frame))) < 5;
+            });
+            if (nearKey)
+                continue;
+            const std::int64_t frame = std::clamp<std::int64_t>(std::int64_t(std::floor((x - 168) / 4.0)) - 10, 0, 99);
+            const double t = std::clamp((p.at(frame) - r.lo) / (r.hi - r.lo), 0.0, 1.0);
+            const double y = r.areaTop + 21 - t * 21;
+            const BandColumn c = bandAround(image, x, y, body);
+            ++checked;
+            found += c.amount > 0.7 && c.amount < 1.6 && std::abs(c.centre - y) < 1.0;
+        }
+        EXPECT_GT(checked, 300) << r.what;
+        EXPECT_EQ(found, checked) << r.what << ": " << found << " of " << checked << " columns";
     }
 }
 
@@ -139,6 +253,43 @@ TEST_F(Paint, APlayheadMoveRepaintsItsOldAndNewColumnsOnly) {
         columns += allowed[0].intersects(r) || allowed[1].intersects(r);
     }
     EXPECT_GE(columns, 2);
+}
+
+TEST_F(Paint, ARazorGuideMoveRepaintsItsOldAndNewColumnsOnly) {
+    // The guide stands on whole frames: at zoom 4, x 400 is frame 58 and x 500 frame 83.
+    struct Row {
+        const char* what;
+        std::function<void(widgettest::Host&)> then;
+        std::vector<int> columns;  // the guide's columns that must be repainted
+    };
+    const std::vector<Row> rows = {
+        {"along a lane", [](widgettest::Host& h) { h.move(500, 170); }, {400, 500}},
+        {"within the same frame", [](widgettest::Host& h) { h.move(401, 170); }, {}},
+        {"into the header", [](widgettest::Host& h) { h.move(100, 170); }, {400}},
+        {"into the ruler", [](widgettest::Host& h) { h.move(450, 40); }, {400}},
+        {"out of the panel", [](widgettest::Host& h) { h.peer().onMouseExit(); }, {400}},
+    };
+    ed->setTool(Tool::razor);
+    ed->setSnapping(false);
+    const int top = 58, bottom = 500 - 14;
+    for (const Row& r : rows) {
+        host->move(400, 170);
+        host->repainted();
+        ASSERT_EQ(panel->razorGuideX, 400.0f) << r.what;
+        r.then(*host);
+        std::vector<bool> seen(r.columns.size(), false);
+        for (const auto& d : host->peer().getDirtyRegion().getRegion()) {
+            bool allowed = false;
+            for (std::size_t i = 0; i < r.columns.size(); ++i)
+                if (morvel::Rectangle<int>(r.columns[i] - 1, top, 3, bottom - top).contains(d)) {
+                    allowed = true;
+                    seen[i] = seen[i] || (d.getX() <= r.columns[i] && d.getRight() > r.columns[i]);
+                }
+            EXPECT_TRUE(allowed) << r.what << ": " << d.x << "," << d.y << " " << d.width << "x" << d.height;
+        }
+        for (std::size_t i = 0; i < r.columns.size(); ++i)
+            EXPECT_TRUE(seen[i]) << r.what << ": column " << r.columns[i] << " not repainted";
+    }
 }
 
 TEST_F(Paint, APlayheadRepaintOfItsColumnsEqualsAWholePaint) {

@@ -6,6 +6,7 @@
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/ModalComponentManager.h"
 #include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/LookAndFeel.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
 using namespace morvel;
@@ -220,6 +221,51 @@ TEST_F(AlertWindowTest, ASecondAlertOverTheFirst) {
     key(Key::returnKey);
     drainMessages();
     EXPECT_EQ(results, (std::vector<int>{20, 11}));
+}
+
+TEST_F(AlertWindowTest, TheBoxGrowsToHoldItsTitleAndButtonsWithinItsWindow) {
+    struct Row {
+        const char* what;
+        int windowWidth;
+        String title;
+        std::vector<String> buttons;
+        bool roomForAll;  // the window holds every text whole
+    };
+    const std::vector<Row> rows = {
+        {"three wide buttons", 800, "MCP Server", {"Copy stdio Command", "Copy HTTP Command", "Close"}, true},
+        {"wider texts of another language",
+         800,
+         "MCP Sunucusu",
+         {"Stdio Komutunu Kopyala", "HTTP Komutunu Kopyala", "Kapat"},
+         true},
+        {"a long title", 800, "A title far longer than the short message under it", {"OK"}, true},
+        {"a window narrower than the row",
+         300,
+         "MCP Server",
+         {"Copy stdio Command", "Copy HTTP Command", "Close"},
+         false},
+    };
+    for (const Row& r : rows) {
+        AlertWindow w(r.title, "short", AlertWindow::InfoIcon);
+        w.setSize(r.windowWidth, 600);
+        for (const String& b : r.buttons)
+            w.addButton(b, 0);
+        const Rectangle<int> box = w.getBoxBounds();
+        EXPECT_TRUE(w.getLocalBounds().contains(box)) << r.what;
+        for (int i = 0; i < w.getNumButtons(); ++i) {
+            TextButton& b = *w.getButton(i);
+            EXPECT_TRUE(box.reduced(16, 0).contains(b.getBounds()))
+                << r.what << ": " << b.getButtonText().toStdString();
+            if (r.roomForAll) {
+                EXPECT_GE(b.getWidth(), b.getBestWidthForHeight(b.getHeight())) << r.what;
+            }
+        }
+        if (r.roomForAll) {
+            // The title after the 22-pixel icon and its 10-pixel gap, within the box's margins.
+            const Font font = lookAndFeelOf(w).getAlertWindowTitleFont();
+            EXPECT_LE(font.getStringWidth(r.title.toStdString()) + 32, float(box.width - 48)) << r.what;
+        }
+    }
 }
 
 TEST_F(AlertWindowTest, AHugeMessageFitsTheWindow) {
