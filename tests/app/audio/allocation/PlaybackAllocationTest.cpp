@@ -22,12 +22,18 @@ TEST(PlaybackAllocation, NoneOnTheCallbackPath) {
         s.audio[t].clips.push_back(c);
     }
     PlaybackEngine engine([] { return 0.0; });
-    engine.stopTimer();  // its ticks are posted from the timer thread, and counted with ours
+    // Without a device, playing follows the wall clock on the engine's timer, whose ticks are
+    // posted from the timer thread and would be counted with ours.
+    const auto play = [&engine](double speed) {
+        engine.play(speed);
+        engine.stopTimer();
+    };
+    engine.stopTimer();
     engine.setMix(buildMix(s, media.sources(), nullptr));
     std::vector<float> l(8192), r(8192);
     float* stereo[] = {l.data(), r.data()};
     float* mono[] = {l.data()};
-    engine.play(1.0);
+    play(1.0);
     engine.audioDeviceIOCallback(nullptr, 0, stereo, 2, 512);  // the chains take their buffers
 
     const std::size_t before = ardel::test::alloc::allocationCount();
@@ -39,7 +45,7 @@ TEST(PlaybackAllocation, NoneOnTheCallbackPath) {
     engine.setLoop(0, 0);
     engine.setPosition(3.0);
     engine.audioDeviceIOCallback(nullptr, 0, mono, 1, 8192);
-    engine.play(-1.0);
+    play(-1.0);
     engine.audioDeviceIOCallback(nullptr, 0, stereo, 2, 2048);
     engine.stop();
     engine.scrub(2.0, 0.05);
