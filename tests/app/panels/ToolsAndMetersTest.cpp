@@ -73,7 +73,7 @@ TEST_F(Panels, ToolButtonsSetTheToolAndLightTheCurrentOne) {
         EXPECT_EQ(tools.buttons()[i]->active, i == 1) << i;
 }
 
-// The meters' rule as the specification of the strip states it, run by Python over the same
+// The meters' rule as the strip's design states it, run by Python over the same
 // held peaks, one line of "level hold" per channel and tick.
 constexpr const char* kMeterModel = R"(
 import sys

@@ -1,4 +1,4 @@
-// The command table and the shortcut map: the specification's cases as one table of steps, the
+// The command table and the shortcut map: the documented cases as one table of steps, the
 // mended translation of a key without a code, files that Python's json reads back, hostile
 // files, and a save on a full file system that keeps the old file.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The scroll bar and the viewport with the specification's numbers: thumbs, range clamps, page
+// The scroll bar and the viewport with their documented numbers: thumbs, range clamps, page
 // presses repeating on a stepped clock, the wheel and the keys, a listener that destroys the bar,
 // deferred notifications; the viewport's visible areas, a shrinking content, wheel amounts,
 // scrollToMakeVisible, autoScroll and its keys.

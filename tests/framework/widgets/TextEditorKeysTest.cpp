@@ -1,4 +1,4 @@
-// The text editor's key table (one row per row of the specification's, Linux's modifiers: Ctrl is
+// The text editor's key table (one row per documented key, Linux's modifiers: Ctrl is
 // Command, Alt is Option, Super is Control), the callbacks of Return and Escape with a callback
 // that deletes the editor, typed text, the input filters, mouse selection by characters and
 // words, the wheel, focus and the accessibility value.

@@ -1,5 +1,5 @@
 // Undo: a seeded random run of typing, deletes, pastes, caret moves, clicks, undo, redo and
-// setText against a small reference that keeps whole texts as the specification does (text,
+// setText against a small reference that keeps whole texts as the documented model does (text,
 // caret and both history lengths equal after every step), the grouping rules, the 200-step
 // limit, and the mend: the history keeps the replaced ranges, so its memory follows the edits.
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ using namespace morvel;
 
 namespace {
 
-// The specification's editor model with whole texts in its history, over code points.
+// The documented editor model with whole texts in its history, over code points.
 struct Reference {
     std::u32string text;
     int caret = 0, anchor = 0, end = 0;

@@ -1,6 +1,6 @@
 // Layout as properties over random texts and widths (lines fit or hold one character, tile their
 // paragraph, break after their last space; the index under each caret is that caret's), the
-// wrap table of the specification, an edit laid out anew in place equal to a whole layout, the
+// documented wrap table, an edit laid out anew in place equal to a whole layout, the
 // scroll to the caret, and positions above, below and beside the lines.
 #include <gtest/gtest.h>
 
