@@ -3,8 +3,9 @@
 # includes another library's private header, or when a file outside the editor writes the
 # editor state that the table reserves. Each violation names the file, the include (or the
 # line) and the rule.
+# ARDEL_CHECK_ROOT checks another checkout (the checker's own test).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="${ARDEL_CHECK_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 rules="$root/tools/layout-rules.txt"
 sources=(-- '*.cpp' '*.h' '*.c')
