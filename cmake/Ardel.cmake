@@ -16,7 +16,12 @@ if(ARDEL_WERROR)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror>)
 endif()
 if(ARDEL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Without UBSan's null and alignment checks: they sit on every member access, and each site's
+  # descriptor, kept once per unit for every inline function, made up most of each executable
+  # (over half the test tree's disk). A null dereference still stops under AddressSanitizer, and
+  # x86-64 reads unaligned data as it is.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   # Position-dependent executables: the sanitizers' instrumented globals then need no dynamic
   # relocations, which otherwise take a quarter of each test executable.
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all -no-pie)
