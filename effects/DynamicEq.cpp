@@ -257,15 +257,9 @@ void DeEsserDevice::processBlock(morvel::AudioBuffer<float>& buffer, morvel::Mid
     float* data[2] = {left, right};
     for (std::size_t from = 0; from < n; from += kChunkFrames) {
         const std::size_t m = std::min(kChunkFrames, n - from);
-        if (stereo) {
-            splitStereo(data[0] + from, data[1] + from, m, high, low);
-        } else {
-            for (std::size_t i = 0; i < m; ++i) {
-                const double x = data[0][from + i];
-                high[0][i] = float(highPass_[1].process(float(highPass_[0].process(x, 0)), 0));
-                low[0][i] = float(lowPass_[1].process(float(lowPass_[0].process(x, 0)), 0));
-            }
-        }
+        // Mono runs the same two-lane code with the channel in both lanes: as cheap as one lane,
+        // and exactly the left of an equal stereo pair whatever the optimiser makes of it.
+        splitStereo(data[0] + from, data[stereo ? 1 : 0] + from, m, high, low);
         for (std::size_t i = 0; i < m; ++i) {
             float e = 0.0f;
             for (int c = 0; c < channels; ++c)

@@ -3,6 +3,8 @@
 #   release  optimised, with benchmarks (the main job)
 #   test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors
 #   tsan     RelWithDebInfo with ThreadSanitizer, for the threading tests
+#   reltest  Release with the tests, as a packager builds it (no benchmarks): what only an
+#            optimised build with NDEBUG shows
 #   fuzz     clang with libFuzzer, the fuzz targets only
 #   fuzzcheck  the same targets unoptimised and without debug information: CI's check that the
 #            fuzz tree compiles and links with clang, in a fraction of the fuzz tree's time
@@ -20,11 +22,12 @@ case "$kind" in
                  -DARDEL_SANITIZE=ON -DARDEL_WERROR=ON) ;;
   tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
                  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DARDEL_TSAN=ON -DARDEL_BENCH=OFF) ;;
+  reltest) opts=(-DCMAKE_BUILD_TYPE=Release -DARDEL_BENCH=OFF) ;;
   fuzz)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDEL_FUZZ=ON
                  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
   fuzzcheck) opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DARDEL_FUZZ=ON
                  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
-  *) echo "usage: $0 release|test|tsan|fuzz|fuzzcheck [ninja args]" >&2; exit 2 ;;
+  *) echo "usage: $0 release|test|reltest|tsan|fuzz|fuzzcheck [ninja args]" >&2; exit 2 ;;
 esac
 # The options a tree was configured with are kept beside it; when they change (this script was
 # edited), the tree is configured afresh, so that an option no longer given leaves no trace.

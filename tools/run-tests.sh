@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the test tree and runs every test, then runs the suites that use
-# threads once more under ThreadSanitizer. What CI runs.
+# threads once more under ThreadSanitizer, then every test in a Release tree. What CI runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # ARDEL_JOBS bounds the build and test jobs on a shared machine; all cores otherwise.
@@ -8,6 +8,7 @@ jobs="${ARDEL_JOBS:-$(nproc)}"
 "$root/tools/setup.sh"
 "$root/tools/check-format.sh"
 "$root/tools/check-layout.sh"
+"$root/tools/check-words.sh"
 "$root/tools/build.sh" test -j "$jobs"
 # The fuzz targets are built with clang, which the test tree does not use: compiled and linked
 # here so that a change only gcc accepts fails CI; they are not run.
@@ -32,3 +33,9 @@ cd "$root/build/tsan"
 export TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 ctest --output-on-failure -j "$jobs" --timeout 1800 \
   -L '^(morvel_system|morvel_graphics|morvel_video|ardel_base|ardel_analysis|ardel_audio|ardel_render|ardel_export|ardel_editor|ardel_mcp|ardel_ai|ardel_dialogs|morvel_metal_race)$'
+
+# The same tests once more in a Release tree, as a packager builds it: what only an optimised
+# build with NDEBUG shows (code under assert, arithmetic the optimiser reorders or vectorises).
+"$root/tools/build.sh" reltest -j "$jobs"
+cd "$root/build/reltest"
+ctest --output-on-failure -j "$jobs" --timeout 1800

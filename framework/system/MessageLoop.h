@@ -72,13 +72,12 @@ public:
                                  std::function<bool()> givenUp = {});
     // Makes every callAndWait ask its givenUp again. Callable from any thread.
     void wakeWaits();
-    // In Debug and sanitizer builds, ends the process with a message when the caller is not on
-    // the message thread; nothing in other builds.
+    // Ends the process with a message when the caller is not on the message thread, in every
+    // build: a component touched from another thread would otherwise race in silence, and the
+    // check is two atomic loads.
     void assertMessageThread() const {
-#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         if (!isThisTheMessageThread())
             failOffMessageThread();
-#endif
     }
 
     // Before setCurrentThreadAsMessageThread has run: whether this is the process main thread;
@@ -96,15 +95,9 @@ public:
     // Replaces both overrides; empty functions remove them.
     void setRunLoopOverride(Function runFunction, Function stopFunction);
 
-    bool isStopRequested() const {
-        return stopRequested_.load(std::memory_order_acquire);
-    }
-    bool isRunning() const {
-        return running_.load(std::memory_order_acquire);
-    }
-    NativeLoop& getNativeLoop() {
-        return *nativeLoop_;
-    }
+    bool isStopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    bool isRunning() const { return running_.load(std::memory_order_acquire); }
+    NativeLoop& getNativeLoop() { return *nativeLoop_; }
 
 private:
     MessageLoop();
