@@ -212,27 +212,26 @@ unsigned long UiTestHost::windowId() const {
     return windowOf(window_.get());
 }
 
-bool UiTestHost::waitForQuietFrames() {
-    return window_ != nullptr && waitForQuietFrames(*window_);
+bool UiTestHost::waitForFrame() {
+    return window_ != nullptr && waitForFrame(*window_);
 }
 
-bool UiTestHost::waitForQuietFrames(morvel::Component& window) {
+bool UiTestHost::waitForFrame(morvel::Component& window) {
     morvel::ComponentPeer* peer = window.getPeer();
     if (peer == nullptr)
         return false;
-    // With nothing dirty no frame would come: ask for one, so that the wait ends on a frame
-    // painted from now on rather than on a repaint that may never be asked for.
+    // A frame paints the whole dirty region, so the first one begun from now on holds every
+    // change made before this call. With nothing dirty none would come: ask for one. Later
+    // repaints (a caret, the meters) may keep coming; they are not waited for.
     if (peer->getDirtyRegion().isEmpty())
         peer->repaint(window.getLocalBounds());
     const int before = peer->getFrameCount();
-    // One frame more than now, then nothing left to paint: whatever was asked has reached the server.
-    const bool quiet = pumpUntil([&] { return peer->getFrameCount() > before && peer->getDirtyRegion().isEmpty(); });
-    if (!quiet) {
-        peer->repaint(window.getLocalBounds());
+    const std::weak_ptr<int> alive = peer->getLivenessToken();
+    if (!pumpUntil([&] { return alive.expired() || peer->getFrameCount() > before; }) || alive.expired())
         return false;
-    }
+    // The server has the frame once it has answered a round trip after it.
     settle();
-    return peer->getDirtyRegion().isEmpty();
+    return true;
 }
 
 std::string UiTestHost::comparePictureWithSoftwareFrame() {
@@ -247,7 +246,7 @@ std::string UiTestHost::comparePictureWithSoftwareFrame(morvel::Component& windo
         return "no window";
     for (int attempt = 0; attempt < 10; ++attempt) {
         window.repaint();
-        if (!waitForQuietFrames(window))
+        if (!waitForFrame(window))
             continue;
         const int frames = peer->getFrameCount();
         const auto shot =

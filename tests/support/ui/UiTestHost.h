@@ -76,13 +76,14 @@ public:
     morvel::DocumentWindow& show(morvel::Component& content, morvel::Point<int> at = {60, 60});
     morvel::DocumentWindow* window() const { return window_.get(); }
     unsigned long windowId() const;
-    // Waits until nothing is left to paint and the server has every frame.
-    bool waitForQuietFrames();
+    // Waits until a frame painted from now on, which holds every change made to the window
+    // before the call, has reached the server (false when none comes before the deadline).
+    bool waitForFrame();
     // The server's picture of the window against the last frame the peer painted: ImageMagick's
     // count of differing pixels ("0" when they are equal), or why there is none.
     std::string comparePictureWithSoftwareFrame();
     // The same two for another window on the desktop (one the code under test made itself).
-    bool waitForQuietFrames(morvel::Component& window);
+    bool waitForFrame(morvel::Component& window);
     std::string comparePictureWithSoftwareFrame(morvel::Component& window);
 
     // ---- Input through xdotool (window coordinates of a component) ----

@@ -140,7 +140,7 @@ TEST_F(UiTest, TheGradingPanelHoldsItsGoldens) {
     panel.setParams(EffectType::dadaduzOzare, {{0, 1.25}, {4, 30}}, "Values");
     panel.setSize(300, 1000);
     host->show(panel, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
     expectGolden(*host, "grading-300");
 }
@@ -157,7 +157,7 @@ TEST_F(UiTest, TheCurvesAndWheelsHoldTheirGolden) {
                     VovaravPanel::Once);
     panel.setSize(300, 600);
     host->show(panel, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
     expectGolden(*host, "grading-curves-wheels");
     for (const char* section : {"Basic Correction", "Creative"})

@@ -81,7 +81,7 @@ TEST_F(UiTest, GroupChosenFromTheClipMenuAndUndoneByItsKey) {
     ASSERT_GE(editor->selection.size(), 2u);
     BarAndMain w(*editor);
     host->show(w, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     const std::string before = host->projectJson();
 
     const int clipIndex = barIndexOf(w.bar, "Clip");
@@ -94,7 +94,7 @@ TEST_F(UiTest, GroupChosenFromTheClipMenuAndUndoneByItsKey) {
 
     // The server's picture of the window: its own frame with the menu's frame where it lies.
     ASSERT_TRUE(quiet(popup));
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     const test::TempDir shots;
     ::Display* display = morvel::x11::Display::get().handle();
     int x = 0, y = 0;

@@ -90,7 +90,7 @@ protected:
         main = std::make_unique<MainComponent>(*editor);
         main->setSize(1600, 960);
         host->show(*main, {0, 0});
-        ASSERT_TRUE(host->waitForQuietFrames());
+        ASSERT_TRUE(host->waitForFrame());
     }
     void TearDown() override {
         while (morvel::AlertWindow* box = shownAlert()) {
@@ -174,7 +174,7 @@ TEST_F(CommandsXTest, CopyStdioCommandPutsTheExactCommandOnTheClipboard) {
     main->showMcpInfo();
     ASSERT_TRUE(UiTestHost::pumpUntil([] { return shownAlert() != nullptr; }));
     morvel::AlertWindow* box = shownAlert();
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     morvel::TextButton* copy = box->getButton(0);
     ASSERT_EQ(copy->getButtonText(), morvel::String("Copy stdio Command"));
     ASSERT_TRUE(host->click(*copy, {copy->getWidth() / 2, copy->getHeight() / 2}));
@@ -193,7 +193,7 @@ TEST_F(CommandsXTest, QuittingAModifiedProjectAsksInTheWindowAndEscapeKeepsItOpe
     EXPECT_EQ(box->getTitle(), morvel::String("Ardel"));
     EXPECT_EQ(box->getMessage(), morvel::String("Save changes to the project?"));
     EXPECT_EQ(box->getTopLevelComponent(), host->window()) << "the question covers the main window";
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
     ASSERT_TRUE(host->waitForFocus());
     ASSERT_TRUE(host->key("Escape"));
@@ -201,7 +201,7 @@ TEST_F(CommandsXTest, QuittingAModifiedProjectAsksInTheWindowAndEscapeKeepsItOpe
     EXPECT_FALSE(morvel::MessageLoop::getInstance().isStopRequested());
     EXPECT_TRUE(host->window()->isVisible());
     EXPECT_TRUE(editor->modified);
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 

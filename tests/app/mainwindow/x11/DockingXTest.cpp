@@ -41,7 +41,7 @@ morvel::Point<int> tabCentre(const PanelFrame& frame, int index) {
 TEST_F(UiTest, TabsDraggedIntoAStripAndOntoABottomQuarter) {
     Workspace w;
     host->show(w, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     DockingWorkspace& d = *w.docking;
     morvel::Component& effects = w.panels[DockingWorkspace::effects];
     // Effects from bottomLeft into topLeft's strip.
@@ -49,7 +49,7 @@ TEST_F(UiTest, TabsDraggedIntoAStripAndOntoABottomQuarter) {
     ASSERT_TRUE(host->drag(d.bottomLeft(), tabCentre(d.bottomLeft(), 1), into));
     ASSERT_TRUE(host->pumpUntil([&] { return d.frameOf(&effects) == &d.topLeft(); }));
     // Markers onto the bottom quarter of topRight.
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     const morvel::Rectangle<int> tr = d.topRight().getLocalBounds();
     const morvel::Point<int> below =
         host->windowPoint(d.topRight(), {tr.width / 2, tr.height - 12}) - host->windowPoint(d.bottomLeft(), {});
@@ -67,7 +67,7 @@ TEST_F(UiTest, TabsDraggedIntoAStripAndOntoABottomQuarter) {
 TEST_F(UiTest, TheTabMenuUndocksThePanel) {
     Workspace w;
     host->show(w, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     DockingWorkspace& d = *w.docking;
     morvel::Component& ai = w.panels[DockingWorkspace::ai];
     ASSERT_TRUE(host->mouseMove(d.right(), tabCentre(d.right(), 2)));
@@ -89,7 +89,7 @@ struct WithWindowManager : UiTest {
 TEST_F(WithWindowManager, AnUndockedPanelGetsADecoratedWindowThatClosesBackIntoItsFrame) {
     Workspace w;
     host->show(w, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     DockingWorkspace& d = *w.docking;
     morvel::Component& history = w.panels[DockingWorkspace::history];
     history.setName("History");
@@ -123,7 +123,7 @@ TEST_F(UiTest, TheMainComponentWithTheRealPanelsLooksLikeItsSoftwareFrame) {
     MainComponent main(*editor);
     main.setSize(1600, 960);
     host->show(main, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 

@@ -76,7 +76,7 @@ TEST_F(TimelineDrops, FilesLieEndToEndFromTheDropFrameAndFailuresAreReported) {
     TimelinePanel panel(*editor);
     panel.setSize(1000, 420);
     host->show(panel);
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
 
     const std::vector<std::string> movies = {movie("one.mp4", 1.0), movie("two.mp4", 2.0), movie("three.mp4", 1.0)};
     const std::string notes = (host->scratch() / "notes.txt").string();
@@ -110,7 +110,7 @@ TEST_F(TimelineDrops, FilesLieEndToEndFromTheDropFrameAndFailuresAreReported) {
     closeDialogs();
 
     panel.repaint();
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
     for (int i = 0; i < 3; ++i)
         editor->undo();
@@ -127,7 +127,7 @@ TEST_F(TimelineDrops, FilesLieEndToEndFromTheDropFrameAndFailuresAreReported) {
     EXPECT_TRUE(importReports().empty());
     EXPECT_FALSE(panel.dropPreviewShown);
     panel.repaint();
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 
@@ -203,7 +203,7 @@ TEST_F(TimelineDrops, ProjectPanelItemsDropWhereThePreviewShowed) {
     editor->clearHistory();
     Workspace w(*editor);
     host->show(w);
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     const std::string saved = host->projectJson();
     TimelinePanel& panel = w.timeline;
     const auto v1 = panel.laneFor({TrackType::video, 0});
@@ -230,7 +230,7 @@ TEST_F(TimelineDrops, ProjectPanelItemsDropWhereThePreviewShowed) {
             ASSERT_TRUE(moveTo(panel, target));
             ASSERT_TRUE(host->pumpUntil([&] { return panel.dropPreviewShown && panel.dropRect.x == float(target.x); }));
             EXPECT_EQ(panel.dropLabel.startsWith("Insert: "), insert);
-            ASSERT_TRUE(host->waitForQuietFrames());
+            ASSERT_TRUE(host->waitForFrame());
             EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
             // Ctrl let go in the same instant as the button: both reach the window before the
             // loop runs, and the drop, delivered from the loop after the release, is what the
@@ -250,7 +250,7 @@ TEST_F(TimelineDrops, ProjectPanelItemsDropWhereThePreviewShowed) {
                 EXPECT_EQ(placed->dur, morvel::roundToInt64(editor->sequence.fps));
             }
             panel.repaint();
-            ASSERT_TRUE(host->waitForQuietFrames());
+            ASSERT_TRUE(host->waitForFrame());
             EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
             editor->undo();
             EXPECT_EQ(host->projectJson(), saved);

@@ -53,7 +53,7 @@ TEST_F(UiTest, TheWindowMenuListsTheServersMonitors) {
     ASSERT_NE(editor, nullptr);
     BarAndMain content(*editor);
     host->show(content, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     ASSERT_EQ(test::run({"xrandr", "--setmonitor", "Left", "1024/271x768/203+0+0", "screen"}).exitCode, 0);
     ASSERT_EQ(test::run({"xrandr", "--setmonitor", "Right", "896/237x600/159+1024+0", "none"}).exitCode, 0);
     std::vector<std::string> entries;
@@ -73,7 +73,7 @@ TEST_F(UiTest, WindowThenWorkspaceColorAppliesThatWorkspace) {
     ASSERT_NE(editor, nullptr);
     BarAndMain content(*editor);
     host->show(content, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     ASSERT_EQ(content.main.docking().workspace(), 0);
     int windowName = -1;
     for (int i = 0; i < content.bar.getNumMenus(); ++i)

@@ -36,7 +36,7 @@ TEST_F(UiTest, CtrlZAndCtrlShiftZWalkTheHistory) {
     MainComponent main(*editor);
     main.setSize(1600, 960);
     host->show(main, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     const std::string original = host->projectJson();
     editor->addMarker();
     editor->markIn();
@@ -69,7 +69,7 @@ TEST_F(UiTest, TheColorTabAppliesItsWorkspaceAndThePictureIsTheSoftwareFrame) {
     MainComponent main(*editor);
     main.setSize(1600, 960);
     host->show(main, {0, 0});
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     ASSERT_EQ(main.workspaceTabs.size(), 4u);
     const morvel::Rectangle<float> color = main.workspaceTabs[1].area;
     ASSERT_TRUE(host->click(main, {int(color.getCentre().x), 17}));
@@ -84,7 +84,7 @@ TEST_F(UiTest, TheColorTabAppliesItsWorkspaceAndThePictureIsTheSoftwareFrame) {
     const morvel::Rectangle<int> close = main.windowButtonBounds(MainComponent::closeButton);
     ASSERT_TRUE(host->mouseMove(main, close.getCentre()));
     ASSERT_TRUE(host->pumpUntil([&] { return main.hoveredButton == MainComponent::closeButton; }));
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 
@@ -102,7 +102,7 @@ struct TitleBarWithOpenbox : UiTest {
             return window.getPeer()->getFrameCount() > 0 &&
                    test::run({"xwininfo", "-id", hex(host->windowId())}).output.find("IsViewable") != std::string::npos;
         }));
-        EXPECT_TRUE(host->waitForQuietFrames());
+        EXPECT_TRUE(host->waitForFrame());
         return window;
     }
     // Where the window is on the screen, as the server says.

@@ -26,7 +26,7 @@ protected:
         main->setSize(width, 700);
         host->show(*main, {0, 0});
         ASSERT_TRUE(UiTestHost::xdotool({"mousemove", "1900", "1060"}));  // no tooltip over the picture
-        ASSERT_TRUE(host->waitForQuietFrames());
+        ASSERT_TRUE(host->waitForFrame());
         ASSERT_NE(main->titleMenuBar(), nullptr);
     }
     void TearDown() override {

@@ -37,7 +37,7 @@ TEST_F(MonitorsXTest, TheWindowShowsTheSoftwareFrameOfTheProgramPicture) {
     editor->setPlayhead(20);
     ASSERT_TRUE(host->pumpUntil([&] { return monitor.lastFrame == 20 && !monitor.image.isNull(); }));
     monitor.repaint();
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 

@@ -89,7 +89,7 @@ TEST_F(PictureXTest, ThePictureWithItsOverlayIsTheSoftwareFrame) {
     ASSERT_GE(editor->addMask(id, int(MaskShape::ellipse), {}, -1), 0);
     monitor.setSafeMargins(true);
     monitor.repaint();
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
 }
 

@@ -180,7 +180,7 @@ TEST_F(CapturePanelX, ARegionRecordedBehindTheIconifiedWindowIsPlacedAtItsStart)
         return run({"xwininfo", "-id", fmt::format("0x{:x}", host->windowId())}).output.find("IsViewable") !=
                std::string::npos;
     }));
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
     ASSERT_TRUE(host->click(panel.startButton, {40, 15}));
     ASSERT_TRUE(host->pumpUntil([&] { return editor.activeCapture.has_value(); }));
     const fs::path second = editor.activeCapture->path.getFullPathName().toStdString();

@@ -23,7 +23,7 @@ protected:
         panel = std::make_unique<TimelinePanel>(*editor);
         panel->setSize(1000, 420);
         host->show(*panel);
-        ASSERT_TRUE(host->waitForQuietFrames());
+        ASSERT_TRUE(host->waitForFrame());
         saved = host->projectJson();
     }
     void TearDown() override {
@@ -38,7 +38,7 @@ protected:
     }
     void pictureAndUndo(std::size_t steps) {
         panel->repaint();
-        ASSERT_TRUE(host->waitForQuietFrames());
+        ASSERT_TRUE(host->waitForFrame());
         EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
         for (std::size_t i = 0; i < steps; ++i)
             editor->undo();

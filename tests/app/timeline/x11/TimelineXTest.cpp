@@ -28,7 +28,7 @@ TEST_F(UiTest, TimelineGesturesAreOneStepEachAndUndoRestoresTheProject) {
     TimelinePanel panel(*editor);
     panel.setSize(1000, 420);
     host->show(panel);
-    ASSERT_TRUE(host->waitForQuietFrames());
+    ASSERT_TRUE(host->waitForFrame());
 
     const Clip first = editor->sequence.video[0].clips.at(0);  // 50 frames from 0, linked to A1
     const auto rect = panel.clipRect(first, {TrackType::video, 0});
@@ -113,7 +113,7 @@ TEST_F(UiTest, TimelineGesturesAreOneStepEachAndUndoRestoresTheProject) {
         if (c.check)
             c.check(*editor);
         panel.repaint();  // a frame to wait for, also when the gesture left nothing to paint
-        ASSERT_TRUE(host->waitForQuietFrames());
+        ASSERT_TRUE(host->waitForFrame());
         EXPECT_EQ(host->comparePictureWithSoftwareFrame(), "0");
         if (!c.history.empty())
             editor->undo();
