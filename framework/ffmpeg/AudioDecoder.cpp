@@ -40,15 +40,22 @@ int AudioStreamDecoder::open(AVFormatContext* format, int index, const AVChannel
 }
 
 int AudioStreamDecoder::configureResampler(const AVFrame& frame) {
-    if (resampler_ && frame.format == inFormat_ && frame.sample_rate == inRate_ &&
-        av_channel_layout_compare(&frame.ch_layout, &inLayout_) == 0)
-        return 0;
-    av_channel_layout_uninit(&inLayout_);
+    // A file that names no layout gets the default one for its channel count. The frame is
+    // compared in that form too: a new resampler for every frame would drop the samples the
+    // rate conversion holds back, and the sound would run ahead of the pictures.
+    AVChannelLayout layout{};
     int r = frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
-                ? (av_channel_layout_default(&inLayout_, frame.ch_layout.nb_channels), 0)
-                : av_channel_layout_copy(&inLayout_, &frame.ch_layout);
+                ? (av_channel_layout_default(&layout, frame.ch_layout.nb_channels), 0)
+                : av_channel_layout_copy(&layout, &frame.ch_layout);
     if (r < 0)
         return r;
+    if (resampler_ && frame.format == inFormat_ && frame.sample_rate == inRate_ &&
+        av_channel_layout_compare(&layout, &inLayout_) == 0) {
+        av_channel_layout_uninit(&layout);
+        return 0;
+    }
+    av_channel_layout_uninit(&inLayout_);
+    inLayout_ = layout;  // its storage, if any, is the decoder's now
     SwrContext* context = nullptr;
     const int outRate = outRate_ > 0 ? outRate_ : frame.sample_rate;
     r = swr_alloc_set_opts2(&context, &outLayout_, AV_SAMPLE_FMT_FLTP, outRate, &inLayout_,

@@ -232,7 +232,8 @@ Texture GpuCompositor::Impl::applyEffects(const gpu::CommandBuffer& cmd, Texture
                 gpu::Blur u{};
                 u.sigma = f32(sg);
                 u.radius = morvel::clampToInt(std::ceil(3 * sg));
-                u.stride = std::max(u.radius / 48, 1);
+                // A tap reads two texels: at most 96 taps a side before the stride grows.
+                u.stride = std::max((u.radius + 191) / 192, 1);
                 u.step[0] = 1.0f / float(W);
                 run("gaussianBlur", &u);
                 u.step[0] = 0;

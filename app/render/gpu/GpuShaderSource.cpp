@@ -221,15 +221,22 @@ void vignette() {
     result = vec4(p.rgb * (1.0 - vig.amount * k * k), p.a);
 }
 
+// Each tap on either side reads two neighbouring texels, placed so that the linear filter weighs
+// them as the Gaussian does, so no texel is skipped up to stride 1; beyond it a tap stands for
+// `stride` such pairs.
 void gaussianBlur() {
     Blur blur = loadBlur();
-    vec4 sum = vec4(0.0);
-    float total = 0.0;
     int stride = max(blur.stride, 1);
-    for (int i = -blur.radius; i <= blur.radius; i += stride) {
-        float w = exp(-float(i * i) / (2.0 * blur.sigma * blur.sigma));
-        sum += w * texture(tex0, uv + blur.step * float(i));
-        total += w;
+    float k = -0.5 / (blur.sigma * blur.sigma);
+    vec4 sum = texture(tex0, uv);
+    float total = 1.0;
+    for (int i = 1; i <= blur.radius; i += 2 * stride) {
+        float a = exp(k * float(i * i));
+        float b = i < blur.radius ? exp(k * float((i + 1) * (i + 1))) : 0.0;
+        vec2 at = blur.step * (float(i) + b / (a + b));
+        float w = (a + b) * float(stride);
+        sum += w * (texture(tex0, uv + at) + texture(tex0, uv - at));
+        total += 2.0 * w;
     }
     result = sum / total;
 }

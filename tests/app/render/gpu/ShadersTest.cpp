@@ -78,6 +78,9 @@ struct Case {
     std::vector<std::uint8_t> record;
     int inputs = 1;
     std::function<V4(const std::vector<Pixels>&, int x, int y)> expected;
+    // Allowed beyond the format's own: the hardware's linear filter weighs texels in steps of
+    // 1/256 (llvmpipe's too), where the transcription weighs them exactly.
+    float filterSlack = 0;
 };
 
 template <class Record>
@@ -284,21 +287,31 @@ std::vector<Case> cases(const Pixels& table, const Pixels& lattice) {
                            p[i] *= 1 - vig.amount * k * k;
                        return p;
                    }});
-    for (const bool vertical : {false, true}) {
-        gpu::Blur blur{{vertical ? 0 : 1.0f / kSide, vertical ? 1.0f / kSide : 0}, 2.5f, 7, 2, 0};
-        all.push_back({"gaussianBlur", bytesOf(blur), 1, [=](auto& in, int x, int y) {
-                           V4 sum{};
-                           float total = 0;
-                           for (int i = -blur.radius; i <= blur.radius; i += blur.stride) {
-                               const float w = std::exp(-float(i * i) / (2 * blur.sigma * blur.sigma));
-                               const V4 t = in[0].at(vertical ? x : x + i, vertical ? y + i : y);
-                               for (std::size_t c = 0; c < 4; ++c)
-                                   sum[c] += w * t[c];
-                               total += w;
-                           }
-                           return scaled(sum, 1 / total);
-                       }});
-    }
+    for (const bool vertical : {false, true})
+        for (const std::int32_t stride : {1, 2}) {
+            const float step = 1.0f / kSide;
+            gpu::Blur blur{{vertical ? 0 : step, vertical ? step : 0}, 2.5f, 7, stride, 0};
+            all.push_back({"gaussianBlur", bytesOf(blur), 1,
+                           [=](auto& in, int x, int y) {
+                               const float u = (x + 0.5f) * step, v = (y + 0.5f) * step;
+                               const float k = -0.5f / (blur.sigma * blur.sigma);
+                               V4 sum = in[0].at(x, y);
+                               float total = 1;
+                               for (int i = 1; i <= blur.radius; i += 2 * blur.stride) {
+                                   const float a = std::exp(k * float(i * i));
+                                   const float b = i < blur.radius ? std::exp(k * float((i + 1) * (i + 1))) : 0;
+                                   const float o = (float(i) + b / (a + b)) * step;
+                                   const float w = (a + b) * float(blur.stride);
+                                   const V4 p = in[0].sample(vertical ? u : u + o, vertical ? v + o : v);
+                                   const V4 m = in[0].sample(vertical ? u : u - o, vertical ? v - o : v);
+                                   for (std::size_t c = 0; c < 4; ++c)
+                                       sum[c] += w * (p[c] + m[c]);
+                                   total += 2 * w;
+                               }
+                               return scaled(sum, 1 / total);
+                           },
+                           1.0f / 256});
+        }
     const float sharp = 0.8f;
     all.push_back({"sharpen", bytesOf(sharp), 1, [=](auto& in, int x, int y) {
                        static const float k[7] = {1, 3, 6, 7, 6, 3, 1};
@@ -534,10 +547,11 @@ TEST(Shaders, EveryFragmentFunctionMatchesItsTranscription) {
                             worstAt = y * kSide + x;
                         }
                 }
-            EXPECT_LE(worst, tolerance) << "at pixel " << worstAt % kSide << "," << worstAt / kSide << " in "
-                                        << testing::PrintToString(in[0].texels[std::size_t(worstAt)]) << " want "
-                                        << testing::PrintToString(c.expected(in, worstAt % kSide, worstAt / kSide))
-                                        << " have " << testing::PrintToString(got[std::size_t(worstAt)]);
+            EXPECT_LE(worst, tolerance + c.filterSlack)
+                << "at pixel " << worstAt % kSide << "," << worstAt / kSide << " in "
+                << testing::PrintToString(in[0].texels[std::size_t(worstAt)]) << " want "
+                << testing::PrintToString(c.expected(in, worstAt % kSide, worstAt / kSide)) << " have "
+                << testing::PrintToString(got[std::size_t(worstAt)]);
         }
     }
     for (const char* name : gpu::kFragmentFunctions)
