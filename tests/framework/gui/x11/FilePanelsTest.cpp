@@ -17,6 +17,8 @@
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/KeyPress.h"
 #include "framework/system/Logger.h"
+#include "framework/system/MessageLoop.h"
+#include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace morvel;
@@ -145,6 +147,24 @@ TEST_F(FilePanelsTest, CancelledOrMissingGivesNoValue) {
     Logger::setCurrentLogger(nullptr);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("zenity"), std::string::npos);
+}
+
+// The panel waits in the message loop: a call posted before it runs while it is up (here it
+// opens the fake's gate, which closes the panel with its answer).
+TEST_F(FilePanelsTest, PostedCallsRunWhileThePanelIsUp) {
+    const fs::path gate = dir_ / "gate";
+    setenv("FAKE_ZENITY_GATE", gate.c_str(), 1);
+    answer("/chosen\n", 0);
+    bool inPanel = false, ranInPanel = false;
+    MessageLoop::getInstance().callAsync([&] {
+        ranInPanel = inPanel;
+        ardel::test::writeFile(gate, "");
+    });
+    inPanel = true;
+    EXPECT_EQ(openFileDialog("Open", {}, {}), fs::path("/chosen"));
+    inPanel = false;
+    MessageLoop::getInstance().dispatchPending();
+    EXPECT_TRUE(ranInPanel);
 }
 
 TEST_F(ModalPanelTest, WhatThePanelHoldsBackArrivesAfterIt) {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Stands in for zenity: writes its arguments, NUL-separated, to $FAKE_ZENITY_LOG, prints
 # $FAKE_ZENITY_OUT and exits with $FAKE_ZENITY_EXIT, after $FAKE_ZENITY_SLEEP seconds if set,
-# and once the file $FAKE_ZENITY_GATE exists if that is set (a minute at most).
+# and once the file $FAKE_ZENITY_GATE exists if that is set (a minute at most). Just before it
+# ends it creates the file $FAKE_ZENITY_ENDED, if that is set.
 import os
 import sys
 import time
@@ -14,4 +15,8 @@ deadline = time.monotonic() + 60
 while gate and not os.path.exists(gate) and time.monotonic() < deadline:
     time.sleep(0.01)
 sys.stdout.buffer.write(os.fsencode(os.environ.get("FAKE_ZENITY_OUT", "")))
+sys.stdout.flush()
+ended = os.environ.get("FAKE_ZENITY_ENDED")
+if ended:
+    open(ended, "w").close()
 sys.exit(int(os.environ.get("FAKE_ZENITY_EXIT", "0")))
