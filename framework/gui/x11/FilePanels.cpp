@@ -192,10 +192,12 @@ std::optional<std::filesystem::path> openFileDialog(const std::string& title, co
 }
 
 std::vector<std::filesystem::path> openItemsDialog(const std::string& title, const std::vector<FileFilter>& filters,
-                                                   const std::filesystem::path& startFolder, bool, bool directories,
-                                                   bool multiple) {
-    // zenity chooses files or folders, not both: folders win when asked for.
-    return runPanel(panelArguments(PanelKind::openItems, title, filters, startFolder, {}, directories, multiple));
+                                                   const std::filesystem::path& startFolder, bool files,
+                                                   bool directories, bool multiple) {
+    // zenity offers files or folders, not both, and its folder panel greys the files out: it
+    // is used only when folders alone are asked for; otherwise the file panel, with the filters.
+    const bool foldersOnly = directories && !files;
+    return runPanel(panelArguments(PanelKind::openItems, title, filters, startFolder, {}, foldersOnly, multiple));
 }
 
 std::optional<std::filesystem::path> saveFileDialog(const std::string& title, const std::vector<FileFilter>& filters,

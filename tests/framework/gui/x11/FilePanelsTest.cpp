@@ -104,6 +104,16 @@ TEST_F(FilePanelsTest, ArgumentsOfEachPanel) {
     EXPECT_EQ(argv(),
               (std::vector<std::string>{"--file-selection", "--title=Folder", "--directory", "--filename=/media/"}));
 
+    // Files and folders (the Import chooser): the files stay choosable, through the filters,
+    // several items at once (folders among them).
+    answer("/m/a.mov\n/m/shots\n", 0);
+    EXPECT_EQ(openItemsDialog("Import", kFilters, {}, true, true, true),
+              (std::vector<fs::path>{"/m/a.mov", "/m/shots"}));
+    EXPECT_EQ(argv(),
+              (std::vector<std::string>{"--file-selection", "--title=Import", "--multiple", "--separator=\n",
+                                        "--file-filter=Projects | *.ardel", "--file-filter=Media   all | *.mov *.wav",
+                                        "--file-filter=*.png | *.png"}));
+
     // Neither files nor folders asked for still chooses files.
     answer("/f\n", 0);
     EXPECT_EQ(openItemsDialog("Any", {}, {}, false, false, false), (std::vector<fs::path>{"/f"}));
