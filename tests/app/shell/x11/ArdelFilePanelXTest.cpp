@@ -29,6 +29,8 @@ struct ArdelFilePanel : ArdelProgramWithWindowManager {
         env.set("PATH", bin.string() + ":" + (path != nullptr ? path : ""));
         env.set("FAKE_ZENITY_LOG", (root / "argv").string());
         env.set("FAKE_ZENITY_GATE", gate.string());
+        // Past every wait of the test: only the gate ends the panel while it runs.
+        env.set("FAKE_ZENITY_GATE_SECONDS", std::to_string(3 * kDeadline.count()));
         env.set("FAKE_ZENITY_ENDED", ended.string());
         env.set("FAKE_ZENITY_EXIT", "1");  // cancelled
     }
