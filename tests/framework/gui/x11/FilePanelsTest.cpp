@@ -104,11 +104,11 @@ TEST_F(FilePanelsTest, ArgumentsOfEachPanel) {
     EXPECT_EQ(argv(),
               (std::vector<std::string>{"--file-selection", "--title=Folder", "--directory", "--filename=/media/"}));
 
-    // Files and folders (the Import chooser): the files stay choosable, through the filters,
-    // several items at once (folders among them).
-    answer("/m/a.mov\n/m/shots\n", 0);
+    // Files and folders (the Import chooser): zenity's folder panel would grey the files out,
+    // so its file panel is used, with the filters, several at once.
+    answer("/m/a.mov\n/m/b.wav\n", 0);
     EXPECT_EQ(openItemsDialog("Import", kFilters, {}, true, true, true),
-              (std::vector<fs::path>{"/m/a.mov", "/m/shots"}));
+              (std::vector<fs::path>{"/m/a.mov", "/m/b.wav"}));
     EXPECT_EQ(argv(),
               (std::vector<std::string>{"--file-selection", "--title=Import", "--multiple", "--separator=\n",
                                         "--file-filter=Projects | *.ardel", "--file-filter=Media   all | *.mov *.wav",
