@@ -133,10 +133,13 @@ private:
     std::thread stdioThread_;
 };
 
+// How long the bridge waits for one answer: longer than the service's wait for the message
+// thread, so that the editor's own busy answer comes first.
+inline constexpr int kBridgePostTimeoutMs = McpService::kMessageThreadTimeoutMs + 10'000;
 // Relays `ardel --mcp`'s standard input to a running editor's endpoint and its answers to the
 // output: 0 at the end of input (after deleting the session), 1 when the output cannot be
-// written.
-int runMcpStdioBridge(const morvel::String& endpoint, int input, int output);
+// written. Every request gets an answer, an error with its id when no reply came in time.
+int runMcpStdioBridge(const morvel::String& endpoint, int input, int output, int postTimeoutMs = kBridgePostTimeoutMs);
 
 namespace mcp {
 

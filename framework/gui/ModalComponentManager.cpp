@@ -73,6 +73,10 @@ void ModalComponentManager::endModal(const Component* component, int returnValue
         return;
     remove(entry);
     MessageLoop::getInstance().callAsync([entry, returnValue] {
+        // Out of view first: the callback may wait for the user (a file panel) in a nested
+        // loop, whose paints must not show the dismissed box.
+        if (Component* c = entry->component.getComponent(); c != nullptr && entry->deleteWhenDismissed)
+            c->setVisible(false);
         if (entry->callback)
             entry->callback(returnValue);
         if (entry->deleteWhenDismissed)

@@ -1,8 +1,10 @@
 #include "framework/system/MessageLoop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 
 namespace morvel {
 
@@ -29,13 +31,21 @@ void MessageLoop::callAsync(Function function) {
 }
 
 int MessageLoop::dispatchPending() {
-    std::deque<Function> batch;
+    // A function that waits in a nested loop (a blocking panel) drains from inside this one:
+    // it takes the rest of this batch first, so that the order of posting holds.
     {
         std::lock_guard lock(queueMutex_);
-        batch.swap(queue_);
+        if (batch_.empty()) {
+            batch_.swap(queue_);
+        } else {
+            std::move(queue_.begin(), queue_.end(), std::back_inserter(batch_));
+            queue_.clear();
+        }
     }
     int count = 0;
-    for (auto& function : batch) {
+    while (!batch_.empty()) {
+        Function function = std::move(batch_.front());
+        batch_.pop_front();
         ++count;
         if (function)
             function();

@@ -107,6 +107,8 @@ private:
 
     std::mutex queueMutex_;
     std::deque<Function> queue_;
+    // The drain under way (message thread only).
+    std::deque<Function> batch_;
     std::atomic<std::thread::id> messageThread_;
     std::atomic<bool> messageThreadSet_{false};
     std::atomic<bool> running_{false};

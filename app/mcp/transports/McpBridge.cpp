@@ -21,13 +21,13 @@ using morvel::Var;
 
 namespace {
 
-constexpr int kPostTimeoutMs = 130'000;
 constexpr int kDeleteTimeoutMs = 2'000;
 constexpr std::string_view kInitializedNotice = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
 
 class Bridge {
 public:
-    explicit Bridge(const String& endpoint) : endpoint_(endpoint.toStringView()) {}
+    Bridge(const String& endpoint, int postTimeoutMs)
+        : endpoint_(endpoint.toStringView()), postTimeoutMs_(postTimeoutMs) {}
 
     morvel::HttpResponse post(std::string_view body) const {
         morvel::HttpRequest request;
@@ -39,7 +39,7 @@ public:
         if (!protocolVersion_.isEmpty())
             request.headers.emplace_back("MCP-Protocol-Version", protocolVersion_);
         request.body = morvel::MemoryBlock(body.data(), body.size());
-        request.timeoutMs = kPostTimeoutMs;
+        request.timeoutMs = postTimeoutMs_;
         return morvel::HttpClient::perform(request);
     }
 
@@ -96,6 +96,7 @@ private:
     }
 
     morvel::Url endpoint_;
+    int postTimeoutMs_;
     String sessionId_;
     String protocolVersion_;
     std::string lastInitialize_;
@@ -104,9 +105,9 @@ private:
 
 }  // namespace
 
-int runMcpStdioBridge(const String& endpoint, int input, int output) {
+int runMcpStdioBridge(const String& endpoint, int input, int output, int postTimeoutMs) {
     morvel::ignoreBrokenPipes();
-    Bridge bridge(endpoint);
+    Bridge bridge(endpoint, postTimeoutMs);
     mcp::LineFramer framer;
     std::vector<char> chunk(mcp::detail::kReadChunkBytes);
     std::string line;
@@ -128,33 +129,43 @@ int runMcpStdioBridge(const String& endpoint, int input, int output) {
 
 namespace mcp::detail {
 
+namespace {
+
+// The reply lines a 200 (or an error with a JSON body) carries: the body, or the data lines of
+// an event stream.
+std::string passedOn(const BridgeAnswer& answer) {
+    if (answer.contentType.substr(0, 17) != "text/event-stream")
+        return answer.body.empty() ? std::string() : std::string(answer.body) + "\n";
+    std::string out;
+    std::string_view rest = answer.body;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view eventLine = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!eventLine.empty() && eventLine.back() == '\r')
+            eventLine.remove_suffix(1);
+        if (eventLine.substr(0, 5) != "data:")
+            continue;
+        eventLine.remove_prefix(eventLine.size() > 5 && eventLine[5] == ' ' ? 6 : 5);
+        out.append(eventLine);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string bridgeOutput(const BridgeAnswer& answer, const Var& message) {
+    // A client waits for an answer to each of its requests: whatever came back, none is left
+    // without one.
     const bool passOn = answer.status == 200 || (answer.status >= 400 && !answer.body.empty() && answer.body[0] == '{');
     if (passOn) {
-        if (answer.contentType.substr(0, 17) != "text/event-stream")
-            return answer.body.empty() ? std::string() : std::string(answer.body) + "\n";
-        std::string out;
-        std::string_view rest = answer.body;
-        while (!rest.empty()) {
-            const auto end = rest.find('\n');
-            std::string_view eventLine = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (!eventLine.empty() && eventLine.back() == '\r')
-                eventLine.remove_suffix(1);
-            if (eventLine.substr(0, 5) != "data:")
-                continue;
-            eventLine.remove_prefix(eventLine.size() > 5 && eventLine[5] == ' ' ? 6 : 5);
-            out.append(eventLine);
-            out.push_back('\n');
-        }
-        return out;
+        std::string out = passedOn(answer);
+        return out.empty() ? errorLines(message, "Ardel answered without a reply") : out;
     }
-    if (!Server::hasRequests(message))
-        return {};
-    const Var id = message.isArray() ? Var() : message["id"];
     const std::string text = answer.status != 0 ? fmt::format("Ardel answered HTTP {}", answer.status)
                                                 : fmt::format("Ardel is not running ({})", answer.clientError);
-    return Server::replyText(rpcError(id, kInternalError, text)).toStdString() + "\n";
+    return errorLines(message, text);
 }
 
 }  // namespace mcp::detail

@@ -117,22 +117,25 @@ std::string parseErrorLine() {
 }
 
 std::string busyLines(std::string_view line) {
-    const auto busyReply = [](const Var& id) { return rpcError(id, kInternalError, "Ardel is busy"); };
     Var refusal;
     const auto parsed = Server::parseMessage(line, refusal);
     if (!parsed)
-        return Server::replyText(busyReply(Var())).toStdString() + "\n";
-    const Var& message = *parsed;
+        return Server::replyText(rpcError(Var(), kInternalError, "Ardel is busy")).toStdString() + "\n";
+    return errorLines(*parsed, "Ardel is busy");
+}
+
+std::string errorLines(const Var& message, std::string_view text) {
+    const auto reply = [text](const Var& id) { return rpcError(id, kInternalError, morvel::String(text)); };
     Var replies;
     if (const Var::Array* batch = message.getArray()) {
         replies = Var::array();
         for (const Var& element : *batch)
             if (Server::hasRequests(element))
-                replies.append(busyReply(element["id"]));
+                replies.append(reply(element["id"]));
         if (replies.size() == 0)
             return {};
     } else if (Server::hasRequests(message)) {
-        replies = busyReply(message["id"]);
+        replies = reply(message["id"]);
     } else {
         return {};  // notifications get no answer, not even this one
     }

@@ -372,6 +372,14 @@ void Display::dispatch(XEvent& event) {
 }
 
 void Display::dispatchPending() {
+    if (modalSort_) {
+        // A copy: a handler may open a nested panel, which sets a sorter of its own.
+        const auto sort = modalSort_;
+        if (display_ != nullptr && !lost_)
+            XEventsQueued(display_, QueuedAfterReading);
+        dispatchPendingNow(sort);
+        return;
+    }
     // A handler may close the connection: check it on every turn.
     while (display_ != nullptr && !lost_ && XPending(display_) > 0) {
         XEvent event;
@@ -397,6 +405,10 @@ void Display::dispatchPendingNow(const std::function<Fate(const XEvent&)>& sort)
         else if (event.type == GenericEvent && XGetEventData(display_, &event.xcookie))
             XFreeEventData(display_, &event.xcookie);
     }
+}
+
+std::function<Display::Fate(const XEvent&)> Display::exchangeModalSorter(std::function<Fate(const XEvent&)> sort) {
+    return std::exchange(modalSort_, std::move(sort));
 }
 
 bool Display::waitForEvent(const std::function<bool(const XEvent&)>& wanted, XEvent& out, int timeoutMs) {

@@ -69,6 +69,10 @@ public:
     // those sorted as drop; the held ones stay queued, in order, for dispatchPending. The
     // sorter runs inside Xlib and must not call it.
     void dispatchPendingNow(const std::function<Fate(const XEvent&)>& sort);
+    // While a sorter is set, the loop's own dispatch sorts with it as dispatchPendingNow does,
+    // so that a nested modal wait can run the whole message loop. Returns the one it replaces
+    // (empty: none), for the wait to put back when it ends.
+    std::function<Fate(const XEvent&)> exchangeModalSorter(std::function<Fate(const XEvent&)> sort);
     // Waits at most timeoutMs for an event the predicate takes, removing it from the queue
     // and leaving the others in order; false at the time-out or when the connection is lost.
     bool waitForEvent(const std::function<bool(const XEvent&)>& wanted, XEvent& out, int timeoutMs);
@@ -140,6 +144,7 @@ private:
     std::function<void(::Window)> decorate_;
     std::vector<std::function<void()>> beforeWait_;
     std::function<void()> onLost_;
+    std::function<Fate(const XEvent&)> modalSort_;
     std::uint64_t errorCount_ = 0;
     int lastErrorCode_ = 0;
     std::vector<std::pair<std::string, Atom>> atoms_;

@@ -1,8 +1,9 @@
 // Open and save panels through zenity, run as an argument list (never through a shell). While
-// the panel is up the message thread is modal. What keeps the windows alive is handled at
-// once: exposures, geometry, mapping, the presenter's completions, the clipboard's requests
-// and the window manager's pings (windows repaint from their stored frames, and read as busy,
-// not hung). Presses and motion are dropped, as behind a native modal panel. The rest (focus
+// the panel is up the call waits in a nested pass of the message loop, which goes on running
+// posted calls, timers and paints (the MCP service is served, the windows repaint). Of the
+// window events, what keeps the windows alive is handled at once: exposures, geometry,
+// mapping, the presenter's completions, the clipboard's requests and the window manager's
+// pings. Presses and motion are dropped, as behind a native modal panel. The rest (focus
 // changes, releases, crossings, client messages) stays queued, in order, and reaches the
 // windows once the call that opened the panel has returned: the key or button that opened it
 // is then released after its press, and a close request or a drop is not lost.
@@ -11,24 +12,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <thread>
-
-#include <poll.h>
 
 #include "framework/core/StringArray.h"
 #include "framework/gui/Application.h"
 #include "framework/gui/x11/Display.h"
 #include "framework/system/ChildProcess.h"
 #include "framework/system/Logger.h"
+#include "framework/system/MessageLoop.h"
+#include "framework/system/linux/LinuxNativeLoop.h"
 
 namespace morvel {
 
 namespace {
 
 enum class PanelKind { openFile, openItems, save };
-
-constexpr int kModalPollMs = 20;
 
 using Fate = x11::Display::Fate;
 
@@ -115,7 +115,8 @@ StringArray panelArguments(PanelKind kind, const std::string& title, const std::
     return args;
 }
 
-// The chosen paths, in order; empty when cancelled or when zenity cannot run.
+// The chosen paths, in order; empty when cancelled, when zenity cannot run, or when the loop
+// is asked to stop meanwhile (the panel is then closed).
 std::vector<std::filesystem::path> runPanel(const StringArray& args) {
     ChildProcess child;
     child.stdinFromDevNull = true;
@@ -123,30 +124,28 @@ std::vector<std::filesystem::path> runPanel(const StringArray& args) {
         Logger::writeToLog("File panel: zenity cannot be run, so no file was chosen");
         return {};
     }
+    MessageLoop& loop = MessageLoop::getInstance();
     std::atomic<bool> done{false};
     String output;
     std::thread reader([&] {
         output = child.readAllProcessOutput();
         done.store(true, std::memory_order_release);
+        loop.getNativeLoop().wake();
     });
+    // The whole message loop runs meanwhile (posted calls, timers, paints, the MCP service's
+    // calls); only the window events are sorted, as behind a native modal panel.
     x11::Display& x = x11::Display::get();
-    std::optional<ModalSorter> sort;
-    while (!done.load(std::memory_order_acquire)) {
-        // A panel never opens the display itself.
-        ::Display* d = x.isOpen() ? x.handle() : nullptr;
-        if (d == nullptr) {
-            poll(nullptr, 0, kModalPollMs);
-            continue;
-        }
-        if (!sort)
-            sort.emplace(x);
-        // Held events stay in Xlib's queue, so the socket, not the queue, says when to look again.
-        x.dispatchPendingNow(*sort);
-        XFlush(d);
-        pollfd fd{ConnectionNumber(d), POLLIN, 0};
-        if (poll(&fd, 1, kModalPollMs) > 0 && x.handle() != nullptr)
-            XEventsQueued(d, QueuedAfterReading);
-    }
+    std::function<Fate(const XEvent&)> outer;
+    const bool sorting = x.openHandle() != nullptr;
+    if (sorting)
+        outer = x.exchangeModalSorter(ModalSorter(x));
+    auto& native = platform::LinuxNativeLoop::getInstance();
+    while (!done.load(std::memory_order_acquire) && !loop.isStopRequested())
+        native.waitOnce(-1);
+    if (sorting)
+        x.exchangeModalSorter(std::move(outer));
+    if (!done.load(std::memory_order_acquire))
+        child.kill();
     reader.join();
     if (child.getExitCode() != 0)
         return {};
@@ -193,10 +192,12 @@ std::optional<std::filesystem::path> openFileDialog(const std::string& title, co
 }
 
 std::vector<std::filesystem::path> openItemsDialog(const std::string& title, const std::vector<FileFilter>& filters,
-                                                   const std::filesystem::path& startFolder, bool, bool directories,
-                                                   bool multiple) {
-    // zenity chooses files or folders, not both: folders win when asked for.
-    return runPanel(panelArguments(PanelKind::openItems, title, filters, startFolder, {}, directories, multiple));
+                                                   const std::filesystem::path& startFolder, bool files,
+                                                   bool directories, bool multiple) {
+    // zenity offers files or folders, not both, and its folder panel greys the files out: it
+    // is used only when folders alone are asked for; otherwise the file panel, with the filters.
+    const bool foldersOnly = directories && !files;
+    return runPanel(panelArguments(PanelKind::openItems, title, filters, startFolder, {}, foldersOnly, multiple));
 }
 
 std::optional<std::filesystem::path> saveFileDialog(const std::string& title, const std::vector<FileFilter>& filters,

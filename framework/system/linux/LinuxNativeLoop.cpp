@@ -100,8 +100,17 @@ void LinuxNativeLoop::waitOnce(int timeoutMs) {
     if (beforeWait_)
         beforeWait_();
 
-    auto& fds = pollSet_;
-    auto& ids = pollIds_;
+    // A callback may wait in a nested pass (a blocking panel): that one polls with sets of its
+    // own, leaving the outer pass's results as they were.
+    std::vector<pollfd> nestedFds;
+    std::vector<WatchId> nestedIds;
+    auto& fds = depth_ == 0 ? pollSet_ : nestedFds;
+    auto& ids = depth_ == 0 ? pollIds_ : nestedIds;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    } depth(depth_);
     fds.clear();
     ids.clear();
     fds.push_back({wakeFd_, POLLIN, 0});

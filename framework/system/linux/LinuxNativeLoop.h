@@ -42,7 +42,8 @@ public:
     // thread only.
     void setBeforeWaitHook(std::function<void()> hook);
     // One pass: the hook, one poll of at most timeoutMs (-1: no limit), then the callbacks.
-    // Message thread only; a caller that waits for one event spins on it without a floor.
+    // Message thread only; a caller that waits for one event spins on it without a floor. A
+    // callback may run a nested pass.
     void waitOnce(int timeoutMs);
 
 private:
@@ -63,6 +64,7 @@ private:
     std::function<void()> beforeWait_;
     std::vector<pollfd> pollSet_;
     std::vector<WatchId> pollIds_;
+    int depth_ = 0;  // passes under way, nested ones included
 };
 
 }  // namespace morvel::platform

@@ -82,6 +82,20 @@ TEST_F(ModalTest, DismissedWithDeleteWhenDismissedIsDeletedAfterItsCallback) {
     EXPECT_EQ(safe.getComponent(), nullptr);
 }
 
+// A callback that waits for the user (a file panel) must not leave the dismissed box drawn.
+TEST_F(ModalTest, DismissedWithDeleteWhenDismissedIsHiddenBeforeItsCallback) {
+    auto* dialog = new Window;
+    Component::SafePointer<Component> safe(dialog);
+    bool shownInCallback = true;
+    dialog->enterModalState(
+        false, [&](int) { shownInCallback = safe != nullptr && safe->isVisible(); }, true);
+    dialog->exitModalState(1);
+    EXPECT_TRUE(dialog->isVisible());
+    drainMessages();
+    EXPECT_FALSE(shownInCallback);
+    EXPECT_EQ(safe.getComponent(), nullptr);
+}
+
 TEST_F(ModalTest, ClosingAWindowCancelsWhatItOwnsNewestFirst) {
     for (const bool destroy : {false, true}) {
         std::vector<std::string> events;

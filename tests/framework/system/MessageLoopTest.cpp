@@ -104,6 +104,25 @@ TEST(MessageLoopOrder, APostFromAPostedFunctionWaitsForTheNextDrain) {
     EXPECT_EQ(loop.dispatchPending(), 0);
 }
 
+// A posted function that waits in a nested pass (a blocking file panel) sees the rest of its
+// batch run before what was posted after it.
+TEST(MessageLoopOrder, ANestedDrainTakesTheRestOfTheBatchFirst) {
+    auto& loop = MessageLoop::getInstance();
+    loop.dispatchPending();
+    std::vector<char> log;
+    loop.callAsync([&] {
+        log.push_back('A');
+        loop.callAsync([&] { log.push_back('C'); });
+        EXPECT_EQ(loop.dispatchPending(), 2);
+        log.push_back('a');
+    });
+    loop.callAsync([&] { log.push_back('B'); });
+
+    loop.dispatchPending();
+    EXPECT_EQ(log, (std::vector<char>{'A', 'B', 'C', 'a'}));
+    EXPECT_EQ(loop.dispatchPending(), 0);
+}
+
 TEST(MessageLoopOrder, EmptyFunctionsAreCountedAndSkipped) {
     auto& loop = MessageLoop::getInstance();
     loop.dispatchPending();

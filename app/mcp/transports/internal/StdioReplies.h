@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/Var.h"
+
 namespace ardel::mcp::detail {
 
 // The -32603 answer, id null, when memory ran out before a reply could be made; it needs no
@@ -16,5 +18,8 @@ std::string parseErrorLine();
 // one per request, with its id (an array for a batch), id null for text that is not JSON, and
 // nothing for notifications. Each answer ends with "\n"; empty when none is due.
 std::string busyLines(std::string_view line);
+// The -32603 answer with the text for each request of a parsed message, with its id (an array
+// for a batch); empty for notifications only. Ends with "\n" when not empty.
+std::string errorLines(const morvel::Var& message, std::string_view text);
 
 }  // namespace ardel::mcp::detail

@@ -25,11 +25,11 @@ std::string ping(int id) {
 // The bridge on a thread of its own, fed and read through pipes.
 class RunningBridge {
 public:
-    explicit RunningBridge(const std::string& url) {
+    explicit RunningBridge(const std::string& url, int postTimeoutMs = kBridgePostTimeoutMs) {
         EXPECT_EQ(::pipe(input_), 0);
         EXPECT_EQ(::pipe(output_), 0);
-        result_ = std::async(std::launch::async, [this, url] {
-            const int status = runMcpStdioBridge(morvel::String(url), input_[0], output_[1]);
+        result_ = std::async(std::launch::async, [this, url, postTimeoutMs] {
+            const int status = runMcpStdioBridge(morvel::String(url), input_[0], output_[1], postTimeoutMs);
             ::close(output_[1]);
             return status;
         });
@@ -106,6 +106,24 @@ TEST(McpBridge, AnswersRequestsOnlyWhenNoEditorListens) {
     EXPECT_EQ(bridge.finish(), 0);
 }
 
+// An editor that takes the connection and never answers (its message thread stuck): the
+// exchange times out and the client still gets an error for its request, with its id.
+TEST(McpBridge, AnswersARequestWhoseExchangeTimesOut) {
+    morvel::TcpSocket silent;
+    ASSERT_TRUE(silent.createListener(0, "127.0.0.1"));
+    RunningBridge bridge("http://127.0.0.1:" + std::to_string(silent.getBoundPort()) + "/mcp", 200);
+    bridge.send(ping(6));
+    const Var answer = morvel::JSON::fromString(bridge.receive());
+    EXPECT_EQ(answer["id"].toInt64(), 6);
+    EXPECT_EQ(answer["error"]["code"].toInt64(), -32603);
+    bridge.send("[" + ping(7) + "," + kInitialized + "," + ping(8) + "]");
+    const Var batch = morvel::JSON::fromString(bridge.receive());
+    ASSERT_EQ(batch.size(), 2);
+    EXPECT_EQ(batch[0]["id"].toInt64(), 7);
+    EXPECT_EQ(batch[1]["id"].toInt64(), 8);
+    EXPECT_EQ(bridge.finish(), 0);
+}
+
 TEST(McpBridge, DecodesEachKindOfAnswer) {
     const Var request = morvel::JSON::fromString(ping(5));
     const Var batch = morvel::JSON::fromString("[" + ping(5) + "]");
@@ -119,7 +137,12 @@ TEST(McpBridge, DecodesEachKindOfAnswer) {
     };
     const std::vector<Case> cases = {
         {"JSON", {200, "application/json", R"({"a":1})", ""}, request, "{\"a\":1}\n"},
-        {"an empty 200", {200, "application/json", "", ""}, request, ""},
+        {"an empty 200",
+         {200, "application/json", "", ""},
+         request,
+         R"({"jsonrpc":"2.0","id":5,"error":{"code":-32603,"message":"Ardel answered without a reply"}})"
+         "\n"},
+        {"an empty 200 for a notification", {200, "application/json", "", ""}, notice, ""},
         {"an event stream",
          {200, sse, "event: message\ndata: {\"a\":1}\n\ndata:{\"b\":2}\r\n\n", ""},
          request,
@@ -128,7 +151,11 @@ TEST(McpBridge, DecodesEachKindOfAnswer) {
          {200, "text/event-stream; charset=utf-8", "id: 1\ndata: x\n", ""},
          request,
          "x\n"},
-        {"an event stream without data", {200, sse, ": keep-alive\n\n", ""}, request, ""},
+        {"an event stream without data",
+         {200, sse, ": keep-alive\n\n", ""},
+         request,
+         R"({"jsonrpc":"2.0","id":5,"error":{"code":-32603,"message":"Ardel answered without a reply"}})"
+         "\n"},
         {"an error with a JSON body", {400, "application/json", R"({"e":1})", ""}, request, "{\"e\":1}\n"},
         {"an error with a text body",
          {404, "text/plain", "Ardel MCP endpoint: /mcp", ""},
@@ -143,7 +170,7 @@ TEST(McpBridge, DecodesEachKindOfAnswer) {
         {"no answer for a batch",
          {0, "", "", "Connection refused"},
          batch,
-         R"j({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"Ardel is not running (Connection refused)"}})j"
+         R"j([{"jsonrpc":"2.0","id":5,"error":{"code":-32603,"message":"Ardel is not running (Connection refused)"}}])j"
          "\n"},
         {"no answer for a notification", {0, "", "", "Connection refused"}, notice, ""},
         {"503 for a notification", {503, "text/plain", "busy", ""}, notice, ""},

@@ -17,6 +17,8 @@
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/KeyPress.h"
 #include "framework/system/Logger.h"
+#include "framework/system/MessageLoop.h"
+#include "tests/framework/system/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace morvel;
@@ -102,6 +104,16 @@ TEST_F(FilePanelsTest, ArgumentsOfEachPanel) {
     EXPECT_EQ(argv(),
               (std::vector<std::string>{"--file-selection", "--title=Folder", "--directory", "--filename=/media/"}));
 
+    // Files and folders (the Import chooser): zenity's folder panel would grey the files out,
+    // so its file panel is used, with the filters, several at once.
+    answer("/m/a.mov\n/m/b.wav\n", 0);
+    EXPECT_EQ(openItemsDialog("Import", kFilters, {}, true, true, true),
+              (std::vector<fs::path>{"/m/a.mov", "/m/b.wav"}));
+    EXPECT_EQ(argv(),
+              (std::vector<std::string>{"--file-selection", "--title=Import", "--multiple", "--separator=\n",
+                                        "--file-filter=Projects | *.ardel", "--file-filter=Media   all | *.mov *.wav",
+                                        "--file-filter=*.png | *.png"}));
+
     // Neither files nor folders asked for still chooses files.
     answer("/f\n", 0);
     EXPECT_EQ(openItemsDialog("Any", {}, {}, false, false, false), (std::vector<fs::path>{"/f"}));
@@ -145,6 +157,24 @@ TEST_F(FilePanelsTest, CancelledOrMissingGivesNoValue) {
     Logger::setCurrentLogger(nullptr);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("zenity"), std::string::npos);
+}
+
+// The panel waits in the message loop: a call posted before it runs while it is up (here it
+// opens the fake's gate, which closes the panel with its answer).
+TEST_F(FilePanelsTest, PostedCallsRunWhileThePanelIsUp) {
+    const fs::path gate = dir_ / "gate";
+    setenv("FAKE_ZENITY_GATE", gate.c_str(), 1);
+    answer("/chosen\n", 0);
+    bool inPanel = false, ranInPanel = false;
+    MessageLoop::getInstance().callAsync([&] {
+        ranInPanel = inPanel;
+        ardel::test::writeFile(gate, "");
+    });
+    inPanel = true;
+    EXPECT_EQ(openFileDialog("Open", {}, {}), fs::path("/chosen"));
+    inPanel = false;
+    MessageLoop::getInstance().dispatchPending();
+    EXPECT_TRUE(ranInPanel);
 }
 
 TEST_F(ModalPanelTest, WhatThePanelHoldsBackArrivesAfterIt) {
