@@ -1253,6 +1253,7 @@ constexpr CatalogueRow kRows[] = {
     // Default names
     {"Untitled", "Adsız"},
     {"Missing files (offline):", "Eksik dosyalar (çevrimdışı):"},
+    {"Left out of the file, having no media:", "Medyası olmadığı için dosyaya yazılmayanlar:"},
     {"Missing media:", "Eksik medya:"},
     {"The active sequence cannot be deleted (open another sequence first)", "Etkin sekans silinemez (önce başka bir sekans açın)"},
     {"{} uses this sequence", "{} bu sekansı kullanıyor"},

@@ -144,15 +144,23 @@ void Editor::newAdjustmentLayer() {
 
 void Editor::applyPreset(GraphicPreset preset) {
     const std::string_view name = graphicPresetName(preset);
-    std::vector<std::int32_t> ids;
+    if (name.empty())
+        return;
+    // Worked out on copies first: a clip without Opacity and Motion, or one that already has
+    // the preset's keyframes, is not changed, and a preset that changes nothing is no step.
+    std::vector<Clip> changed;
     for (const std::int32_t id : selection)
-        if (const Clip* c = sequence.clip(id); c != nullptr && c->kind != ClipKind::audio)
-            ids.push_back(id);
-    if (ids.empty() || name.empty())
+        if (const Clip* c = sequence.clip(id); c != nullptr && c->kind != ClipKind::audio) {
+            Clip animated = *c;
+            applyGraphicPreset(animated, preset, sequence.fps);
+            if (animated != *c)
+                changed.push_back(std::move(animated));
+        }
+    if (changed.empty())
         return;
     edit(morvel::String(name), [&](Sequence& s) {
-        for (const std::int32_t id : ids)
-            applyGraphicPreset(*s.clip(id), preset, s.fps);
+        for (const Clip& animated : changed)
+            *s.clip(animated.id) = animated;
     });
 }
 

@@ -8,6 +8,7 @@
 #include "app/model/io/EdlExport.h"
 #include "app/model/io/FcpXmlExport.h"
 #include "app/model/io/FcpXmlImport.h"
+#include "app/model/values/Timecode.h"
 
 namespace ardel {
 
@@ -30,8 +31,19 @@ morvel::String Editor::exportEdl(const morvel::String& path) {
     return writeInterchangeFile(path, sequenceToEdl(sequence, mediaPool.all()));
 }
 
+// Written without the clips whose media record is gone; those are named, one a line, each with
+// its track and start, so that the user knows what the other program will not show.
 morvel::String Editor::exportFcpXml(const morvel::String& path) {
-    return writeInterchangeFile(path, sequenceToFcpXml(sequence, mediaPool.all()));
+    std::vector<FcpLeftOut> leftOut;
+    const morvel::String failure = writeInterchangeFile(path, sequenceToFcpXml(sequence, mediaPool.all(), &leftOut));
+    if (failure.isNotEmpty() || leftOut.empty())
+        return failure;
+    std::string names = tr("Left out of the file, having no media:");
+    for (const FcpLeftOut& item : leftOut)
+        if (const Clip* clip = sequence.clip(item.clip))
+            names += fmt::format("\n{} ({}{} {})", clip->name.toStdString(), item.track.isVideo() ? 'V' : 'A',
+                                 item.track.index + 1, timecode(clip->start, sequence.fps).toStdString());
+    return morvel::String(names);
 }
 
 morvel::String Editor::importFcpXml(const morvel::String& path) {

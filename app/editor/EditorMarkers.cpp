@@ -114,7 +114,8 @@ void Editor::addMarker() {
 void Editor::updateMarker(int index, const Marker& marker) {
     if (index < 0 || index >= int(sequence.markers.size()))
         return;
-    const Marker replacement = marker;  // the caller's marker may be one of the list's
+    Marker replacement = marker;  // the caller's marker may be one of the list's
+    replacement.duration = markerLengthWithin(sequence, replacement.frame, replacement.duration);
     edit("Edit Marker", [&](Sequence& s) {
         s.markers[std::size_t(index)] = replacement;
         sortMarkers(s);

@@ -48,23 +48,34 @@ void forEachPiece(const AudioData& audio, std::int64_t first, std::int64_t last,
     }
 }
 
+// The clip alone from frame 0 on a plain sound track, its Volume, Gain and transitions off:
+// its sound as it plays through its other effects, the repairs among them.
+Sequence soloOf(const Sequence& sequence, const Clip& clip) {
+    Sequence solo;
+    solo.fps = sequence.fps;
+    solo.audioRate = sequence.audioRate;
+    Clip alone = clip;
+    alone.start = 0;
+    alone.tin = {};
+    alone.tout = {};
+    for (Effect& effect : alone.effects)
+        if (effect.type == EffectType::volume || effect.type == EffectType::gain)
+            effect.on = false;
+    Track& track = solo.audio.emplace_back();
+    track.type = TrackType::audio;
+    track.clips.push_back(std::move(alone));
+    return solo;
+}
+
 // The gain (dB) that brings the clip's sound to the target past its Volume level; nothing
 // for a clip whose sound is not decoded yet, is empty or is silent.
-std::optional<double> loudnessGain(const Clip& clip, MediaPool& pool, double fps, double target) {
+std::optional<double> loudnessGain(const Clip& clip, MediaPool& pool, const Sequence& sequence, double target) {
     pool.waitForAudio(clip.media, nullptr);
     const auto audio = pool.audio(clip.media);
     if (!audio || audio->frames() == 0)
         return std::nullopt;
-    const auto frames = std::int64_t(audio->frames());
-    const double speed = clip.reversed ? -clip.speed : clip.speed;
-    const double end = clip.in + double(clip.dur) / fps * speed;
-    const std::int64_t first = sampleAt(std::min(clip.in, end), audio->sampleRate, 0, frames);
-    const std::int64_t last = sampleAt(std::max(clip.in, end), audio->sampleRate, first, frames);
-    dsp::LoudnessMeter meter(audio->sampleRate);
-    std::vector<float> left, right;
-    forEachPiece(*audio, first, last, left, right,
-                 [&](const float* l, const float* r, std::int64_t n) { meter.feed(l, r, n); });
-    const double loudness = meter.result().integrated;
+    const double loudness =
+        ExportJob::measureMix(soloOf(sequence, clip), pool, 0, clip.dur, nullptr, nullptr).integrated;
     if (loudness <= kSilentLufs)
         return std::nullopt;
     const Effect* volume = clip.findEffect(EffectType::volume);
@@ -113,7 +124,7 @@ std::vector<std::int32_t> Editor::selectedAudioClips() const {
 int Editor::normalizeClipLoudness(double targetLufs) {
     std::vector<std::pair<std::int32_t, double>> gains;
     for (const std::int32_t id : selectedAudioClips())
-        if (const auto gain = loudnessGain(*sequence.clip(id), mediaPool, sequence.fps, targetLufs))
+        if (const auto gain = loudnessGain(*sequence.clip(id), mediaPool, sequence, targetLufs))
             gains.emplace_back(id, *gain);
     if (gains.empty())
         return 0;
@@ -129,7 +140,7 @@ int Editor::autoMatchLoudness() {
     std::vector<std::pair<std::int32_t, double>> gains;
     for (const std::int32_t id : selectedAudioClips()) {
         const Clip& clip = *sequence.clip(id);
-        if (const auto gain = loudnessGain(clip, mediaPool, sequence.fps, sound::autoMatchTarget(clip.audioType)))
+        if (const auto gain = loudnessGain(clip, mediaPool, sequence, sound::autoMatchTarget(clip.audioType)))
             gains.emplace_back(id, *gain);
     }
     if (gains.empty())

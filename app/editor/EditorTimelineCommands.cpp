@@ -28,11 +28,6 @@ std::vector<TrackRef> unlockedTracks(const Sequence& s, bool targetedOnly = fals
     return refs;
 }
 
-void clearOn(Sequence& s, const std::vector<TrackRef>& tracks, std::int64_t from, std::int64_t to) {
-    for (const TrackRef ref : tracks)
-        edit::clearRange(s, ref, from, to);
-}
-
 // The first selected video clip (ascending id) over the frame, else the video clip under it on
 // the topmost video track that has one; locks and targets play no part.
 const Clip* videoClipForHold(const Sequence& s, const std::set<std::int32_t>& selection, std::int64_t frame) {
@@ -80,7 +75,7 @@ void Editor::liftOrExtract(bool extract) {
         return;
     const std::vector<TrackRef> tracks = unlockedTracks(sequence);
     edit(extract ? "Extract" : "Lift", [&](Sequence& s) {
-        clearOn(s, tracks, start, end);
+        edit::clearRangeOnTracks(s, tracks, start, end);
         if (extract)
             edit::shiftAfter(s, end, start - end, tracks);
         s.in = -1;
@@ -140,7 +135,7 @@ bool Editor::trimToPlayhead(bool previous, bool ripple) {
                            ? (previous ? "Ripple Trim Previous Edit to Playhead" : "Ripple Trim Next Edit to Playhead")
                            : (previous ? "Trim Previous Edit to Playhead" : "Trim Next Edit to Playhead");
     edit(name, [&](Sequence& s) {
-        clearOn(s, cleared, from, to);
+        edit::clearRangeOnTracks(s, cleared, from, to);
         if (ripple)
             edit::shiftAfter(s, to, from - to, all);
     });

@@ -1,7 +1,5 @@
 #include "app/mainwindow/ProjectCommandTexts.h"
 
-#include <algorithm>
-
 #include "app/base/Language.h"
 #include "framework/system/File.h"
 
@@ -17,13 +15,6 @@ morvel::String missingYtDlpText() {
 
 morvel::String trimPastedAddress(const morvel::String& pasted) {
     return pasted.trimCharactersAtEnd(" \r\n").trimCharactersAtStart(" ");
-}
-
-bool isAcceptableAddress(const morvel::String& address) {
-    const std::string_view bytes = address.toStringView();
-    return bytes.size() <= kMaxAddressBytes && std::none_of(bytes.begin(), bytes.end(), [](char c) {
-               return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-           });
 }
 
 morvel::String executablePath() {

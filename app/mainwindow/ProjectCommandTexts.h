@@ -1,8 +1,6 @@
 #pragma once
-// The texts and checks of the project and file commands that need no window: the download
+// The texts of the project and file commands that need no window: the download
 // dialog's address handling, the MCP connection commands and their explanation.
-#include <cstddef>
-
 #include "framework/core/String.h"
 
 namespace ardel::commands {
@@ -15,17 +13,11 @@ inline constexpr const char* kPasteAddressText =
 inline constexpr const char* kBestNeedsFfmpegText =
     "Best quality needs ffmpeg (to join and convert the streams). Install it (for example: sudo apt install ffmpeg) "
     "or choose 1080p.";
-inline constexpr const char* kNotAnAddressText = "This is not a web address (it should start with https://).";
-
-// No web address a site hands out comes near this; a longer paste is something else.
-inline constexpr std::size_t kMaxAddressBytes = 8192;
 
 // The translated explanation shown when yt-dlp is missing, with the Linux install command.
 morvel::String missingYtDlpText();
 // Trailing spaces and line breaks go, then leading spaces; a leading tab stays.
 morvel::String trimPastedAddress(const morvel::String& pasted);
-// At most kMaxAddressBytes and free of control characters (a tab included).
-bool isAcceptableAddress(const morvel::String& address);
 
 // The running program, /proc/self/exe resolved.
 morvel::String executablePath();

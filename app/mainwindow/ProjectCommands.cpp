@@ -124,10 +124,6 @@ void MainComponent::importFromUrlDialog() {
             showMessage(main, title, tr(commands::kBestNeedsFfmpegText));
             return;
         }
-        if (!commands::isAcceptableAddress(address)) {
-            showMessage(main, title, tr(commands::kNotAnAddressText));
-            return;
-        }
         morvel::String error;
         if (!main->editor.importFromUrl(address, &error, best ? urlimport::Quality::best : urlimport::Quality::h264))
             showMessage(main, title, error);

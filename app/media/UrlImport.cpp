@@ -3,6 +3,7 @@
 // once its output has ended.
 #include "app/media/UrlImport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -55,9 +56,15 @@ Tools findTools() {
 }
 
 bool looksLikeUrl(const morvel::String& text) {
+    const std::string_view bytes = text.toStringView();
+    // No web address a site hands out comes near the limit; a longer paste is something else.
+    if (bytes.size() > kMaxAddressBytes)
+        return false;
+    const bool control = std::any_of(bytes.begin(), bytes.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
     const std::string lower = text.toLowerCase().toStdString();
     const bool scheme = lower.starts_with("http://") || (lower.size() > 7 && lower.starts_with("https://"));
-    return scheme && lower.size() > 10 && lower.find(' ') == std::string::npos;
+    return scheme && lower.size() > 10 && lower.find(' ') == std::string::npos && !control;
 }
 
 Download::Download(morvel::String address, fs::path targetFolder, Quality quality, Tools tools)

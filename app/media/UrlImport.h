@@ -6,6 +6,7 @@
 // it cannot be read as an option; only http and https addresses are fetched, and the finished
 // file is accepted only inside the target folder.
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -24,7 +25,9 @@ enum class Quality {
 morvel::String findYtDlp();
 // ffmpeg by the tool search; empty when missing.
 morvel::String findFfmpeg();
-// An http or https address (the scheme in any case) of 11 bytes or more without a blank.
+inline constexpr std::size_t kMaxAddressBytes = 8192;
+// An http or https address (the scheme in any case) of 11 to kMaxAddressBytes bytes without a
+// blank or a control character (a tab included).
 bool looksLikeUrl(const morvel::String& text);
 
 // Where the child's tools are; found once when the download is made.

@@ -74,12 +74,11 @@ ToolResult importCaptionsTool(Editor& editor, const Var& args) {
     return ToolResult::text(fmt::format("{} caption(s)", editor.sequence.captions.size()));
 }
 
-// WebVTT for a ".vtt" path (any case), else SubRip under ".srt", never over another file.
+// WebVTT for a ".vtt" path (any case), else SubRip, at the path asked for; never over a file
+// that is not of the kind written.
 ToolResult exportCaptionsTool(Editor& editor, const Var& args) {
-    String path = argStr(args, "path", {});
+    const String path = argStr(args, "path", {});
     const bool vtt = morvel::File(path).getFileExtension().compareIgnoreCase(".vtt") == 0;
-    if (!vtt)
-        path = withExtension(path, ".srt");
     refuseOtherKind(path, vtt ? FileKind::webVtt : FileKind::subRip);
     const String error = editor.exportCaptions(morvel::File(path));
     if (error.isNotEmpty())

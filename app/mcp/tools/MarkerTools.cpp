@@ -22,12 +22,13 @@ int markerIndex(const Editor& editor, const Var& args) {
 }
 
 // Each given field replaces the marker's own.
-Marker withArguments(Marker marker, const Var& args, double fps) {
-    marker.frame = argFrame(args, "at", fps, marker.frame);
+Marker withArguments(const Editor& editor, Marker marker, const Var& args) {
+    marker.frame = argFrame(args, "at", editor.sequence.fps, marker.frame);
     marker.name = argStr(args, "name", marker.name);
     marker.comment = argStr(args, "comment", marker.comment);
     if (hasArg(args, "duration_frames"))
         marker.duration = argInt(args, "duration_frames", 0);
+    marker.duration = markerLengthWithin(editor.sequence, marker.frame, marker.duration);
     if (hasArg(args, "colour"))
         marker.colour = parseColour(args["colour"]);
     return marker;
@@ -37,7 +38,7 @@ ToolResult addMarkerTool(Editor& editor, const Var& args) {
     Marker fresh;
     fresh.frame = editor.playhead;
     fresh.colour = kMarkerGreen;
-    const Marker marker = withArguments(fresh, args, editor.sequence.fps);
+    const Marker marker = withArguments(editor, fresh, args);
     editor.edit("Add Marker", [&](Sequence& sequence) {
         sequence.markers.push_back(marker);
         std::stable_sort(sequence.markers.begin(), sequence.markers.end(),
@@ -54,7 +55,7 @@ ToolResult addMarkerTool(Editor& editor, const Var& args) {
 
 ToolResult updateMarkerTool(Editor& editor, const Var& args) {
     const int index = markerIndex(editor, args);
-    editor.updateMarker(index, withArguments(editor.sequence.markers[size_t(index)], args, editor.sequence.fps));
+    editor.updateMarker(index, withArguments(editor, editor.sequence.markers[size_t(index)], args));
     return ToolResult::text("Updated marker");
 }
 

@@ -26,6 +26,16 @@ using morvel::Var;
 // A speed factor this close to 1 shows no "speed_percent".
 constexpr double kNormalSpeedTolerance = 0.000000001;
 
+// Seconds reached by adding frames carry a last-bit error (1.9999999999999998 for 2 s); a time
+// that close to a frame of the sequence shows that frame's time.
+double onFrameIfClose(double seconds, double fps) {
+    if (!(fps > 0.0) || !std::isfinite(seconds))
+        return seconds;
+    const double frame = std::round(seconds * fps);
+    const double exact = frame / fps;
+    return std::abs(seconds - exact) <= 1e-12 * std::max(1.0, std::abs(seconds)) ? exact : seconds;
+}
+
 // Every view object is built in its published key order with each key once, so it takes its
 // pairs without the duplicate-key scan, in an object sized for them up front.
 Var objectOf(size_t pairs) {
@@ -417,8 +427,9 @@ Var clipOnTrackVar(const Sequence& sequence, const Clip& clip, TrackRef track, b
     if (clip.media != 0)
         v.appendProperty("media_id", clip.media);
     if (hasSource) {
-        v.appendProperty("source_in_seconds", clip.in);
-        v.appendProperty("source_out_seconds", clip.in + double(clip.dur) / sequence.fps * signedSpeed);
+        v.appendProperty("source_in_seconds", onFrameIfClose(clip.in, sequence.fps));
+        v.appendProperty("source_out_seconds",
+                         onFrameIfClose(clip.in + double(clip.dur) / sequence.fps * signedSpeed, sequence.fps));
     }
     if (changedSpeed)
         v.appendProperty("speed_percent", signedSpeed * 100.0);

@@ -194,7 +194,15 @@ void removeClips(Sequence& s, const std::vector<std::int32_t>& ids, bool ripple)
     }
 }
 
-void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
+namespace {
+
+struct SplitPieces {
+    std::int32_t left;
+    std::int32_t right;
+};
+
+// clearRange on one track; the clips it splits in two are added to `splits`.
+void clearTrackRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to, std::vector<SplitPieces>& splits) {
     Track* track = s.track(ref);
     if (track == nullptr || from >= to)
         return;
@@ -208,8 +216,10 @@ void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
         std::optional<Clip> right;
         if (!clearClipRange(s, c, from, to, right))
             continue;
-        if (right)
+        if (right) {
+            splits.push_back(SplitPieces{c.id, right->id});
             rights.emplace_back(write, std::move(*right));
+        }
         if (write != read)
             clips[write] = std::move(c);
         ++write;
@@ -218,6 +228,31 @@ void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
     for (auto it = rights.rbegin(); it != rights.rend(); ++it)
         clips.insert(clips.begin() + std::ptrdiff_t(it->first) + 1, std::move(it->second));
     track->sortClips();
+}
+
+}  // namespace
+
+void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to) {
+    std::vector<SplitPieces> splits;
+    clearTrackRange(s, ref, from, to, splits);
+}
+
+void clearRangeOnTracks(Sequence& s, const std::vector<TrackRef>& tracks, std::int64_t from, std::int64_t to) {
+    std::vector<SplitPieces> splits;
+    for (const TrackRef ref : tracks)
+        clearTrackRange(s, ref, from, to, splits);
+    // The right parts of one link group, by the link their left parts keep.
+    std::map<std::int32_t, std::vector<std::int32_t>> rightsByLink;
+    for (const SplitPieces& p : splits)
+        if (const Clip* left = s.clip(p.left); left != nullptr && left->link != 0)
+            rightsByLink[left->link].push_back(p.right);
+    for (const auto& [link, rights] : rightsByLink) {
+        if (rights.size() < 2)
+            continue;
+        const std::int32_t fresh = freshLinkId(s);
+        for (const std::int32_t id : rights)
+            s.clip(id)->link = fresh;
+    }
 }
 
 void shiftAfter(Sequence& s, std::int64_t from, std::int64_t delta,

@@ -52,6 +52,10 @@ void removeClips(Sequence& s, const std::vector<std::int32_t>& ids, bool ripple)
 // Clears [from, to) on one track, cutting, splitting or dropping what lies in it.
 void clearRange(Sequence& s, TrackRef ref, std::int64_t from, std::int64_t to);
 
+// Clears [from, to) on each of the tracks. The right parts of linked clips split by the range
+// are linked among themselves, as a razor leaves them; the left parts keep their link.
+void clearRangeOnTracks(Sequence& s, const std::vector<TrackRef>& tracks, std::int64_t from, std::int64_t to);
+
 // Moves every clip that starts at or after `from` by delta (not before frame 0) on the given
 // tracks, or on all tracks, skipping locked ones. Overlaps a negative delta might make are the
 // caller's concern.

@@ -56,6 +56,7 @@ struct Export {
     const std::vector<MediaInfo>& media;
     int clipItem = 1;
     std::set<std::int32_t> describedMedia;
+    std::vector<FcpLeftOut>* leftOut;
 
     void addFile(XmlElement& item, const MediaInfo& m) {
         XmlElement* file = item.createNewChildElement("file");
@@ -99,13 +100,17 @@ struct Export {
         }
     }
 
-    void addTrack(XmlElement& parent, const Track& t, bool audio) {
+    void addTrack(XmlElement& parent, const Track& t, TrackRef ref) {
         XmlElement* track = parent.createNewChildElement("track");
+        const bool audio = !ref.isVideo();
         const ClipKind kind = audio ? ClipKind::audio : ClipKind::video;
         for (const Clip& clip : t.clips)
-            if (clip.kind == kind)
+            if (clip.kind == kind) {
                 if (const MediaInfo* m = detail::mediaOf(clip, media))
                     addClipItem(*track, clip, *m, audio);
+                else if (leftOut != nullptr)
+                    leftOut->push_back(FcpLeftOut{ref, clip.id});
+            }
     }
 };
 
@@ -127,7 +132,7 @@ String fileUrl(std::string_view path) {
     return String(std::move(url));
 }
 
-String sequenceToFcpXml(const Sequence& s, const std::vector<MediaInfo>& media) {
+String sequenceToFcpXml(const Sequence& s, const std::vector<MediaInfo>& media, std::vector<FcpLeftOut>* leftOut) {
     XmlElement root("xmeml");
     root.setAttribute("version", "5");
     XmlElement* sequence = root.createNewChildElement("sequence");
@@ -144,11 +149,11 @@ String sequenceToFcpXml(const Sequence& s, const std::vector<MediaInfo>& media) 
     num(*characteristics, "height", s.height);
     XmlElement* audio = sequenceMedia->createNewChildElement("audio");
 
-    Export state{s, media, 1, {}};
-    for (const Track& t : s.video)
-        state.addTrack(*video, t, false);
-    for (const Track& t : s.audio)
-        state.addTrack(*audio, t, true);
+    Export state{s, media, 1, {}, leftOut};
+    for (std::size_t i = 0; i < s.video.size(); ++i)
+        state.addTrack(*video, s.video[i], TrackRef{TrackType::video, std::int32_t(i)});
+    for (std::size_t i = 0; i < s.audio.size(); ++i)
+        state.addTrack(*audio, s.audio[i], TrackRef{TrackType::audio, std::int32_t(i)});
 
     XmlElement::TextFormat format;
     format.prologue = "<!DOCTYPE xmeml>";

@@ -15,9 +15,17 @@
 
 namespace ardel {
 
+// A video or audio clip the document could not describe, its media record being gone.
+struct FcpLeftOut {
+    TrackRef track;
+    std::int32_t clip = 0;
+};
+
 // The whole document: declaration, "<!DOCTYPE xmeml>", the tree indented by two spaces,
-// "\n" line breaks, ending with a line break.
-morvel::String sequenceToFcpXml(const Sequence& sequence, const std::vector<MediaInfo>& media);
+// "\n" line breaks, ending with a line break. The clips without a media record are added to
+// `leftOut` when given, in track order.
+morvel::String sequenceToFcpXml(const Sequence& sequence, const std::vector<MediaInfo>& media,
+                                std::vector<FcpLeftOut>* leftOut = nullptr);
 
 // "file://localhost" followed by the path's bytes, with every byte other than ASCII letters,
 // digits and "-", ".", "/", "_", "~" written as "%XX" (upper-case hexadecimal).

@@ -171,4 +171,9 @@ const Caption* Sequence::captionAt(std::int64_t frame) const noexcept {
     return i >= 0 ? &captions[std::size_t(i)] : nullptr;
 }
 
+std::int64_t markerLengthWithin(const Sequence& s, std::int64_t frame, std::int64_t length) noexcept {
+    const std::int64_t remaining = std::max<std::int64_t>(0, morvel::subtractSaturated(s.duration(), frame));
+    return std::clamp<std::int64_t>(length, 0, remaining);
+}
+
 }  // namespace ardel

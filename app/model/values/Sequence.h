@@ -201,4 +201,7 @@ namespace detail {
 std::int32_t takeId(Sequence& s) noexcept;
 }  // namespace detail
 
+// A marker's length at `frame`, held to 0 .. what remains of the sequence after it.
+std::int64_t markerLengthWithin(const Sequence& s, std::int64_t frame, std::int64_t length) noexcept;
+
 }  // namespace ardel

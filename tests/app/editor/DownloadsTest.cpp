@@ -106,7 +106,7 @@ TEST_F(Downloads, AFailureShowsTheToolsText) {
 
 TEST_F(Downloads, StartsAreRefusedWhileOneRunsAndForOtherAddresses) {
     struct Case {
-        const char* address;
+        std::string address;
         const char* error;  // empty: started
     };
     // The tool runs until the test makes the gate file (a minute at most).
@@ -116,13 +116,20 @@ TEST_F(Downloads, StartsAreRefusedWhileOneRunsAndForOtherAddresses) {
         {"ftp://example.com/video", "This is not a web address (it should start with https://)."},
         {"http://a.b", "This is not a web address (it should start with https://)."},  // 10 characters
         {"https://example.com/a b", "This is not a web address (it should start with https://)."},
+        {"https://example.com/a\tb", "This is not a web address (it should start with https://)."},
+        {"https://example.com/a\nb", "This is not a web address (it should start with https://)."},
+        {"https://example.com/\x01", "This is not a web address (it should start with https://)."},
+        {"https://example.com/\x7f", "This is not a web address (it should start with https://)."},
+        {"https://example.com/" + std::string(1 << 20, 'a'),
+         "This is not a web address (it should start with https://)."},
         {"HTTPS://EXAMPLE.COM/V", ""},
         {"https://example.com/second", "A download is already running."},
     };
     for (const Case& c : cases) {
         morvel::String error;
-        EXPECT_EQ(editor->importFromUrl(c.address, &error), *c.error == '\0') << c.address;
-        EXPECT_EQ(error, morvel::String(c.error)) << c.address;
+        EXPECT_EQ(editor->importFromUrl(morvel::String(c.address), &error), *c.error == '\0')
+            << c.address.substr(0, 40);
+        EXPECT_EQ(error, morvel::String(c.error)) << c.address.substr(0, 40);
     }
     // The address stands for the title until the tool names one.
     EXPECT_EQ(editor->downloadTitle(), morvel::String("HTTPS://EXAMPLE.COM/V"));

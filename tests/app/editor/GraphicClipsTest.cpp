@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/edit/TrackEdits.h"
+#include "app/model/values/ClipFactory.h"
 #include "app/model/values/EffectParams.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/TimelineCommandsTestSupport.h"
@@ -218,6 +219,22 @@ const std::vector<CommandCase> kGraphicCases = {
      [](Editor& e) { e.applyPreset(GraphicPreset::fadeIn); },
      {}},
     {"a preset on nothing selected does nothing", {}, [](Editor& e) { e.applyPreset(GraphicPreset::popIn); }, {}},
+    {"a preset on clips without Opacity and Motion changes nothing and takes no step",
+     [](Editor& e) {
+         e.setLinkedSelection(false);
+         e.select({1, 2}, false);
+     },
+     [](Editor& e) { e.applyPreset(GraphicPreset::fadeOut); },
+     {}},
+    {"a preset applied again over its own keyframes takes no second step",
+     [](Editor& e) {
+         e.sequence.clip(5)->effects = {Effect::make(EffectType::motion), Effect::make(EffectType::opacity)};
+         e.setLinkedSelection(false);
+         e.select({5}, false);
+         applyGraphicPreset(*e.sequence.clip(5), GraphicPreset::slideUp, e.sequence.fps);
+     },
+     [](Editor& e) { e.applyPreset(GraphicPreset::slideUp); },
+     {}},
     {"two titles take one step named after the preset",
      [](Editor& e) {
          Clip title = clip(90, ClipKind::text, 100, 30);

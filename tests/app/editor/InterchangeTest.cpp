@@ -152,6 +152,32 @@ TEST(Interchange, ExportThenImportKeepsPlacesInPointsAndPaths) {
     EXPECT_EQ(e->mediaPool.all().size(), 2u);  // the same files: the same items
 }
 
+// A clip whose media record is gone cannot be described in the file: the export writes the
+// others and names each one it left out.
+TEST(Interchange, ExportNamesTheClipsItLeavesOutForWantOfMedia) {
+    test::TempDir dir;
+    const std::string tone = test::exporting::makeTone(dir, "tone.wav", 10.0, 0.5);
+    auto e = headlessEditor();
+    const std::int32_t sound = test::exporting::importMedia(e->mediaPool, tone);
+    Sequence s = smallProject(1);
+    s.video[1].clips.clear();
+    for (Clip& c : s.video[0].clips)
+        c.media = 99;  // no such record
+    s.video[0].clips[1].name = "Interview";
+    for (Clip& c : s.audio[0].clips)
+        c.media = sound;
+    s.audio[1].clips.clear();
+    e->sequence = s;
+
+    const auto xml = dir / "out.xml";
+    EXPECT_EQ(e->exportFcpXml(xml.string()),
+              "Left out of the file, having no media:\nPicture (V1 00:00:00:00)\nInterview (V1 00:00:02:00)\n"
+              "Picture (V1 00:00:03:15)\nPicture (V1 00:00:08:00)");
+    ASSERT_EQ(e->importFcpXml(xml.string()), "");
+    EXPECT_TRUE(e->sequence.video[0].clips.empty());
+    EXPECT_EQ(e->sequence.audio[0].clips.size(), 3u);
+}
+
 TEST(Interchange, ExportsWriteThroughATemporaryFile) {
     test::TempDir dir;
     auto e = headlessEditor();

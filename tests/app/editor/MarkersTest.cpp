@@ -148,6 +148,21 @@ const std::vector<CommandCase> kMarkerCases = {
      [](const Editor& e) {
          EXPECT_EQ(markerFrames(e), (std::vector<std::int64_t>{10, 10, 20}));
      }},
+    // The small project lasts 230 frames; a marker lasts at most to its end.
+    {"edit marker holds a hundred hours to what remains of the sequence",
+     threeMarkers,
+     [](Editor& e) {
+         e.updateMarker(0, {40, "Long", 7, 100 * 3600 * 25, ""});
+     },
+     {"Edit Marker"},
+     [](const Editor& e) { EXPECT_EQ(e.sequence.markers[2].duration, 190); }},
+    {"edit marker past the sequence's end keeps no length",
+     threeMarkers,
+     [](Editor& e) {
+         e.updateMarker(0, {300, "After", 7, 50, ""});
+     },
+     {"Edit Marker"},
+     [](const Editor& e) { EXPECT_EQ(e.sequence.markers[2].duration, 0); }},
     {"edit marker past the list", threeMarkers, [](Editor& e) { e.updateMarker(3, {}); }, {}},
     {"edit marker before the list", threeMarkers, [](Editor& e) { e.updateMarker(-1, {}); }, {}},
     {"delete marker keeps the others' order",

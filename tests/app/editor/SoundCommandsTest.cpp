@@ -22,7 +22,7 @@ using Names = std::vector<morvel::String>;
 constexpr double kFps = 30.0;  // the default sequence's
 
 // Sounds made once per process: 10 s tones at three levels, a near-silent one, a 1 s tone,
-// speech-like bursts and a music bed.
+// speech-like bursts, a music bed and a hiss.
 class Sounds : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -42,6 +42,8 @@ protected:
               tone("silent", 4, 1000, "0.00001") && tone("second", 1, 440, "0.5") && tone("music", 10, 220, "0.3") &&
               quiet("gap1", 1) && tone("talk1", 1.5, 300, "0.3") && quiet("gap2", 3) && tone("talk2", 1, 300, "0.3") &&
               quiet("gap3", 3.5) &&
+              sox({"-n", "-r", "48000", "-c", "2", "-b", "16", path("hiss").string(), "synth", "10", "whitenoise",
+                   "vol", "0.3"}) &&
               sox({path("gap1").string(), path("talk1").string(), path("gap2").string(), path("talk2").string(),
                    path("gap3").string(), path("dialogue").string()});
     }
@@ -165,6 +167,21 @@ TEST_F(Loudness, AutoMatchAimsEachRoleAtItsTarget) {
     const double source = ffmpegLoudness(path("tone"));
     EXPECT_NEAR(gain(at(dialogue))->params[GainParam::gain].value, -23.0 - source, 0.5);
     EXPECT_NEAR(gain(at(music))->params[GainParam::gain].value, -25.0 - source, 0.5);
+}
+
+// A hiss that Reduce Noise takes most of: the gain is for what plays, which ffmpeg then
+// measures at the target in the mixdown.
+TEST_F(Loudness, AutoMatchMeasuresTheClipAsItPlaysWithItsRepairs) {
+    Editor& e = *editor_;
+    const std::int32_t id = placeSound(e, 0, media("hiss"), 0, 300, AudioRole::dialogue);
+    e.select({id}, false);
+    e.setSoundControl(sound::Control::reduceNoise, 10.0);
+    ASSERT_EQ(e.autoMatchLoudness(), 1);
+    const fs::path mixdown = *dir_ / "matched.wav";
+    ASSERT_EQ(ExportJob::mixdownToWav(e.sequence, e.mediaPool, 0, 300, morvel::String(mixdown.string()), nullptr,
+                                      nullptr, {}, 0, -1),
+              "");
+    EXPECT_NEAR(ffmpegLoudness(mixdown), -23.0, 1.0);
 }
 
 TEST_F(Loudness, NothingSelectedOrNothingDecodedMakesNoStep) {

@@ -35,6 +35,20 @@ void lock(Editor& e, TrackType type, int index) {
     e.sequence.tracks(type)[std::size_t(index)].locked = true;
 }
 
+// Clip 3 (V1) and 13 (A1), linked, cut by a range from frame 100: the pieces right of it,
+// now starting at `rightStart`, share a link of their own, as a razor leaves them.
+void expectRightPiecesLinked(const Editor& e, std::int64_t rightStart) {
+    EXPECT_EQ(clipOf(e, 3).link, clipOf(e, 13).link);
+    const Clip* video = e.sequence.video[0].clipAt(rightStart);
+    const Clip* audio = e.sequence.audio[0].clipAt(rightStart);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NE(video->id, 3);
+    EXPECT_NE(video->link, 0);
+    EXPECT_EQ(video->link, audio->link);
+    EXPECT_NE(video->link, clipOf(e, 3).link);
+}
+
 const std::vector<CommandCase> kTimelineCases = {
     // Delete: the first target that applies.
     {"ripple delete of clips ignores the gap and the transition",
@@ -117,6 +131,22 @@ const std::vector<CommandCase> kTimelineCases = {
          EXPECT_EQ(clipOf(e, 4).start, 160);
          EXPECT_EQ(e.sequence.in, -1);
      }},
+    {"lift keeps the right pieces of a linked clip linked, apart from the left pieces",
+     [](Editor& e) {
+         e.sequence.in = 100;
+         e.sequence.out = 120;
+     },
+     [](Editor& e) { e.liftOrExtract(false); },
+     {"Lift"},
+     [](const Editor& e) { expectRightPiecesLinked(e, 120); }},
+    {"extract keeps the right pieces of a linked clip linked, apart from the left pieces",
+     [](Editor& e) {
+         e.sequence.in = 100;
+         e.sequence.out = 120;
+     },
+     [](Editor& e) { e.liftOrExtract(true); },
+     {"Extract"},
+     [](const Editor& e) { expectRightPiecesLinked(e, 100); }},
     {"only In set deletes nothing",
      [](Editor& e) { e.sequence.in = 10; },
      [](Editor& e) { e.deleteSelection(true); },

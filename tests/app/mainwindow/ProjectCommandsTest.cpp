@@ -299,7 +299,7 @@ TEST_F(UrlImportTest, ThePastedAddressLosesOuterSpacesAndLineBreaksOnly) {
 }
 
 TEST_F(UrlImportTest, BadAddressesAreRefusedWithTheMessageAndNoDownload) {
-    const std::string refused = std::string("Import from URL: ") + commands::kNotAnAddressText;
+    const std::string refused = "Import from URL: This is not a web address (it should start with https://).";
     struct Row {
         const char* name;
         std::string address;

@@ -54,8 +54,14 @@ TEST(UrlImport, AddressTest) {
     for (const Case& c : {Case{"HTTPS://EXAMPLE.COM/V", true}, Case{"http://a.bc", true}, Case{"http://a.b", false},
                           Case{"https://a.b", true}, Case{"https://a.com/x y", false}, Case{" https://a.com/x", false},
                           Case{"ftp://example.com/v", false}, Case{"file:///etc/passwd", false},
-                          Case{"-https://example.com", false}, Case{"javascript://x.com/", false}})
+                          Case{"-https://example.com", false}, Case{"javascript://x.com/", false},
+                          Case{"https://example.com/a\tb", false}, Case{"https://example.com/\x1b[2J", false},
+                          Case{"https://example.com/a\x7f", false}, Case{"https://example.com/\r\n", false}})
         EXPECT_EQ(looksLikeUrl(c.text), c.accepted) << c.text;
+    const std::string site = "https://example.com/";
+    EXPECT_TRUE(looksLikeUrl(morvel::String(site + std::string(kMaxAddressBytes - site.size(), 'a'))));
+    EXPECT_FALSE(looksLikeUrl(morvel::String(site + std::string(kMaxAddressBytes + 1 - site.size(), 'a'))));
+    EXPECT_FALSE(looksLikeUrl(morvel::String(site + std::string(1 << 20, 'a'))));
 }
 
 TEST(UrlImport, AddressInTheLogHasNoSecretsAndNoLineBreaks) {

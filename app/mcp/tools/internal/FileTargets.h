@@ -1,8 +1,9 @@
 #pragma once
 // Where the tools that write a file may write. A path from a client names anything its user
-// can reach, so every such tool writes under the extension of what it writes and replaces
-// nothing but an empty file or a file of that same kind: a notes file, a system file or another
-// program's document at the path stays as it was, and the call fails first.
+// can reach, so the project and export tools write under the extension of what they write
+// (captions go where asked), and every such tool replaces nothing but an empty file or a file
+// of the kind it writes: a notes file, a system file or another program's document at the path
+// stays as it was, and the call fails first.
 #include <string_view>
 
 #include "framework/core/String.h"

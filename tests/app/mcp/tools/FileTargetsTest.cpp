@@ -39,7 +39,7 @@ std::string pathArgument(const std::filesystem::path& path, std::string_view mor
 const std::string kNotes = "Shopping: milk, eggs.\n";
 const std::string kCaption = "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
 
-TEST(FileTargets, CaptionExportsAddTheirExtensionAndReplaceOnlyCaptionFiles) {
+TEST(FileTargets, CaptionExportsWriteAtThePathAskedForAndReplaceOnlyCaptionFiles) {
     const ToolBench bench = makeToolBench();
     ASSERT_FALSE(bench.editor->sequence.captions.empty());
     const ardel::test::TempDir dir;
@@ -51,19 +51,24 @@ TEST(FileTargets, CaptionExportsAddTheirExtensionAndReplaceOnlyCaptionFiles) {
     writeFile(dir / "webvtt.srt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n");
     ASSERT_EQ(::mkfifo((dir / "pipe.srt").c_str(), 0600), 0);
 
-    const Outcome added = call(bench, "export_captions", pathArgument(dir / "notes.txt"));
-    EXPECT_FALSE(added.isError) << added.text;
-    EXPECT_EQ(added.text, "Wrote " + (dir / "notes.txt.srt").string());
-    EXPECT_EQ(readFile(dir / "notes.txt"), kNotes);
-    EXPECT_NE(readFile(dir / "notes.txt.srt").find(" --> "), std::string::npos);
+    // SubRip under any name but ".vtt", at the path given and named in the answer.
+    for (const char* name : {"captions.txt", "captions", "captions.SRT"}) {
+        const Outcome added = call(bench, "export_captions", pathArgument(dir / name));
+        EXPECT_FALSE(added.isError) << name << ": " << added.text;
+        EXPECT_EQ(added.text, "Wrote " + (dir / name).string());
+        EXPECT_EQ(readFile(dir / name).rfind("1\n", 0), 0u) << name;
+        EXPECT_NE(readFile(dir / name).find(" --> "), std::string::npos) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "captions.txt.srt"));
 
-    for (const char* name : {"old.srt", "old.vtt", "empty.srt"}) {
+    for (const char* name : {"old.srt", "old.vtt", "empty.srt", "captions.txt"}) {
         const Outcome replaced = call(bench, "export_captions", pathArgument(dir / name));
         EXPECT_FALSE(replaced.isError) << name << ": " << replaced.text;
         EXPECT_NE(readFile(dir / name).find(" --> "), std::string::npos) << name;
     }
     const std::pair<const char*, const char*> refused[] = {
         {"notes.srt", "it is not a SubRip caption file"},
+        {"notes.txt", "it is not a SubRip caption file"},
         {"webvtt.srt", "it is not a SubRip caption file"},
         {"pipe.srt", "it is not a regular file"},
     };
@@ -73,6 +78,8 @@ TEST(FileTargets, CaptionExportsAddTheirExtensionAndReplaceOnlyCaptionFiles) {
         EXPECT_EQ(outcome.text, fmt::format("Will not replace {}: {}", (dir / name).string(), why));
     }
     EXPECT_EQ(readFile(dir / "notes.srt"), kNotes);
+    EXPECT_EQ(readFile(dir / "notes.txt"), kNotes);
+    EXPECT_FALSE(std::filesystem::exists(dir / "notes.txt.srt"));
 }
 
 TEST(FileTargets, ProjectsAndExportsReplaceOnlyTheirOwnKind) {

@@ -109,12 +109,11 @@ TEST_F(MarkerCaptionTools, CaptionFilesRoundTrip) {
     call("add_caption", R"({"start":210,"end":233,"text":"Second"})");
     const Steps added{"Add Caption", "Add Caption"};
     const std::string vtt = (scratch() / "x.VTT").string();
-    // Any other extension is kept and ".srt" added after it.
-    const std::string srt = (scratch() / "x.txt.srt").string();
+    // Any other extension is SubRip at the path asked for.
+    const std::string srt = (scratch() / "x.txt").string();
     script({
         {"export_captions", fmt::format(R"({{"path":"{}"}})", vtt), "Wrote " + vtt, false, added},
-        {"export_captions", fmt::format(R"({{"path":"{}"}})", (scratch() / "x.txt").string()), "Wrote " + srt, false,
-         added},
+        {"export_captions", fmt::format(R"({{"path":"{}"}})", srt), "Wrote " + srt, false, added},
         {"export_captions", fmt::format(R"({{"path":"{}"}})", (scratch() / "no/such/x.srt").string()),
          "Could not write the file: x.srt", true, added},
     });

@@ -240,6 +240,13 @@ TEST(ToolViews, ClipViewOptionalKeys) {
          R"("media_id":3,"source_in_seconds":2.0,"source_out_seconds":6.0,"speed_percent":200.0})"},
         {"a hair off normal speed", ClipKind::video, 24, 0.0, 1.0000000001, false,
          R"("media_id":3,"source_in_seconds":0.0,"source_out_seconds":1.0000000001})"},
+        // Frames summed in seconds leave a last-bit error; a time on a frame shows that frame.
+        {"an In left a bit short of a frame by summed frames", ClipKind::video, 24, 1.9999999999999998, 1.0, false,
+         R"("media_id":3,"source_in_seconds":2.0,"source_out_seconds":3.0})"},
+        {"an In a bit past a frame by summed frames", ClipKind::audio, 5, 2.0000000000000004, 1.0, false,
+         R"("media_id":3,"source_in_seconds":2.0,"source_out_seconds":2.2083333333333335})"},
+        {"an In between frames stays as it is", ClipKind::video, 24, 2.01, 1.0, false,
+         R"("media_id":3,"source_in_seconds":2.01,"source_out_seconds":3.01})"},
         {"text", ClipKind::text, 24, 0.0, 1.0, false,
          R"("media_id":3,"text":{"text":"Title","font":"","font_size":96.0,"colour":"#FFFFFFFF","bold":true,)"
          R"("italic":false,"align":"center"}})"},

@@ -38,6 +38,14 @@ def round_half_away(value):
     return int(math.copysign(math.floor(abs(value) + 0.5), value))
 
 
+def on_frame_if_close(seconds, fps):
+    """A time within a last-bit error of a frame is that frame's time."""
+    if not fps > 0 or not math.isfinite(seconds):
+        return seconds
+    exact = round(seconds * fps) / fps
+    return exact if abs(seconds - exact) <= 1e-12 * max(1.0, abs(seconds)) else seconds
+
+
 def colour(value):
     return "#%08X" % value
 
@@ -97,8 +105,9 @@ def clip_view(clip, track, sequence, table, with_effects):
     if clip.get("media", 0):
         v["media_id"] = clip["media"]
     if kind in ("video", "audio"):
-        v["source_in_seconds"] = float(clip["in"])
-        v["source_out_seconds"] = clip["in"] + clip["dur"] / sequence["fps"] * signed
+        fps = sequence["fps"]
+        v["source_in_seconds"] = on_frame_if_close(float(clip["in"]), fps)
+        v["source_out_seconds"] = on_frame_if_close(clip["in"] + clip["dur"] / fps * signed, fps)
     if abs(speed - 1) > 1e-9 or clip.get("reversed"):
         v["speed_percent"] = signed * 100.0
     if clip.get("hold", -1.0) >= 0:
