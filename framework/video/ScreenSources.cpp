@@ -8,6 +8,7 @@
 #include "framework/video/ScreenRecorder.h"
 #include "framework/video/internal/Microphone.h"
 #include "framework/video/internal/ScreenGrabber.h"
+#include "framework/video/internal/SystemSound.h"
 
 namespace morvel {
 
@@ -17,6 +18,10 @@ bool ScreenRecorder::isAvailable() {
 
 bool ScreenRecorder::microphoneSupported() {
     return platform::microphoneOpens();
+}
+
+String ScreenRecorder::systemSoundUnavailable() {
+    return platform::systemSoundUnavailable();
 }
 
 // X11 asks no permission to read the screen.
