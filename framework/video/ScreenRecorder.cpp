@@ -208,7 +208,7 @@ void ScreenRecorder::Impl::begin(const Options& options) {
     if (!recording.load())
         return;
     auto opened = platform::ScreenGrabber::open(options.source, options.source.kind == 0 ? options.rect : Region{},
-                                                options.showCursor);
+                                                options.showCursor, options.excludeOwnApp);
     if (!opened) {
         const String& why = opened.error().text;
         fail(why == platform::kWindowGone || why == platform::kDisplayGone ? why : "cannot list screens: " + why);

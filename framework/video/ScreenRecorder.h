@@ -7,7 +7,9 @@
 // the recorder, never on the caller's stack; callers that touch the user interface move them to
 // the message thread. Over X11 the system's sound is the sound server's monitor of its default
 // output (PulseAudio, or PipeWire through its PulseAudio service), mixed with the microphone
-// into the movie's one sound track.
+// into the movie's one sound track; a display recording with excludeOwnApp shows, where this
+// program's windows are, what lies under them (composed from the other windows through
+// XComposite).
 #include <cstdint>
 #include <functional>
 #include <memory>

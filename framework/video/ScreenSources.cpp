@@ -45,7 +45,7 @@ void ScreenRecorder::listSources(SourcesCallback callback) {
 
 void ScreenRecorder::captureStill(const ScreenCaptureSource& source, int maxWidth, StillCallback callback) {
     std::thread([source, maxWidth, callback = std::move(callback)] {
-        auto grabber = platform::ScreenGrabber::open(source, {}, false);
+        auto grabber = platform::ScreenGrabber::open(source, {}, false, false);
         if (!grabber) {
             callback({}, grabber.error().text);
             return;
