@@ -35,8 +35,10 @@ namespace {
 
 using video_detail::RecordingWriter;
 
-// Frames (and sound blocks) waiting for the writer; more are dropped.
+// Frames waiting for the writer; more are dropped. Sound blocks (small, and a gap in them is
+// heard) may wait for two seconds' worth besides.
 constexpr std::size_t kQueueDepth = 6;
+constexpr std::size_t kSoundQueueDepth = kQueueDepth + 96;
 constexpr int kPreviewWidth = 480;
 constexpr std::int64_t kPreviewEvery = 6;
 constexpr int kSoundRate = 48000, kSoundChannels = 2, kSoundBitRate = 192000;
@@ -315,7 +317,7 @@ platform::Microphone::Block ScreenRecorder::Impl::soundLane(int lane) {
         std::vector<float> block(samples, samples + frames * kSoundChannels);
         queue.post([this, lane, block = std::move(block), frames,
                     time]() mutable { appendSound(lane, std::move(block), frames, time); },
-                   kQueueDepth);
+                   kSoundQueueDepth);
     };
 }
 

@@ -9,13 +9,15 @@ SoundMix::SoundMix(int rate, int channels, int lanes, double lagSeconds)
     : rate_(rate),
       channels_(channels),
       lagFrames_(std::llround(lagSeconds * rate)),
+      gapFrames_(std::llround(rate * 0.05)),
       ends_(std::size_t(std::max(lanes, 0)), -1) {}
 
 void SoundMix::add(int lane, const float* samples, int frames, double time, double start) {
     if (lane < 0 || std::size_t(lane) >= ends_.size() || frames <= 0)
         return;
     std::int64_t& end = ends_[std::size_t(lane)];
-    const std::int64_t from = end >= 0 ? end : std::llround((time - start) * rate_);
+    const std::int64_t stamped = std::llround((time - start) * rate_);
+    const std::int64_t from = end >= 0 && stamped <= end + gapFrames_ ? end : stamped;
     end = from + frames;
     const std::int64_t skip = std::max<std::int64_t>(taken_ - from, 0);
     if (skip >= frames)

@@ -2,7 +2,9 @@
 // The one sound track of a screen recording from its sound sources (the system's sound and the
 // microphone), each a run of interleaved blocks stamped with the monotonic clock. A source's
 // first block is placed by its stamp against the picture's first frame and the rest follow it
-// without gaps, so the track starts in step with the picture; where a source has nothing the
+// without gaps, so the track starts in step with the picture; a block stamped more than a
+// twentieth of a second after where it would follow (blocks were dropped before it) is placed by
+// its stamp, silence in the gap, so the track stays in step. Where a source has nothing the
 // track is the other's alone. Runs on the recorder's queue (one thread).
 #include <cstdint>
 #include <vector>
@@ -28,7 +30,7 @@ private:
     std::vector<float> handOut(std::int64_t until);
 
     int rate_, channels_;
-    std::int64_t lagFrames_;
+    std::int64_t lagFrames_, gapFrames_;
     std::vector<std::int64_t> ends_;  // per lane: the frame after its last one; -1 before its first block
     std::int64_t taken_ = 0;          // frames handed out
     std::vector<float> pending_;      // the sum from frame taken_ on

@@ -103,7 +103,8 @@ TEST(SystemSound, NoServerSaysSo) {
     unsetenv("PULSE_SERVER");
 }
 
-// Two lanes of one-channel blocks at 10 frames a second, the picture starting at 100 s.
+// Two lanes of one-channel blocks at 10 frames a second (a gap is more than 1 frame), the picture
+// starting at 100 s.
 TEST(SoundMix, PlacesSumsAndHoldsBackTheLanes) {
     struct Block {
         int lane;
@@ -120,10 +121,15 @@ TEST(SoundMix, PlacesSumsAndHoldsBackTheLanes) {
     const std::vector<Case> cases = {
         {"a lane starting late is padded with silence", 1, {{0, {1, 1}, 100.2}}, {0, 0, 1, 1}, {}},
         {"what sounded before the picture is left out", 1, {{0, {0.25f, 0.5f, 0.75f}, 99.8}}, {0.75f}, {}},
-        {"later blocks follow without gaps, whatever their stamps",
+        {"later blocks follow without gaps, their stamps a little late or early",
          1,
-         {{0, {0.5f}, 100.0}, {0, {0.25f}, 100.5}},
-         {0.5f, 0.25f},
+         {{0, {0.5f}, 100.0}, {0, {0.25f}, 100.2}, {0, {0.75f}, 100.0}},
+         {0.5f, 0.25f, 0.75f},
+         {}},
+        {"a block after dropped ones is placed by its stamp",
+         1,
+         {{0, {0.5f}, 100.0}, {0, {0.25f}, 100.3}},
+         {0.5f, 0, 0, 0.25f},
          {}},
         {"two lanes are summed and limited", 2, {{0, {0.5f, 0.75f}, 100.0}, {1, {0.25f, 0.5f}, 100.0}}, {0.75f, 1}, {}},
         {"the slower lane holds the track back", 2, {{0, {1, 1, 1}, 100.0}, {1, {1}, 100.0}}, {1}, {1, 1}},
