@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -314,6 +315,8 @@ struct ScreenGrabber::State {
     // The display is composed without this process's windows from the top-level windows' own
     // pixels, which the server keeps off screen while they are redirected.
     bool leaveOwnOut = false;
+    // Whose each top-level window is, asked once per window: a frame asks for every one.
+    std::map<Window, bool> ownTopLevels;
 
     XImage* image = nullptr;  // the last grab's pixels, of the last drawable size
     XShmSegmentInfo shared{};
@@ -372,7 +375,15 @@ struct ScreenGrabber::State {
             if (a.map_state != IsViewable || a.c_class == InputOnly)
                 continue;
             const XRectangle bounds = rectangle(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
-            shown.push_back({children[i], bounds, ownWindow(children[i])});
+            auto known = ownTopLevels.find(children[i]);
+            if (known == ownTopLevels.end()) {
+                ErrorTrap trap(display);  // it, or a window inside it, may go while it is asked
+                const bool own = ownWindow(children[i]);
+                if (trap.failed())
+                    continue;
+                known = ownTopLevels.emplace(children[i], own).first;
+            }
+            shown.push_back({children[i], bounds, known->second});
         }
         XFree(children);
         return shown;
