@@ -808,6 +808,8 @@ constexpr CatalogueRow kRows[] = {
     {"Full area", "Tüm alan"},
     {"Select region on screen", "Ekranda bölge seç"},
     {"Microphone recording requires macOS 15", "Mikrofon kaydı için macOS 15 gerekir"},
+    {"No sound server is running (PulseAudio or PipeWire)", "Çalışan bir ses sunucusu yok (PulseAudio veya PipeWire)"},
+    {"System audio needs the PulseAudio client library (libpulse)", "Sistem sesi için PulseAudio istemci kitaplığı (libpulse) gerekir"},
     {"Original size", "Özgün boyut"},
     {"Up to 1920", "En fazla 1920"},
     {"Up to 1280", "En fazla 1280"},

@@ -16,7 +16,7 @@ struct CatalogueRow {
 // Every row of the table, in its order.
 std::span<const CatalogueRow> turkishCatalogueRows();
 
-inline constexpr std::size_t kTurkishCatalogueRows = 1353;
-inline constexpr std::size_t kTurkishCatalogueTexts = 1254;
+inline constexpr std::size_t kTurkishCatalogueRows = 1355;
+inline constexpr std::size_t kTurkishCatalogueTexts = 1256;
 
 }  // namespace ardel

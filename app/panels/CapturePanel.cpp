@@ -57,6 +57,7 @@ CapturePanel::CapturePanel(Editor& editor, CaptureSystem system)
              &allowButton, &fullAreaButton, &regionButton, &minimiseToggle})
         addAndMakeVisible(c);
     editor_.listeners.push_back(this);
+    checkSystemSound();
     updateControls();
 }
 
@@ -73,7 +74,16 @@ const ScreenCaptureSource* CapturePanel::selectedSource() const {
     return selected >= 0 && selected < int(sources.size()) ? &sources[std::size_t(selected)] : nullptr;
 }
 
+void CapturePanel::checkSystemSound() {
+    systemSoundWhy_ = system_.systemSoundUnavailable();
+    systemAudioToggle.setTooltip(systemSoundWhy_.isEmpty() ? morvel::String() : tr(systemSoundWhy_));
+    if (!systemSoundWhy_.isEmpty())
+        systemAudioToggle.setToggleState(false, morvel::noNotification);
+}
+
 void CapturePanel::refreshSources() {
+    // A sound server started or stopped since is seen on the next Refresh.
+    checkSystemSound();
     if (!system_.isAvailable()) {
         listMessage = tr("Screen recording is not available on this system (requires macOS 13).");
         repaint();
@@ -170,7 +180,7 @@ morvel::ScreenRecorder::Options CapturePanel::currentOptions() const {
     const int fps = fpsBox.getSelectedId(), size = sizeBox.getSelectedId();
     options.fps = fps == 1 ? 24.0 : fps == 3 ? 60.0 : 30.0;
     options.maxWidth = size == 2 ? 1920 : size == 3 ? 1280 : 0;
-    options.captureAudio = systemAudioToggle.getToggleState();
+    options.captureAudio = systemAudioToggle.getToggleState() && systemSoundWhy_.isEmpty();
     options.captureMicrophone = microphoneToggle.getToggleState() && system_.microphoneSupported();
     options.showCursor = cursorToggle.getToggleState();
     return options;
@@ -230,6 +240,7 @@ void CapturePanel::updateControls() {
     for (morvel::Component* option : std::initializer_list<morvel::Component*>{
              &systemAudioToggle, &cursorToggle, &fpsBox, &sizeBox, &refreshButton, &minimiseToggle})
         option->setEnabled(!rec && !starting);
+    systemAudioToggle.setEnabled(!rec && !starting && systemSoundWhy_.isEmpty());
     microphoneToggle.setEnabled(!rec && system_.microphoneSupported());
     allowButton.setVisible(system_.isAvailable() && !system_.hasPermission());
     fullAreaButton.setVisible(region.width >= 1 && region.height >= 1 && !rec);

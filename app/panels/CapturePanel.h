@@ -26,6 +26,7 @@ struct CaptureSystem {
     std::function<bool()> hasPermission = &morvel::ScreenRecorder::hasPermission;
     std::function<bool()> requestPermission = &morvel::ScreenRecorder::requestPermission;
     std::function<bool()> microphoneSupported = &morvel::ScreenRecorder::microphoneSupported;
+    std::function<morvel::String()> systemSoundUnavailable = &morvel::ScreenRecorder::systemSoundUnavailable;
     std::function<void(morvel::ScreenRecorder::SourcesCallback)> listSources = &morvel::ScreenRecorder::listSources;
     std::function<void(const morvel::ScreenCaptureSource&, int, morvel::ScreenRecorder::StillCallback)> captureStill =
         &morvel::ScreenRecorder::captureStill;
@@ -102,9 +103,12 @@ private:
     void regionDone(morvel::Rectangle<int> chosen);
     void paintList(morvel::Graphics& g);
     void paintPreview(morvel::Graphics& g);
+    // Asks whether the system's sound can be recorded; without it the toggle is off and disabled.
+    void checkSystemSound();
 
     Editor& editor_;
     CaptureSystem system_;
+    morvel::String systemSoundWhy_;  // "" when the system's sound can be recorded
     morvel::Point<float> dragStart;
     bool dragging = false;
     bool overlayPending_ = false;  // the overlay waits for its backdrop

@@ -1,6 +1,7 @@
 // Recording the screen: a capture thread grabs the source every 1/n s, and a serial queue of
-// its own ("morvel.screenrecorder") appends the frames (and the microphone's sound) to an
-// H.264 movie as real-time inputs: what the queue has no room for is dropped, never waited for.
+// its own ("morvel.screenrecorder") appends the frames and one sound track (the system's sound
+// and the microphone, mixed) to an H.264 movie as real-time inputs: what the queue has no room
+// for is dropped, never waited for.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -19,13 +20,14 @@ extern "C" {
 #include <system_error>
 #include <thread>
 
-#include "framework/system/Logger.h"
 #include "framework/system/Thread.h"
 #include "framework/video/PixelBuffer.h"
 #include "framework/video/internal/Microphone.h"
 #include "framework/video/internal/RecordingSettings.h"
 #include "framework/video/internal/RecordingWriter.h"
 #include "framework/video/internal/ScreenGrabber.h"
+#include "framework/video/internal/SoundMix.h"
+#include "framework/video/internal/SystemSound.h"
 
 namespace morvel {
 
@@ -33,8 +35,10 @@ namespace {
 
 using video_detail::RecordingWriter;
 
-// Frames (and sound blocks) waiting for the writer; more are dropped.
+// Frames waiting for the writer; more are dropped. Sound blocks (small, and a gap in them is
+// heard) may wait for two seconds' worth besides.
 constexpr std::size_t kQueueDepth = 6;
+constexpr std::size_t kSoundQueueDepth = kQueueDepth + 96;
 constexpr int kPreviewWidth = 480;
 constexpr std::int64_t kPreviewEvery = 6;
 constexpr int kSoundRate = 48000, kSoundChannels = 2, kSoundBitRate = 192000;
@@ -139,12 +143,6 @@ void scaleInto(const PixelBuffer& from, PixelBuffer& to) {
     }
 }
 
-void logOnce(std::once_flag& flag, const char* message) {
-    std::call_once(flag, [message] { Logger::writeToLog(message); });
-}
-
-std::once_flag noSystemSound, ownWindowsShown;
-
 }  // namespace
 
 struct ScreenRecorder::Impl {
@@ -167,6 +165,8 @@ struct ScreenRecorder::Impl {
 
     std::unique_ptr<platform::ScreenGrabber> grabber;
     bool window = false;
+    std::unique_ptr<video_detail::SoundMix> mix;
+    std::unique_ptr<platform::SystemSound> systemSound;
     std::unique_ptr<platform::Microphone> microphone;
     int width = 0, height = 0;
 
@@ -181,6 +181,12 @@ struct ScreenRecorder::Impl {
         for (std::thread* thread : {&starter, &capturer})
             if (thread->joinable())
                 thread->join();
+        closeSound();
+    }
+
+    // No block arrives after this returns.
+    void closeSound() {
+        systemSound.reset();
         microphone.reset();
     }
 
@@ -195,7 +201,8 @@ struct ScreenRecorder::Impl {
     void begin(const Options& options);
     void capture(double fps);
     void appendFrame(const std::shared_ptr<PixelBuffer>& frame, double time);
-    void appendSound(std::vector<float> interleaved, int frames, double time);
+    platform::Microphone::Block soundLane(int lane);
+    void appendSound(int lane, std::vector<float> interleaved, int frames, double time);
     String finish(bool failedBefore);
 };
 
@@ -203,7 +210,7 @@ void ScreenRecorder::Impl::begin(const Options& options) {
     if (!recording.load())
         return;
     auto opened = platform::ScreenGrabber::open(options.source, options.source.kind == 0 ? options.rect : Region{},
-                                                options.showCursor);
+                                                options.showCursor, options.excludeOwnApp);
     if (!opened) {
         const String& why = opened.error().text;
         fail(why == platform::kWindowGone || why == platform::kDisplayGone ? why : "cannot list screens: " + why);
@@ -219,17 +226,15 @@ void ScreenRecorder::Impl::begin(const Options& options) {
     const double fps = recording::captureRate(options.fps);
     frameSeconds = 1 / fps;
 
-    if (options.captureAudio)
-        logOnce(noSystemSound, "screen recording: the system's sound cannot be captured here; no sound track is made");
-    if (options.source.kind == 0 && options.excludeOwnApp)
-        logOnce(ownWindowsShown, "screen recording: this program's windows cannot be left out of a display here");
+    const bool wantSystemSound = options.captureAudio && platform::systemSoundUnavailable().isEmpty();
+    const bool wantMicrophone = options.captureMicrophone && platform::microphoneOpens();
     RecordingWriter::Settings settings;
     settings.width = width;
     settings.height = height;
     settings.fps = options.fps;
     settings.bitRate = options.bitRate >= 1 ? double(options.bitRate) : recording::autoBitRate(width, height);
     settings.keyFrameInterval = recording::keyFrameInterval(options.fps);
-    settings.sound = options.captureMicrophone && platform::microphoneOpens();
+    settings.sound = wantSystemSound || wantMicrophone;
     settings.soundRate = kSoundRate;
     settings.soundChannels = kSoundChannels;
     settings.soundBitRate = kSoundBitRate;
@@ -240,14 +245,14 @@ void ScreenRecorder::Impl::begin(const Options& options) {
     }
     writer = created.takeValue();
     if (writer->hasSound()) {
-        microphone = platform::Microphone::open(
-            kSoundRate, kSoundChannels, [this](const float* samples, int frames, double time) {
-                std::vector<float> block(samples, samples + frames * kSoundChannels);
-                queue.post([this, block = std::move(block), frames,
-                            time]() mutable { appendSound(std::move(block), frames, time); },
-                           kQueueDepth);
-            });
-        if (!microphone)
+        mix = std::make_unique<video_detail::SoundMix>(kSoundRate, kSoundChannels,
+                                                       int(wantSystemSound) + int(wantMicrophone));
+        int lane = 0;
+        if (wantSystemSound)
+            systemSound = platform::SystemSound::open(kSoundRate, kSoundChannels, soundLane(lane++));
+        if (wantMicrophone)
+            microphone = platform::Microphone::open(kSoundRate, kSoundChannels, soundLane(lane++));
+        if (!systemSound && !microphone)
             writer->endSound();
     }
     capturer = std::thread([this, fps] { capture(fps); });
@@ -307,16 +312,32 @@ void ScreenRecorder::Impl::appendFrame(const std::shared_ptr<PixelBuffer>& frame
     ++frameCounter;
 }
 
-void ScreenRecorder::Impl::appendSound(std::vector<float> interleaved, int frames, double time) {
-    if (!recording.load() || failed.load() || !timelineStarted.load() || time < timelineStart || !writer->hasSound())
+platform::Microphone::Block ScreenRecorder::Impl::soundLane(int lane) {
+    return [this, lane](const float* samples, int frames, double time) {
+        std::vector<float> block(samples, samples + frames * kSoundChannels);
+        queue.post([this, lane, block = std::move(block), frames,
+                    time]() mutable { appendSound(lane, std::move(block), frames, time); },
+                   kSoundQueueDepth);
+    };
+}
+
+void ScreenRecorder::Impl::appendSound(int lane, std::vector<float> interleaved, int frames, double time) {
+    if (!recording.load() || failed.load() || !timelineStarted.load() || !writer->hasSound())
         return;
-    if (!writer->appendSound(interleaved.data(), frames))
+    mix->add(lane, interleaved.data(), frames, time, timelineStart);
+    const std::vector<float> ready = mix->take();
+    if (!ready.empty() && !writer->appendSound(ready.data(), int(ready.size()) / kSoundChannels))
         fail("writing failed: " + writer->error());
 }
 
 String ScreenRecorder::Impl::finish(bool failedBefore) {
-    microphone.reset();
+    closeSound();
     if (writer && timelineStarted.load()) {
+        if (mix && writer->hasSound() && !failed.load()) {
+            const std::vector<float> rest = mix->drain();
+            if (!rest.empty())
+                writer->appendSound(rest.data(), int(rest.size()) / kSoundChannels);
+        }
         if (writer->finish(lastStamp + std::llround(frameSeconds * RecordingWriter::kTimeScale)))
             return {};
         return "finishing the file failed: " + writer->error();
@@ -376,7 +397,7 @@ void ScreenRecorder::stop(std::function<void(String)> done) {
             impl->starter.join();
         if (impl->capturer.joinable())
             impl->capturer.join();
-        impl->microphone.reset();
+        impl->closeSound();
         String outcome;
         impl->queue.sync([&] { outcome = impl->finish(failedBefore); });
         if (done)

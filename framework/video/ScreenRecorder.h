@@ -5,9 +5,11 @@
 //
 // Asynchronous results (listSources, captureStill, onError, stop) are delivered on threads of
 // the recorder, never on the caller's stack; callers that touch the user interface move them to
-// the message thread. Over X11 the capture has no system sound and cannot leave this program's
-// windows out of a display: with captureAudio the movie has no sound track, and a display
-// recording shows every window (each said once in the log).
+// the message thread. Over X11 the system's sound is the sound server's monitor of its default
+// output (PulseAudio, or PipeWire through its PulseAudio service), mixed with the microphone
+// into the movie's one sound track; a display recording with excludeOwnApp shows, where this
+// program's windows are, what lies under them (composed from the other windows through
+// XComposite).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +56,8 @@ public:
     static bool isAvailable();
     // Whether a microphone can be recorded (the default capture device opens).
     static bool microphoneSupported();
+    // "" when the system's sound can be recorded now, else why not (shown to the user).
+    static String systemSoundUnavailable();
     static bool hasPermission();
     static bool requestPermission();
     // Displays first (numbered from 1), then the other programs' ordinary windows, or an

@@ -8,6 +8,7 @@
 #include "framework/video/ScreenRecorder.h"
 #include "framework/video/internal/Microphone.h"
 #include "framework/video/internal/ScreenGrabber.h"
+#include "framework/video/internal/SystemSound.h"
 
 namespace morvel {
 
@@ -17,6 +18,10 @@ bool ScreenRecorder::isAvailable() {
 
 bool ScreenRecorder::microphoneSupported() {
     return platform::microphoneOpens();
+}
+
+String ScreenRecorder::systemSoundUnavailable() {
+    return platform::systemSoundUnavailable();
 }
 
 // X11 asks no permission to read the screen.
@@ -40,7 +45,7 @@ void ScreenRecorder::listSources(SourcesCallback callback) {
 
 void ScreenRecorder::captureStill(const ScreenCaptureSource& source, int maxWidth, StillCallback callback) {
     std::thread([source, maxWidth, callback = std::move(callback)] {
-        auto grabber = platform::ScreenGrabber::open(source, {}, false);
+        auto grabber = platform::ScreenGrabber::open(source, {}, false, false);
         if (!grabber) {
             callback({}, grabber.error().text);
             return;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace morvel::platform {
 
@@ -17,13 +18,20 @@ namespace {
 
 }  // namespace
 
-void* LazyLibrary::symbol(const char* name, const char* version) {
-    std::call_once(opened_, [&] {
+bool LazyLibrary::opens() {
+    std::call_once(opened_, [this] {
         // Never closed: the forwarders keep the addresses for the life of the process.
         handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr)
-            brokenInstall(soname_, name, version, dlerror());
+            if (const char* why = dlerror())
+                std::strncpy(why_, why, sizeof why_ - 1);
     });
+    return handle_ != nullptr;
+}
+
+void* LazyLibrary::symbol(const char* name, const char* version) {
+    if (!opens())
+        brokenInstall(soname_, name, version, why_);
     dlerror();
     void* address = version != nullptr ? dlvsym(handle_, name, version) : dlsym(handle_, name);
     if (address == nullptr)

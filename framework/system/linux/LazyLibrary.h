@@ -20,11 +20,15 @@ public:
     // older definitions under the same name). A missing library or symbol is a broken install:
     // it ends the process with a message naming both.
     void* symbol(const char* name, const char* version = nullptr);
+    // Whether the library opens, for one the program can do without: its forwarders are then
+    // called only after this said true.
+    bool opens();
 
 private:
     const char* soname_;
     std::once_flag opened_;
     void* handle_ = nullptr;
+    char why_[256] = {};
 };
 
 // The function `name` of `library` with the type of its declaration.

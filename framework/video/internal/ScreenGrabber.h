@@ -24,9 +24,13 @@ Result<std::vector<ScreenCaptureSource>> listScreenSources();
 class ScreenGrabber {
 public:
     // A grabber of the source as it is now (its size is fixed from here on); with a region of
-    // a display source, of that part of it. Fails with the texts above when the source is gone.
+    // a display source, of that part of it; with leaveOwnWindowsOut, a display's grabs show what
+    // lies under this process's windows instead of them (through XComposite: each top-level
+    // window redirected while the grabber lives). Fails with the texts above when the source is
+    // gone.
     static Result<std::unique_ptr<ScreenGrabber>> open(const ScreenCaptureSource& source,
-                                                       const ScreenRecorder::Region& region, bool cursor);
+                                                       const ScreenRecorder::Region& region, bool cursor,
+                                                       bool leaveOwnWindowsOut);
     ~ScreenGrabber();
     ScreenGrabber(const ScreenGrabber&) = delete;
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -311,6 +312,11 @@ struct ScreenGrabber::State {
     int width = 0, height = 0;
     bool cursor = false;
     bool redirected = false;
+    // The display is composed without this process's windows from the top-level windows' own
+    // pixels, which the server keeps off screen while they are redirected.
+    bool leaveOwnOut = false;
+    // Whose each top-level window is, asked once per window: a frame asks for every one.
+    std::map<Window, bool> ownTopLevels;
 
     XImage* image = nullptr;  // the last grab's pixels, of the last drawable size
     XShmSegmentInfo shared{};
@@ -322,6 +328,119 @@ struct ScreenGrabber::State {
             ErrorTrap trap(display);  // the window may be gone
             XCompositeUnredirectWindow(display, window, CompositeRedirectAutomatic);
         }
+        if (leaveOwnOut)
+            XCompositeUnredirectSubwindows(display, root, CompositeRedirectAutomatic);
+    }
+
+    // Whether the top-level window, or a client window a window manager framed in it, belongs
+    // to this process.
+    bool ownWindow(Window topLevel, int depth = 0) {
+        if (windowProcess(display, topLevel) == long(getpid()))
+            return true;
+        if (depth == 2)
+            return false;
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, topLevel, &rootReturn, &parent, &children, &count) == 0 || children == nullptr)
+            return false;
+        bool own = false;
+        for (unsigned i = 0; i < count && !own; ++i)
+            own = ownWindow(children[i], depth + 1);
+        XFree(children);
+        return own;
+    }
+
+    struct Shown {
+        Window id;
+        XRectangle bounds;  // on screen, borders included
+        bool own;
+    };
+
+    // The viewable top-level windows, bottom first.
+    std::vector<Shown> shownWindows() {
+        std::vector<Shown> shown;
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0 || children == nullptr)
+            return shown;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            {
+                ErrorTrap trap(display);  // it may go meanwhile
+                if (XGetWindowAttributes(display, children[i], &a) == 0 || trap.failed())
+                    continue;
+            }
+            if (a.map_state != IsViewable || a.c_class == InputOnly)
+                continue;
+            const XRectangle bounds = rectangle(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+            auto known = ownTopLevels.find(children[i]);
+            if (known == ownTopLevels.end()) {
+                ErrorTrap trap(display);  // it, or a window inside it, may go while it is asked
+                const bool own = ownWindow(children[i]);
+                if (trap.failed())
+                    continue;
+                known = ownTopLevels.emplace(children[i], own).first;
+            }
+            shown.push_back({children[i], bounds, known->second});
+        }
+        XFree(children);
+        return shown;
+    }
+
+    // The part of `window` within the screen rectangle into the grab's pixels.
+    void copyWindow(Window window, const XRectangle& bounds, const XRectangle& part, std::uint8_t* pixels,
+                    std::ptrdiff_t stride) {
+        ErrorTrap trap(display);
+        XImage* got = XGetImage(display, window, part.x - bounds.x, part.y - bounds.y, part.width, part.height,
+                                AllPlanes, ZPixmap);
+        if (got == nullptr || trap.failed() || got->bits_per_pixel != 32) {
+            if (got != nullptr)
+                XDestroyImage(got);
+            return;
+        }
+        for (int row = 0; row < part.height; ++row) {
+            std::uint8_t* to = pixels + (part.y - y + row) * stride + (part.x - x) * 4;
+            std::memcpy(to, got->data + row * got->bytes_per_line, std::size_t(part.width) * 4);
+            for (int column = 0; column < part.width; ++column)
+                to[column * 4 + 3] = 255;
+        }
+        XDestroyImage(got);
+    }
+
+    // Where this process's windows show, the grab is composed again from the other windows,
+    // bottom first, over the root's background (black).
+    void leaveOwnWindowsOut(std::uint8_t* pixels, std::ptrdiff_t stride) {
+        const std::vector<Shown> shown = shownWindows();
+        const XRectangle grabbed = rectangle(x, y, width, height);
+        for (const Shown& own : shown) {
+            if (!own.own)
+                continue;
+            const XRectangle area = overlap(own.bounds, grabbed);
+            if (area.width == 0 || area.height == 0)
+                continue;
+            for (int row = 0; row < area.height; ++row)
+                std::memset(pixels + (area.y - y + row) * stride + (area.x - x) * 4, 0, std::size_t(area.width) * 4);
+            for (const Shown& other : shown) {
+                const XRectangle part = overlap(other.bounds, area);
+                if (!other.own && part.width > 0 && part.height > 0)
+                    copyWindow(other.id, other.bounds, part, pixels, stride);
+            }
+        }
+    }
+
+    static XRectangle overlap(const XRectangle& a, const XRectangle& b) {
+        const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+        const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+        if (right <= left || bottom <= top)
+            return {};
+        return rectangle(left, top, right - left, bottom - top);
+    }
+
+    static XRectangle rectangle(int left, int top, int w, int h) {
+        return {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(w),
+                static_cast<unsigned short>(h)};
     }
 
     void releaseImage() {
@@ -440,7 +559,8 @@ struct ScreenGrabber::State {
 };
 
 Result<std::unique_ptr<ScreenGrabber>> ScreenGrabber::open(const ScreenCaptureSource& source,
-                                                           const ScreenRecorder::Region& region, bool cursor) {
+                                                           const ScreenRecorder::Region& region, bool cursor,
+                                                           bool leaveOwnWindowsOut) {
     using Opened = Result<std::unique_ptr<ScreenGrabber>>;
     auto connection = connect();
     if (!connection)
@@ -489,6 +609,11 @@ Result<std::unique_ptr<ScreenGrabber>> ScreenGrabber::open(const ScreenCaptureSo
         state->y = top;
         state->width = w;
         state->height = h;
+        if (leaveOwnWindowsOut && XCompositeQueryExtension(state->display, &eventBase, &errorBase)) {
+            ErrorTrap trap(state->display);
+            XCompositeRedirectSubwindows(state->display, root, CompositeRedirectAutomatic);
+            state->leaveOwnOut = !trap.failed();
+        }
     }
     return Opened::ok(std::unique_ptr<ScreenGrabber>(new ScreenGrabber(std::move(state))));
 }
@@ -511,6 +636,8 @@ bool ScreenGrabber::grab(std::uint8_t* pixels, std::ptrdiff_t stride) {
     if (s.window == 0) {
         if (!s.grabFrom(s.root, s.x, s.y, s.width, s.height, pixels, stride))
             return false;
+        if (s.leaveOwnOut)
+            s.leaveOwnWindowsOut(pixels, stride);
     } else {
         XWindowAttributes attributes{};
         {

@@ -1,4 +1,4 @@
-// libXcomposite.so.1, which only the capture of a window's own pixels uses, opened on first use.
+// libXcomposite.so.1, which only the capture of windows' own pixels uses, opened on first use.
 #include <X11/extensions/Xcomposite.h>
 
 #include "framework/system/linux/LazyLibrary.h"
@@ -13,5 +13,7 @@ constinit morvel::platform::LazyLibrary xcomposite{"libXcomposite.so.1"};
 MORVEL_FORWARD(xcomposite, Bool, XCompositeQueryExtension, (Display* display, int* eventBase, int* errorBase), (display, eventBase, errorBase))
 MORVEL_FORWARD(xcomposite, void, XCompositeRedirectWindow, (Display* display, Window window, int update), (display, window, update))
 MORVEL_FORWARD(xcomposite, void, XCompositeUnredirectWindow, (Display* display, Window window, int update), (display, window, update))
+MORVEL_FORWARD(xcomposite, void, XCompositeRedirectSubwindows, (Display* display, Window window, int update), (display, window, update))
+MORVEL_FORWARD(xcomposite, void, XCompositeUnredirectSubwindows, (Display* display, Window window, int update), (display, window, update))
 MORVEL_FORWARD(xcomposite, Pixmap, XCompositeNameWindowPixmap, (Display* display, Window window), (display, window))
 // clang-format on

@@ -235,6 +235,26 @@ TEST_F(CapturePanelTest, TheOptionsFollowTheControls) {
     EXPECT_EQ((Rectangle<int>{o.rect.x, o.rect.y, o.rect.width, o.rect.height}), (Rectangle<int>{1200, 700, 80, 20}));
 }
 
+// Without a sound server the system audio toggle is off and disabled, its tooltip says why, and
+// no recording asks for that sound; a Refresh that finds the server enables it again.
+TEST_F(CapturePanelTest, SystemAudioNeedsASoundServer) {
+    fake.systemSoundWhy = "No sound server is running (PulseAudio or PipeWire)";
+    CapturePanel& p = listed();
+    p.selectSource(1);
+    EXPECT_FALSE(p.systemAudioToggle.isEnabled());
+    EXPECT_FALSE(p.systemAudioToggle.getToggleState());
+    EXPECT_EQ(p.systemAudioToggle.getTooltip().toStdString(), "No sound server is running (PulseAudio or PipeWire)");
+    p.systemAudioToggle.setToggleState(true, morvel::noNotification);
+    EXPECT_FALSE(p.currentOptions().captureAudio);
+
+    fake.systemSoundWhy = "";
+    p.refreshSources();
+    fake.answerListing({kMain, kSide, kTerminal});
+    EXPECT_TRUE(p.systemAudioToggle.isEnabled());
+    EXPECT_TRUE(p.systemAudioToggle.getTooltip().isEmpty());
+    EXPECT_TRUE(p.currentOptions().captureAudio);
+}
+
 TEST_F(CapturePanelTest, FromPreviewingThroughRecordingAndClosingToIdleAgain) {
     CapturePanel& p = make();
     EXPECT_EQ(p.statusText().toStdString(), "Recordings: /tmp/ardel-capture-panel-test");

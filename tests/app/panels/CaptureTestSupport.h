@@ -40,6 +40,7 @@ inline const ScreenCaptureSource kTerminal = source(1, 77, {100, 100, 800, 600},
 // The recorder's system calls, answered when the test says so, each from a thread of its own.
 struct FakeSystem {
     bool available = true, permission = true, microphone = false;
+    morvel::String systemSoundWhy;  // "": a sound server answers
     std::vector<morvel::ScreenRecorder::SourcesCallback> listings;
     std::vector<std::pair<std::uint32_t, morvel::ScreenRecorder::StillCallback>> stills;
     int permissionRequests = 0;
@@ -50,6 +51,7 @@ struct FakeSystem {
         s.hasPermission = [this] { return permission; };
         s.requestPermission = [this] { return ++permissionRequests, permission; };
         s.microphoneSupported = [this] { return microphone; };
+        s.systemSoundUnavailable = [this] { return systemSoundWhy; };
         s.listSources = [this](morvel::ScreenRecorder::SourcesCallback done) { listings.push_back(std::move(done)); };
         s.captureStill = [this](const ScreenCaptureSource& of, int size, morvel::ScreenRecorder::StillCallback done) {
             EXPECT_EQ(size, 640);

@@ -1,10 +1,11 @@
-// The media, network, keyring and sound libraries are opened on first use, not at exec: in a fresh
+// The media, network, keyring, sound and sound-server libraries are opened on first use, not at exec: in a fresh
 // process (a re-executed death-test child) each library is absent from /proc/self/maps until a
 // first call through its forwarder, and present after it.
 #include <alsa/asoundlib.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
+#include <pulse/simple.h>
 
 #include <cstdint>
 
@@ -38,6 +39,10 @@ const LazyCase kCases[] = {
     {"libcurl.so.4", [] { curl_slist_free_all(curl_slist_append(nullptr, "Accept: */*")); }},
     {"libsecret-1.so.0", [] { secret_value_unref(secret_value_new("key", -1, "text/plain")); }},
     {"libasound.so.2", [] { EXPECT_GT(snd_pcm_hw_params_sizeof(), 0u); }},
+    {"libpulse-simple.so.0", [] {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
+        EXPECT_EQ(pa_simple_new("unix:/nonexistent/ardel", "Ardel", PA_STREAM_RECORD, nullptr, "test", &spec, nullptr, nullptr, nullptr), nullptr);
+    }},
 };
 // clang-format on
 

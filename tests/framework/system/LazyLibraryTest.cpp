@@ -39,9 +39,19 @@ TEST(LazyLibrary, AVersionedSymbolIsThatVersionsDefinition) {
                  "FATAL: cannot use snd_pcm_open@ALSA_9.9 from libasound.so.2");
 }
 
+// One the program can do without says so; calling into it anyway is still a broken install.
 TEST(LazyLibrary, AMissingLibraryOrSymbolEndsTheProcessNamingBoth) {
+    EXPECT_TRUE(platform::LazyLibrary{"libm.so.6"}.opens());
+    EXPECT_FALSE(platform::LazyLibrary{"libardel-missing.so.1"}.opens());
     EXPECT_DEATH(platform::LazyLibrary{"libardel-missing.so.1"}.symbol("ardel_open"),
                  "FATAL: cannot use ardel_open from libardel-missing.so.1");
+    EXPECT_DEATH(
+        [] {
+            platform::LazyLibrary missing{"libardel-missing.so.1"};
+            if (!missing.opens())
+                missing.symbol("ardel_open");
+        }(),
+        "FATAL: cannot use ardel_open from libardel-missing.so.1: libardel-missing.so.1: cannot open");
     EXPECT_DEATH(platform::LazyLibrary{"libm.so.6"}.symbol("ardel_no_such_function"),
                  "FATAL: cannot use ardel_no_such_function from libm.so.6");
 }

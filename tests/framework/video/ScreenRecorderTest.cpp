@@ -22,6 +22,7 @@
 #include "tests/support/TestSupport.h"
 
 // Last: its macros (None, Status, ...) meet nothing of ours after it.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace morvel {
@@ -306,6 +307,65 @@ TEST_F(ScreenCapture, RecordingAWindowScaledDownUntilItCloses) {
                                 (dir / "window.mov").string()})
                   .output,
               "qt  \n");  // a QuickTime movie
+}
+
+// The colour of a movie's first frame at one pixel, as "r,g,b".
+std::string firstFramePixel(const fs::path& movie, int x, int y) {
+    const std::string rgb =
+        ardel::test::run({"ffmpeg", "-v", "error", "-i", movie.string(), "-frames:v", "1", "-vf",
+                          fmt::format("format=rgb24,crop=1:1:{}:{}", x, y), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"})
+            .output;
+    return rgb.size() == 3 ? fmt::format("{},{},{}", std::uint8_t(rgb[0]), std::uint8_t(rgb[1]), std::uint8_t(rgb[2]))
+                           : "no frame";
+}
+
+bool reddish(const std::string& pixel) {
+    int r = 0, g = 0, b = 0;
+    return std::sscanf(pixel.c_str(), "%d,%d,%d", &r, &g, &b) == 3 && r > 180 && g < 80 && b < 80;
+}
+
+// A red window of this process (its _NET_WM_PID ours) over an xlogo: a display recording that
+// leaves this program's windows out shows the logo in its place, one that does not, the red.
+TEST_F(ScreenCapture, OwnWindowsLeftOutOfADisplay) {
+    if (!ardel::test::haveProgram("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is missing";
+    screen_.openLogo("200x200+100+100");
+    ASSERT_TRUE(waitForMappedLogos(1));
+    ::Display* own = XOpenDisplay(nullptr);
+    ASSERT_NE(own, nullptr);
+    const Window red = XCreateSimpleWindow(own, DefaultRootWindow(own), 150, 150, 100, 100, 0, 0, 0xff0000);
+    const long pid = getpid();
+    XChangeProperty(own, red, XInternAtom(own, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XMapRaised(own, red);
+    XSync(own, False);
+    ardel::test::TempDir dir;
+    ASSERT_TRUE(ardel::test::waitUntil([&] {
+        const std::string rgb = screenDump(screen_, dir / "screen.xwd");
+        return rgb.size() == std::size_t(kScreenWidth * kScreenHeight * 3) &&
+               rgb.substr((std::size_t(200) * kScreenWidth + 200) * 3, 3) == std::string("\xff\x00\x00", 3);
+    }));
+
+    for (const bool leaveOut : {true, false}) {
+        ScreenRecorder recorder;
+        ScreenRecorder::Options options;
+        options.source = sources()[0];
+        options.excludeOwnApp = leaveOut;
+        options.captureAudio = false;
+        options.outputFile = String((dir / "screen.mov").string());
+        String error;
+        ASSERT_TRUE(recorder.start(options, error)) << error.toStdString();
+        ASSERT_TRUE(ardel::test::waitUntil([&] { return recorder.recordedSeconds() > 0.5; }));
+        Answer<String> stopped;
+        recorder.stop([&](String outcome) { stopped.set(std::move(outcome)); });
+        ASSERT_EQ(stopped.wait(), std::optional<String>(""));
+        // The window's middle, and the logo's part beside the window.
+        const std::string middle = firstFramePixel(dir / "screen.mov", 200, 200);
+        EXPECT_EQ(reddish(middle), !leaveOut) << "leaving out: " << leaveOut << ", pixel " << middle;
+        EXPECT_FALSE(reddish(firstFramePixel(dir / "screen.mov", 120, 120)));
+    }
+    XDestroyWindow(own, red);
+    XCloseDisplay(own);
 }
 
 TEST_F(ScreenCapture, StartAndStopFailures) {

@@ -2,7 +2,8 @@
 // host: its list against xrandr and wmctrl, its still against the server's own root picture,
 // its picture against the software frame, a row and a region chosen by xdotool, and a region
 // recorded while the main window is iconified (xprop), stopped from the floating control by a
-// click, judged by ffprobe and placed at the take's start frame; a second take keeps the first.
+// click, judged by ffprobe and placed at the take's start frame; a second take keeps the first;
+// a take with the system's sound of a sound server of the test's own (a 1 kHz tone).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +17,10 @@
 
 #include "app/panels/CapturePanel.h"
 #include "framework/gui/Desktop.h"
+#include "framework/system/ChildProcess.h"
 #include "tests/framework/gui/x11/XServer.h"
 #include "tests/framework/widgets/ImageFiles.h"
+#include "tests/support/SoundServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestHost.h"
 
@@ -189,6 +192,45 @@ TEST_F(CapturePanelX, ARegionRecordedBehindTheIconifiedWindowIsPlacedAtItsStart)
     ASSERT_TRUE(host->pumpUntil([&] { return !editor.activeCapture.has_value(); }));
     EXPECT_NE(second, file);
     EXPECT_TRUE(fs::exists(file) && fs::exists(second));
+}
+
+// With a sound server of the test's own playing a 1 kHz tone into its default output, a take
+// of the whole display started and stopped by the button has that tone as its sound track.
+TEST_F(CapturePanelX, ADisplayTakeRecordsTheSystemsSound) {
+    if (!test::haveProgram("paplay") || !test::haveProgram("sox") || !test::havePythonModules({"numpy"}))
+        GTEST_SKIP() << "paplay, sox or numpy is missing";
+    test::SoundServer sound;
+    ASSERT_TRUE(sound.running()) << sound.log();
+    const std::string tone = (host->scratch() / "tone.wav").string();
+    ASSERT_EQ(run({"sox", "-n", "-r", "48000", "-c", "2", tone, "synth", "120", "sine", "1000", "vol", "0.5"}).exitCode,
+              0);
+    morvel::ChildProcess player;
+    player.stdinFromDevNull = true;
+    ASSERT_TRUE(player.start({"paplay", morvel::String(tone)}));
+    ASSERT_TRUE(test::waitUntil([] { return !run({"pactl", "list", "short", "sink-inputs"}).output.empty(); }));
+
+    Editor& editor = *host->editor();
+    CapturePanel panel(editor);
+    showListed(panel);
+    EXPECT_TRUE(panel.systemAudioToggle.isEnabled() && panel.systemAudioToggle.getToggleState());
+    panel.minimiseToggle.setToggleState(false, morvel::noNotification);
+    ASSERT_TRUE(host->click(panel.startButton, {40, 15}));
+    ASSERT_TRUE(host->pumpUntil([&] { return editor.activeCapture.has_value(); })) << editor.captureError.toStdString();
+    const fs::path file = editor.activeCapture->path.getFullPathName().toStdString();
+    ASSERT_TRUE(host->pumpUntil([&] { return editor.screenRecordingSeconds() >= 3.0; }));
+    ASSERT_TRUE(host->click(panel.startButton, {40, 15}));
+    ASSERT_TRUE(host->pumpUntil([&] { return !editor.activeCapture.has_value(); }));
+    player.kill();
+
+    EXPECT_EQ(run({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                   "stream=codec_name,sample_rate,channels", "-of", "csv=p=0", file.string()})
+                  .output,
+              "aac,48000,2\n");
+    const std::string judged = test::runPythonScript("framework/video/sound_peak.py", {file.string()}).output;
+    double peak = 0, level = 0;
+    ASSERT_EQ(std::sscanf(judged.c_str(), "%lf %lf", &peak, &level), 2) << judged;
+    EXPECT_NEAR(peak, 1000, 5) << judged;
+    EXPECT_GT(level, 0.1) << judged;
 }
 
 TEST_F(CapturePanelX, WithoutACompositorTheOverlayShowsTheDisplayDarkened) {
