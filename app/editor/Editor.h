@@ -71,6 +71,7 @@ inline constexpr std::int32_t kLastMediaId = 999999;
 
 class AnyCompositor;
 class FrameFingerprint;
+class MediaAccess;
 class RenderCache;
 
 // The timeline tools, in their stored order.
@@ -1069,8 +1070,10 @@ private:
     void collectMaskTracking(const Analysis& job);
     // Builds the fingerprint again when the active sequence or its media changed.
     void refreshFingerprint();
-    // The sequence copy the fingerprint reads.
+    // The sequence copy, media and library the fingerprint reads when a key first needs a clip.
     std::shared_ptr<const Sequence> fingerprintSequence_;
+    std::shared_ptr<MediaAccess> fingerprintMedia_;
+    std::shared_ptr<const SequenceMap> fingerprintLibrary_;
     double lastAnalysisRefresh_ = 0.0;
     double lastRenderRefresh_ = 0.0;
 

@@ -9,6 +9,7 @@
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
 #include "app/editor/internal/JobRecords.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/render/AnyCompositor.h"
 #include "app/render/PoolMedia.h"
 #include "app/render/worker/FrameFingerprint.h"
@@ -99,8 +100,12 @@ void Editor::refreshFingerprint() {
     std::shared_ptr<const Sequence> current = snapshot();
     if (fingerprint && fingerprintChange == std::int64_t(changeCounter) && current == fingerprintSequence_)
         return;
-    PoolMedia media(mediaPool);
-    fingerprint = std::make_unique<FrameFingerprint>(*current, media, library().get());
+    fingerprint.reset();  // before what it reads goes
+    if (!fingerprintMedia_)
+        fingerprintMedia_ = std::make_shared<PoolMedia>(mediaPool);
+    // Nested sequences are looked up in the library; without a nest clip the copy is not needed.
+    fingerprintLibrary_ = edit::hasNestClip(*current) ? library() : nullptr;
+    fingerprint = std::make_unique<FrameFingerprint>(*current, *fingerprintMedia_, fingerprintLibrary_.get());
     fingerprintSequence_ = std::move(current);
     fingerprintChange = std::int64_t(changeCounter);
 }

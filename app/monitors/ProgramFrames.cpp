@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/base/Language.h"
+#include "app/model/edit/SequenceEdits.h"
 #include "app/model/values/Timecode.h"
 #include "app/monitors/FullscreenOutput.h"
 #include "app/monitors/LetterboxPresenter.h"
@@ -253,7 +254,10 @@ ProgramMonitor::FrameJob ProgramMonitor::frameJob() {
     job.height = size.second;
     job.sequence = editor.snapshot();
     job.renderer = compositor;
-    job.library = editor.library();
+    // Nested sequences are looked up in the library; without a nest clip the copy of every
+    // sequence is not needed.
+    if (edit::hasNestClip(*job.sequence))
+        job.library = editor.library();
     job.outputPresenter = fullscreen != nullptr ? fullscreen->presenter : nullptr;
     return job;
 }

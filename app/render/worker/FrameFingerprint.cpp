@@ -70,14 +70,20 @@ std::uint64_t clipHash(const Clip& clip, MediaAccess& media, const SequenceMap* 
 }  // namespace
 
 FrameFingerprint::FrameFingerprint(const Sequence& sequence, MediaAccess& media, const SequenceMap* library)
-    : sequence_(&sequence) {
+    : sequence_(&sequence), media_(&media), library_(library) {
     Fnv1a base;
     base.bytes(fmt::format("{}x{}|{}|{}|{}|v1", sequence.width, sequence.height, sequence.fps,
                            std::int32_t(sequence.colour), sequence.highPrecision));
     base_ = base.value();
-    for (const Track& track : sequence.video)
-        for (const Clip& clip : track.clips)
-            clipHashes_[clip.id] = clipHash(clip, media, library);
+}
+
+std::uint64_t FrameFingerprint::clipHashOf(const Clip& clip) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto it = clipHashes_.find(clip.id); it != clipHashes_.end())
+        return it->second;
+    const std::uint64_t hash = clipHash(clip, *media_, library_);
+    clipHashes_.emplace(clip.id, hash);
+    return hash;
 }
 
 std::uint64_t FrameFingerprint::key(std::int64_t frame) const {
@@ -87,19 +93,19 @@ std::uint64_t FrameFingerprint::key(std::int64_t frame) const {
     if (plan.empty())
         return 0;
     Fnv1a s(base_);
-    // A clip by its stored hash (the caption layer, or a clip added since, by its JSON), and
-    // the frame within it.
-    const auto hashClip = [&](const Clip& clip) {
-        if (const auto it = clipHashes_.find(clip.id); it != clipHashes_.end())
-            s.u64(it->second);
-        else
+    // A clip of the sequence by its stored hash, one made for its layer (the caption) by its
+    // JSON; and the frame within it.
+    const auto hashClip = [&](const Clip& clip, bool madeForLayer) {
+        if (madeForLayer)
             s.bytes(clipFingerprint(clip).toStringView());
+        else
+            s.u64(clipHashOf(clip));
         s.u64(std::uint64_t(frame - clip.start));
     };
     std::array<ActiveClip, 2> matteClips;
     for (const LayerPlan& layer : plan) {
         const Clip& clip = *layer.clip;
-        hashClip(clip);
+        hashClip(clip, layer.owner != nullptr);
         s.f32(layer.opacity);
         s.f32(layer.offsetX);
         s.f32(layer.wipe.x);
@@ -113,7 +119,7 @@ std::uint64_t FrameFingerprint::key(std::int64_t frame) const {
         if (matte.track >= 0) {
             const int count = activeClipsAt(sequence.video[std::size_t(matte.track)], t, matteClips);
             for (int i = 0; i < count; ++i)
-                hashClip(*matteClips[std::size_t(i)].clip);
+                hashClip(*matteClips[std::size_t(i)].clip, false);
         }
     }
     const std::uint64_t key = s.value();

@@ -17,8 +17,10 @@ namespace ardel {
 
 class FrameFingerprint {
 public:
-    // The sequence must stay alive and unchanged while the fingerprint is used; the media and
-    // library are read here only. Read-only afterwards: any thread, several at once.
+    // The sequence, media and library must stay alive, and the sequence unchanged, while the
+    // fingerprint is used. A clip is hashed when a key first needs it, so that a fingerprint
+    // made after every edit costs what the frames asked for, not the whole sequence. Any
+    // thread, several at once.
     FrameFingerprint(const Sequence& sequence, MediaAccess& media, const SequenceMap* library = nullptr);
 
     // The frame's key; 0 when it shows no layer, never 0 otherwise.
@@ -28,9 +30,15 @@ public:
     bool heavy(std::int64_t frame) const;
 
 private:
+    // The stored hash of a clip of the sequence, made on first use.
+    std::uint64_t clipHashOf(const Clip& clip) const;
+
     const Sequence* sequence_;
+    MediaAccess* media_;
+    const SequenceMap* library_;
     std::uint64_t base_ = 0;
-    std::map<std::int32_t, std::uint64_t> clipHashes_;
+    mutable std::mutex mutex_;  // guards clipHashes_
+    mutable std::map<std::int32_t, std::uint64_t> clipHashes_;
 };
 
 class RenderCache {

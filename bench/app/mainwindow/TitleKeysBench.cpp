@@ -11,6 +11,7 @@
 
 #include "app/mainwindow/MainComponent.h"
 #include "app/ui/ShortcutCommands.h"
+#include "bench/app/mainwindow/DiscardingPresenter.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/gui/KeyPress.h"
 #include "tests/framework/gui/GuiTestSupport.h"
@@ -24,17 +25,6 @@ double fakeSeconds() {
     static double now = 0.0;
     return now += 1.0;
 }
-
-// Frames go nowhere: the cost measured is the paint of the dirty region.
-class DiscardingPresenter final : public morvel::NativeFramePresenter {
-public:
-    bool presentFrame(const morvel::Image&, std::span<const morvel::Rectangle<int>>) override { return true; }
-    void presentAgain() override {}
-    morvel::PresenterStats stats() const override { return {}; }
-    const char* name() const override { return "Discarding"; }
-    void setCaptureEnabled(bool) override {}
-    morvel::Image capturePresentedFrame() override { return {}; }
-};
 
 struct Scene {
     Scene() {
@@ -59,7 +49,7 @@ struct Scene {
     morvel::MouseEvent at(float x, float y) { return {{x, y}, {}, main.get(), main.get(), 0.0, {x, y}, 0.0, 1, false}; }
 
     guitest::RecordingPlatform platform;
-    DiscardingPresenter presenter;
+    ardel::bench::DiscardingPresenter presenter;
     std::unique_ptr<ardel::Editor> editor;
     widgettest::Host host{1920, 1080};
     std::unique_ptr<MainComponent> main;

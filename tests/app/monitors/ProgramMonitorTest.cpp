@@ -96,6 +96,30 @@ TEST_F(ProgramMonitorTest, AHundredRequestsRenderAtMostTwoFrames) {
     EXPECT_LE(monitor->stats->renders.load(), 2);
 }
 
+// Every edit asks for a frame; the copy of every sequence is made only for a sequence that
+// nests another, the one case whose picture looks the others up.
+TEST_F(ProgramMonitorTest, AnEditCopiesTheOtherSequencesOnlyForANest) {
+    makeProject("320x180", 25, 2.0);
+    Sequence other = Sequence::makeDefault();
+    other.id = 9;
+    editor.sequences.push_back(other);
+    auto monitor = makeMonitor();
+    ASSERT_TRUE(frameArrives(*monitor, 0));
+    editor.edit("Move", [](Sequence& s) { s.video[0].clips[0].start += 1; });
+    EXPECT_EQ(editor.libraryCache, nullptr);
+    editor.edit("Nest", [](Sequence& s) {
+        Clip nest;
+        nest.id = 900;
+        nest.kind = ClipKind::nest;
+        nest.sequence = 9;
+        nest.start = 200;
+        nest.dur = 10;
+        s.video[0].clips.push_back(nest);
+    });
+    ASSERT_NE(editor.libraryCache, nullptr);
+    EXPECT_EQ(editor.libraryCache->count(9), 1u);
+}
+
 TEST_F(ProgramMonitorTest, TheTwoUpPictureShowsBothFramesAroundTheDivider) {
     makeProject("320x180", 25, 2.0);
     auto monitor = makeMonitor();

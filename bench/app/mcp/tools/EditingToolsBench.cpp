@@ -1,8 +1,9 @@
 // The editing tools on a headless editor holding the model benchmarks' linked clips: move_clips
 // of 100 clips through Server::handle against Editor::edit with the same change ("direct"), so
 // the ratio is what argument reading, the clip lookups, the views and JSON add; and add_clip
-// (overwrite and insert) and delete_clips with ripple per call at 1,000 and 10,000 clips. Each
-// edit is undone outside the timing, so every iteration edits the same project.
+// (overwrite and insert) and delete_clips with ripple per call at 1,000 and 10,000 clips, the
+// overwrite also against the Editor call it makes (aim: under 1 ms at 10,000). Each edit is
+// undone outside the timing, so every iteration edits the same project.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -118,6 +119,18 @@ void addClipOverwrite(benchmark::State& state) {
     callAndUndo(state, "add_clip", R"({"media_id":1,"at":600,"source_in_seconds":0,"source_out_seconds":4})");
 }
 
+// The Editor call the overwrite comes down to, undone the same way: the model's own cost.
+void addClipOverwriteDirect(benchmark::State& state) {
+    Bench& b = bench(int(state.range(0)));
+    const std::int64_t at = 600;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.editor->placeMedia(1, 0.0, 4.0, at, 0, 0, true, false, false));
+        state.PauseTiming();
+        b.editor->undo();
+        state.ResumeTiming();
+    }
+}
+
 void addClipInsert(benchmark::State& state) {
     callAndUndo(state, "add_clip",
                 R"({"media_id":1,"at":600,"source_in_seconds":0,"source_out_seconds":4,"mode":"insert"})");
@@ -133,5 +146,10 @@ void deleteClipsRipple(benchmark::State& state) {
 BENCHMARK(moveClipsOurs)->Name("McpMoveClips:ardel")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveClipsDirect)->Name("McpMoveClips:direct")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(addClipOverwrite)->Name("McpAddClipOverwrite:ardel")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(addClipOverwriteDirect)
+    ->Name("McpAddClipOverwrite:direct")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(addClipInsert)->Name("McpAddClipInsert:ardel")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(deleteClipsRipple)->Name("McpDeleteClipsRipple:ardel")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

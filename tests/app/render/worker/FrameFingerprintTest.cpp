@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include <fmt/format.h>
@@ -155,6 +156,36 @@ TEST(FrameFingerprint, NestedSequencesCount) {
     const std::uint64_t nestedOnly = FrameFingerprint(scene.sequence, scene.media, &library).key(3);
     touch(scene.movie);
     EXPECT_NE(FrameFingerprint(scene.sequence, scene.media, &library).key(3), nestedOnly);
+}
+
+// Media looked up by id, each look-up counted.
+class CountingMedia final : public test::FakeMedia {
+public:
+    std::optional<MediaInfo> info(std::int32_t id) override {
+        ++lookUps[id];
+        return FakeMedia::info(id);
+    }
+    std::map<std::int32_t, int> lookUps;
+};
+
+// A fingerprint is made again after every edit: it reads the clips of the frames asked for, not
+// every clip of the sequence, and each of them once.
+TEST(FrameFingerprint, ReadsOnlyTheClipsOfTheFramesAsked) {
+    Scene scene;
+    CountingMedia media;
+    Sequence& s = scene.sequence;
+    s.video[0].clips.clear();
+    for (std::int32_t i = 0; i < 200; ++i) {
+        media.addVideo(100 + i, morvel::String(scene.movie.string()), 64, 36);
+        s.video[0].clips.push_back(clipOf(100 + i, ClipKind::video, 10 * i, 10, 100 + i));
+    }
+    const FrameFingerprint fingerprint(s, media);
+    EXPECT_TRUE(media.lookUps.empty());
+    const std::uint64_t first = fingerprint.key(15);
+    EXPECT_EQ(fingerprint.key(15), first);
+    fingerprint.key(16);
+    EXPECT_EQ(media.lookUps, (std::map<std::int32_t, int>{{101, 1}}));
+    EXPECT_EQ(FrameFingerprint(s, media).key(15), first);  // the same key as ever
 }
 
 TEST(FrameFingerprint, HeavyFrames) {
