@@ -19,6 +19,7 @@
 #include "framework/core/StringArray.h"
 #include "framework/gui/Application.h"
 #include "framework/gui/x11/Display.h"
+#include "framework/gui/x11/X11View.h"
 #include "framework/system/ChildProcess.h"
 #include "framework/system/Logger.h"
 
@@ -115,8 +116,17 @@ StringArray panelArguments(PanelKind kind, const std::string& title, const std::
     return args;
 }
 
+// Held while a panel is up, from before it maps.
+struct PanelShown {
+    PanelShown() { x11::X11View::setPanelShown(true); }
+    ~PanelShown() { x11::X11View::setPanelShown(false); }
+    PanelShown(const PanelShown&) = delete;
+    PanelShown& operator=(const PanelShown&) = delete;
+};
+
 // The chosen paths, in order; empty when cancelled or when zenity cannot run.
 std::vector<std::filesystem::path> runPanel(const StringArray& args) {
+    const PanelShown shown;
     ChildProcess child;
     child.stdinFromDevNull = true;
     if (!child.start(args, ChildProcess::stdOut)) {

@@ -43,6 +43,10 @@ public:
     // none has it (or told by simulateAppActivation).
     static bool isAppActive();
     static void setAppActive(bool active);
+    // While a file panel of another program is up, windows kept above (the full-screen output)
+    // step down to the normal layer: the window manager cannot stack the panel over them, as it
+    // is transient for none of ours.
+    static void setPanelShown(bool shown);
 
     // ---- NativeView ----
     void* nativeHandle() const override;
