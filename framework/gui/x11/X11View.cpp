@@ -39,6 +39,7 @@ constexpr unsigned long kMotifHintsDecorations = 2;
 
 bool gAppActive = false;
 bool gPanelShown = false;
+bool gModalShown = false;
 
 const char* windowTypeName(bool popup, WindowKind kind, bool ownedOrModal) {
     // A tooltip is a pop-up too; its own type lets compositors treat it as one.
@@ -559,8 +560,9 @@ void X11View::setLevel(WindowLevel level) {
 void X11View::applyLevel() {
     if (window_ == 0 || isChild_ || isPopup_)
         return;
-    const bool floating = !gPanelShown && (level_ == WindowLevel::onTop ||
-                                           (level_ == WindowLevel::onTopWhileActive && gAppActive) || fakeFullScreen_);
+    const bool floating =
+        !gPanelShown && !gModalShown &&
+        (level_ == WindowLevel::onTop || (level_ == WindowLevel::onTopWhileActive && gAppActive) || fakeFullScreen_);
     if (floating == floating_)
         return;
     floating_ = floating;
@@ -592,6 +594,17 @@ void X11View::setPanelShown(bool shown) {
     if (gPanelShown == shown)
         return;
     gPanelShown = shown;
+    applyLevels();
+}
+
+void X11View::setModalShown(bool shown) {
+    if (gModalShown == shown)
+        return;
+    gModalShown = shown;
+    applyLevels();
+}
+
+void X11View::applyLevels() {
     for (const ::Window window : Display::get().topLevels())
         if (auto* view = dynamic_cast<X11View*>(Display::get().getOwner(window)))
             view->applyLevel();

@@ -47,6 +47,9 @@ public:
     // step down to the normal layer: the window manager cannot stack the panel over them, as it
     // is transient for none of ours.
     static void setPanelShown(bool shown);
+    // The same while a lasting modal component of ours (an alert or a dialog, not a menu) is up:
+    // the window manager keeps the window that holds it under a window in the layer above.
+    static void setModalShown(bool shown);
 
     // ---- NativeView ----
     void* nativeHandle() const override;
@@ -116,6 +119,7 @@ private:
     void grabInput();
     void releaseGrab();
     void applyLevel();
+    static void applyLevels();
     void applyTransparency();
     void updateMonitor();
 

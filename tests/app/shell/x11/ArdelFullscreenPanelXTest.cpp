@@ -1,7 +1,8 @@
 // The real `ardel` with its full-screen program output up, under openbox: the output's window is
 // titled "Ardel", and Save As pressed in it opens the real zenity panel over it (the window
 // manager's stacking order says so); a click on the panel's title bar leaves the keys with the
-// panel, the name typed there saves the project, and the output is kept above again after.
+// panel, the name typed there saves the project, and the output is kept above again after. A
+// question asked in the main window brings that window over the output while it is up.
 #include <regex>
 
 #include "tests/app/shell/x11/ArdelProgram.h"
@@ -41,21 +42,29 @@ Geometry geometryOf(const std::string& window) {
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width")};
 }
 
+// The output takes the focus: the active window, once it is the full-screen one; empty when
+// none becomes it.
+std::string activeFullScreenWindow() {
+    std::string output;
+    test::waitUntil(
+        [&] {
+            output = firstLine(test::run({"xdotool", "getactivewindow"}).output);
+            return !output.empty() &&
+                   ArdelProgram::property(output, "_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") !=
+                       std::string::npos;
+        },
+        kDeadline);
+    return output;
+}
+
 TEST_F(ArdelProgramWithWindowManager, SaveAsOverTheFullScreenOutputOpensItsPanelOnTop) {
     env.set("NO_AT_BRIDGE", "1");
     std::unique_ptr<Program> editor;
     const std::string main = startEditor(editor, {"project.ardel"});
     ASSERT_FALSE(main.empty()) << editor->err();
     ASSERT_EQ(test::run({"xdotool", "key", "--window", main, "ctrl+shift+f"}).exitCode, 0);
-    // The output takes the focus: the active window, once it is the full-screen one.
-    std::string output;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            output = firstLine(test::run({"xdotool", "getactivewindow"}).output);
-            return !output.empty() &&
-                   property(output, "_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
-        },
-        kDeadline));
+    const std::string output = activeFullScreenWindow();
+    ASSERT_FALSE(output.empty());
     EXPECT_NE(property(output, "_NET_WM_NAME").find("= \"Ardel\""), std::string::npos)
         << property(output, "_NET_WM_NAME");
     ASSERT_TRUE(test::waitUntil([&] { return stackingIndex(output) > stackingIndex(main); }, kDeadline));
@@ -90,6 +99,32 @@ TEST_F(ArdelProgramWithWindowManager, SaveAsOverTheFullScreenOutputOpensItsPanel
         [&] { return property(output, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos; }, kDeadline));
     EXPECT_GT(stackingIndex(output), stackingIndex(main));
     EXPECT_TRUE(editor->running());
+}
+
+// Open with unsaved changes asks first, in the main window: that window comes above the output
+// while the question is up, and Return reaches the question (Continue opens the panel).
+TEST_F(ArdelProgramWithWindowManager, AQuestionAskedOverTheFullScreenOutputComesAboveIt) {
+    env.set("NO_AT_BRIDGE", "1");
+    std::unique_ptr<Program> editor;
+    const std::string main = startEditor(editor, {"project.ardel"});
+    ASSERT_FALSE(main.empty()) << editor->err();
+    ASSERT_EQ(test::run({"xdotool", "key", "--window", main, "m"}).exitCode, 0);
+    ASSERT_FALSE(windowNamed("^Ardel - project \\*$").empty());
+    ASSERT_EQ(test::run({"xdotool", "key", "--window", main, "ctrl+shift+f"}).exitCode, 0);
+    const std::string output = activeFullScreenWindow();
+    ASSERT_FALSE(output.empty());
+    ASSERT_TRUE(test::waitUntil([&] { return stackingIndex(output) > stackingIndex(main); }, kDeadline));
+
+    ASSERT_EQ(test::run({"xdotool", "key", "--window", output, "ctrl+o"}).exitCode, 0);
+    EXPECT_TRUE(test::waitUntil([&] { return stackingIndex(main) > stackingIndex(output); }, kDeadline))
+        << "main window at " << stackingIndex(main) << ", full-screen output at " << stackingIndex(output);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return firstLine(test::run({"xdotool", "getactivewindow"}).output) == main;
+        },
+        kDeadline));
+    ASSERT_EQ(test::run({"xdotool", "key", "Return"}).exitCode, 0);
+    EXPECT_FALSE(windowNamed("^Open Project$").empty());
 }
 
 }  // namespace
