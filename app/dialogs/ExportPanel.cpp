@@ -170,7 +170,7 @@ void ExportPanel::refreshForSequence() {
 
     morvel::File folder;
     if (!first && !pathEditor.getText().isEmpty())
-        folder = morvel::File(pathEditor.getText()).getParentDirectory();
+        folder = outputFile().getParentDirectory();
     else if (!editor.projectPath.getFullPathName().isEmpty())
         folder = editor.projectPath.getParentDirectory();
     else

@@ -39,10 +39,14 @@ morvel::String outputRefusal(Editor& editor, const morvel::String& path) {
     return {};
 }
 
+morvel::File ExportPanel::outputFile() const {
+    return editor.projectFolder().getChildFile(morvel::File(pathEditor.getText()).getFullPathName().toStringView());
+}
+
 std::optional<ExportSettings> ExportPanel::collect() {
     const Sequence& seq = editor.sequence;
     ExportSettings s;
-    s.path = pathEditor.getText();
+    s.path = outputFile().getFullPathName();
     s.format = formatBox.getSelectedId() - 1;
     s.gifFps = gifFrameRate;
     const int sizeIndex = sizeBox.getSelectedId() - 1;
@@ -159,7 +163,7 @@ void ExportPanel::cancel() {
 }
 
 void ExportPanel::browse() {
-    const morvel::File current(pathEditor.getText());
+    const morvel::File current = outputFile();
     const std::string extension = exportFormatExtension(formatBox.getSelectedId() - 1);
     const auto chosen = morvel::saveFileDialog(std::string(tr("Export")), {{extension, {extension}}},
                                                current.getParentDirectory().getFullPathName().toStdString(),

@@ -465,6 +465,9 @@ public:
     // Generated") in the videos folder. Not created here.
     morvel::File downloadsFolder() const;
     morvel::File generatedFolder() const;
+    // The saved project's folder, else the home folder: where the file choosers open, and what a
+    // relative path the user types is read against.
+    morvel::File projectFolder() const;
     // Starts the one background download of a web address into downloadsFolder; false, with the
     // reason in `error`, while one runs, for an address that is not http(s), or without yt-dlp
     // (then the error is the tool's name).

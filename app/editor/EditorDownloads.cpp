@@ -36,6 +36,12 @@ morvel::File Editor::generatedFolder() const {
     return mediaFolder("ARDEL_GENERATED_DIR", " Generated", "Ardel Generated", projectPath);
 }
 
+morvel::File Editor::projectFolder() const {
+    if (projectPath.getFullPathName().isEmpty())
+        return morvel::File::getSpecialLocation(morvel::File::home);
+    return projectPath.getParentDirectory();
+}
+
 bool Editor::importFromUrl(const morvel::String& address, morvel::String* error, urlimport::Quality quality) {
     const auto refuse = [error](const morvel::String& text) {
         if (error != nullptr)

@@ -519,7 +519,8 @@ void EffectControlsPanel::LutRow::setPath(const morvel::String& path) {
 }
 
 void EffectControlsPanel::LutRow::browse() {
-    const auto chosen = morvel::openFileDialog(tr("Choose LUT"), {{tr("Cube LUT"), {"cube"}}}, {});
+    const auto chosen =
+        morvel::openFileDialog(tr("Choose LUT"), {{tr("Cube LUT"), {"cube"}}}, panel.editor.projectFolder().getPath());
     if (chosen)
         setPath(chosen->string());
 }

@@ -256,7 +256,8 @@ void VovaravPanel::LutRow::picked(int id) {
     if (id == 1) {
         panel.setLut(role_, {});
     } else if (id == 3) {
-        const auto chosen = morvel::openFileDialog(tr("Choose LUT"), {{tr("Cube LUT"), {"cube"}}}, {});
+        const auto chosen = morvel::openFileDialog(tr("Choose LUT"), {{tr("Cube LUT"), {"cube"}}},
+                                                   panel.editor_.projectFolder().getPath());
         if (!chosen)
             fill();
         else

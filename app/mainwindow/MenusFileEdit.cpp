@@ -41,7 +41,8 @@ void newProject(MainComponent& main) {
 }
 
 void importXml(MainComponent& main) {
-    const auto chosen = morvel::openFileDialog(tr("Import XML"), {{"Final Cut Pro XML", {"xml"}}}, {});
+    const auto chosen = morvel::openFileDialog(tr("Import XML"), {{"Final Cut Pro XML", {"xml"}}},
+                                               main.editor.projectFolder().getPath());
     if (!chosen)
         return;
     if (const morvel::String error = main.editor.importFcpXml(morvel::String(chosen->string())); !error.isEmpty())
@@ -62,7 +63,8 @@ void exportInterchange(MainComponent& main, const InterchangeExport& kind) {
     // The name comes from the project file: "/" or ".." must not steer the chooser elsewhere.
     const std::string suggestion =
         safeFileName(main.editor.sequence.name.toStdString()).toStdString() + "." + kind.extension;
-    const auto chosen = morvel::saveFileDialog(tr(kind.title), {{kind.filterName, {kind.extension}}}, {}, suggestion);
+    const auto chosen = morvel::saveFileDialog(tr(kind.title), {{kind.filterName, {kind.extension}}},
+                                               main.editor.projectFolder().getPath(), suggestion);
     if (!chosen)
         return;
     if (const morvel::String error = (main.editor.*kind.write)(morvel::String(chosen->string())); !error.isEmpty())

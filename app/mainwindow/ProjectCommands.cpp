@@ -53,7 +53,8 @@ bool MainComponent::saveProject(bool saveAs, std::function<void(bool written)> d
     if (saveAs || path.isEmpty()) {
         // A name read from a project may hold "/" or "..": propose one file-name component.
         const morvel::String proposed = safeFileName(editor.sequence.name.toStringView()) + kProjectExtension;
-        const auto chosen = morvel::saveFileDialog(tr("Save Project"), projectFilter(), {}, proposed.toStdString());
+        const auto chosen = morvel::saveFileDialog(tr("Save Project"), projectFilter(),
+                                                   editor.projectFolder().getPath(), proposed.toStdString());
         if (!chosen)
             return false;
         path = morvel::String(chosen->string());
@@ -75,7 +76,8 @@ bool MainComponent::saveProject(bool saveAs, std::function<void(bool written)> d
 
 void MainComponent::openProjectDialog() {
     confirmDiscard(tr("Open Project"), [](MainComponent& main) {
-        const auto chosen = morvel::openFileDialog(tr("Open Project"), projectFilter(), {});
+        const auto chosen =
+            morvel::openFileDialog(tr("Open Project"), projectFilter(), main.editor.projectFolder().getPath());
         if (!chosen)
             return;
         const morvel::String error = main.editor.openProject(morvel::String(chosen->string()));
@@ -132,7 +134,8 @@ void MainComponent::importFromUrlDialog() {
 
 void MainComponent::saveDiagnosticReport() {
     const std::string proposed = "Ardel-report-" + localTimeStamp() + ".zip";
-    const auto chosen = morvel::saveFileDialog(tr("Save Diagnostic Report"), {{"Zip", {"zip"}}}, {}, proposed);
+    const auto chosen = morvel::saveFileDialog(tr("Save Diagnostic Report"), {{"Zip", {"zip"}}},
+                                               editor.projectFolder().getPath(), proposed);
     if (!chosen)
         return;
     const morvel::File target(morvel::String(chosen->string()));

@@ -9,6 +9,7 @@
 namespace ardel {
 
 FullscreenOutput::FullscreenOutput(Editor& e, std::function<void()> close) : editor(e), onClose(std::move(close)) {
+    setName("Ardel");  // the window's title
     setOpaque(true);
     setWantsKeyboardFocus(true);
     view.setRenderer(presenter.get());

@@ -40,7 +40,8 @@ void ProgramMonitor::exportFrame() {
     // The name comes from the project (or an MCP client): one file-name component of it.
     const std::string suggestion = fmt::format("{} {}.png", safeFileName(s.name.toStdString()).toStdString(),
                                                ardel::timecode(editor.playhead, s.fps).toStdString());
-    const auto chosen = morvel::saveFileDialog(tr("Export Frame"), {{"PNG", {"png"}}}, {}, suggestion);
+    const auto chosen =
+        morvel::saveFileDialog(tr("Export Frame"), {{"PNG", {"png"}}}, editor.projectFolder().getPath(), suggestion);
     if (!chosen)
         return;
     AnyCompositor renderer(editor.mediaPool, editor.gpuRendering);

@@ -195,7 +195,8 @@ void CaptionsPanel::mouseDoubleClick(const morvel::MouseEvent& e) {
 
 void CaptionsPanel::importDialog() {
     const auto chosen = morvel::openFileDialog(std::string(tr("Import Captions")),
-                                               {morvel::FileFilter{std::string(tr("Captions")), {"srt", "vtt"}}}, {});
+                                               {morvel::FileFilter{std::string(tr("Captions")), {"srt", "vtt"}}},
+                                               editor_.projectFolder().getPath());
     if (!chosen)
         return;
     if (const morvel::String error = editor_.importCaptions(morvel::File(morvel::String(chosen->string())));
@@ -214,7 +215,7 @@ void CaptionsPanel::exportDialog() {
     const auto chosen = morvel::saveFileDialog(std::string(tr("Export Captions")),
                                                {morvel::FileFilter{std::string(tr("SubRip")), {"srt"}},
                                                 morvel::FileFilter{std::string(tr("WebVTT")), {"vtt"}}},
-                                               {}, proposedExportName().toStdString());
+                                               editor_.projectFolder().getPath(), proposedExportName().toStdString());
     if (!chosen)
         return;
     if (const morvel::String error = editor_.exportCaptions(morvel::File(morvel::String(chosen->string())));

@@ -489,8 +489,8 @@ void ProjectPanel::applyInterpretedRate(std::int32_t id, const String& text) {
 
 void ProjectPanel::importDialog() {
     const auto chosen = morvel::openItemsDialog(
-        std::string(tr("Import")), std::vector<morvel::FileFilter>{{std::string(tr("Media")), mediaExtensions()}}, {},
-        true, true, true);
+        std::string(tr("Import")), std::vector<morvel::FileFilter>{{std::string(tr("Media")), mediaExtensions()}},
+        editor_.projectFolder().getPath(), true, true, true);
     if (!chosen.empty())
         importFromChooser(pathsOf(chosen));
 }
@@ -498,7 +498,8 @@ void ProjectPanel::importDialog() {
 void ProjectPanel::importSequenceDialog() {
     const auto chosen = morvel::openFileDialog(
         std::string(tr("Import Image Sequence (select one image of the sequence)")),
-        std::vector<morvel::FileFilter>{{std::string(tr("Images")), {"png", "jpg", "jpeg", "bmp", "gif"}}}, {});
+        std::vector<morvel::FileFilter>{{std::string(tr("Images")), {"png", "jpg", "jpeg", "bmp", "gif"}}},
+        editor_.projectFolder().getPath());
     if (!chosen)
         return;
     String error;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/gui/ComponentPeer.h"
+#include "framework/gui/NativePlatform.h"
 #include "framework/system/MessageLoop.h"
 
 namespace morvel {
@@ -52,6 +53,16 @@ EntryPtr ModalComponentManager::findEntry(const Component* identity) const {
 void ModalComponentManager::remove(const EntryPtr& entry) {
     std::erase(entries_, entry);
     markWindowModal(entry->component.getComponent(), false);
+    showLastingModals();
+}
+
+void ModalComponentManager::showLastingModals() {
+    const bool shown =
+        std::any_of(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return alive(e) && !e->cancelHandler; });
+    if (shown == lastingShown_)
+        return;
+    lastingShown_ = shown;
+    NativePlatform::get().setModalShown(shown);
 }
 
 void ModalComponentManager::startModal(Component* component, std::function<void(int)> callback,
@@ -65,6 +76,7 @@ void ModalComponentManager::startModal(Component* component, std::function<void(
     entry->deleteWhenDismissed = deleteWhenDismissed;
     entries_.push_back(std::move(entry));
     markWindowModal(component, true);
+    showLastingModals();
 }
 
 void ModalComponentManager::endModal(const Component* component, int returnValue) {
@@ -132,6 +144,7 @@ Component* ModalComponentManager::getModalComponentFor(const Component* componen
 void ModalComponentManager::setCancelHandler(const Component* component, std::function<void(bool)> handler) {
     if (const EntryPtr entry = findEntry(component))
         entry->cancelHandler = std::move(handler);
+    showLastingModals();
 }
 
 void ModalComponentManager::cancel(const EntryPtr& entry, bool flag) {

@@ -51,8 +51,11 @@ public:
 private:
     std::shared_ptr<Entry> findEntry(const Component* identity) const;
     void remove(const std::shared_ptr<Entry>& entry);
+    // Tells the platform whether a modal component without a cancel handler is up.
+    void showLastingModals();
 
     std::vector<std::shared_ptr<Entry>> entries_;  // oldest first
+    bool lastingShown_ = false;
 };
 
 }  // namespace morvel

@@ -36,6 +36,9 @@ public:
     // Whether what lies behind a transparent window shows through it (on X11 only while a
     // compositing manager runs); true unless the platform knows otherwise.
     virtual bool supportsTransparentWindows() { return true; }
+    // Whether a lasting modal component (an alert or a dialog, not a menu) is up: windows kept
+    // above others then step down, so that the window holding it can come over them.
+    virtual void setModalShown(bool) {}
 
     // The installed platform (the headless one until set).
     static NativePlatform& get();

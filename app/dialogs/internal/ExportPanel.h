@@ -32,6 +32,8 @@ public:
     std::pair<std::int64_t, std::int64_t> selectedClipsSpan() const;
     // The settings, or nothing with the reason in the status line.
     std::optional<ExportSettings> collect();
+    // The path field's file; a relative path is read against the project's folder.
+    morvel::File outputFile() const;
     void start();
     void queue();
     void cancel();

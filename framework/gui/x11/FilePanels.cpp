@@ -19,6 +19,7 @@
 #include "framework/core/StringArray.h"
 #include "framework/gui/Application.h"
 #include "framework/gui/x11/Display.h"
+#include "framework/gui/x11/X11View.h"
 #include "framework/system/ChildProcess.h"
 #include "framework/system/Logger.h"
 #include "framework/system/MessageLoop.h"
@@ -115,9 +116,18 @@ StringArray panelArguments(PanelKind kind, const std::string& title, const std::
     return args;
 }
 
+// Held while a panel is up, from before it maps.
+struct PanelShown {
+    PanelShown() { x11::X11View::setPanelShown(true); }
+    ~PanelShown() { x11::X11View::setPanelShown(false); }
+    PanelShown(const PanelShown&) = delete;
+    PanelShown& operator=(const PanelShown&) = delete;
+};
+
 // The chosen paths, in order; empty when cancelled, when zenity cannot run, or when the loop
 // is asked to stop meanwhile (the panel is then closed).
 std::vector<std::filesystem::path> runPanel(const StringArray& args) {
+    const PanelShown shown;
     ChildProcess child;
     child.stdinFromDevNull = true;
     if (!child.start(args, ChildProcess::stdOut)) {

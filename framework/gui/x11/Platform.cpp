@@ -379,6 +379,10 @@ std::unique_ptr<NativeView> Platform::createChild(void* parentView, float width,
     return view;
 }
 
+void Platform::setModalShown(bool shown) {
+    X11View::setModalShown(shown);
+}
+
 void Platform::simulateAppActivation(bool active) {
     // Sent to each window of ours and taken back through the same translation as real focus.
     Display& x = Display::get();

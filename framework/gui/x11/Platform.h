@@ -21,6 +21,7 @@ public:
     std::unique_ptr<NativeView> createChild(void* parentView, float width, float height,
                                             NativeViewListener* listener) override;
     void simulateAppActivation(bool active) override;
+    void setModalShown(bool shown) override;
     // Only while a compositing manager runs.
     bool supportsTransparentWindows() override;
 };

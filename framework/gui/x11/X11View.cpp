@@ -38,6 +38,8 @@ constexpr long kSourceApplication = 1;
 constexpr unsigned long kMotifHintsDecorations = 2;
 
 bool gAppActive = false;
+bool gPanelShown = false;
+bool gModalShown = false;
 
 const char* windowTypeName(bool popup, WindowKind kind, bool ownedOrModal) {
     // A tooltip is a pop-up too; its own type lets compositors treat it as one.
@@ -559,7 +561,8 @@ void X11View::applyLevel() {
     if (window_ == 0 || isChild_ || isPopup_)
         return;
     const bool floating =
-        level_ == WindowLevel::onTop || (level_ == WindowLevel::onTopWhileActive && gAppActive) || fakeFullScreen_;
+        !gPanelShown && !gModalShown &&
+        (level_ == WindowLevel::onTop || (level_ == WindowLevel::onTopWhileActive && gAppActive) || fakeFullScreen_);
     if (floating == floating_)
         return;
     floating_ = floating;
@@ -585,6 +588,26 @@ void X11View::setAppActive(bool active) {
             if (!active && view->isPopup_ && view->mapped_)
                 XUnmapWindow(view->d_, view->window_);
         }
+}
+
+void X11View::setPanelShown(bool shown) {
+    if (gPanelShown == shown)
+        return;
+    gPanelShown = shown;
+    applyLevels();
+}
+
+void X11View::setModalShown(bool shown) {
+    if (gModalShown == shown)
+        return;
+    gModalShown = shown;
+    applyLevels();
+}
+
+void X11View::applyLevels() {
+    for (const ::Window window : Display::get().topLevels())
+        if (auto* view = dynamic_cast<X11View*>(Display::get().getOwner(window)))
+            view->applyLevel();
 }
 
 void X11View::setOwner(NativeView* owner) {

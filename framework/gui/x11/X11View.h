@@ -43,6 +43,13 @@ public:
     // none has it (or told by simulateAppActivation).
     static bool isAppActive();
     static void setAppActive(bool active);
+    // While a file panel of another program is up, windows kept above (the full-screen output)
+    // step down to the normal layer: the window manager cannot stack the panel over them, as it
+    // is transient for none of ours.
+    static void setPanelShown(bool shown);
+    // The same while a lasting modal component of ours (an alert or a dialog, not a menu) is up:
+    // the window manager keeps the window that holds it under a window in the layer above.
+    static void setModalShown(bool shown);
 
     // ---- NativeView ----
     void* nativeHandle() const override;
@@ -112,6 +119,7 @@ private:
     void grabInput();
     void releaseGrab();
     void applyLevel();
+    static void applyLevels();
     void applyTransparency();
     void updateMonitor();
 

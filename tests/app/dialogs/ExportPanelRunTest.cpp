@@ -215,5 +215,38 @@ TEST_F(ExportPanelRun, ASequenceNamedDotDotSlashExportsInsideTheProjectFolder) {
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "x.wav"));
 }
 
+// A relative path typed in the field is read against the project's folder (the home folder for
+// an unsaved project), never the process's working folder: the export lands there, and a
+// missing folder is named in full.
+TEST_F(ExportPanelRun, ARelativePathIsReadAgainstTheProjectsFolder) {
+    useColourSequence();
+    const auto projectFolder = scratch.path() / "project";
+    std::filesystem::create_directory(projectFolder);
+    ASSERT_EQ(editor->saveProject(morvel::String((projectFolder / "p.ardel").string())).toStdString(), "");
+    ExportPanel panel(*editor, true);
+    panel.formatBox.setSelectedId(ExportSettings::audioWav + 1, morvel::noNotification);
+    panel.pathEditor.setText("relative-export.wav", false);
+    panel.exportButton.onClick();
+    waitForExport(panel);
+    EXPECT_TRUE(std::filesystem::exists(projectFolder / "relative-export.wav")) << panel.status.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "relative-export.wav"));
+    std::filesystem::remove(std::filesystem::current_path() / "relative-export.wav");
+
+    const std::string home = morvel::File::getSpecialLocation(morvel::File::home).getFullPathName().toStdString();
+    struct Case {
+        bool saved;
+        std::string folderNamed;
+    };
+    for (const Case& c : {Case{true, (projectFolder / "missing-sub").string()}, Case{false, home + "/missing-sub"}}) {
+        if (!c.saved)
+            editor->newProject();
+        useColourSequence();
+        ExportPanel refusing(*editor, true);
+        refusing.pathEditor.setText("missing-sub/out.wav", false);
+        refusing.exportButton.onClick();
+        EXPECT_EQ(refusing.status.toStdString(), "Folder does not exist: " + c.folderNamed) << "saved " << c.saved;
+    }
+}
+
 }  // namespace
 }  // namespace ardel

@@ -72,6 +72,12 @@ protected:
         return at == std::string::npos ? std::string()
                                        : argv.substr(at + key.size(), argv.find('\0', at) - at - key.size());
     }
+    // The name proposed in the chooser, which opens in the project's folder.
+    std::string proposedName() const {
+        const std::string path = chooserArgument("filename");
+        const std::string folder = editor->projectFolder().getFullPathName().toStdString() + "/";
+        return path.starts_with(folder) ? path.substr(folder.size()) : "<not in the project's folder> " + path;
+    }
 
     static morvel::AlertWindow* alert() {
         return dynamic_cast<morvel::AlertWindow*>(morvel::Component::getCurrentlyModalComponent());

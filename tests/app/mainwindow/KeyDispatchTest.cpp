@@ -325,7 +325,7 @@ const Case kCommandKeys[] = {
     {"cmd + alt + C", B::plain, true, "step Add Caption; selection 0"},
     {"cmd + D", B::plain, true, "step Apply Default Transition; transitions +2"},
     {"cmd + shift + D", B::plain, true, "step Apply Default Transition"},
-    {"cmd + shift + F", B::plain, true, "fullscreen 1; window -"},
+    {"cmd + shift + F", B::plain, true, "fullscreen 1; window Ardel"},
     {"cmd + F", B::plain, false, ""},
     {"cmd + G", B::pair, true, "step Group"},
     {"cmd + shift + G", B::grouped, true, "step Ungroup"},

@@ -388,6 +388,10 @@ protected:
                 return a.substr(prefix.size());
         return "<none>";
     }
+    // The name proposed in the panel, which opens in the project's folder.
+    std::string proposedName() const {
+        return argument("--filename=" + editor->projectFolder().getFullPathName().toStdString() + "/");
+    }
 };
 
 TEST_F(InterchangeFlows, ExportsProposeOneFileNameAndWriteTheFile) {
@@ -407,7 +411,7 @@ TEST_F(InterchangeFlows, ExportsProposeOneFileNameAndWriteTheFile) {
         answer(out);
         ASSERT_TRUE(choose(kFile, row.label));
         EXPECT_EQ(argument("--title="), row.title);
-        EXPECT_EQ(argument("--filename="), proposed + "." + row.extension);
+        EXPECT_EQ(proposedName(), proposed + "." + row.extension);
         EXPECT_EQ(alert(), nullptr);
         const auto first =
             test::runPython("import sys; print(open(sys.argv[1]).readline().strip()[:6])", {out.string()});
@@ -454,7 +458,7 @@ TEST_F(InterchangeFlows, ProjectItemsRunTheProjectCommands) {
     editor->setDirty(true);
     ASSERT_TRUE(choose(kFile, "Save As..."));
     ASSERT_TRUE(written());
-    EXPECT_EQ(argument("--filename="), "Second.ardel");
+    EXPECT_EQ(proposedName(), "Second.ardel");
     EXPECT_EQ(editor->projectPath.getFullPathName().toStdString(), other.string());
     EXPECT_EQ(nameInFile(other), "Second\n");
 
@@ -507,7 +511,7 @@ TEST_F(InterchangeFlows, HostileSequenceNamesProposeOneVisibleFileName) {
         for (const char* label : {"Export EDL (CMX3600)...", "Export Final Cut Pro XML..."}) {
             fs::remove(dir / "argv");
             ASSERT_TRUE(choose(kFile, label));
-            const std::string proposed = argument("--filename=");
+            const std::string proposed = proposedName();
             EXPECT_EQ(test::runPython("import os, sys; p = sys.argv[1]; print(os.path.basename(p) == p and"
                                       " not p.startswith('.') and '\\n' not in p)",
                                       {proposed})

@@ -24,7 +24,7 @@ TEST_F(CommandsTest, SavingANeverSavedProjectProposesOneFileNameComponent) {
     editor->sequence.name = "a/../b";
     EXPECT_FALSE(save(false));  // the chooser is cancelled
     ASSERT_TRUE(chooserRan()) << "Save of a never-saved project opens the chooser";
-    const std::string proposed = chooserArgument("filename");
+    const std::string proposed = proposedName();
     EXPECT_EQ(proposed, (safeFileName("a/../b") + ".ardel").toStdString());
     EXPECT_EQ(test::runPython("import os, sys; p = sys.argv[1]; print(os.path.basename(p) == p and '..' not in "
                               "p.split(os.sep))",
@@ -382,8 +382,7 @@ TEST_F(CommandsTest, TheMcpBoxExplainsBothConnectionsWithItsButtons) {
 TEST_F(CommandsTest, TheDiagnosticReportIsAZipPythonOpensAndItsPlaceIsShown) {
     answer(dir / "report.zip");
     main->saveDiagnosticReport();
-    EXPECT_TRUE(std::regex_match(chooserArgument("filename"), std::regex(R"(Ardel-report-\d{8}-\d{4}\.zip)")))
-        << chooserArgument("filename");
+    EXPECT_TRUE(std::regex_match(proposedName(), std::regex(R"(Ardel-report-\d{8}-\d{4}\.zip)"))) << proposedName();
     EXPECT_EQ(chooserArgument("title"), "Save Diagnostic Report");
     EXPECT_EQ(shown(), "Diagnostic Report: Report saved:\n" + (dir / "report.zip").string() +
                            "\n\nPlease send us this file (and describe how the problem occurred).");

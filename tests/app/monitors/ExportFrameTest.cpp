@@ -48,12 +48,12 @@ protected:
         ::setenv("FAKE_ZENITY_OUT", (chosen.string() + "\n").c_str(), 1);
         ::setenv("FAKE_ZENITY_EXIT", std::to_string(exitCode).c_str(), 1);
     }
-    // The name zenity was given to suggest.
+    // The name zenity was given to suggest, in the project's folder where the panel opens.
     std::string suggested() const {
         const std::string argv = test::readFile(bin / "argv");
-        const std::string key = std::string("--filename=");
+        const std::string key = "--filename=" + editor.projectFolder().getFullPathName().toStdString() + "/";
         const auto at = argv.find(key);
-        return at == std::string::npos ? std::string()
+        return at == std::string::npos ? std::string("<not in the project's folder>")
                                        : argv.substr(at + key.size(), argv.find('\0', at) - at - key.size());
     }
     std::unique_ptr<ProgramMonitor> monitorAt(std::int64_t frame) {

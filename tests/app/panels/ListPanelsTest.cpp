@@ -175,11 +175,13 @@ TEST_F(CaptionFiles, ExportsReadByFfprobeAndAHostileNameStaysInTheFolder) {
         ::setenv("FAKE_ZENITY_OUT", (out.string() + "\n").c_str(), 1);
         captions.exportDialog();
         const std::vector<std::string> args = zenityArgs();
+        // The panel opens in the project's folder, with one file name in it.
+        const std::string folder = "--filename=" + editor->projectFolder().getFullPathName().toStdString() + "/";
         const auto name =
-            std::find_if(args.begin(), args.end(), [](const std::string& a) { return a.starts_with("--filename="); });
+            std::find_if(args.begin(), args.end(), [&](const std::string& a) { return a.starts_with(folder); });
         ASSERT_NE(name, args.end());
-        EXPECT_EQ(name->find('/'), std::string::npos) << *name;
-        EXPECT_EQ(name->find(".."), std::string::npos) << *name;
+        EXPECT_EQ(name->find('/', folder.size()), std::string::npos) << *name;
+        EXPECT_EQ(name->find("..", folder.size()), std::string::npos) << *name;
         ASSERT_TRUE(fs::exists(out));
         const test::CommandResult probe = test::run({"ffprobe", "-v", "error", "-show_entries",
                                                      "packet=pts_time,duration_time", "-of", "csv=p=0", out.string()});
