@@ -59,6 +59,9 @@ ToolResult saveProject(Editor& editor, const Var& args) {
     String target = hasArg(args, "path") ? str(args["path"]) : String(editor.projectPath.getFullPathName());
     if (target.isEmpty())
         throw ToolError("The project has no file yet: give a path");
+    // Before the extension, which would turn "cuts/" into a hidden "cuts/.ardel".
+    if (target.endsWith("/") || morvel::File(target).isDirectory())
+        throw ToolError(fmt::format("Will not save to {}: it is a folder", target.toStringView()));
     target = withExtension(target, kProjectExtension, true);
     refuseOtherKind(target, FileKind::project);
     if (const String error = editor.saveProject(target); !error.isEmpty())
