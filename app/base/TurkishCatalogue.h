@@ -16,7 +16,7 @@ struct CatalogueRow {
 // Every row of the table, in its order.
 std::span<const CatalogueRow> turkishCatalogueRows();
 
-inline constexpr std::size_t kTurkishCatalogueRows = 1356;
-inline constexpr std::size_t kTurkishCatalogueTexts = 1257;
+inline constexpr std::size_t kTurkishCatalogueRows = 1359;
+inline constexpr std::size_t kTurkishCatalogueTexts = 1260;
 
 }  // namespace ardel
