@@ -28,6 +28,7 @@
 #include "app/audio/VoiceoverRecorder.h"
 #include "app/audio/dsp/LoudnessMeter.h"
 #include "app/editor/CaptureBackend.h"
+#include "app/editor/ProjectLock.h"
 #include "app/export/ExportJob.h"
 #include "app/media/ImportDiagnosis.h"
 #include "app/media/MediaPool.h"
@@ -644,14 +645,21 @@ public:
     void newProject();
     // The load error with nothing changed, else empty or the missing-media notice: media that
     // cannot be imported stay in the pool offline, under their ids.
-    morvel::String openProject(const morvel::String& path);
-    // The writer's error with nothing changed, else empty.
-    morvel::String saveProject(const morvel::String& path);
+    // With takeLock false the file opens read-only: the lock stays with whoever holds it.
+    morvel::String openProject(const morvel::String& path, bool takeLock = true);
+    // The writer's error with nothing changed, else empty. A file another running editor has
+    // open (its lock beside the file) is refused with heldElsewhereText unless overrideLock.
+    morvel::String saveProject(const morvel::String& path, bool overrideLock = false);
+    // The other running editor that has the file open, if any (ProjectLock.h). While a project
+    // with a file is open this editor holds that file's lock; open and save take it, new and
+    // the end of the Editor give it back.
+    std::optional<LockHolder> projectHeldElsewhere(const morvel::String& path) const;
     // The same without waiting for the disk: the project as it is now is taken at the call and
     // written on a worker (saves in the order asked); `done` hears the writer's error (empty on
     // success) on the message thread, after the project is marked saved. Edits made meanwhile
     // keep the project modified.
-    void saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done);
+    void saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done,
+                                 bool overrideLock = false);
     // Writes the file for both saves, on the thread that writes (a test holds it there); empty:
     // the project file writer.
     using ProjectWriter = std::function<morvel::Result<void>(const morvel::File&, const ProjectData&)>;
@@ -661,7 +669,8 @@ public:
 
     // $ARDEL_AUTOSAVE_DIR when set and not empty, else "Autosave" in the application-data folder.
     static morvel::File defaultAutosaveDir();
-    // "{name}-{hash:016x}.ardel" in autosaveDir, after projectPath (runTag while untitled).
+    // "{name}-{hash:016x}.ardel" in autosaveDir: the hash of runTag while untitled, else of the
+    // project path, a line feed and runTag, so two editors on one project never share one.
     morvel::File autosavePath() const;
     // Writes the autosave and its ".pid" companion when something changed since the last save
     // or autosave; false when it wrote nothing (a failure is retried by the next due check).
@@ -1032,6 +1041,9 @@ private:
     // The load error, else the missing-media notice (maybe empty); `remember` puts the path in
     // the recent list.
     morvel::Result<morvel::String> openProjectFile(const morvel::String& path, bool remember);
+    // Takes the file's lock, giving back the one held before (none for an empty file).
+    void holdProjectLock(const morvel::File& file);
+    morvel::File lockedProject_;
     // The timer's autosave check at the tick's steady-clock reading (unless autosaveClock is set).
     void autosaveIfDue(double now);
     // Unsaved changes that an autosave would write.

@@ -70,7 +70,8 @@ morvel::File Editor::autosavePath() const {
     const bool untitled = projectPath.getFullPathName().isEmpty();
     const morvel::String name =
         untitled ? morvel::String(kUntitledAutosaveName) : projectPath.getFileNameWithoutExtension();
-    const std::uint64_t hash = untitled ? runTag.hash() : projectPath.getFullPathName().hash();
+    const std::uint64_t hash =
+        untitled ? runTag.hash() : morvel::String(projectPath.getFullPathName() + "\n" + runTag).hash();
     return autosaveDir.getChildFile(fmt::format("{}-{:016x}.ardel", name.toStringView(), hash));
 }
 
@@ -182,6 +183,7 @@ morvel::String Editor::recover(const Recovery& recovery) {
     if (!opened)
         return opened.getError();
     projectPath = recovery.projectPath.isEmpty() ? morvel::File() : morvel::File(recovery.projectPath);
+    holdProjectLock(projectPath);
     discardRecovery(recovery);
     setDirty(true);
     ++changeCounter;

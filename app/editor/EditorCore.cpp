@@ -7,6 +7,7 @@
 
 #include "app/audio/MixSnapshot.h"
 #include "app/base/Language.h"
+#include "app/base/ProcessHelpers.h"
 #include "app/editor/Editor.h"
 #include "app/editor/internal/BackgroundJobs.h"
 #include "app/editor/internal/JobRecords.h"
@@ -23,8 +24,8 @@ namespace ardel {
 Editor::Editor(PlaybackEngine::Clock clock) : engine(std::move(clock)), sequence(Sequence::makeDefault()) {
     sequence.name = trf("Sequence {:02}", 1);
     mediaPool.addListener(this);
-    runTag = morvel::String(
-        fmt::format("{}-{}", morvel::Time::currentTimeMillis() / 1000, fmt::ptr(static_cast<const void*>(this))));
+    runTag = morvel::String(fmt::format("{}-{}-{}", morvel::Time::currentTimeMillis() / 1000, currentProcessId(),
+                                        fmt::ptr(static_cast<const void*>(this))));
     // Without a device the engine runs on its wall clock; the engine logs why.
     (void)engine.openAudioDevice(false);
     gpuRendering = GpuCompositor::isAvailable();
@@ -51,6 +52,7 @@ Editor::~Editor() {
     engine.stop();
     mediaPool.removeListener(this);
     discardAutosave();
+    holdProjectLock(morvel::File());
 }
 
 void Editor::notify(Notification callback) {

@@ -63,6 +63,7 @@ void Editor::newProject() {
     selectedTransition.reset();
     selectedCaption = -1;
     primaryClip = 0;
+    holdProjectLock(morvel::File());
     projectPath = morvel::File();
     playhead = 0;
     engine.setPosition(0.0);
@@ -76,9 +77,27 @@ void Editor::newProject() {
         onTitleChanged();
 }
 
-morvel::String Editor::openProject(const morvel::String& path) {
+morvel::String Editor::openProject(const morvel::String& path, bool takeLock) {
     auto opened = openProjectFile(path, true);
-    return opened ? opened.getValue() : opened.getError();
+    if (!opened)
+        return opened.getError();
+    if (takeLock)
+        holdProjectLock(projectPath);
+    return opened.getValue();
+}
+
+std::optional<LockHolder> Editor::projectHeldElsewhere(const morvel::String& path) const {
+    return otherLockHolder(morvel::File(path));
+}
+
+void Editor::holdProjectLock(const morvel::File& file) {
+    // Taken again for the same file too: a save made over another editor's lock takes it back.
+    if (lockedProject_.getFullPathName().isNotEmpty() && !(file == lockedProject_))
+        releaseProjectLock(lockedProject_);
+    lockedProject_ = morvel::File();
+    // A folder this user may not write still opens; it just goes unlocked.
+    if (file.getFullPathName().isNotEmpty() && takeProjectLock(file))
+        lockedProject_ = file;
 }
 
 morvel::Result<morvel::String> Editor::openProjectFile(const morvel::String& path, bool remember) {
@@ -157,8 +176,10 @@ morvel::String written(const Editor::ProjectWriter& writer, const morvel::File& 
 
 }  // namespace
 
-morvel::String Editor::saveProject(const morvel::String& path) {
+morvel::String Editor::saveProject(const morvel::String& path, bool overrideLock) {
     const morvel::File file(path);
+    if (const auto holder = otherLockHolder(file); holder && !overrideLock)
+        return heldElsewhereText(file, *holder);
     if (lastSave_.valid())
         lastSave_.wait();  // an earlier background save must not land over this one
     morvel::String error = written(projectWriter, file, projectData(sequence));
@@ -167,7 +188,13 @@ morvel::String Editor::saveProject(const morvel::String& path) {
     return error;
 }
 
-void Editor::saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done) {
+void Editor::saveProjectInBackground(const morvel::String& path, std::function<void(const morvel::String&)> done,
+                                     bool overrideLock) {
+    if (const auto holder = otherLockHolder(morvel::File(path)); holder && !overrideLock) {
+        if (done)
+            done(heldElsewhereText(morvel::File(path), *holder));
+        return;
+    }
     auto data = std::make_shared<const ProjectData>(projectData(sequence));
     const morvel::File file(path);
     const std::uint64_t change = changeCounter, marks = dirtyMarks;
@@ -195,6 +222,7 @@ void Editor::projectSaved(const morvel::File& file, std::uint64_t change, std::u
     if (unchanged)
         discardAutosave();
     projectPath = file;
+    holdProjectLock(file);
     recent::add(file.getFullPathName());
     autosavedChange = change;
     autosavedDirtyMarks = marks;

@@ -6,6 +6,7 @@
 #include "app/editor/Editor.h"
 #include "app/model/edit/SequenceEdits.h"
 #include "app/model/edit/TrackEdits.h"
+#include "app/model/io/FileFrames.h"
 #include "app/model/values/EffectDefs.h"
 #include "framework/core/Saturating.h"
 
@@ -220,13 +221,14 @@ void Editor::setSequenceColour(Sequence::Colour colour, bool highPrecision) {
 bool Editor::setSequenceSettings(const morvel::String& name, int width, int height, double fps) {
     // A rate of 0, below or not finite would divide every frame number by nothing; one far
     // above the present rate may move frames past what the project file holds.
-    if (!std::isfinite(fps) || fps <= 0.0 || !edit::rateFits(sequence, fps))
+    // Nor one the project reader would refuse on the next open.
+    if (!(fps > 0.0 && fps <= kMaxFileRate) || !edit::rateFits(sequence, fps))
         return false;
     const double oldFps = sequence.fps;
     edit("Sequence Settings", [&](Sequence& s) {
         s.name = name;
-        s.width = std::max(editor::kMinSequenceSize, width);
-        s.height = std::max(editor::kMinSequenceSize, height);
+        s.width = std::clamp(width, editor::kMinSequenceSize, int(kMaxFileSide));
+        s.height = std::clamp(height, editor::kMinSequenceSize, int(kMaxFileSide));
         edit::changeRate(s, fps);
     });
     if (oldFps > 0.0)

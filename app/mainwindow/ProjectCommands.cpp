@@ -23,6 +23,35 @@ std::vector<morvel::FileFilter> projectFilter() {
     return {{tr("Ardel Project"), {"ardel"}}};
 }
 
+// Opens the project, first asking when another running editor has it open: read-only leaves
+// that editor its lock (a save to the file stays refused while it runs), anyway takes it.
+// `failed` hears the open's error or notice.
+void openAsking(MainComponent& main, const morvel::String& path,
+                std::function<void(MainComponent&, const morvel::String&)> failed) {
+    const auto report = [failed](MainComponent& opener, const morvel::String& text) {
+        if (text.isNotEmpty())
+            failed(opener, text);
+    };
+    const auto holder = main.editor.projectHeldElsewhere(path);
+    if (!holder) {
+        report(main, main.editor.openProject(path));
+        return;
+    }
+    morvel::MessageBoxOptions question;
+    question.iconType = morvel::AlertWindow::WarningIcon;
+    question.title = tr("Open Project");
+    question.message = heldElsewhereText(morvel::File(path), *holder);
+    question.buttons = {tr("Open Read-Only"), tr("Open Anyway"), tr("Cancel")};
+    question.associatedComponent = &main;
+    const morvel::Component::SafePointer<MainComponent> self(&main);
+    morvel::AlertWindow::showAsync(question, [self, path, report](int result) {
+        MainComponent* alive = self.getComponent();
+        if (alive == nullptr || result == 0)
+            return;
+        report(*alive, alive->editor.openProject(path, result == 2));
+    });
+}
+
 std::string localTimeStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -80,19 +109,18 @@ void MainComponent::openProjectDialog() {
             morvel::openFileDialog(tr("Open Project"), projectFilter(), main.editor.projectFolder().getPath());
         if (!chosen)
             return;
-        const morvel::String error = main.editor.openProject(morvel::String(chosen->string()));
-        if (error.isNotEmpty())
-            showMessage(&main, tr("Open Project"), error);
+        openAsking(main, morvel::String(chosen->string()), [](MainComponent& opener, const morvel::String& error) {
+            showMessage(&opener, tr("Open Project"), error);
+        });
     });
 }
 
 void MainComponent::openRecent(const morvel::String& path) {
     confirmDiscard(tr("Open Project"), [path](MainComponent& main) {
-        const morvel::String error = main.editor.openProject(path);
-        if (error.isEmpty())
-            return;
-        recent::remove(path);
-        showMessage(&main, tr("Open Project"), error);
+        openAsking(main, path, [path](MainComponent& opener, const morvel::String& error) {
+            recent::remove(path);
+            showMessage(&opener, tr("Open Project"), error);
+        });
     });
 }
 

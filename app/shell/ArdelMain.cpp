@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/ai/GenerationTools.h"
 #include "app/base/AppFolders.h"
 #include "app/base/Language.h"
@@ -154,18 +156,32 @@ void installCrashHandlers() {
     std::set_terminate(onTerminate);
 }
 
-void openArgs(Editor& editor, const std::vector<std::string>& paths) {
-    std::vector<morvel::String> imports;
+namespace {
+
+// The open's failure or notice; empty when it opened whole.
+morvel::String openedFromLine(Editor& editor, const morvel::String& path) {
+    if (const auto holder = editor.projectHeldElsewhere(path))
+        return heldElsewhereText(morvel::File(path), *holder);
+    return editor.openProject(path);
+}
+
+}  // namespace
+
+std::vector<morvel::String> openArgs(Editor& editor, const std::vector<std::string>& paths) {
+    std::vector<morvel::String> imports, reports;
     for (const std::string& path : paths) {
-        if (morvel::File(morvel::String(path)).getFileExtension() != ".ardel")
+        if (morvel::File(morvel::String(path)).getFileExtension() != ".ardel") {
             imports.emplace_back(path);
-        else if (const morvel::String error = editor.openProject(morvel::String(path)); !error.isEmpty())
-            std::fprintf(stderr, "%s\n", error.toStdString().c_str());
+        } else if (const morvel::String report = openedFromLine(editor, morvel::String(path)); !report.isEmpty()) {
+            std::fprintf(stderr, "%s\n", report.toStdString().c_str());
+            reports.emplace_back(fmt::format("{}\n\n{}", path, report.toStringView()));
+        }
     }
     if (imports.empty())
-        return;
+        return reports;
     for (const morvel::String& failure : editor.importFiles(imports))
         std::fprintf(stderr, "%s\n", failure.toStdString().c_str());
+    return reports;
 }
 
 int ardelMain(int argc, char** argv) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/String.h"
+
 namespace ardel {
 
 class Editor;
@@ -17,7 +19,9 @@ int ardelMain(int argc, char** argv);
 void installCrashHandlers();
 
 // Opens the ".ardel" paths in order, then imports every other path in one call; failures are
-// printed on standard error, one a line.
-void openArgs(Editor& editor, const std::vector<std::string>& paths);
+// printed on standard error, one a line. A project another running editor has open is not
+// opened. Returns what the projects' opening reported (a failure, or the missing-media
+// notice), each as the path, an empty line and the text, for the window to show.
+std::vector<morvel::String> openArgs(Editor& editor, const std::vector<std::string>& paths);
 
 }  // namespace ardel

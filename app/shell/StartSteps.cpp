@@ -106,7 +106,7 @@ private:
             [this] { return seams_.videoEngine(); },
             [this] { return audioDevice(); },
             [this] {
-                openArgs(*owners_.editor, line_.files);
+                openReports_ = openArgs(*owners_.editor, line_.files);
                 return mediaCheck(line_.files.size());
             },
             [this] { return recoveryCheck(owners_.editor->findRecoveries().size(), line_.files.size()); },
@@ -151,6 +151,14 @@ private:
                 if (window)
                     show(contentOf(*window), failures);
             });
+        // Opened from a file manager, the window is the only place the user looks.
+        if (!openReports_.empty())
+            seams_.callAfterDelay(kImportErrorsDelayMs, [&slot = owners_.editor, text = joined(openReports_)] {
+                if (!slot || !slot->onMessage)
+                    return;
+                log::write("Open on start: reported in the window");
+                slot->onMessage(tr("Open Project"), text);
+            });
         log::write(environmentSummary(editor).toStdString());
         fillTimeline(editor, line_.timeline);
         if (line_.files.empty())
@@ -179,6 +187,13 @@ private:
         });
     }
 
+    static morvel::String joined(const std::vector<morvel::String>& reports) {
+        std::string text;
+        for (const morvel::String& report : reports)
+            text += (text.empty() ? "" : "\n\n") + report.toStdString();
+        return morvel::String(text);
+    }
+
     static morvel::Component* contentOf(morvel::Component& window) {
         if (auto* framed = dynamic_cast<morvel::ResizableWindow*>(&window))
             return framed->getContentComponent();
@@ -191,6 +206,7 @@ private:
     StartSeams seams_;
     Preferences preferences_;
     std::vector<Check> checks_;
+    std::vector<morvel::String> openReports_;
     bool withSplash_ = false;
 };
 

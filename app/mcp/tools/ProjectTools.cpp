@@ -59,10 +59,14 @@ ToolResult saveProject(Editor& editor, const Var& args) {
     String target = hasArg(args, "path") ? str(args["path"]) : String(editor.projectPath.getFullPathName());
     if (target.isEmpty())
         throw ToolError("The project has no file yet: give a path");
+    // Before the extension, which would turn "cuts/" into a hidden "cuts/.ardel".
+    if (target.endsWith("/") || morvel::File(target).isDirectory())
+        throw ToolError(fmt::format("Will not save to {}: it is a folder", target.toStringView()));
     target = withExtension(target, kProjectExtension, true);
     refuseOtherKind(target, FileKind::project);
-    if (const String error = editor.saveProject(target); !error.isEmpty())
-        throw ToolError(error);
+    const bool overrideLock = argBool(args, "override_lock", false);
+    if (const String error = editor.saveProject(target, overrideLock); !error.isEmpty())
+        throw ToolError(overrideLock ? error : error + "; pass override_lock: true to save over it");
     return ToolResult::text("Saved " + target);
 }
 
@@ -110,8 +114,12 @@ ToolResult openProject(Editor& editor, const Var& args) {
     if (hasArg(args, "recovery"))
         return openRecovery(editor, args);
     refuseUnsavedChanges(editor, args);
+    const String path = argStr(args, "path", {});
+    if (const auto holder = editor.projectHeldElsewhere(path); holder && !argBool(args, "override_lock", false))
+        throw ToolError(heldElsewhereText(morvel::File(path), *holder) +
+                        "; pass override_lock: true to open it anyway");
     return opened(
-        editor, [&] { return editor.openProject(argStr(args, "path", {})); }, "Could not open the project");
+        editor, [&] { return editor.openProject(path); }, "Could not open the project");
 }
 
 ToolResult newProject(Editor& editor, const Var& args) {

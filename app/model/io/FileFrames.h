@@ -14,6 +14,11 @@ inline constexpr std::int64_t kMaxFileFrame = std::int64_t(1) << 53;
 // A clip's length beyond this is held to it: the longest a media file may claim (the media
 // pool refuses longer ones as damage), which no clip needs to pass.
 inline constexpr std::int64_t kMaxFileDuration = std::int64_t(1) << 35;
+// The largest frame side and rate a file may give a sequence: the side of the largest still
+// the program makes, and a rate far above any camera's. A media record's values beyond them,
+// or a length past kMaxFileDuration frames at that rate, read as unknown.
+inline constexpr std::int64_t kMaxFileSide = 16384;
+inline constexpr double kMaxFileRate = 1000.0;
 
 namespace detail {
 

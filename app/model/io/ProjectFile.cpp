@@ -13,8 +13,13 @@ morvel::Result<void> saveProject(const morvel::File& file, const ProjectData& pr
     // The replacement below would make missing folders; a save goes only where the user chose.
     const morvel::File folder = file.getParentDirectory();
     const bool inWorkingFolder = folder.getFullPathName().isEmpty();
-    if (file.getFullPathName().isEmpty() || !(inWorkingFolder || folder.isDirectory()))
+    if (file.getFullPathName().isEmpty())
         return morvel::Result<void>::fail(failed);
+    if (!inWorkingFolder && !folder.isDirectory())
+        return morvel::Result<void>::fail(failed + ": " +
+                                          trf("the folder {} does not exist", folder.getFullPathName().toStringView()));
+    if (file.isDirectory())
+        return morvel::Result<void>::fail(failed + ": " + tr("it is a folder"));
     // Every step of the replacement is checked (write, fsync, close) before the rename, and
     // the sibling is removed on failure, so a full disk never leaves a truncated project.
     const morvel::File::Outcome replaced = file.replaceWithText(projectToJson(project).toStringView());

@@ -39,7 +39,8 @@ morvel::Result<ProjectData> projectFromJson(std::string_view text);
 // holds the old or the new complete file whatever fails. Creates no folders; through a
 // symbolic link it replaces the file the link names; a file without write permission is not
 // replaced. Fails with "Could not write file: {}" (translated, with the target's path),
-// followed by ": " and the system's reason when the system gave one.
+// followed by ": " and the reason: a folder at the path, the missing folder named, or the
+// system's reason when the system gave one.
 morvel::Result<void> saveProject(const morvel::File& file, const ProjectData& project);
 
 // The largest project file read; the largest real projects are a few tens of megabytes.

@@ -364,6 +364,13 @@ MediaInfo mediaFrom(const Var& o) {
     read(o, "height", m.height);
     read(o, "duration", m.duration);
     read(o, m.imageSequence ? "sequenceFps" : "fps", m.fps);
+    // Offline records keep these for the views, which count frames and pixels with them.
+    if (m.width < 0 || m.width > kMaxFileSide || m.height < 0 || m.height > kMaxFileSide)
+        m.width = m.height = 0;
+    if (!(m.fps > 0.0 && m.fps <= kMaxFileRate))
+        m.fps = 0.0;
+    if (!(m.duration >= 0.0 && m.duration <= double(kMaxFileDuration) / kMaxFileRate))
+        m.duration = 0.0;
     // The file format's default: pictures unless the item is a sound.
     m.hasVideo = m.kind != MediaKind::audio;
     read(o, "hasVideo", m.hasVideo);
@@ -490,8 +497,10 @@ morvel::Result<Sequence> sequenceFromVar(const Var& o) {
     read(o, "id", s.id);
     read(o, "multicam", s.multicam);
     read(o, "name", s.name);
-    read(o, "width", s.width);
-    read(o, "height", s.height);
+    // Read whole: the low 32 bits of a wider side could look like a sound one.
+    std::int64_t width = 0, height = 0;
+    read(o, "width", width);
+    read(o, "height", height);
     read(o, "fps", s.fps);
     read(o, "master", s.master);
     const String colour = readText(o, "colour");
@@ -522,8 +531,15 @@ morvel::Result<Sequence> sequenceFromVar(const Var& o) {
         s.markers.push_back(markerFrom(m));
 
     // A huge literal reads as infinity, which is "above 0" but no rate.
-    if (s.width < 1 || s.height < 1 || !isRate(s.fps))
+    if (width < 1 || height < 1 || !isRate(s.fps))
         return morvel::Result<Sequence>::fail(tr("Invalid sequence settings"));
+    if (width > kMaxFileSide || height > kMaxFileSide)
+        return morvel::Result<Sequence>::fail(
+            trf("Sequence frame size {} x {} is outside 1 to {} pixels a side", width, height, kMaxFileSide));
+    if (s.fps > kMaxFileRate)
+        return morvel::Result<Sequence>::fail(trf("Sequence frame rate {} fps is above {} fps", s.fps, kMaxFileRate));
+    s.width = std::int32_t(width);
+    s.height = std::int32_t(height);
     if (s.video.empty() || s.audio.empty())
         return morvel::Result<Sequence>::fail(tr("Sequence has no tracks"));
     if (s.audioRate < 1 || s.audioRate > kMaxAudioRate)

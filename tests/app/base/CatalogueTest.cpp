@@ -114,7 +114,7 @@ TEST(TurkishCatalogue, EveryRowFitsInPlaceOfItsEnglishText) {
         if (english.find('{') != std::string_view::npos)
             ++patternRows;
     }
-    EXPECT_EQ(patternRows, 177u);
+    EXPECT_EQ(patternRows, 181u);
 }
 
 // The argument for one replacement field: a text for "{}", a number for a field with a format

@@ -33,16 +33,20 @@ TEST(Autosave, NamesFollowTheProjectPathOrTheRunTag) {
     EXPECT_NE(autosaveName(*e), autosaveName(*other));
     EXPECT_EQ(e->autosavePath().getParentDirectory().getFullPathName(), folders.autosaves().string());
 
+    // A saved project's key is its path and the run tag: two editors on one project write two
+    // autosaves, neither over the other's.
+    const std::string tag = "\n" + e->runTag.toStdString();
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"abc", "abc-e16801510db89efd.ardel"},
-        {"/home/kişi/Düğün.ardel", "Düğün-" + pythonFnv("/home/kişi/Düğün.ardel") + ".ardel"},
-        {"/a/My.Cut.ardel", "My.Cut-" + pythonFnv("/a/My.Cut.ardel") + ".ardel"},
-        {"/b/My.Cut.ardel", "My.Cut-" + pythonFnv("/b/My.Cut.ardel") + ".ardel"},
+        {"/home/kişi/Düğün.ardel", "Düğün-" + pythonFnv("/home/kişi/Düğün.ardel" + tag) + ".ardel"},
+        {"/a/My.Cut.ardel", "My.Cut-" + pythonFnv("/a/My.Cut.ardel" + tag) + ".ardel"},
+        {"/b/My.Cut.ardel", "My.Cut-" + pythonFnv("/b/My.Cut.ardel" + tag) + ".ardel"},
     };
     for (const auto& [path, name] : cases) {
-        e->projectPath = morvel::File(path);
+        e->projectPath = other->projectPath = morvel::File(path);
         EXPECT_EQ(autosaveName(*e), name) << path;
+        EXPECT_NE(autosaveName(*e), autosaveName(*other)) << path;
     }
+    EXPECT_EQ(pythonFnv("abc"), "e16801510db89efd");
 }
 
 TEST(Autosave, TheFolderComesFromTheEnvironmentOrTheApplicationData) {

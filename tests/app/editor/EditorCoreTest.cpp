@@ -1,4 +1,6 @@
 // A fresh editor, the listeners, the read-only copies and the step that ends every change.
+#include <unistd.h>
+
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ TEST(EditorCore, AFreshEditorIsHeadlessAndEmpty) {
     EXPECT_FALSE(e->queueJob.running->load() || e->exportJob.running->load());
     const std::string tag = e->runTag.toStdString();
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(tag, m, std::regex("([0-9]+)-0x[0-9a-f]+"))) << tag;
+    ASSERT_TRUE(std::regex_match(tag, m, std::regex("([0-9]+)-" + std::to_string(::getpid()) + "-0x[0-9a-f]+"))) << tag;
     EXPECT_NEAR(std::stod(m[1]), double(morvel::Time::currentTimeMillis() / 1000), 5.0);
 }
 

@@ -1,10 +1,16 @@
 // New, open and save: the project-files fixture through the editor and back, what opening
 // keeps and drops, failures that change nothing, and the title.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include "app/base/Log.h"
 #include "app/model/io/ProjectFile.h"
 #include "app/model/io/RecentProjects.h"
+#include "framework/system/SystemStats.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/editor/ProjectFilesTestSupport.h"
 #include "tests/app/export/ExportTestSupport.h"
@@ -264,3 +270,44 @@ TEST(ProjectFiles, UnderAFileSizeLimitTheOldFilesStayAndTheAutosaveIsRetried) {
 }
 
 }  // namespace
+
+// Another running editor's lock (this test's parent process stands in for it): read-only
+// leaves it there and saving over it is refused until asked; an ended holder is no holder.
+TEST(ProjectFiles, AnotherEditorsLockIsKeptByReadOnlyAndStopsASave) {
+    ScratchFolders folders;
+    const std::filesystem::path project = folders / "Film.ardel", lock = folders / ".Film.ardel.lock";
+    ASSERT_EQ(headlessEditor()->saveProject(project.string()), "");
+    EXPECT_FALSE(std::filesystem::exists(lock)) << "the Editor's end gives its lock back";
+
+    const auto lockOf = [](pid_t pid) {
+        return fmt::format(R"({{"pid":{},"host":"{}"}})", pid, morvel::SystemStats::getComputerName().toStdString());
+    };
+    const pid_t other = getppid();
+    const std::string held = lockOf(other);
+    writeFile(lock, held);
+    auto e = headlessEditor();
+    const auto holder = e->projectHeldElsewhere(project.string());
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->processId, other);
+    EXPECT_EQ(e->openProject(project.string(), false), "");
+    EXPECT_EQ(readFile(lock), held);
+    const std::string before = readFile(project);
+    e->addMarker();
+    EXPECT_EQ(e->saveProject(project.string()).toStdString(), project.string() + " is open in another Ardel (process " +
+                                                                  std::to_string(other) + " on " +
+                                                                  holder->host.toStdString() + ")");
+    EXPECT_EQ(readFile(project), before);
+    EXPECT_TRUE(e->modified);
+    EXPECT_EQ(e->saveProject(project.string(), true), "");
+    EXPECT_FALSE(e->projectHeldElsewhere(project.string())) << "the save took the lock";
+    e->newProject();
+    EXPECT_FALSE(std::filesystem::exists(lock));
+
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    writeFile(lock, lockOf(ended));
+    EXPECT_FALSE(e->projectHeldElsewhere(project.string())) << "its process has ended";
+}

@@ -139,6 +139,49 @@ TEST(ProjectFile, RefusalsCarryTheirTexts) {
     EXPECT_EQ(turkish.getError(), "Geçersiz sekans ayarları");
 }
 
+// A size or rate past what the program renders and counts is refused by name, never narrowed
+// or wrapped into one that looks sound; media records of such values read as unknown.
+TEST(ProjectFile, SizesAndRatesBeyondWhatTheModelHoldsAreRefusedByName) {
+    const auto sequence = [](const std::string& keys) {
+        return R"({"app":"Ardel","sequence":{)" + keys + R"(,"video":[{}],"audio":[{}]}})";
+    };
+    const std::pair<std::string, std::string> refused[] = {
+        {R"("width":1920,"height":1080,"fps":1e308)", "Sequence frame rate 1e+308 fps is above 1000 fps"},
+        {R"("width":1920,"height":1080,"fps":1000.5)", "Sequence frame rate 1000.5 fps is above 1000 fps"},
+        {R"("width":2000000000,"height":2000000000,"fps":25.0)",
+         "Sequence frame size 2000000000 x 2000000000 is outside 1 to 16384 pixels a side"},
+        // Past 32 bits: its low bits alone would read as a 1-pixel side.
+        {R"("width":4294967297,"height":1080,"fps":25.0)",
+         "Sequence frame size 4294967297 x 1080 is outside 1 to 16384 pixels a side"},
+        {R"("width":1920,"height":16385,"fps":25.0)",
+         "Sequence frame size 1920 x 16385 is outside 1 to 16384 pixels a side"},
+    };
+    for (const auto& [keys, error] : refused) {
+        const auto project = projectFromJson(sequence(keys));
+        ASSERT_FALSE(project) << keys;
+        EXPECT_EQ(project.getError(), error) << keys;
+    }
+    EXPECT_TRUE(projectFromJson(sequence(R"("width":16384,"height":1,"fps":1000.0)")));
+    EXPECT_TRUE(projectFromJson(sequence(R"("width":1,"height":16384,"fps":0.5)")));
+
+    setLanguage(Language::Turkish);
+    const auto turkish = projectFromJson(sequence(R"("width":1920,"height":1080,"fps":5000.0)"));
+    setLanguage(Language::English);
+    EXPECT_EQ(turkish.getError(), "Sekansın kare hızı 5000 fps, 1000 fps sınırının üstünde");
+
+    const auto media = projectFromJson(
+        R"({"app":"Ardel","media":[{"id":1,"width":2000000000,"height":-5,"fps":1e308,"duration":1e308},)"
+        R"({"id":2,"width":3840,"height":2160,"fps":29.97,"duration":12.5}],"sequence":{)"
+        R"("width":1920,"height":1080,"fps":25.0,"video":[{}],"audio":[{}]}})");
+    ASSERT_TRUE(media) << media.getError().toStringView();
+    const MediaInfo& absurd = media.getValue().media[0];
+    EXPECT_EQ((std::array<double, 4>{double(absurd.width), double(absurd.height), absurd.fps, absurd.duration}),
+              (std::array<double, 4>{0, 0, 0, 0}));
+    const MediaInfo& sound = media.getValue().media[1];
+    EXPECT_EQ((std::array<double, 4>{double(sound.width), double(sound.height), sound.fps, sound.duration}),
+              (std::array<double, 4>{3840, 2160, 29.97, 12.5}));
+}
+
 TEST(ProjectFile, ClipValuesAreReadLeniently) {
     EXPECT_EQ(readClip(R"({"kind":"Audio"})").kind, ClipKind::video);
     EXPECT_EQ(readClip(R"({"kind":"color"})").kind, ClipKind::colour);

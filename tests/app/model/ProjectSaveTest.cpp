@@ -102,14 +102,19 @@ TEST(ProjectSave, AFullDiskLeavesTheOldFileAndSaysSo) {
 TEST(ProjectSave, FailuresNameTheTargetAndChangeNothing) {
     test::TempDir dir;
     const File missingFolder = fileAt(dir / "no such folder" / "Film.ardel");
+    // The folder that is missing is named, so the user sees which part of the path is wrong.
     EXPECT_EQ(saveError(missingFolder, test::projectWithClips(1)),
-              "Could not write file: " + missingFolder.getFullPathName().toStdString());
+              "Could not write file: " + missingFolder.getFullPathName().toStdString() + ": the folder " +
+                  (dir / "no such folder").string() + " does not exist");
     EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
 
     // A folder where the file should be cannot be replaced.
     std::filesystem::create_directory(dir / "Folder.ardel");
-    EXPECT_NE(saveError(fileAt(dir / "Folder.ardel"), test::projectWithClips(1)), "");
+    const File folder = fileAt(dir / "Folder.ardel");
+    EXPECT_EQ(saveError(folder, test::projectWithClips(1)),
+              "Could not write file: " + folder.getFullPathName().toStdString() + ": it is a folder");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Folder.ardel"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "Folder.ardel"));
 }
 
 TEST(ProjectSave, ThroughALinkTheLinkedProjectIsReplaced) {

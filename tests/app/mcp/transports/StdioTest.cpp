@@ -23,5 +23,15 @@ TEST(McpStdio, ACrashedSessionsAutosaveIsReportedAndRestoredOrDiscarded) {
     EXPECT_EQ(result.output, "ok\n");
 }
 
+// A project of absurd sizes and rates, a save to a folder or into a missing one, and two
+// sessions on one project, each told of the other through the lock beside it.
+TEST(McpStdio, ProjectFilesRefuseAbsurdValuesFoldersAndAnotherSessionsProject) {
+    const auto result =
+        ardel::test::runPythonScript("app/mcp/transports/project_sessions.py",
+                                     {ARDEL_PROGRAM, (ardel::test::dataDir() / "model" / "full.ardel").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "ok\n");
+}
+
 }  // namespace
 }  // namespace ardel::mcp::test

@@ -70,7 +70,8 @@ TEST_F(ArdelProgramWithWindowManager, SaveUnderAFileSizeLimitFailsAndKeepsTheEdi
             failure = m;
     EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
     EXPECT_TRUE(test::readFile(project) == before) << "the project on disk changed";
-    EXPECT_EQ(hiddenFilesIn(root.path()), std::vector<std::string>{});
+    // No temporary file is left; the one hidden file is the running editor's lock.
+    EXPECT_EQ(hiddenFilesIn(root.path()), std::vector<std::string>{".project.ardel.lock"});
     // The error box over the window dims all of it but the box.
     double dimmed = undimmed;
     EXPECT_TRUE(test::waitUntil([&] { return (dimmed = meanBrightness(window, root / "error.png")) < 0.75 * undimmed; },
