@@ -868,7 +868,7 @@ constexpr CatalogueRow kRows[] = {
     // Project panel
     {"List View", "Liste Görünümü"},
     {"Icon View", "Simge Görünümü"},
-    {"Import... (Cmd+I)", "İçe Aktar... (Cmd+I)"},
+    {"Import... (Ctrl+I)", "İçe Aktar... (Ctrl+I)"},
     {"New Item", "Yeni Öğe"},
     {"Clear (Delete)", "Temizle (Delete)"},
     {"Search", "Ara"},
@@ -892,7 +892,7 @@ constexpr CatalogueRow kRows[] = {
     {"Delete", "Sil"},
     {"Open in Timeline", "Zaman Çizelgesinde Aç"},
     {"Insert at Playhead (Nest)", "Oynatma Kafasına Ekle (İç İçe)"},
-    {"Select video clips (Cmd for more than one)", "Video klipleri seçin (birden fazlası için Cmd)"},
+    {"Select video clips (Ctrl for more than one)", "Video klipleri seçin (birden fazlası için Ctrl)"},
     {"Create Multi-Camera Source Sequence", "Çoklu Kamera Kaynak Sekansı Oluştur"},
     {"New Sequence From Clip", "Klipten Yeni Sekans"},
     {"Open in Source Monitor", "Kaynak Monitöründe Aç"},
@@ -901,7 +901,7 @@ constexpr CatalogueRow kRows[] = {
     {"Creating Proxies...", "Proxy'ler Oluşturuluyor..."},
     {"Proxy > Create Proxies", "Proxy > Proxy Oluştur"},
     {"Proxy > Detach Proxy", "Proxy > Proxy'yi Ayır"},
-    {"Reveal in Finder", "Finder'da Göster"},
+    {"Show in File Manager", "Dosya Yöneticisinde Göster"},
     {"Link Media: {}", "Medyayı Bağla: {}"},
     {"Link Media", "Medyayı Bağla"},
     {"Couldn't link: {}", "Bağlanamadı: {}"},
@@ -1081,7 +1081,7 @@ constexpr CatalogueRow kRows[] = {
     {"Analyzing in background ({:.0f}%)", "Arka planda çözümleniyor (%{:.0f})"},
     {"Stabilized (analysis done)", "Sabitlendi (çözümleme tamamlandı)"},
     {"Not analyzed (Clip must be video)", "Çözümlenmedi (Klip video olmalıdır)"},
-    {"Speed: {:.0f}%   (Clip > Speed/Duration, Cmd+R)", "Hız: %{:.0f}   (Klip > Hız/Süre, Cmd+R)"},
+    {"Speed: {:.0f}%   (Clip > Speed/Duration, Ctrl+R)", "Hız: %{:.0f}   (Klip > Hız/Süre, Ctrl+R)"},
     {"(no clip selected)", "(seçili klip yok)"},
 
     // Text and shape controls

@@ -28,15 +28,6 @@ const Clip* touchingNext(const Sequence& s, std::int32_t clipId) {
     return next < clips.size() && clips[next].start == clips[std::size_t(index)].end() ? &clips[next] : nullptr;
 }
 
-const Clip* touchingPrevious(const Sequence& s, std::int32_t clipId) {
-    const auto [ref, index] = s.find(clipId);
-    if (index <= 0)
-        return nullptr;
-    const auto& clips = s.track(ref)->clips;
-    const Clip& before = clips[std::size_t(index) - 1];
-    return before.end() == clips[std::size_t(index)].start ? &before : nullptr;
-}
-
 Transition* transitionAt(Sequence& s, const Editor::TransitionSel& at) {
     Clip* c = s.clip(at.clip);
     if (c == nullptr)
@@ -126,14 +117,7 @@ void Editor::setTransitionDuration(TransitionSel transition, std::int64_t frames
     const Transition* current = transitionOf(transition);
     if (current == nullptr || !current->exists())
         return;
-    const Clip& c = *sequence.clip(transition.clip);
-    const Clip* before = transition.edge == edit::Edge::start ? touchingPrevious(sequence, c.id) : nullptr;
-    const std::int64_t most = before != nullptr ? 2 * std::min(c.dur, before->dur) : c.dur;
-    const std::int64_t length = std::clamp<std::int64_t>(frames, 1, std::max<std::int64_t>(1, most));
-    const auto change = [&](Sequence& s) {
-        if (Transition* t = transitionAt(s, transition))
-            t->dur = length;
-    };
+    const auto change = [&](Sequence& s) { edit::setTransitionLength(s, transition.clip, transition.edge, frames); };
     if (gestureActive)
         updateGesture(change);
     else

@@ -27,7 +27,10 @@ namespace exporting {
 
 void ExportRun::report(double fraction, const morvel::String& text) const {
     if (progress)
-        morvel::MessageLoop::getInstance().callAsync([relay = progress, fraction, text] { relay(fraction, text); });
+        morvel::MessageLoop::getInstance().callAsync([relay = progress, owner = owner, fraction, text] {
+            if (!owner.expired())
+                relay(fraction, text);
+        });
     if (afterReport)
         afterReport();
 }
@@ -98,6 +101,7 @@ void writeSidecar(ExportRun& run, const Sequence& sequence, const ExportSettings
 ExportJob::ExportJob(MediaPool& mediaPool) : pool(mediaPool) {}
 
 ExportJob::~ExportJob() {
+    alive_.reset();
     cancel->store(true);
     waitUntilFinished();
 }
@@ -126,6 +130,7 @@ void ExportJob::start(const Sequence& sequence, std::shared_ptr<const SequenceMa
     run->afterReport = afterReportForTests;
     run->cancel = cancel;
     run->running = running;
+    run->owner = alive_;
     if (settings.captions == ExportSettings::sidecar)
         exporting::writeSidecar(*run, sequence, settings);
 

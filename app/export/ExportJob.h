@@ -53,7 +53,8 @@ public:
     // The pool outlives the job.
     explicit ExportJob(MediaPool& pool);
     // Cancels a running export and waits until it has let go of the pool and the job: the
-    // rest of the frame being made, at most.
+    // rest of the frame being made, at most. Progress reports still queued are dropped; the
+    // done call still comes.
     ~ExportJob();
     ExportJob(const ExportJob&) = delete;
     ExportJob& operator=(const ExportJob&) = delete;
@@ -93,7 +94,8 @@ public:
 
 private:
     std::thread worker_;
-    std::shared_ptr<exporting::ExportRun> run_;  // the latest export, until it has finished
+    std::shared_ptr<exporting::ExportRun> run_;                     // the latest export, until it has finished
+    std::shared_ptr<const void> alive_ = std::make_shared<int>(0);  // reset first when destroyed
 };
 
 }  // namespace ardel

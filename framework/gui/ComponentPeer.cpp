@@ -233,7 +233,7 @@ NativeWindowState ComponentPeer::getNativeWindowState() const {
 }
 
 void ComponentPeer::grabFocus() {
-    if (view_ != nullptr)
+    if (view_ != nullptr && !adoptingFocus_)
         view_->focus();
 }
 

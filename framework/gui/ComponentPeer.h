@@ -122,6 +122,7 @@ public:
     void setWindowAlpha(float alpha);
     float getWindowAlpha() const;
     NativeWindowState getNativeWindowState() const;
+    // Asks the window system for the keyboard, unless this window was just given it.
     void grabFocus();
     void setResizable(bool resizable);
     void setMinimumSize(int width, int height);
@@ -193,6 +194,10 @@ private:
     ModifierKeys withHeldButtons(Modifiers modifiers) const;
     void deliverMouse(Component* c, MouseKind kind, Point<float> local, ModifierKeys modifiers, int clicks);
     void giveFocusOnClick(Component& target);
+    // The window system has given this window the keyboard: the focus moves into it without
+    // asking for the keyboard again. Asking on each gain makes two windows whose gains are still
+    // queued hand it back and forth without end. False when the peer went during the move.
+    bool adoptNativeFocus();
     bool dispatchKeyDown(Component* target, const KeyPress& press);
     Component* findFileDragTarget(Point<float> p, const std::vector<String>& files);
 
@@ -211,6 +216,7 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool inResize_ = false;
     bool inInitialBounds_ = false;
+    bool adoptingFocus_ = false;  // see adoptNativeFocus
     int frameCount_ = 0;
     std::vector<PeerGLOverlay*> overlays_;
     bool overlaysNeedGL_ = false;

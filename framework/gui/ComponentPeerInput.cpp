@@ -347,8 +347,7 @@ bool ComponentPeer::onKey(Key key, bool down, bool repeat, Modifiers modifiers) 
     if (target == nullptr || target->getPeer() != this) {
         target = &owner_;
         if (!has(styleFlags_, windowIsTemporary) && !isBlocked(owner_)) {
-            owner_.grabKeyboardFocus();
-            if (alive.expired())
+            if (!adoptNativeFocus())
                 return true;
             Component* focused = Component::getCurrentlyFocusedComponent();
             if (focused != nullptr && focused->getPeer() == this)
@@ -448,11 +447,21 @@ void ComponentPeer::onFocus(bool gained) {
     const std::weak_ptr<int> alive = alive_;
     if (!has(styleFlags_, windowIsTemporary) && !isBlocked(owner_)) {
         const Component* focused = Component::getCurrentlyFocusedComponent();
-        if (focused == nullptr || focused->getPeer() != this)
-            owner_.grabKeyboardFocus();
+        if ((focused == nullptr || focused->getPeer() != this) && !adoptNativeFocus())
+            return;
     }
     if (!alive.expired())
         owner_.repaint();
+}
+
+bool ComponentPeer::adoptNativeFocus() {
+    const std::weak_ptr<int> alive = alive_;
+    adoptingFocus_ = true;
+    owner_.grabKeyboardFocus();
+    if (alive.expired())
+        return false;
+    adoptingFocus_ = false;
+    return true;
 }
 
 bool ComponentPeer::onCloseRequest() {

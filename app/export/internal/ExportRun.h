@@ -21,13 +21,16 @@ struct ExportRun {
     std::function<void()> afterReport;  // the job's afterReportForTests
     std::shared_ptr<std::atomic<bool>> cancel;
     std::shared_ptr<std::atomic<bool>> running;
+    // Expires when the job is destroyed: reports still queued then are dropped.
+    std::weak_ptr<const void> owner;
     std::chrono::steady_clock::time_point started;
 
     // Files committed over their targets on success and removed otherwise, in this order.
     std::vector<morvel::PendingFile> outputs;
 
     bool cancelled() const { return cancel->load(); }
-    // Posts the report to the message thread, then calls afterReport.
+    // Posts the report to the message thread (delivered while the job lives), then calls
+    // afterReport.
     void report(double fraction, const morvel::String& text) const;
     // Commits or discards the outputs, logs, posts the outcome and wakes waitUntilFinished.
     // A done export whose outputs cannot be committed fails with the rename's reason.

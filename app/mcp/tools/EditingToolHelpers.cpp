@@ -90,7 +90,7 @@ void applyDuration(Editor& editor, std::int32_t clipId, const Var& args) {
     if (!hasArg(args, "duration_frames"))
         return;
     const std::int64_t wanted = std::max(argInt(args, "duration_frames", kDefaultDurationFrames), 1);
-    editor.edit("Duration", [&](Sequence& sequence) {
+    editor.modifyWithoutUndo([&](Sequence& sequence) {
         const auto [ref, index] = sequence.find(clipId);
         Track* track = sequence.track(ref);
         if (index < 0 || track == nullptr)

@@ -193,7 +193,8 @@ ToolResult addMaskTool(Editor& editor, const Var& args) {
         const int added = editor.addMask(clipId, int(MaskShape::bezier), bezier.data, limitIndex);
         if (added < 0)
             throw ToolError("Could not add a mask to this clip");
-        editor.edit("Mask Position", [&](Sequence& sequence) {
+        // Its place and settings go into the step that added it.
+        editor.modifyWithoutUndo([&](Sequence& sequence) {
             if (Effect* mask = effectOf(sequence, clipId, added)) {
                 paramAt(*mask, MaskParam::centerX).value = bezier.centerX;
                 paramAt(*mask, MaskParam::centerY).value = bezier.centerY;
@@ -205,7 +206,7 @@ ToolResult addMaskTool(Editor& editor, const Var& args) {
     }
     if (index < 0)
         throw ToolError("Could not add a mask to this clip");
-    editor.edit("Mask Settings", [&](Sequence& sequence) {
+    editor.modifyWithoutUndo([&](Sequence& sequence) {
         if (Effect* mask = effectOf(sequence, clipId, index))
             for (const auto& [param, value] : settings)
                 paramAt(*mask, param).value = value;

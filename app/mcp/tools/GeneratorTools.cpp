@@ -1,5 +1,5 @@
 // The generator-clip tools: a full-frame colour matte and an adjustment layer at a frame. Each
-// is the Editor's own step, then a "Duration" step when the call gives a length.
+// is the Editor's own step, with the length the call gives inside it.
 #include "app/editor/Editor.h"
 #include "app/mcp/tools/internal/EditingHelpers.h"
 #include "app/mcp/tools/internal/ToolArguments.h"

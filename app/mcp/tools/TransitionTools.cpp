@@ -35,9 +35,16 @@ const Transition* existingTransition(const Editor& editor, const Editor::Transit
     return transition != nullptr && transition->exists() ? transition : nullptr;
 }
 
-void setDuration(Editor& editor, const Editor::TransitionSel& at, const Var& args) {
-    if (hasArg(args, "duration_frames"))
-        editor.setTransitionDuration(at, argInt(args, "duration_frames", kDefaultTransitionFrames));
+// The length from duration_frames, inside the step the call has recorded already; a step of its
+// own when the call has recorded none.
+void setDuration(Editor& editor, const Editor::TransitionSel& at, const Var& args, bool inStep) {
+    if (!hasArg(args, "duration_frames"))
+        return;
+    const std::int64_t frames = argInt(args, "duration_frames", kDefaultTransitionFrames);
+    if (!inStep)
+        editor.setTransitionDuration(at, frames);
+    else
+        editor.modifyWithoutUndo([&](Sequence& s) { edit::setTransitionLength(s, at.clip, at.edge, frames); });
 }
 
 ToolResult addTransitionTool(Editor& editor, const Var& args) {
@@ -51,12 +58,12 @@ ToolResult addTransitionTool(Editor& editor, const Var& args) {
     // A selection left from before must not answer for a transition that was not made.
     editor.selectTransition(std::nullopt);
     editor.applyTransitionTo(clipId, edgeOf(args), type);
-    if (editor.selectedTransition)
-        setDuration(editor, *editor.selectedTransition, args);
     const Transition* made =
         editor.selectedTransition ? existingTransition(editor, *editor.selectedTransition) : nullptr;
     if (made == nullptr)
         throw ToolError("The transition could not be added");
+    setDuration(editor, *editor.selectedTransition, args, true);
+    made = existingTransition(editor, *editor.selectedTransition);
     Var result = Var::object();
     result.setProperty("clip_id", editor.selectedTransition->clip);
     result.setProperty("edge", editor.selectedTransition->edge == edit::Edge::start ? "start" : "end");
@@ -69,9 +76,11 @@ ToolResult setTransitionTool(Editor& editor, const Var& args) {
     const Editor::TransitionSel at{argInt(args, "clip_id", 0), edgeOf(args)};
     if (existingTransition(editor, at) == nullptr)
         throw ToolError("No transition there");
+    const TransitionType before = existingTransition(editor, at)->type;
     if (hasArg(args, "type"))
         editor.setTransitionType(at, transitionNamed(argStr(args, "type", "")));
-    setDuration(editor, at, args);
+    // A changed type is a step; otherwise the length is a step of its own.
+    setDuration(editor, at, args, existingTransition(editor, at)->type != before);
     const Transition* now = existingTransition(editor, at);
     if (now == nullptr)
         throw ToolError("No transition there");

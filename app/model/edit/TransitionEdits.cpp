@@ -31,6 +31,20 @@ void applyTransition(Sequence& s, std::int32_t clipId, Edge edge, TransitionType
     right.tin = Transition{type, length, 0, 0};
 }
 
+void setTransitionLength(Sequence& s, std::int32_t clipId, Edge edge, std::int64_t length) {
+    const auto [ref, index] = s.find(clipId);
+    if (index < 0)
+        return;
+    const auto& clips = s.track(ref)->clips;
+    const auto i = std::size_t(index);
+    const Clip* before = edge == Edge::start && i > 0 && clips[i - 1].end() == clips[i].start ? &clips[i - 1] : nullptr;
+    const std::int64_t most = before != nullptr ? 2 * std::min(clips[i].dur, before->dur) : clips[i].dur;
+    Clip& clip = s.track(ref)->clips[i];
+    Transition& t = edge == Edge::start ? clip.tin : clip.tout;
+    if (t.exists())
+        t.dur = std::clamp<std::int64_t>(length, 1, std::max<std::int64_t>(1, most));
+}
+
 void removeTransition(Sequence& s, std::int32_t clipId, Edge edge) {
     if (Clip* clip = s.clip(clipId))
         (edge != Edge::start ? clip->tout : clip->tin).clear();

@@ -17,6 +17,11 @@ namespace ardel::edit {
 //   | A | B |  ->  | A /B |     (A's end edge, stored on B's start edge)
 void applyTransition(Sequence& s, std::int32_t clipId, Edge edge, TransitionType type, std::int64_t length);
 
+// Gives the transition stored on the clip's edge that length: at least 1 frame, at most the
+// clip's length, on a start edge that meets a clip before it at most twice the shorter clip's.
+// An edge without a transition stays as it is.
+void setTransitionLength(Sequence& s, std::int32_t clipId, Edge edge, std::int64_t length);
+
 // Clears the edge's transition (a cut's transition is the right clip's start transition).
 void removeTransition(Sequence& s, std::int32_t clipId, Edge edge);
 

@@ -4,6 +4,7 @@
 #include "app/base/TurkishCatalogue.h"
 #include "framework/core/JSON.h"
 
+#include "tests/support/ForeignKeyNames.h"
 #include "tests/support/TestSupport.h"
 
 #include <fmt/args.h>
@@ -88,6 +89,14 @@ TEST(TurkishCatalogue, FixedRowsHaveTheirTurkishText) {
         ASSERT_TRUE(table.count(english)) << english;
         EXPECT_EQ(table[english], turkish) << english;
     }
+}
+
+// Both sides of every row name the keys and programs of this system (Ctrl, Alt, Super, the file
+// manager): an English text changed without its row leaves the old one shown in Turkish.
+TEST(TurkishCatalogue, NoRowNamesAnotherSystemsKeysOrPrograms) {
+    for (const CatalogueRow& row : turkishCatalogueRows())
+        for (const std::string_view text : {row.english, std::string_view(row.turkish)})
+            EXPECT_EQ(test::foreignKeyOrProgram(text), "") << text;
 }
 
 TEST(TurkishCatalogue, EveryRowFitsInPlaceOfItsEnglishText) {

@@ -242,6 +242,32 @@ TEST(ExportFailures, DestroyingTheJobMidWavKeepsTheEarlierFile) {
     EXPECT_EQ(test::filesIn(f.out.path()).size(), 1u);
 }
 
+// Reports still queued when the job goes reach no one (their receiver may be gone with it); the
+// one done call still comes.
+TEST(ExportFailures, ReportsQueuedWhenTheJobGoesAreDropped) {
+    Fixture f;
+    auto job = std::make_unique<ExportJob>(f.pool);
+    ExportSettings settings;
+    settings.path = morvel::String((f.out / "mix.wav").string());
+    settings.format = ExportSettings::audioWav;
+    settings.in = 0;
+    settings.out = 1500;
+    // Held at its second report, both still in the message queue, until the job's end cancels it.
+    const auto reached = std::make_shared<std::atomic<int>>(0);
+    job->afterReportForTests = [reached, cancel = job->cancel] {
+        if (++*reached == 2)
+            test::waitUntil([&] { return cancel->load(); });
+    };
+    int reports = 0, dones = 0;
+    job->start(
+        sequenceWith(64, 36, 25, f.tone, 0, 1500), {}, settings, [&](double, const morvel::String&) { ++reports; },
+        [&](const ExportOutcome&) { ++dones; });
+    ASSERT_TRUE(test::waitUntil([&] { return reached->load() >= 2; }));
+    job.reset();
+    ASSERT_TRUE(test::exporting::pumpUntil([&] { return dones == 1; }));
+    EXPECT_EQ(reports, 0);
+}
+
 // Each frame of a PNG sequence replaces the earlier one only once it is written whole.
 TEST(ExportFailures, APngFrameThatCannotBeWrittenLeavesTheEarlierFrame) {
     Fixture f;

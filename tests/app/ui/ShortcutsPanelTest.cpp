@@ -5,11 +5,15 @@
 
 #include <cstdlib>
 
+#include "app/base/Language.h"
+#include "app/ui/Commands.h"
 #include "app/ui/ShortcutCommands.h"
 #include "app/ui/ShortcutsPanel.h"
 #include "framework/graphics/raster/Graphics.h"
+#include "framework/widgets/NativeMenuBar.h"
 #include "tests/app/ui/UiTestImages.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
+#include "tests/support/ForeignKeyNames.h"
 #include "tests/support/TestSupport.h"
 
 namespace ardel {
@@ -190,6 +194,31 @@ TEST(ShortcutsPanel, KeyCaps) {
         EXPECT_EQ(texts(ShortcutsPanel::keyCaps(text)), caps) << text;
     EXPECT_EQ(texts(ShortcutsPanel::keySymbols("cmd + shift + K")),
               (std::vector<std::string>{"\u2318", "\u21e7", "K"}));
+}
+
+// Every key a command has out of the box, as the editor's caps, labels and the menus show it, in
+// both languages, names this system's keys; the stored forms ("cmd", "option") are the source.
+TEST(ShortcutsPanel, EveryDefaultKeyIsShownWithThisSystemsKeyNames) {
+    std::vector<std::string> stored;
+    for (const ShortcutCommand& c : shortcutCommands())
+        stored.emplace_back(c.defaultKey);
+    for (const FixedKeyCommand& c : fixedKeyCommands())
+        stored.emplace_back(c.key);
+    stored.insert(stored.end(), {"cmd + option + ctrl + shift + K", "command + alt + cursor left"});
+    for (const Language shown : {Language::English, Language::Turkish}) {
+        setLanguage(shown);
+        for (const std::string& text : stored) {
+            if (text.empty())
+                continue;
+            std::string caps;
+            for (const morvel::String& cap : ShortcutsPanel::keyCaps(morvel::String(text)))
+                caps += cap.toStdString() + " ";
+            for (const std::string& seen : {caps, keyLabel(key(text.c_str())).toStdString(),
+                                            morvel::NativeMenuBar::keyTextFor(morvel::String(text)).toStdString()})
+                EXPECT_EQ(test::foreignKeyOrProgram(seen), "") << text << " shown as " << seen;
+        }
+    }
+    setLanguage(Language::English);
 }
 
 TEST(ShortcutsPanel, ApplyWritesTheFileThatPythonReads) {

@@ -36,8 +36,8 @@ const Clip& needClip(const Editor& editor, std::int32_t clipId);
 // The ids, and with includeLinked every clip of the active sequence linked to one of them;
 // ascending, each once.
 std::vector<std::int32_t> withLinks(const Editor& editor, const std::vector<std::int32_t>& ids, bool includeLinked);
-// With duration_frames present: one "Duration" step giving the clip that many frames (150
-// when it is no number), at least 1 and at most up to the next clip on its track.
+// With duration_frames present: gives the clip just made that many frames (150 when it is no
+// number), at least 1 and at most up to the next clip on its track, inside the creating step.
 void applyDuration(Editor& editor, std::int32_t clipId, const morvel::Var& args);
 // The index of one of the clip's effects: a number rounded to the nearest index, else the
 // first effect whose definition has the same name. Throws ToolError when none is.

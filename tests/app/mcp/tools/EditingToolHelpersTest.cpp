@@ -125,11 +125,10 @@ TEST_F(ApplyDuration, LengthIsRaisedToOneAndStopsAtTheNextClip) {
         {4, R"({"duration_frames": "12.5"})", 13},
         {4, R"({"duration_frames": 1e300})", 2147483647},
     };
+    // The length belongs to the step that made the clip: no step of its own.
     for (const Row& row : rows) {
-        const std::size_t steps = editor->historyNames().size();
         EXPECT_EQ(after(row.clip, row.args), row.dur) << row.args;
-        ASSERT_EQ(editor->historyNames().size(), steps + 1);
-        EXPECT_EQ(editor->historyNames().back(), "Duration");
+        EXPECT_TRUE(editor->historyNames().empty()) << row.args;
     }
 }
 

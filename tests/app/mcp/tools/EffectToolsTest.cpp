@@ -293,7 +293,7 @@ TEST(EffectTools, AddMask) {
     const ToolCase cases[] = {
         {.tool = "add_mask",
          .arguments = R"({"clip_id":1,"shape":"bezier","points":[[0,0],[100,0],[0,100]],"smooth":true})",
-         .steps = {"Add Bezier Mask", "Mask Position", "Mask Settings"},
+         .steps = {"Add Bezier Mask"},
          .check =
              [](const Editor& editor, const EditCall&) {
                  const double c = 100.0 / 3.0;
@@ -314,7 +314,7 @@ TEST(EffectTools, AddMask) {
              }},
         {.tool = "add_mask",
          .arguments = R"({"clip_id":1,"shape":"bezier","points":[[0,0],[100,0],[0,100]]})",
-         .steps = {"Add Bezier Mask", "Mask Position", "Mask Settings"},
+         .steps = {"Add Bezier Mask"},
          .check =
              [](const Editor& editor, const EditCall&) {
                  const MaskPath path = MaskPath::fromData(effectAt(editor, 1, 3).data);
@@ -323,12 +323,12 @@ TEST(EffectTools, AddMask) {
              }},
         {.tool = "add_mask",
          .arguments = R"({"clip_id":1,"shape":"triangle"})",
-         .steps = {"Add Ellipse Mask", "Mask Settings"},
+         .steps = {"Add Ellipse Mask"},
          .check = maskAt(3, 0.0)},
         {.tool = "add_mask",
          .arguments =
              R"({"clip_id":1,"shape":"rectangle","center_x":-40,"center_y":null,"width":5000,"feather":-5,"inverted":true})",
-         .steps = {"Add Rectangle Mask", "Mask Settings"},
+         .steps = {"Add Rectangle Mask"},
          .check =
              [&](const Editor& editor, const EditCall& call) {
                  maskAt(3, 1.0)(editor, call);
@@ -349,7 +349,7 @@ TEST(EffectTools, AddMask) {
          .isError = true},
         {.tool = "add_mask",
          .arguments = R"({"clip_id":1,"shape":"ellipse","limit_effect":"Gaussian Blur"})",
-         .steps = {"Add Ellipse Mask", "Mask Settings"},
+         .steps = {"Add Ellipse Mask"},
          .check =
              [&](const Editor& editor, const EditCall& call) {
                  maskAt(3, 0.0)(editor, call);
@@ -357,7 +357,7 @@ TEST(EffectTools, AddMask) {
              }},
         {.tool = "add_mask",
          .arguments = R"({"clip_id":1,"shape":"ellipse"})",
-         .steps = {"Add Ellipse Mask", "Mask Settings"},
+         .steps = {"Add Ellipse Mask"},
          .check = [](const Editor& editor,
                      const EditCall&) { EXPECT_EQ(paramOf(editor, 1, 3, MaskParam::applyTo).value, 0.0); }},
         {.tool = "add_mask",
@@ -387,7 +387,7 @@ TEST(EffectTools, AddMask) {
          .isError = true},
         {.tool = "add_mask",
          .arguments = R"({"clip_id":1,"shape":"bezier","points":[[0,0],[1e308,-1e308],[-1e308,1e308]],"smooth":true})",
-         .steps = {"Add Bezier Mask", "Mask Position", "Mask Settings"},
+         .steps = {"Add Bezier Mask"},
          .check =
              [](const Editor& editor, const EditCall&) {
                  for (const float value : effectAt(editor, 1, 3).data)

@@ -167,13 +167,13 @@ TEST_F(MarkerCaptionTools, GeneratorClips) {
     ASSERT_FALSE(short1.isError) << short1.text;
     EXPECT_EQ(short1.result["structuredContent"]["duration"].toInt64(), 1);
     EXPECT_EQ(short1.result["structuredContent"]["colour"].toString(), "#FF102030");
-    EXPECT_EQ(steps(), (Steps{"Color Matte", "Color Matte", "Duration"}));
+    EXPECT_EQ(steps(), (Steps{"Color Matte", "Color Matte"}));
 
     // The playhead moves before the colour is read; nothing is added.
     const Called refused = call("add_color_matte", R"({"at":40,"colour":"blue"})");
     EXPECT_EQ(refused.text, R"(Invalid colour "blue" (use #RRGGBB or #AARRGGBB))");
     EXPECT_EQ(editor->playhead, 40);
-    EXPECT_EQ(steps().size(), 3u);
+    EXPECT_EQ(steps().size(), 2u);
 
     // An adjustment layer cut short by the next clip on its track.
     const Called layer = call("add_adjustment_layer", R"({"at":0,"duration_frames":5000})");
@@ -186,7 +186,7 @@ TEST_F(MarkerCaptionTools, GeneratorClips) {
     const std::int64_t room =
         size_t(index) + 1 < track.clips.size() ? track.clips[size_t(index) + 1].start : std::int64_t(5000);
     EXPECT_EQ(adjustment.dur, std::min<std::int64_t>(room, 5000));
-    EXPECT_EQ(steps(), (Steps{"Color Matte", "Color Matte", "Duration", "Adjustment Layer", "Duration"}));
+    EXPECT_EQ(steps(), (Steps{"Color Matte", "Color Matte", "Adjustment Layer"}));
     EXPECT_EQ(call("add_adjustment_layer", R"({"at":"x"})").text, "Invalid frame / timecode: x");
 }
 

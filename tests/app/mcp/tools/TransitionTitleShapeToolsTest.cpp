@@ -56,16 +56,16 @@ TEST(TransitionTools, AddSetAndRemove) {
         {.tool = "add_transition",
          .arguments = R"({"clip_id":4,"edge":"start","duration_frames":12})",
          .text = R"({"clip_id":4,"edge":"start","type":"Cross Dissolve","duration":12})",
-         .steps = {"Apply Cross Dissolve", "Transition Duration"}},
+         .steps = {"Apply Cross Dissolve"}},
         // No number: 30 frames; too long: the clip's length.
         {.tool = "add_transition",
          .arguments = R"({"clip_id":5,"edge":"start","duration_frames":"abc"})",
          .text = R"({"clip_id":5,"edge":"start","type":"Cross Dissolve","duration":30})",
-         .steps = {"Apply Cross Dissolve", "Transition Duration"}},
+         .steps = {"Apply Cross Dissolve"}},
         {.tool = "add_transition",
          .arguments = R"({"clip_id":4,"edge":"start","duration_frames":1e12})",
          .text = R"({"clip_id":4,"edge":"start","type":"Cross Dissolve","duration":30})",
-         .steps = {"Apply Cross Dissolve", "Transition Duration"}},
+         .steps = {"Apply Cross Dissolve"}},
         {.tool = "add_transition",
          .arguments = R"({"clip_id":77,"edge":"start"})",
          .text = "No clip with id 77 in the active sequence",
@@ -73,7 +73,7 @@ TEST(TransitionTools, AddSetAndRemove) {
         {.tool = "set_transition",
          .arguments = R"({"clip_id":2,"edge":"start","type":"wipe","duration_frames":6})",
          .text = R"({"type":"Wipe","duration":6})",
-         .steps = {"Change Transition to Wipe", "Transition Duration"}},
+         .steps = {"Change Transition to Wipe"}},
         {.tool = "set_transition",
          .arguments = R"({"clip_id":2,"edge":"start","type":"Constant Gain"})",
          .text = R"({"type":"Cross Dissolve","duration":10})"},
@@ -179,7 +179,7 @@ TEST(TitleTools, AddTitle) {
                      const EditCall&) { EXPECT_EQ(selectedClip(editor).name, std::string(40, 'b')); }},
         {.tool = "add_title",
          .arguments = R"({"text":"One","duration_frames":0})",
-         .steps = {"New Title", "Duration"},
+         .steps = {"New Title"},
          .check =
              [](const Editor& editor, const EditCall& call) {
                  EXPECT_EQ(selectedClip(editor).dur, 1);
@@ -188,7 +188,7 @@ TEST(TitleTools, AddTitle) {
         // V2 is free from 60 to the clip at 400: 500 frames from 100 end there.
         {.tool = "add_title",
          .arguments = R"({"text":"Long","at":100,"duration_frames":500})",
-         .steps = {"New Title", "Duration"},
+         .steps = {"New Title"},
          .setup =
              [](Editor& editor) {
                  editor.sequence.video[1].clips.push_back(ardel::test::editor::clip(30, ClipKind::text, 400, 50));
@@ -290,7 +290,7 @@ TEST(ShapeTools, AddShapeAndSetShape) {
          .arguments =
              R"({"type":"rounded_rectangle","fill":"#00FF00","filled":false,"stroke_width":3,"stroke_colour":"#80FFFFFF",
              "corner":"abc","duration_frames":10})",
-         .steps = {"New Shape", "Duration"},
+         .steps = {"New Shape"},
          .check =
              [](const Editor& editor, const EditCall&) {
                  const Clip& shape = selectedClip(editor);
