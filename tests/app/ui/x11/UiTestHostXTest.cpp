@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "framework/graphics/Graphics.h"
+#include "framework/graphics/raster/Graphics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestHost.h"
 
