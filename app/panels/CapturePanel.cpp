@@ -29,7 +29,7 @@ CapturePanel::CapturePanel(Editor& editor, CaptureSystem system)
         on->setToggleState(true, morvel::noNotification);
     microphoneToggle.setEnabled(system_.microphoneSupported());
     if (!system_.microphoneSupported())
-        microphoneToggle.setTooltip(tr("Microphone recording requires macOS 15"));
+        microphoneToggle.setTooltip(tr("No microphone: no sound input device opens"));
     // Frame rates read the same in every language.
     fpsBox.addItem("24 fps", 1);
     fpsBox.addItem("30 fps", 2);
@@ -85,7 +85,7 @@ void CapturePanel::refreshSources() {
     // A sound server started or stopped since is seen on the next Refresh.
     checkSystemSound();
     if (!system_.isAvailable()) {
-        listMessage = tr("Screen recording is not available on this system (requires macOS 13).");
+        listMessage = tr("Screen recording is not available on this system.");
         repaint();
         return;
     }
@@ -99,10 +99,7 @@ void CapturePanel::refreshSources() {
                 return;
             self->listing = false;
             if (error.isNotEmpty() && list.empty())
-                self->listMessage = self->system_.hasPermission()
-                                        ? error
-                                        : tr("No screen recording permission: enable Ardel in System Settings > "
-                                             "Privacy & Security > Screen Recording.");
+                self->listMessage = self->system_.hasPermission() ? error : tr("No permission to record the screen.");
             self->setSources(std::move(list));
         });
     });

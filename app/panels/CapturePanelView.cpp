@@ -148,7 +148,7 @@ void CapturePanel::paintList(morvel::Graphics& g) {
         else if (system_.hasPermission())
             hint = tr("Press 'Refresh' to list displays and windows.");
         else
-            hint = tr("Press 'Allow' to see the displays (macOS screen recording permission).");
+            hint = tr("Press 'Allow' to see the displays.");
         text(g, hint.toStringView(), list.reduced(10.0f, 6.0f), 11.0f, false, theme::textDim, Justification::centred);
     }
     const std::vector<ListRow> rows = listRows(sources);

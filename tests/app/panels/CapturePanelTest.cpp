@@ -134,9 +134,7 @@ TEST_F(CapturePanelTest, AnEmptyListingShowsWhyAndAnUnavailableRecorderListsNoth
     fake.permission = false;
     p.refreshSources();
     fake.answerListing({}, "refused");
-    EXPECT_EQ(p.listMessage.toStdString(),
-              "No screen recording permission: enable Ardel in System Settings > Privacy & Security > Screen "
-              "Recording.");
+    EXPECT_EQ(p.listMessage.toStdString(), "No permission to record the screen.");
     p.updateControls();
     EXPECT_TRUE(p.allowButton.isVisible());
 
@@ -144,7 +142,7 @@ TEST_F(CapturePanelTest, AnEmptyListingShowsWhyAndAnUnavailableRecorderListsNoth
     p.refreshSources();
     EXPECT_TRUE(fake.listings.empty());
     EXPECT_FALSE(p.listing);
-    EXPECT_EQ(p.listMessage.toStdString(), "Screen recording is not available on this system (requires macOS 13).");
+    EXPECT_EQ(p.listMessage.toStdString(), "Screen recording is not available on this system.");
 }
 
 TEST_F(CapturePanelTest, AStillThatArrivesAfterAnotherSourceWasChosenIsDropped) {
@@ -202,7 +200,7 @@ TEST_F(CapturePanelTest, ARegionDraggedInThePreviewIsEvenAndAtLeast32) {
 TEST_F(CapturePanelTest, TheOptionsFollowTheControls) {
     CapturePanel& p = listed();
     EXPECT_FALSE(p.microphoneToggle.isEnabled());
-    EXPECT_EQ(p.microphoneToggle.getTooltip().toStdString(), "Microphone recording requires macOS 15");
+    EXPECT_EQ(p.microphoneToggle.getTooltip().toStdString(), "No microphone: no sound input device opens");
     EXPECT_EQ(p.fpsBox.getItemText(2).toStdString(), "60 fps");
     auto o = p.currentOptions();
     EXPECT_EQ(o.source, kMain);
