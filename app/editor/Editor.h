@@ -232,6 +232,12 @@ public:
     void clearHistory();
     // max(undoLevels, kMinUndoLevels).
     int historyLimit() const noexcept;
+    // How many steps have been recorded so far; with joinStepsSince, what one outside call
+    // records (an MCP tool that adds tracks and then places a clip) undoes as one step.
+    std::uint64_t historyMark() const noexcept { return stepsRecorded; }
+    enum class JoinedName { first, last };
+    // The steps recorded since `mark` become one, named as the first or the last of them.
+    void joinStepsSince(std::uint64_t mark, JoinedName name);
 
     // --- selection ---------------------------------------------------------------------------
 
@@ -865,6 +871,7 @@ public:
     bool gestureActive = false;
     bool gestureChanged = false;
     UndoEntry gestureStart;
+    std::uint64_t stepsRecorded = 0;
     std::set<std::int32_t> selection;
     std::optional<Gap> selectedGap;
     std::optional<TransitionSel> selectedTransition;

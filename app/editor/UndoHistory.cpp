@@ -34,6 +34,7 @@ void Editor::edit(const morvel::String& name, const Change& change) {
         throw;
     }
     undoStack.push_back(std::move(entry));
+    ++stepsRecorded;
     trimHistory();
     redoStack.clear();
     sequenceDidChange(true);
@@ -69,6 +70,7 @@ void Editor::endGesture() {
         return;
     gestureChanged = false;
     undoStack.push_back(std::move(gestureStart));
+    ++stepsRecorded;
     gestureStart = UndoEntry{};
     // A session of drags alone must not grow the history past its limit.
     trimHistory();
@@ -119,6 +121,19 @@ void Editor::stepAcross(std::deque<UndoEntry>& from, std::deque<UndoEntry>& to) 
     to.push_back(std::move(current));
     afterChange(true, true);
     notify(&Listener::selectionChanged);
+}
+
+void Editor::joinStepsSince(std::uint64_t mark, JoinedName name) {
+    morvel::MessageLoop::getInstance().assertMessageThread();
+    // Each entry holds the state before its step, so the first one's is the state before them all.
+    const std::size_t count = std::size_t(std::min<std::uint64_t>(stepsRecorded - mark, undoStack.size()));
+    if (count < 2)
+        return;
+    const auto first = undoStack.end() - std::ptrdiff_t(count);
+    if (name == JoinedName::last)
+        first->name = std::move(undoStack.back().name);
+    undoStack.erase(first + 1, undoStack.end());
+    notify(&Listener::sequenceChanged);
 }
 
 void Editor::clearHistory() {

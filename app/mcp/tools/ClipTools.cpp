@@ -75,11 +75,14 @@ ToolResult addClip(Editor& editor, const Var& args) {
     const std::int64_t at = argFrame(args, "at", editor.sequence.fps, editor.playhead);
     const bool overwrite = argStr(args, "mode", "overwrite") != "insert";
 
+    // The tracks it adds and the placing are one step, named as the placing.
+    const std::uint64_t mark = editor.historyMark();
     for (const TrackRef ref : {video, audio})
         while (std::size_t(ref.index) >= editor.sequence.tracks(ref.type).size())
             editor.addTrack(ref.type);
     const std::vector<std::int32_t> placed =
         editor.placeMedia(mediaId, in, out, at, video.index, audio.index, overwrite, only == "audio", only == "video");
+    editor.joinStepsSince(mark, Editor::JoinedName::last);
     if (placed.empty())
         throw ToolError("Nothing was placed (locked track or empty range?)");
     return ToolResult::json(clipsVar(editor, placed));

@@ -153,9 +153,12 @@ SequenceFormat sequenceFormat(const Var& args, const Sequence& current) {
 ToolResult newSequence(Editor& editor, const Var& args) {
     // The new sequence takes the active one's format, so that is what an absent value keeps.
     const SequenceFormat format = sequenceFormat(args, editor.sequence);
+    // The sequence and its settings are one step, named as the new sequence.
+    const std::uint64_t mark = editor.historyMark();
     const std::int32_t id = editor.newSequence();
     if (hasArg(args, "name") || hasArg(args, "width") || hasArg(args, "height") || hasArg(args, "fps"))
         editor.setSequenceSettings(argStr(args, "name", editor.sequence.name), format.width, format.height, format.fps);
+    editor.joinStepsSince(mark, Editor::JoinedName::first);
     return ToolResult::json(Var::object({{"sequence_id", id}, {"name", editor.sequence.name}}));
 }
 

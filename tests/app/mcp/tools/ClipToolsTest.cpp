@@ -56,7 +56,7 @@ TEST(ClipTools, AddClipPlacesMediaAndBoundsTheTracksItAdds) {
         {.label = "V4 on two video tracks adds V3 and V4",
          .tool = "add_clip",
          .arguments = R"({"media_id":1,"video_track":"V4","at":300})",
-         .steps = {"Add Track", "Add Track", "Overwrite"},
+         .steps = {"Overwrite"},
          .setup = twoVideoTracks,
          .check =
              [](const Editor& editor, const EditCall& call) {
