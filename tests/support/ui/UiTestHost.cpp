@@ -137,8 +137,9 @@ bool UiTestHost::makeProject() {
         return false;
     }
     editor_ = std::make_unique<Editor>();
-    // Off even where a case before this one in the process found the GPU on.
-    editor_->setGpuRendering(false);
+    // Off even where a case before this one in the process found the GPU on; still preferred,
+    // as the preferences show it in a process without a GPU.
+    editor_->gpuRendering = false;
     if (const auto failures = editor_->importFiles({morvel::String(movie)}); !failures.empty()) {
         problem_ = "the test movie was not imported: " + failures.front().toStdString();
         return false;
