@@ -25,6 +25,20 @@ namespace {
 
 constexpr const char* kChildVariable = "ARDEL_DEVICE_DISPLAY_CHILD";
 
+// The device takes its display when the first test that uses it runs: the process's X server is
+// up before every test, so that the device draws into the windows of the tests that show them
+// however many tests run in the process and in whatever order (not in the children, which
+// choose their display themselves).
+class ProcessServerFirst : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (std::getenv(kChildVariable) == nullptr && !metaltest::gpuTurnedOff()) {
+            ASSERT_NE(x11test::processServer(), nullptr) << "Xvfb did not start";
+        }
+    }
+};
+const ::testing::Environment* const processServerFirst = ::testing::AddGlobalTestEnvironment(new ProcessServerFirst);
+
 // A texture the device renders a green rectangle into, read back: the device works off-screen.
 bool rendersOffScreen() {
     metal::Texture target =

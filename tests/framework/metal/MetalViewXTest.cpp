@@ -1,7 +1,8 @@
-// The view's X11 surface on an Xvfb of the test's own (the GPU device made with DISPLAY set, so
-// on the X11 platform): a child window of the top-level window over the view, with an empty
-// input shape, that follows moves, shows what the renderer drew, and goes on detach. A worker
-// hammering the repaint handle while the view moves between windows and goes runs clean.
+// The view's X11 surface on the process's Xvfb (the GPU device, made with DISPLAY set, draws
+// into that server's windows for the rest of the process): a child window of the top-level
+// window over the view, with an empty input shape, that follows moves, shows what the renderer
+// drew, and goes on detach. A worker hammering the repaint handle while the view moves between
+// windows and goes runs clean.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -51,6 +52,7 @@ std::vector<std::pair<unsigned long, std::string>> childrenOf(unsigned long wind
 
 class MetalViewXTest : public x11test::PlatformXTest {
 protected:
+    bool onProcessServer() const override { return true; }
     void SetUp() override {
         PlatformXTest::SetUp();
         window.setSize(400, 300);

@@ -58,10 +58,17 @@ UiTestHost::UiTestHost(HostOptions options) {
     ::setenv("MORVEL_NO_GPU", "1", 1);
     morvel::nullaudio::setDevices({}, "", "");
 
-    server_ = std::make_unique<x11test::XServer>(options.serverArgs);
-    if (!server_->ok()) {
-        problem_ = "Xvfb did not start";
-        return;
+    if (options.processServer) {
+        if (x11test::processServer() == nullptr) {
+            problem_ = "Xvfb did not start";
+            return;
+        }
+    } else {
+        server_ = std::make_unique<x11test::XServer>(options.serverArgs);
+        if (!server_->ok()) {
+            problem_ = "Xvfb did not start";
+            return;
+        }
     }
     morvel::MessageLoop::getInstance().setCurrentThreadAsMessageThread();
     morvel::x11::Display::get().close();
@@ -130,6 +137,9 @@ bool UiTestHost::makeProject() {
         return false;
     }
     editor_ = std::make_unique<Editor>();
+    // Off even where a case before this one in the process found the GPU on; still preferred,
+    // as the preferences show it in a process without a GPU.
+    editor_->gpuRendering = false;
     if (const auto failures = editor_->importFiles({morvel::String(movie)}); !failures.empty()) {
         problem_ = "the test movie was not imported: " + failures.front().toStdString();
         return false;

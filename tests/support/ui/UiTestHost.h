@@ -35,6 +35,9 @@ inline constexpr int kDeadlineMs = 30000;
 struct HostOptions {
     bool windowManager = false;           // openbox, for what a window manager decides
     std::vector<std::string> serverArgs;  // more Xvfb arguments
+    // The process's one server (x11test::processServer, without serverArgs) in place of one of
+    // the test's own: for tests that present through the GPU device.
+    bool processServer = false;
 };
 
 class UiTestHost {
@@ -104,7 +107,7 @@ private:
 
     std::string problem_;
     TempDir scratch_;
-    std::unique_ptr<x11test::XServer> server_;
+    std::unique_ptr<x11test::XServer> server_;  // null on the process's server
     std::unique_ptr<x11test::Spawned> windowManager_;
     std::unique_ptr<Editor> editor_;
     std::unique_ptr<McpService> mcp_;

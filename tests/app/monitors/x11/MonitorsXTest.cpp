@@ -10,8 +10,10 @@
 #include "app/monitors/FullscreenOutput.h"
 #include "app/monitors/ProgramMonitor.h"
 #include "app/monitors/SourceMonitor.h"
+#include "app/render/gpu/GpuCompositor.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/gui/ComponentPeer.h"
+#include "tests/framework/system/FileTestSupport.h"
 #include "tests/framework/widgets/ImageFiles.h"
 #include "tests/support/ui/UiTestHost.h"
 
@@ -103,15 +105,35 @@ TEST_F(MonitorsXTest, TheFullScreenOutputTakesTheTransportKeysAndClosesWithEscap
     ASSERT_TRUE(host->pumpUntil([&] { return monitor.fullscreen == nullptr; }));
 }
 
+// The GPU device takes its display, or none when the GPU is off, for the life of the process
+// when it is first asked for, and the compositor's probe keeps its first answer: both are made,
+// on the process's server with llvmpipe counted, before every case, so that the direct path's
+// cases present into that server's windows whichever cases ran before them (the host keeps
+// its own editor off the GPU).
+class GpuOnTheProcessServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_NE(x11test::processServer(), nullptr) << "Xvfb did not start";
+        test::ScopedEnvironment environment;
+        environment.set("MORVEL_SOFTWARE_GPU", "1");
+        GpuCompositor::isAvailable();
+    }
+};
+const ::testing::Environment* const gpuOnTheProcessServer =
+    ::testing::AddGlobalTestEnvironment(new GpuOnTheProcessServer);
+
 // On llvmpipe counted as a GPU: frames rendered into textures and presented straight into the
 // view's child window, read back against the CPU render of the same frame painted in its place.
 class DirectPathXTest : public UiTest {
 protected:
+    test::ui::HostOptions hostOptions() const override { return {false, {}, true}; }
     void SetUp() override {
-        UiTest::SetUp();  // which turns the GPU off; nothing has made the device yet
-        ::unsetenv("MORVEL_NO_GPU");
-        ::setenv("MORVEL_SOFTWARE_GPU", "1", 1);
+        UiTest::SetUp();  // which turns the GPU off
+        environment.set("MORVEL_NO_GPU", std::nullopt);
+        environment.set("MORVEL_SOFTWARE_GPU", "1");
     }
+
+    test::ScopedEnvironment environment;  // the switches as the host set them, for the cases after
 };
 
 TEST_F(DirectPathXTest, TheChildWindowShowsTheCompositorsFrame) {

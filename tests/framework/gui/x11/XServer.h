@@ -148,4 +148,16 @@ private:
     bool hadPrevious_ = false;
 };
 
+// One server for the rest of the process, started by the first call, with DISPLAY pointing at
+// it after every call; null when Xvfb did not start. The GPU device takes the X server that is
+// reachable when it is made, for the life of the process: tests that draw through it in one
+// process share that server, since one of their own would leave the device on a server gone.
+inline const XServer* processServer() {
+    static const XServer server;
+    if (!server.ok())
+        return nullptr;
+    setenv("DISPLAY", server.display().c_str(), 1);
+    return &server;
+}
+
 }  // namespace x11test

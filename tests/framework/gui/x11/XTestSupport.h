@@ -20,8 +20,12 @@ namespace x11test {
 class XTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_ = std::make_unique<XServer>(extraServerArgs());
-        ASSERT_TRUE(server_->ok()) << "Xvfb did not start";
+        if (onProcessServer()) {
+            ASSERT_NE(processServer(), nullptr) << "Xvfb did not start";
+        } else {
+            server_ = std::make_unique<XServer>(extraServerArgs());
+            ASSERT_TRUE(server_->ok()) << "Xvfb did not start";
+        }
         morvel::MessageLoop::getInstance().setCurrentThreadAsMessageThread();
         morvel::x11::Display::get().close();
         ASSERT_NE(morvel::x11::Display::get().handle(), nullptr);
@@ -33,6 +37,8 @@ protected:
 
     // Arguments the test's Xvfb gets beside the usual ones.
     virtual std::vector<std::string> extraServerArgs() const { return {}; }
+    // Whether the test runs on the process's one server (processServer) in place of its own.
+    virtual bool onProcessServer() const { return false; }
 
     // Runs the message loop until the future is ready (at most a minute), and returns it.
     template <class T>
