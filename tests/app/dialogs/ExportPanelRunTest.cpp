@@ -207,8 +207,10 @@ TEST_F(ExportPanelRun, ASequenceNamedDotDotSlashExportsInsideTheProjectFolder) {
     panel.exportButton.onClick();
     waitForExport(panel);
     std::vector<std::string> written;
+    // Beside the project: its file, the open editor's lock and the export.
     for (const auto& entry : std::filesystem::directory_iterator(projectFolder))
-        written.push_back(entry.path().filename().string());
+        if (entry.path().filename() != ".p.ardel.lock")
+            written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written.size(), 2u);
     EXPECT_TRUE(written[0].ends_with(".wav") || written[1].ends_with(".wav"));

@@ -394,6 +394,15 @@ protected:
     }
 };
 
+// The fixture's clips whose media is gone are left out of an XML export, which names them.
+void dismissLeftOutClips(morvel::AlertWindow* box) {
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->getMessage().startsWith("Left out of the file, having no media:"))
+        << box->getMessage().toStdString();
+    box->triggerButtonClick("OK");
+    guitest::drainMessages();
+}
+
 TEST_F(InterchangeFlows, ExportsProposeOneFileNameAndWriteTheFile) {
     editor->sequence.name = "a/../b";
     const std::string proposed = safeFileName("a/../b").toStdString();
@@ -412,6 +421,8 @@ TEST_F(InterchangeFlows, ExportsProposeOneFileNameAndWriteTheFile) {
         ASSERT_TRUE(choose(kFile, row.label));
         EXPECT_EQ(argument("--title="), row.title);
         EXPECT_EQ(proposedName(), proposed + "." + row.extension);
+        if (std::string_view(row.extension) == "xml")
+            dismissLeftOutClips(alert());
         EXPECT_EQ(alert(), nullptr);
         const auto first =
             test::runPython("import sys; print(open(sys.argv[1]).readline().strip()[:6])", {out.string()});
@@ -539,6 +550,7 @@ TEST_F(InterchangeFlows, AnXmlImportAddsTheSequenceAsOneStepAndShowsNothing) {
     answer(xml);
     ASSERT_TRUE(choose(kFile, "Export Final Cut Pro XML..."));
     ASSERT_TRUE(fs::exists(xml));
+    dismissLeftOutClips(alert());
     const std::string before = projectJson();
     const std::size_t sequences = editor->sequences.size();
     ASSERT_TRUE(choose(kFile, "Import Final Cut Pro XML..."));

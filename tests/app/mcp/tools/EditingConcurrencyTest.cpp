@@ -40,7 +40,7 @@ TEST(EditingConcurrency, PostedCallsAndMessageThreadCommandsShareOneHistory) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kCalls; ++i) {
-                // Two steps ("New Sequence", "Sequence Settings"), or one ("Track Settings").
+                // One step each: "New Sequence" (with its settings) or "Track Settings".
                 const std::string message =
                     i % 2 == 0 ? toolCall("new_sequence", R"({"name":"t)" + std::to_string(t) + "-" +
                                                               std::to_string(i) + R"(","fps":25})")
@@ -82,16 +82,12 @@ TEST(EditingConcurrency, PostedCallsAndMessageThreadCommandsShareOneHistory) {
         if (name.rfind("Main ", 0) == 0) {
             EXPECT_EQ(name, "Main " + std::to_string(nextOwn++)) << "the message thread's steps keep their order";
         }
-        if (name == "New Sequence") {
-            ASSERT_LT(i + 1, history.size());
-            EXPECT_EQ(history[i + 1], "Sequence Settings") << "a call's steps stay together, at " << i;
-        }
     }
     EXPECT_EQ(counts["Main"], ownSteps);
     EXPECT_EQ(counts["New Sequence"], kThreads * kCalls / 2);
-    EXPECT_EQ(counts["Sequence Settings"], kThreads * kCalls / 2);
+    EXPECT_EQ(counts["Sequence Settings"], 0) << "a new sequence with settings is one step";
     EXPECT_EQ(counts["Track Settings"], kThreads * kCalls / 2);
-    EXPECT_EQ(history.size(), std::size_t(ownSteps + kThreads * kCalls * 3 / 2));
+    EXPECT_EQ(history.size(), std::size_t(ownSteps + kThreads * kCalls));
     EXPECT_EQ(editor.sequenceList().size(), std::size_t(1 + kThreads * kCalls / 2));
 }
 

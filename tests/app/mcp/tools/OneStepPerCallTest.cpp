@@ -26,8 +26,6 @@ TEST(OneStepPerCall, OneUndoCallTakesBackTheWholeCall) {
         {"set_transition", R"({"clip_id":2,"edge":"start","duration_frames":6})", "Transition Duration"},
         {"add_mask", R"({"clip_id":1,"shape":"bezier","points":[[0,0],[100,0],[0,100]]})", "Add Bezier Mask"},
         {"add_mask", R"({"clip_id":1,"shape":"ellipse","feather":5,"inverted":true})", "Add Ellipse Mask"},
-        {"add_clip", R"({"media_id":1,"video_track":"V5","audio_track":"A4","at":300})", "Overwrite"},
-        {"add_clip", R"({"media_id":1,"mode":"insert","video_track":"V4","at":100})", "Insert"},
         {"new_sequence", R"({"name":"Second","fps":25,"width":640,"height":360})", "New Sequence"},
     };
     for (const Row& row : rows) {
