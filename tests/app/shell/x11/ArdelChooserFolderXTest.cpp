@@ -44,9 +44,16 @@ struct ArdelChooserFolder : ArdelProgramWithWindowManager {
         ASSERT_FALSE(window.empty()) << editor->err();
         ASSERT_TRUE(test::waitUntil([&] { return logHas("Startup check 'Interface'"); }, kDeadline));
         for (const Chooser& c : kChoosers) {
-            ASSERT_EQ(test::run({"xdotool", "key", "--window", window, c.keys}).exitCode, 0);
+            // A press that comes while the last panel is still closing is refused, as behind any
+            // modal panel: it is pressed again until the panel's call is written down.
             std::string found;
-            ASSERT_TRUE(test::waitUntil([&] { return !(found = startFolderOf(c.title)).empty(); }, kDeadline))
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    EXPECT_EQ(test::run({"xdotool", "key", "--window", window, c.keys}).exitCode, 0);
+                    return test::waitUntil([&] { return !(found = startFolderOf(c.title)).empty(); },
+                                           std::chrono::seconds(2));
+                },
+                kDeadline))
                 << c.title;
             EXPECT_EQ(found, fs::weakly_canonical(folder).string()) << c.title;
         }

@@ -89,6 +89,13 @@ TEST_F(ArdelProgramWithWindowManager, SaveAsOverTheFullScreenOutputOpensItsPanel
         test::run({"xdotool", "mousemove", std::to_string(g.x + g.width / 2), std::to_string(g.y - 8), "click", "1"})
             .exitCode,
         0);
+    // The keys go where the window manager has put the focus once it has taken the click.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return firstLine(test::run({"xdotool", "getactivewindow"}).output) == panel;
+        },
+        kDeadline))
+        << "the click left the keys elsewhere";
     const fs::path elsewhere = root / "elsewhere.ardel";
     ASSERT_EQ(test::run({"xdotool", "key", "ctrl+a"}).exitCode, 0);
     ASSERT_EQ(test::run({"xdotool", "type", elsewhere.string()}).exitCode, 0);
