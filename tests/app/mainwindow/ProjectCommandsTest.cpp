@@ -222,13 +222,15 @@ TEST_F(CommandsTest, TheSettingsAreWrittenBeforeTheQuestionAndStayWhenTheSaveIsC
 class UrlImportTest : public CommandsTest {
 protected:
     UrlImportTest() {
-        // The download tool records the address it was given, then fails once the gate file
+        // The download tool records the address it was given (whole, by a rename, so that the
+        // test never reads it half written), then fails once the gate file
         // exists (a minute at most), so that its failure comes only when the test is done.
         const fs::path tool = dir / "bin" / "yt-dlp-fake";
-        test::writeFile(tool,
-                        "#!/bin/sh\nfor a; do last=\"$a\"; done\nprintf '%s' \"$last\" > \"$0.url\"\n"
-                        "i=0; while [ ! -e \"$0.gate\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
-                        "exit 1\n");
+        test::writeFile(
+            tool,
+            "#!/bin/sh\nfor a; do last=\"$a\"; done\nprintf '%s' \"$last\" > \"$0.part\" && mv \"$0.part\" \"$0.url\"\n"
+            "i=0; while [ ! -e \"$0.gate\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+            "exit 1\n");
         fs::permissions(tool, fs::perms::owner_all);
         env.set("ARDEL_YTDLP", tool.string());
         toolUrl = tool.string() + ".url";

@@ -101,7 +101,7 @@ TEST_F(ArdelTitleAndAbout, AboutNamesThePortTheEndpointListensOn) {
     std::string report;
     EXPECT_TRUE(test::waitUntil(
         [&] {
-            report = test::run({"timeout", "10", "xclip", "-o", "-selection", "clipboard"}).output;
+            report = test::run({"timeout", "10", "xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"}).output;
             return report.find("MCP server") != std::string::npos;
         },
         kDeadline))
