@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a tracked file, or a file's name, speaks of the design documents the code was written
-# from: the word "specification", "spec" used as prose ("the spec", "spec's"), a section number
-# after "Part" ("Part 12.345") or a document name ("piece-07"). The code explains itself in its
-# own words; those references would only send a reader to papers this tree does not hold.
+# from: their name, its short form used as prose, a section number after their word for a section,
+# or one of their file names (the patterns below). The code explains itself in its own words; those
+# references would only send a reader to papers this tree does not hold.
 # ARDEL_CHECK_ROOT checks another checkout (the checker's own test).
 set -euo pipefail
 root="${ARDEL_CHECK_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"

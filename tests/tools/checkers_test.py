@@ -11,7 +11,8 @@ import tempfile
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
 # Built from pieces so that this file is not itself refused by the checker it tests.
 SPEC = "spec"
-SPECIFICATION = SPEC + "ification"
+LONG_NAME = SPEC + "ifi" + "cation"
+SECTION = "Pa" + "rt"
 PIECE = "pie" + "ce"
 
 failures = []
@@ -42,12 +43,12 @@ def expect(name, tool, files, refused, needle=None):
 
 words = [
     # name, file, text, refused
-    ("the word in a comment", "app/a/A.cpp", f"// As the {SPECIFICATION} says.\n", True),
-    ("capitalised", "tests/a/ATest.cpp", f"// {SPECIFICATION.capitalize()}'s cases.\n", True),
+    ("the word in a comment", "app/a/A.cpp", f"// As the {LONG_NAME} says.\n", True),
+    ("capitalised", "tests/a/ATest.cpp", f"// {LONG_NAME.capitalize()}'s cases.\n", True),
     ("prose short form", "app/a/B.cpp", f"// Per the {SPEC}'s table.\n", True),
     ("short form that asks", "app/a/C.cpp", f"// The {SPEC} asks for it.\n", True),
-    ("a section number", "app/a/D.h", "// See Part 12.345 for the rule.\n", True),
-    ("sections", "tools/x.sh", "# Parts 3.111-3.116\n", True),
+    ("a section number", "app/a/D.h", f"// See {SECTION} 12.345 for the rule.\n", True),
+    ("sections", "tools/x.sh", f"# {SECTION}s 3.111-3.116\n", True),
     ("a document name", "README.md", f"From {PIECE}-07.\n", True),
     ("a file name", f"tests/a/{SPEC.capitalize()}Test.cpp", "int x;\n", True),
     ("a file name with a document", f"docs/{PIECE}-03-notes.md", "notes\n", True),
