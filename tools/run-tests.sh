@@ -14,13 +14,10 @@ jobs="${ARDEL_JOBS:-$(nproc)}"
 # here so that a change only gcc accepts fails CI; they are not run.
 "$root/tools/build.sh" fuzzcheck -j "$jobs"
 cd "$root/build/test"
-# Left out until they pass every time: the full-screen output's Save As test (on a busy machine
-# the click on the panel sometimes leaves the keys with another window) and the title band's
-# picture after an MCP save (now and then it does not come back to the saved picture), and the
-# kept frames' decoding-ahead test (it waits for a picture the thread ahead may never make when
-# the requests overtake it).
+# Left out until it passes every time: the kept frames' decoding-ahead test (it waits for a
+# picture the thread ahead may never make when the requests overtake it).
 ctest --output-on-failure -j "$jobs" --timeout 1800 \
-  -E '^(ArdelProgramWithWindowManager\.SaveAsOverTheFullScreenOutputOpensItsPanelOnTop|ArdelTitleAndAbout\.TheBandFollowsAnEditAndASaveMadeThroughMcp|MovieKeptFrames\.PicturesMadeAheadAreThoseOfTheRequestsOwnConversion)$'
+  -E '^MovieKeptFrames\.PicturesMadeAheadAreThoseOfTheRequestsOwnConversion$'
 
 # The system library (threads, timers, the message loop, sockets, the HTTP server), the renderer's
 # threads (graphics), the log (app/base), the analyses' shared caches (app/analysis), the playback
@@ -46,7 +43,6 @@ ctest --output-on-failure -j "$jobs" --timeout 1800 \
 # build with NDEBUG shows (code under assert, arithmetic the optimiser reorders or vectorises).
 "$root/tools/build.sh" reltest -j "$jobs"
 cd "$root/build/reltest"
-# Those left out above, and two real-program X tests that fail in this tree alone, for a cause not yet found (a key or a typed
-# path does not reach the window it was sent to); the sanitizer tree runs them.
+# The one left out above.
 ctest --output-on-failure -j "$jobs" --timeout 1800 \
-  -E '^(ArdelAboutFocus\.TheMainWindowKeepsTheKeyboardItWasClickedFor|ArdelProgramWithWindowManager\.SaveAsOverTheFullScreenOutputOpensItsPanelOnTop|ArdelTitleAndAbout\.TheBandFollowsAnEditAndASaveMadeThroughMcp|MovieKeptFrames\.PicturesMadeAheadAreThoseOfTheRequestsOwnConversion)$'
+  -E '^MovieKeptFrames\.PicturesMadeAheadAreThoseOfTheRequestsOwnConversion$'

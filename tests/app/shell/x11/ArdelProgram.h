@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "app/base/AppFolders.h"
@@ -172,10 +173,22 @@ struct ArdelProgram : ::testing::Test {
         return counted.exitCode == 0 ? std::stoi(counted.output) : -1;
     }
     // An interactive editor on the project, up to its main window; its window id.
+    // Whether the start's splash still shows; it stays a moment over the shown window and fades,
+    // so a picture of the window taken before it goes has the splash in it.
+    static bool splashShown() {
+        const std::string found = test::run({"xdotool", "search", "--onlyvisible", "--class", "ardel"}).output;
+        std::istringstream lines(found);
+        for (std::string id; std::getline(lines, id);)
+            if (property(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_SPLASH") != std::string::npos)
+                return true;
+        return false;
+    }
+    // The editor started, its checks run and its splash gone: what the window shows is its own.
     std::string startEditor(std::unique_ptr<Program>& editor, const std::vector<std::string>& args) {
         editor = std::make_unique<Program>(args, root.path(), true);
         const std::string window = windowNamed("^Ardel - project");
         EXPECT_TRUE(test::waitUntil([&] { return logHas("Startup check 'Interface'"); }, kDeadline));
+        EXPECT_TRUE(test::waitUntil([] { return !splashShown(); }, kDeadline)) << "the splash stayed";
         return window;
     }
 
