@@ -6,20 +6,6 @@
 namespace ardel::test::program {
 namespace {
 
-// The window's picture, into a file; false when none is taken.
-bool shoot(const std::string& window, const fs::path& shot) {
-    return test::run({"import", "-window", window, shot.string()}).exitCode == 0;
-}
-
-// How far two pictures are apart (0 the same, 1 as far as can be); -1 when they do not compare.
-double distance(const fs::path& a, const fs::path& b) {
-    // compare prints "absolute (normalised)" on standard error and exits with 1 when they differ.
-    const test::CommandResult compared =
-        test::run({"compare", "-metric", "RMSE", a.string(), b.string(), "null:"}, {}, true);
-    const auto open = compared.output.find('(');
-    return compared.exitCode <= 1 && open != std::string::npos ? std::stod(compared.output.substr(open + 1)) : -1;
-}
-
 struct ArdelFilePanel : ArdelProgramWithWindowManager {
     ArdelFilePanel() {
         const fs::path bin = root / "bin";

@@ -117,10 +117,14 @@ TEST_F(ArdelProgramWithWindowManager, AQuestionAskedOverTheFullScreenOutputComes
     ASSERT_FALSE(main.empty()) << editor->err();
     ASSERT_EQ(test::run({"xdotool", "key", "--window", main, "m"}).exitCode, 0);
     ASSERT_FALSE(windowNamed("^Ardel - project \\*$").empty());
+    const fs::path plain = root / "plain.png", covered = root / "covered.png", asked = root / "asked.png";
+    ASSERT_TRUE(shoot(main, plain));
     ASSERT_EQ(test::run({"xdotool", "key", "--window", main, "ctrl+shift+f"}).exitCode, 0);
     const std::string output = activeFullScreenWindow();
     ASSERT_FALSE(output.empty());
     ASSERT_TRUE(test::waitUntil([&] { return stackingIndex(output) > stackingIndex(main); }, kDeadline));
+    // What the main window's place shows while the output covers it.
+    ASSERT_TRUE(shoot(main, covered));
 
     ASSERT_EQ(test::run({"xdotool", "key", "--window", output, "ctrl+o"}).exitCode, 0);
     EXPECT_TRUE(test::waitUntil([&] { return stackingIndex(main) > stackingIndex(output); }, kDeadline))
@@ -130,6 +134,12 @@ TEST_F(ArdelProgramWithWindowManager, AQuestionAskedOverTheFullScreenOutputComes
             return firstLine(test::run({"xdotool", "getactivewindow"}).output) == main;
         },
         kDeadline));
+    // Answered once it shows, as a user would: neither the window as it was nor the output's
+    // picture left where the window came up.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return shoot(main, asked) && distance(plain, asked) > 0.05 && distance(covered, asked) > 0.05; },
+        kDeadline))
+        << "the question did not show";
     ASSERT_EQ(test::run({"xdotool", "key", "Return"}).exitCode, 0);
     EXPECT_FALSE(windowNamed("^Open Project$").empty());
 }
