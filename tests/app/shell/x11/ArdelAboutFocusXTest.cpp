@@ -47,6 +47,9 @@ struct ArdelAboutFocus : ArdelProgramWithWindowManager {
                 return false;
             },
             kDeadline));
+        // The editor has seen About's map, and taken the focus it asked for then, before the
+        // main window is clicked: an answer through the message thread comes after it.
+        EXPECT_FALSE(playhead().empty());
         return about;
     }
     // A click beside the card, on the main window's own area, again while the window manager

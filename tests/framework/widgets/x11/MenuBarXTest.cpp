@@ -128,7 +128,9 @@ TEST_F(MenuBarXTest, AClickOnANameThenKeysAndTheKeyEquivalents) {
     editor.setHighlightedRegion(0, 6);
     x11test::settle();
     xdotool({"key", "ctrl+c"});
-    EXPECT_EQ(clipboard(), "copied");
+    // Read once the key has been handled: asked before, the selection has no owner yet.
+    std::string copied;
+    EXPECT_TRUE(pumpFor([&] { return (copied = clipboard()) == "copied"; })) << copied;
     x11test::settle();
     EXPECT_EQ(model.log.size(), 1u) << "the editor kept Ctrl+C";
 }
