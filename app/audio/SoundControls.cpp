@@ -34,7 +34,7 @@ Effect& ensure(Clip& clip, EffectType type) {
 }
 
 void removeAll(Clip& clip, EffectType type) {
-    std::erase_if(clip.effects, [type](const Effect& e) { return e.type == type; });
+    std::erase_if(clip.effects.edit(), [type](const Effect& e) { return e.type == type; });
 }
 
 double staticValue(const Clip& clip, EffectType type, std::size_t param) {

@@ -16,7 +16,7 @@ namespace {
 constexpr Compositor::Options kPreviewOptions{Compositor::Options::kPreview};
 
 void removeCurves(Clip& clip) {
-    std::erase_if(clip.effects, [](const Effect& e) { return e.type == EffectType::rgbCurves; });
+    std::erase_if(clip.effects.edit(), [](const Effect& e) { return e.type == EffectType::rgbCurves; });
 }
 
 // The primary selected clip when it is under the playhead and not sound, else the topmost

@@ -117,7 +117,7 @@ struct Rescale {
         return frame < 0 ? frame : morvel::roundToInt64(static_cast<double>(frame) * ratio);
     }
     // Keys that round onto one frame become one, the last, as a rate stretch makes them.
-    void keys(std::vector<Effect>& effects) const {
+    void keys(EffectStack& effects) const {
         for (Effect& effect : effects)
             for (Param& param : effect.params) {
                 for (Keyframe& key : param.keys)

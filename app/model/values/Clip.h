@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/model/values/Effect.h"
+#include "app/model/values/EffectStack.h"
 #include "framework/core/String.h"
 
 namespace ardel {
@@ -100,9 +100,9 @@ struct Clip {
     std::int32_t link = 0;   // clips sharing a non-zero link belong together
     std::int32_t group = 0;  // clips sharing a non-zero group are selected together
     bool enabled = true;
-    std::vector<Effect> effects;  // in order of application
-    Transition tin;               // at the clip's start
-    Transition tout;              // at the clip's end
+    EffectStack effects;  // in order of application
+    Transition tin;       // at the clip's start
+    Transition tout;      // at the clip's end
     TextStyle text;
     ShapeStyle shape;
     std::int32_t sequence = 0;          // nest clips: the nested sequence's id

@@ -1,6 +1,7 @@
 #pragma once
-// One timeline with its tracks, markers, captions, buses and track groups. Plain values that
-// copy deeply; every change is made by the editing operations (ClipEdits.h, TrackEdits.h).
+// One timeline with its tracks, markers, captions, buses and track groups. Plain values: a copy
+// never sees a write to another (effect lists are shared until written, EffectStack.h); every
+// change is made by the editing operations (ClipEdits.h, TrackEdits.h).
 //
 // Ids of clips and tracks come from one counter, `nextId`, and are unique within a sequence.
 // Lookups by id scan the video tracks, then the audio tracks, each from its first clip, and
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "app/model/values/Clip.h"
-#include "app/model/values/Effect.h"
+#include "app/model/values/EffectStack.h"
 #include "framework/core/String.h"
 
 namespace ardel {
@@ -58,7 +59,7 @@ struct Caption {
 
 struct AudioBus {
     morvel::String name;
-    std::vector<Effect> effects;
+    EffectStack effects;
     double volume = 0.0;  // dB
     bool muted = false;
 
@@ -89,7 +90,7 @@ struct Track {
     std::int32_t height = 0;  // 0 or less = the timeline's default
     double volume = 0.0;      // dB
     double pan = 0.0;         // -100 .. 100
-    std::vector<Effect> effects;
+    EffectStack effects;
     std::vector<double> sends;  // dB per bus, after the fader; missing entry = no send (see kSendOff)
     std::int32_t group = 0;     // TrackGroup id; 0 = none
     std::vector<Clip> clips;    // sorted by start
