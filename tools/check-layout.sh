@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file includes what the table in tools/layout-rules.txt forbids it, when a file
 # includes another library's private header, or when a file outside the editor writes the
-# editor state that the table reserves. Each violation names the file, the include (or the
-# line) and the rule.
+# editor state that the table reserves, or when a source file lies loose in a folder the table
+# holds to subfolders. Each violation names the file, the include (or the line) and the rule.
 # ARDEL_CHECK_ROOT checks another checkout (the checker's own test).
 set -euo pipefail
 root="${ARDEL_CHECK_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -15,6 +15,7 @@ members="$(sed -n 's/.*| *writes: *//p' "$rules" | tr -s ' \n' '|' | sed 's/^|//
   # The table, then every include, then the lines that name a member a rule reserves.
   grep -v -e '^\s*#' -e '^\s*$' "$rules" | sed 's/^/RULE\t/'
   git grep --untracked -n -E '^\s*#\s*include "[^"]+"' "${sources[@]}" | sed 's/^/INCLUDE\t/' || true
+  git ls-files --cached --others --exclude-standard "${sources[@]}" | sed 's/^/FILE\t/'
   if [[ -n "$members" ]]; then
     git grep --untracked -n -E "(\.|->)($members)\b" "${sources[@]}" | sed 's/^/LINE\t/' || true
   fi
@@ -45,7 +46,9 @@ function report(file, what, rule) { printf "check-layout: %s %s: %s\n", file, wh
 $1 == "RULE" {
   split($2, f, "|")
   ++count; name[count] = trim(f[1]); from[count] = f[2]; except[count] = f[3]; what = trim(f[4])
-  if (what ~ /^writes:/) { sub(/^writes:/, "", what); writes[count] = trim(what) } else { forbid[count] = what }
+  if (what ~ /^writes:/) { sub(/^writes:/, "", what); writes[count] = trim(what) }
+  else if (what ~ /^files:/) grouped[count] = 1
+  else forbid[count] = what
   next
 }
 $1 == "INCLUDE" {
@@ -64,6 +67,17 @@ $1 == "INCLUDE" {
         report(file, "includes " header, "rule \"" name[r] "\": " held " may not include " list[i])
         break
       }
+  }
+  next
+}
+$1 == "FILE" {
+  # The folder itself, not its mirrors: shared test helpers stand on top of those.
+  folder = $2; sub(/\/[^\/]*$/, "", folder)
+  for (r = 1; r <= count; ++r) {
+    if (!(r in grouped)) continue
+    n = words(from[r], list)
+    for (i = 1; i <= n; ++i)
+      if (folder == list[i]) report($2, "lies loose in " folder, "rule \"" name[r] "\": subfolders by concern")
   }
   next
 }

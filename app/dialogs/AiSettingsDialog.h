@@ -7,7 +7,7 @@
 #include "app/ai/AiSettings.h"
 #include "framework/core/String.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/ComboBox.h"
+#include "framework/widgets/menus/ComboBox.h"
 
 namespace ardel {
 

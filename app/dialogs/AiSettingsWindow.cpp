@@ -8,7 +8,7 @@
 #include "app/dialogs/AiSettingsDialog.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Theme.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel {
 

@@ -11,7 +11,7 @@
 #include "app/ui/Theme.h"
 #include "app/ui/TypedNumber.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel {
 

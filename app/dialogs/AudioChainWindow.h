@@ -10,10 +10,10 @@
 #include "app/ui/FlatButton.h"
 #include "framework/core/String.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/TextEditor.h"
-#include "framework/widgets/ToggleButton.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/buttons/ToggleButton.h"
+#include "framework/widgets/containers/Viewport.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

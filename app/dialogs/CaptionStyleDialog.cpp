@@ -7,7 +7,7 @@
 #include "app/editor/Editor.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/TypedNumber.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
 
 namespace ardel {
 

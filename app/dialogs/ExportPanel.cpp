@@ -13,7 +13,7 @@
 #include "app/ui/Theme.h"
 #include "app/ui/UserFiles.h"
 #include "framework/video/RenderedMovieWriter.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel {
 

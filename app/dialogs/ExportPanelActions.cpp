@@ -7,7 +7,7 @@
 #include "app/ui/UserFiles.h"
 #include "framework/gui/Application.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 
 namespace ardel {
 

@@ -8,10 +8,10 @@
 #include "app/ui/Theme.h"
 #include "framework/gui/Desktop.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/ColourIds.h"
-#include "framework/widgets/DialogWindow.h"
-#include "framework/widgets/LookAndFeel.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
+#include "framework/widgets/lookandfeel/LookAndFeel.h"
+#include "framework/widgets/windows/DialogWindow.h"
 
 namespace ardel {
 

@@ -10,7 +10,7 @@
 #include "framework/core/String.h"
 #include "framework/graphics/fonts/Font.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/containers/Viewport.h"
 
 namespace ardel {
 

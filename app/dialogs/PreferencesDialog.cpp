@@ -14,7 +14,7 @@
 #include "app/ui/TypedNumber.h"
 #include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
 
 namespace ardel {
 

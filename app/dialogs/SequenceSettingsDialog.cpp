@@ -8,7 +8,7 @@
 #include "app/dialogs/internal/Form.h"
 #include "app/editor/Editor.h"
 #include "app/ui/Dialogs.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
 
 namespace ardel {
 

@@ -10,7 +10,7 @@
 #include "app/model/values/Timecode.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/TypedNumber.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
 
 namespace ardel {
 

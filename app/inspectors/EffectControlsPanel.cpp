@@ -14,8 +14,8 @@
 #include "app/ui/Theme.h"
 #include "framework/graphics/fonts/TypefaceRegistry.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/CallOutBox.h"
-#include "framework/widgets/ColourSelector.h"
+#include "framework/widgets/sliders/ColourSelector.h"
+#include "framework/widgets/windows/CallOutBox.h"
 
 namespace ardel {
 

@@ -12,7 +12,7 @@
 
 #include "app/editor/Editor.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/containers/Viewport.h"
 
 namespace ardel {
 

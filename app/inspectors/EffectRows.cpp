@@ -14,7 +14,7 @@
 #include "app/ui/Theme.h"
 #include "framework/gui/Application.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
 
 namespace ardel {
 

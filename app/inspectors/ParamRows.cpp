@@ -11,9 +11,9 @@
 #include "app/render/EffectParams.h"
 #include "app/ui/Theme.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/CallOutBox.h"
-#include "framework/widgets/ColourSelector.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
+#include "framework/widgets/sliders/ColourSelector.h"
+#include "framework/widgets/windows/CallOutBox.h"
 
 namespace ardel {
 

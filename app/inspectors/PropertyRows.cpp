@@ -11,7 +11,7 @@
 #include "app/model/values/ModelNames.h"
 #include "app/ui/Theme.h"
 #include "framework/graphics/fonts/TypefaceRegistry.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel {
 

@@ -13,7 +13,7 @@
 #include "app/render/colour/AutoGrade.h"
 #include "framework/gui/Component.h"
 #include "framework/system/File.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/containers/Viewport.h"
 
 namespace ardel {
 

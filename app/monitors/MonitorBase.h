@@ -11,7 +11,7 @@
 #include "app/ui/TimecodeField.h"
 #include "framework/graphics/image/Image.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/ComboBox.h"
+#include "framework/widgets/menus/ComboBox.h"
 
 namespace ardel {
 

@@ -10,7 +10,7 @@
 #include "app/editor/Editor.h"
 #include "app/ui/Preferences.h"
 #include "app/ui/Theme.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel {
 

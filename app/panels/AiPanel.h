@@ -14,9 +14,9 @@
 #include "framework/graphics/fonts/Font.h"
 #include "framework/gui/Component.h"
 #include "framework/system/Timer.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/TextEditor.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/containers/Viewport.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

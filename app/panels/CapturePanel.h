@@ -15,8 +15,8 @@
 #include "framework/gui/Component.h"
 #include "framework/system/Timer.h"
 #include "framework/video/ScreenRecorder.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
+#include "framework/widgets/menus/ComboBox.h"
 
 namespace ardel {
 

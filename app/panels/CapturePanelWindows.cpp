@@ -4,7 +4,7 @@
 #include "app/panels/CapturePanel.h"
 #include "framework/gui/Desktop.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/DocumentWindow.h"
+#include "framework/widgets/windows/DocumentWindow.h"
 
 namespace ardel {
 

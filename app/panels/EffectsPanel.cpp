@@ -9,7 +9,7 @@
 #include "app/ui/Theme.h"
 #include "framework/core/AsciiCase.h"
 #include "framework/gui/DragAndDrop.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel {
 

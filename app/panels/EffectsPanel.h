@@ -9,7 +9,7 @@
 
 #include "app/editor/Editor.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

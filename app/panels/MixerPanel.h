@@ -12,7 +12,7 @@
 #include "app/panels/MeterPeaks.h"
 #include "framework/gui/Component.h"
 #include "framework/system/Timer.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
 
 namespace ardel {
 

@@ -7,8 +7,8 @@
 #include "app/base/Language.h"
 #include "app/ui/Preferences.h"
 #include "framework/core/AsciiCase.h"
-#include "framework/widgets/ColourIds.h"
-#include "framework/widgets/LookAndFeel.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
+#include "framework/widgets/lookandfeel/LookAndFeel.h"
 
 namespace ardel {
 

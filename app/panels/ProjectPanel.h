@@ -14,9 +14,9 @@
 #include "app/ui/IconButton.h"
 #include "framework/gui/Component.h"
 #include "framework/gui/DragAndDrop.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/PopupMenu.h"
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/menus/PopupMenu.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

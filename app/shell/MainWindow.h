@@ -2,9 +2,9 @@
 // The interactive mode's main window: a document window whose whole inside is the main
 // component, which draws its own title bar and menus. Its close request asks the content to
 // quit, which asks about unsaved work before the message loop stops.
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "framework/gui/Desktop.h"
-#include "framework/widgets/DocumentWindow.h"
+#include "framework/widgets/windows/DocumentWindow.h"
 
 namespace ardel {
 

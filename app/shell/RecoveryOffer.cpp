@@ -4,7 +4,7 @@
 
 #include "app/base/Language.h"
 #include "framework/system/Time.h"
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 
 namespace ardel {
 

@@ -6,7 +6,7 @@
 
 #include "app/base/Log.h"
 #include "app/editor/Editor.h"
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "app/mcp/McpService.h"
 #include "app/ui/SplashScreen.h"
 

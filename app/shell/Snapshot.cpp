@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/imageformats/ImageFileFormat.h"
 #include "framework/system/Timer.h"

@@ -9,7 +9,7 @@
 #include "app/dialogs/DiagnosticReport.h"
 #include "app/dialogs/ImportErrorView.h"
 #include "app/editor/Editor.h"
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "app/mcp/McpService.h"
 #include "app/render/gpu/GpuCompositor.h"
 #include "app/shell/ArdelMain.h"
@@ -24,7 +24,7 @@
 #include "framework/system/Time.h"
 #include "framework/system/Timer.h"
 #include "framework/video/RenderedMovieWriter.h"
-#include "framework/widgets/ResizableWindow.h"
+#include "framework/widgets/windows/ResizableWindow.h"
 
 namespace ardel {
 

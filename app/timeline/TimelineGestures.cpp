@@ -12,7 +12,7 @@
 #include "app/timeline/internal/PixelMath.h"
 #include "app/timeline/internal/PopupClick.h"
 #include "framework/gui/MouseEvent.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
 
 namespace ardel {
 

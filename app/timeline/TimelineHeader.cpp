@@ -6,8 +6,8 @@
 #include "app/timeline/TimelinePanel.h"
 #include "app/timeline/internal/PopupClick.h"
 #include "framework/gui/KeyPress.h"
-#include "framework/widgets/AlertWindow.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
+#include "framework/widgets/windows/AlertWindow.h"
 
 namespace ardel {
 

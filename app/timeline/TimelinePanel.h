@@ -22,8 +22,8 @@
 #include "framework/gui/Component.h"
 #include "framework/gui/DragAndDrop.h"
 #include "framework/gui/PointerGrabListener.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/menus/PopupMenu.h"
 
 namespace ardel {
 

@@ -1,8 +1,8 @@
 #include "app/ui/Dialogs.h"
 
 #include "app/base/Language.h"
-#include "framework/widgets/AlertWindow.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 
 namespace ardel {
 

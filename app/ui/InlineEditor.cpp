@@ -1,7 +1,7 @@
 #include "app/ui/internal/InlineEditor.h"
 
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel::detail {
 

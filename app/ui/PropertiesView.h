@@ -10,7 +10,7 @@
 #include "app/ui/FlatButton.h"
 #include "app/ui/PropertySections.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/containers/Viewport.h"
 
 namespace ardel {
 

@@ -7,7 +7,7 @@
 #include "app/ui/ShortcutCommands.h"
 #include "app/ui/Theme.h"
 #include "framework/core/AsciiCase.h"
-#include "framework/widgets/ColourIds.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
 
 namespace ardel {
 

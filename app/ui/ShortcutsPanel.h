@@ -10,8 +10,8 @@
 #include "app/ui/FlatButton.h"
 #include "app/ui/ShortcutMap.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/TextEditor.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/containers/Viewport.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

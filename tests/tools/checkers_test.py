@@ -2,7 +2,7 @@
 """The tree's own checkers run on small fixture checkouts: the words checker refuses references to
 design documents and passes identifiers that only look like them; the layout checker, with the
 tree's real table, refuses a view including a sibling view and passes the main window gathering
-them."""
+them, and refuses a source file loose on top of a folder it holds to subfolders."""
 import os
 import subprocess
 import sys
@@ -73,8 +73,23 @@ for view in views:
                 f"tests/app/{view}/ViewTest.cpp": f'#include "app/mainwindow/MainWindow.h"\n'}
     expect(f"layout: a test of {view} including the main window", "check-layout.sh", mirrored, True)
 gathered = {"tools/layout-rules.txt": rules,
-            "app/mainwindow/Main.cpp": "".join(f'#include "app/{v}/Header.h"\n' for v in views)}
+            "app/mainwindow/window/Main.cpp": "".join(f'#include "app/{v}/Header.h"\n' for v in views)}
 expect("layout: the main window gathering the views", "check-layout.sh", gathered, False)
+
+# Folders grouped by concern: a source file on top is refused, in a subfolder or a test's mirror
+# (whose shared helpers stand on top) it passes.
+grouping = [
+    # name, file, refused
+    ("a widget source on top", "framework/widgets/Loose.cpp", True),
+    ("a main window header on top", "app/mainwindow/Loose.h", True),
+    ("a widget source in its concern", "framework/widgets/menus/Menu.cpp", False),
+    ("a private header of a concern", "framework/widgets/text/internal/Bytes.h", False),
+    ("a shared test helper on top of the mirror", "tests/framework/widgets/Support.h", False),
+    ("a folder that is not grouped", "framework/gui/Loose.cpp", False),
+]
+for name, path, refused in grouping:
+    files = {"tools/layout-rules.txt": rules, path: "int x;\n"}
+    expect("layout: " + name, "check-layout.sh", files, refused, "lies loose in")
 
 for failure in failures:
     print(failure, file=sys.stderr)

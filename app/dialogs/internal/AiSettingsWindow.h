@@ -11,8 +11,8 @@
 #include "app/ai/Generation.h"
 #include "app/ui/FlatButton.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

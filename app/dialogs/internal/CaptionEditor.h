@@ -3,7 +3,7 @@
 #include "app/model/values/Sequence.h"
 #include "app/ui/FlatButton.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

@@ -12,9 +12,9 @@
 #include "app/ui/FlatButton.h"
 #include "app/ui/IconButton.h"
 #include "app/ui/ValueField.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/PopupMenu.h"
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/menus/PopupMenu.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel {
 

@@ -7,7 +7,7 @@
 
 #include "app/inspectors/VovaravPanel.h"
 #include "app/render/colour/ToneCurves.h"
-#include "framework/widgets/ComboBox.h"
+#include "framework/widgets/menus/ComboBox.h"
 
 namespace ardel {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace ardel::detail {
 

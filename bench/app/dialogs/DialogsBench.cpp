@@ -14,7 +14,7 @@
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "app/mainwindow/DockingWorkspace.h"
+#include "app/mainwindow/docking/DockingWorkspace.h"
 #include "framework/graphics/raster/Graphics.h"
 #include "tests/app/mainwindow/StandInPanels.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "app/model/edit/MoveEdits.h"
 #include "bench/app/editor/EditorBenchSupport.h"
 #include "bench/app/mainwindow/DiscardingPresenter.h"

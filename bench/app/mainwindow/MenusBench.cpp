@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "bench/app/editor/EditorBenchSupport.h"
-#include "framework/widgets/NativeMenuBar.h"
+#include "framework/widgets/menus/NativeMenuBar.h"
 #include "tests/app/editor/EditorTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "app/ui/ShortcutCommands.h"
 #include "bench/app/mainwindow/DiscardingPresenter.h"
 #include "framework/audio/devices/NullAudioDevices.h"

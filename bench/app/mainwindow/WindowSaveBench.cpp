@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "bench/app/model/ModelBenchSupport.h"
 #include "framework/audio/devices/NullAudioDevices.h"
 #include "framework/system/MessageLoop.h"

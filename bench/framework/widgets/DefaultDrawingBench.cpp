@@ -13,14 +13,14 @@
 
 #include "bench/support/CairoPeer.h"
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/Label.h"
-#include "framework/widgets/LookAndFeel.h"
-#include "framework/widgets/MenuBarModel.h"
-#include "framework/widgets/NativeMenuBar.h"
-#include "framework/widgets/ProgressBar.h"
-#include "framework/widgets/TextButton.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/TextButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
+#include "framework/widgets/lookandfeel/LookAndFeel.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/menus/MenuBarModel.h"
+#include "framework/widgets/menus/NativeMenuBar.h"
+#include "framework/widgets/sliders/ProgressBar.h"
+#include "framework/widgets/text/Label.h"
 
 using namespace morvel;
 

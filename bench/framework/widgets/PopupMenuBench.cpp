@@ -13,9 +13,9 @@
 #include "framework/graphics/raster/Graphics.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/LookAndFeel.h"
-#include "framework/widgets/PopupMenuWindow.h"
+#include "framework/widgets/lookandfeel/LookAndFeel.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/menus/PopupMenuWindow.h"
 
 using namespace morvel;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/text/TextEditor.h"
 
 using namespace morvel;
 

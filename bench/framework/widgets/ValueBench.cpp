@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/widgets/TextButton.h"
-#include "framework/widgets/Value.h"
+#include "framework/widgets/buttons/TextButton.h"
+#include "framework/widgets/values/Value.h"
 
 using namespace morvel;
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/Viewport.h"
+#include "framework/widgets/containers/Viewport.h"
 
 using namespace morvel;
 

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/ColourSelector.h"
-#include "framework/widgets/Slider.h"
+#include "framework/widgets/sliders/ColourSelector.h"
+#include "framework/widgets/sliders/Slider.h"
 
 using namespace morvel;
 

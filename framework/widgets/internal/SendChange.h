@@ -3,7 +3,7 @@
 // returns, or posted to the message loop and dropped when the widget is gone by then.
 #include "framework/gui/Component.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/NotificationType.h"
+#include "framework/widgets/values/NotificationType.h"
 
 namespace morvel {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string_view>
 
-#include "app/mainwindow/DockingWorkspace.h"
+#include "app/mainwindow/docking/DockingWorkspace.h"
 #include "framework/core/JSON.h"
 #include "framework/system/MessageLoop.h"
 #include "tests/app/mainwindow/StandInPanels.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/Drawable.h"
+#include "framework/widgets/drawables/Drawable.h"
 #include "fuzz/framework/imageformats/FuzzLimits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/internal/SvgReader.h"
+#include "framework/widgets/drawables/internal/SvgReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto read = morvel::svg::read({reinterpret_cast<const char*>(data), size});

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "framework/core/Unicode.h"
-#include "framework/widgets/internal/SvgValues.h"
+#include "framework/widgets/drawables/internal/SvgValues.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/core/Unicode.h"
-#include "framework/widgets/TextEditor.h"
+#include "framework/widgets/text/TextEditor.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/dialogs/EditingDialogs.h"
 #include "app/dialogs/internal/CaptionEditor.h"
 #include "app/model/values/Timecode.h"
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 
 namespace ardel {

@@ -9,7 +9,7 @@
 #include "app/dialogs/internal/PreferencesWindow.h"
 #include "app/ui/Preferences.h"
 #include "app/ui/ShortcutMap.h"
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 
 namespace ardel {

@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "app/inspectors/internal/EffectControlRows.h"
-#include "framework/widgets/CallOutBox.h"
-#include "framework/widgets/ColourSelector.h"
+#include "framework/widgets/sliders/ColourSelector.h"
+#include "framework/widgets/windows/CallOutBox.h"
 #include "tests/app/editor/JobsTestSupport.h"
 #include "tests/app/inspectors/InspectorTestSupport.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/base/Log.h"
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "framework/gui/Component.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/mainwindow/MainFixture.h"
 #include "tests/framework/gui/GuiTestSupport.h"

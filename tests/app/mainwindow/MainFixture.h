@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/AlertWindow.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/system/FileTestSupport.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/core/JSON.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
 
 namespace test::menus {
 

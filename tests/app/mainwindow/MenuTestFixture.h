@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/base/Language.h"
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "app/model/io/ProjectFile.h"
 #include "framework/core/JSON.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/system/MessageLoop.h"
-#include "framework/widgets/AlertWindow.h"
-#include "framework/widgets/DialogWindow.h"
-#include "framework/widgets/NativeMenuBar.h"
+#include "framework/widgets/menus/NativeMenuBar.h"
+#include "framework/widgets/windows/AlertWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/mainwindow/MainFixture.h"
 #include "tests/app/mainwindow/MenuDump.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/mainwindow/DockingWorkspace.h"
+#include "app/mainwindow/docking/DockingWorkspace.h"
 #include "framework/gui/Component.h"
 
 namespace ardel::test::dock {

@@ -11,7 +11,7 @@
 #include "app/model/values/EffectParams.h"
 #include "app/monitors/ProgramMonitor.h"
 #include "framework/imageformats/ImageFileFormat.h"
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 #include "tests/app/monitors/MonitorFixture.h"
 #include "tests/framework/metal/MetalTestSupport.h"
 

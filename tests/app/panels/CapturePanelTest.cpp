@@ -12,7 +12,7 @@
 
 #include "app/panels/CapturePanel.h"
 #include "framework/gui/MouseEvent.h"
-#include "framework/widgets/DocumentWindow.h"
+#include "framework/widgets/windows/DocumentWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/panels/CaptureTestSupport.h"
 #include "tests/framework/gui/GuiTestSupport.h"

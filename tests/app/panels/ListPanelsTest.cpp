@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/panels/ListPanels.h"
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/panels/PanelTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/panels/MixerPanel.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/app/panels/PanelTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"

@@ -4,7 +4,7 @@
 // and finishes with 1.
 #include <gtest/gtest.h>
 
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "app/shell/Snapshot.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/framework/gui/GuiTestSupport.h"

@@ -11,7 +11,7 @@
 #include "app/base/Log.h"
 #include "app/dialogs/DiagnosticReport.h"
 #include "app/editor/Editor.h"
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "app/mcp/McpService.h"
 #include "app/model/io/ProjectFile.h"
 #include "app/shell/InteractiveStart.h"

@@ -6,7 +6,7 @@
 #include "app/dialogs/ImportErrorView.h"
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/DragAndDrop.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/app/editor/MediaFixtures.h"
 #include "tests/app/timeline/TimelineTestSupport.h"
 

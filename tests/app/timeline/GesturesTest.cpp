@@ -8,7 +8,7 @@
 #include "app/model/edit/ClipEdits.h"
 #include "app/model/edit/MoveEdits.h"
 #include "app/model/edit/TrimEdits.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
 #include "tests/app/timeline/TimelineTestSupport.h"
 
 namespace ardel::test::timeline {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "framework/widgets/AlertWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
 #include "tests/app/timeline/TimelineTestSupport.h"
 #include "tests/app/ui/CommandRecorder.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/ui/Dialogs.h"
 #include "framework/gui/ComponentPeer.h"
-#include "framework/widgets/AlertWindow.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/AlertWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
 namespace ardel {

@@ -9,7 +9,7 @@
 #include "app/ui/PropertiesView.h"
 #include "framework/core/JSON.h"
 #include "framework/core/Unicode.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/app/editor/EditorTestSupport.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TestSupport.h"

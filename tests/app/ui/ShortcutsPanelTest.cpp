@@ -10,7 +10,7 @@
 #include "app/ui/ShortcutCommands.h"
 #include "app/ui/ShortcutsPanel.h"
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/NativeMenuBar.h"
+#include "framework/widgets/menus/NativeMenuBar.h"
 #include "tests/app/ui/UiTestImages.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/ForeignKeyNames.h"

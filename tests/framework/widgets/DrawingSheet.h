@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/AlertWindow.h"
-#include "framework/widgets/ColourIds.h"
-#include "framework/widgets/ComboBox.h"
-#include "framework/widgets/DrawableButton.h"
-#include "framework/widgets/GroupComponent.h"
-#include "framework/widgets/Label.h"
-#include "framework/widgets/LookAndFeel.h"
-#include "framework/widgets/ProgressBar.h"
-#include "framework/widgets/ScrollBar.h"
-#include "framework/widgets/TableHeaderComponent.h"
-#include "framework/widgets/TextButton.h"
-#include "framework/widgets/TextEditor.h"
-#include "framework/widgets/ToggleButton.h"
+#include "framework/widgets/buttons/DrawableButton.h"
+#include "framework/widgets/buttons/TextButton.h"
+#include "framework/widgets/buttons/ToggleButton.h"
+#include "framework/widgets/containers/GroupComponent.h"
+#include "framework/widgets/containers/TableHeaderComponent.h"
+#include "framework/widgets/lookandfeel/ColourIds.h"
+#include "framework/widgets/lookandfeel/LookAndFeel.h"
+#include "framework/widgets/menus/ComboBox.h"
+#include "framework/widgets/sliders/ProgressBar.h"
+#include "framework/widgets/sliders/ScrollBar.h"
+#include "framework/widgets/text/Label.h"
+#include "framework/widgets/text/TextEditor.h"
+#include "framework/widgets/windows/AlertWindow.h"
 
 namespace widgettest {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/Slider.h"
-#include "framework/widgets/TabbedButtonBar.h"
+#include "framework/widgets/buttons/TabbedButtonBar.h"
+#include "framework/widgets/sliders/Slider.h"
 
 namespace widgettest {
 

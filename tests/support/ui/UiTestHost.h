@@ -18,8 +18,8 @@
 #include "app/editor/Editor.h"
 #include "framework/graphics/geometry/Point.h"
 #include "framework/gui/Component.h"
-#include "framework/widgets/DialogWindow.h"
-#include "framework/widgets/DocumentWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
+#include "framework/widgets/windows/DocumentWindow.h"
 #include "tests/framework/gui/x11/XServer.h"
 #include "tests/support/TestSupport.h"
 

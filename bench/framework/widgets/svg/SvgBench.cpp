@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/graphics/raster/Graphics.h"
-#include "framework/widgets/internal/SvgReader.h"
+#include "framework/widgets/drawables/internal/SvgReader.h"
 
 using namespace morvel;
 

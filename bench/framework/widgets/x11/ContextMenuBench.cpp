@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "bench/framework/widgets/x11/WindowBenchSupport.h"
-#include "framework/widgets/PopupMenuWindow.h"
+#include "framework/widgets/menus/PopupMenuWindow.h"
 
 using namespace morvel;
 

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "bench/framework/widgets/x11/WindowBenchSupport.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 
 using namespace morvel;
 

@@ -14,7 +14,7 @@
 #include "framework/gui/x11/Platform.h"
 #include "framework/gui/x11/X11View.h"
 #include "framework/system/linux/LinuxNativeLoop.h"
-#include "framework/widgets/DocumentWindow.h"
+#include "framework/widgets/windows/DocumentWindow.h"
 
 namespace x11bench {
 

@@ -11,7 +11,7 @@
 #include "app/dialogs/ImportErrorView.h"
 #include "app/dialogs/internal/Form.h"
 #include "framework/core/Unicode.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/framework/widgets/x11/WidgetXTestSupport.h"
 #include "tests/support/ui/UiTestHost.h"
 

@@ -14,7 +14,7 @@
 #include "app/dialogs/internal/ExportPanel.h"
 #include "app/dialogs/internal/PreferencesWindow.h"
 #include "app/ui/ShortcutMap.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/app/base/EnvironmentScope.h"
 #include "tests/framework/widgets/x11/WidgetXTestSupport.h"
 #include "tests/support/ui/UiTestHost.h"

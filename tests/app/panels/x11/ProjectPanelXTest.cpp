@@ -12,7 +12,7 @@
 
 #include "app/panels/ProjectPanel.h"
 #include "framework/gui/DragAndDrop.h"
-#include "framework/widgets/DialogWindow.h"
+#include "framework/widgets/windows/DialogWindow.h"
 #include "tests/support/ui/UiTestHost.h"
 
 namespace ardel {

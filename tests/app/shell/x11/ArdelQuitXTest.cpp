@@ -3,7 +3,7 @@
 // work; Escape on that question keeps the editor running, and a request while it is up brings
 // it forward instead of asking again; a damaged Preferences.json is kept beside as .bak before
 // that save.
-#include "app/mainwindow/MainComponent.h"
+#include "app/mainwindow/window/MainComponent.h"
 #include "tests/app/shell/x11/ArdelProgram.h"
 
 namespace ardel::test::program {

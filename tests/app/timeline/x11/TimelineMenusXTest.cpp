@@ -6,7 +6,7 @@
 
 #include "app/timeline/TimelinePanel.h"
 #include "framework/gui/ModalComponentManager.h"
-#include "framework/widgets/PopupMenu.h"
+#include "framework/widgets/menus/PopupMenu.h"
 #include "tests/support/ui/UiTestHost.h"
 
 namespace ardel {

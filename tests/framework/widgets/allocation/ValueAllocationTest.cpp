@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/widgets/Value.h"
+#include "framework/widgets/values/Value.h"
 #include "tests/support/FailingAllocator.h"
 
 using namespace morvel;

@@ -12,7 +12,7 @@
 #include "framework/gui/ComponentPeer.h"
 #include "framework/gui/x11/Platform.h"
 #include "framework/gui/x11/X11View.h"
-#include "framework/widgets/ResizableWindow.h"
+#include "framework/widgets/windows/ResizableWindow.h"
 #include "tests/framework/gui/x11/ViewTestSupport.h"
 #include "tests/framework/widgets/ImageFiles.h"
 
