@@ -113,7 +113,7 @@ struct Clip {
     std::int64_t end() const noexcept { return start + dur; }
 
     // The first effect of that type, or null.
-    Effect* findEffect(EffectType type) noexcept;
+    Effect* findEffect(EffectType type);
     const Effect* findEffect(EffectType type) const noexcept;
 
     // Source seconds shown at a (possibly fractional) sequence frame, with the held frame,

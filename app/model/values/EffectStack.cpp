@@ -1,5 +1,7 @@
 #include "app/model/values/EffectStack.h"
 
+#include <memory>
+
 namespace ardel {
 
 EffectStack::EffectStack(std::vector<Effect> effects) {
@@ -44,9 +46,9 @@ std::vector<Effect>& EffectStack::edit() {
     } else if (block->owners.load(std::memory_order_acquire) != 1) {
         // Acquire: another thread's copy may have just let go, and its reads must come before
         // the writes that follow here.
-        auto* own = new Block;
+        auto own = std::make_unique<Block>();
         own->items = block->items;
-        release(std::exchange(block, own));
+        release(std::exchange(block, own.release()));
     }
     return block->items;
 }
