@@ -104,8 +104,8 @@ TEST_F(FilePanelsTest, ArgumentsOfEachPanel) {
     EXPECT_EQ(argv(),
               (std::vector<std::string>{"--file-selection", "--title=Folder", "--directory", "--filename=/media/"}));
 
-    // Files and folders (the Import chooser): zenity's folder panel would grey the files out,
-    // so its file panel is used, with the filters, several at once.
+    // Files and folders without the framework's own chooser installed: zenity's folder panel
+    // would grey the files out, so its file panel is used, with the filters, several at once.
     answer("/m/a.mov\n/m/b.wav\n", 0);
     EXPECT_EQ(openItemsDialog("Import", kFilters, {}, true, true, true),
               (std::vector<fs::path>{"/m/a.mov", "/m/b.wav"}));
