@@ -228,16 +228,19 @@ void FileChooserContent::openSelection() {
 
 bool FileChooserContent::keyPressed(const KeyPress& key) {
     const ModifierKeys mods = key.getModifiers();
-    const int page = visibleRows();
+    // With nothing chosen yet, the first step takes the entry at the cursor.
+    const bool none = std::none_of(selected_.begin(), selected_.end(), [](bool s) { return s; });
+    const int page = none ? 0 : visibleRows();
+    const int step = none ? 0 : 1;
     switch (key.getKeyCode()) {
         case KeyPress::upKey:
             if (mods.isAltDown())
                 enterFolder(folder_.parent_path());
             else
-                moveCursor(cursor_ - 1, mods);
+                moveCursor(cursor_ - step, mods);
             return true;
         case KeyPress::downKey:
-            moveCursor(cursor_ + 1, mods);
+            moveCursor(cursor_ + step, mods);
             return true;
         case KeyPress::pageUpKey:
             moveCursor(cursor_ - page, mods);

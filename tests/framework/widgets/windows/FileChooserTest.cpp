@@ -88,6 +88,7 @@ TEST_F(FileChooserTest, FilesAndFoldersAreSelectedTogether) {
         {"Ctrl moves, Space adds",
          [&] { key(Key::home), key(Key::end, ctrlKey()), key(Key::space); },
          {dir / "b-roll", dir / "take.wav"}},
+        {"Down with nothing chosen takes the entry at the cursor", [&] { key(Key::down); }, {dir / "b-roll"}},
         {"a plain click starts again", [&] { click(0), click(3, ctrlKey()), click(2); }, {dir / "a.MOV"}},
     };
     for (const auto& c : cases) {
