@@ -71,6 +71,12 @@ TEST_F(FileChooserTest, FoldersComeFirstThenTheFilesTheFilterLetsThroughWithoutH
     EXPECT_EQ(names(), (std::vector<std::string>{"b-roll/", "Shots/", "a.MOV", "noext", "notes.txt", "take.wav"}));
     chooser.setFilter(7);  // none such: kept
     EXPECT_EQ(names().size(), 6u);
+    // A name that is not UTF-8 is listed and painted like any other.
+    test::writeFile(dir / "bad\xff\xfe.wav", "x");
+    chooser.setFilter(0);
+    EXPECT_EQ(names().size(), 5u);
+    chooser.repaint();
+    EXPECT_TRUE(host.repainted());
 }
 
 TEST_F(FileChooserTest, FilesAndFoldersAreSelectedTogether) {
