@@ -65,6 +65,8 @@ TEST_F(ArdelImportChooser, AFileAndAFolderAreImportedTogether) {
         },
         kDeadline));
     ASSERT_FALSE(chooser.empty()) << "zenity was run instead:\n" << test::readFile(calls);
+    // The message loop runs on while the chooser waits: the MCP service answers.
+    EXPECT_NE(mediaListed().find("clip.mov"), std::string::npos);
 
     // Folders come first (fakes, home, shots), then the media files (clip.mov, take.mov): the
     // third folder is selected, then the last file is added to the selection.
