@@ -1461,6 +1461,12 @@ constexpr CatalogueRow kRows[] = {
     {"expected {} lines, found {}", "{} satır bekleniyordu, {} bulundu"},
     {"could not read file: {}", "dosya okunamadı: {}"},
 
+    // The chooser of files and folders
+    {"Open", "Aç"},
+    {"Cancel", "İptal"},
+    {"Up", "Yukarı"},
+    {"All files", "Tüm dosyalar"},
+    {"This folder cannot be read: {}", "Bu klasör okunamıyor: {}"},
     // Commands with the user's keys: labels that take the key, and the keys' names
     {"Nudge Selection Left", "Seçimi Sola İt"},
     {"Nudge Selection Right", "Seçimi Sağa İt"},

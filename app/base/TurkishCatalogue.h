@@ -16,7 +16,7 @@ struct CatalogueRow {
 // Every row of the table, in its order.
 std::span<const CatalogueRow> turkishCatalogueRows();
 
-inline constexpr std::size_t kTurkishCatalogueRows = 1362;
-inline constexpr std::size_t kTurkishCatalogueTexts = 1263;
+inline constexpr std::size_t kTurkishCatalogueRows = 1367;
+inline constexpr std::size_t kTurkishCatalogueTexts = 1265;
 
 }  // namespace ardel

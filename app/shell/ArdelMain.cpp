@@ -29,6 +29,7 @@
 #include "app/ui/SplashScreen.h"
 #include "framework/gui/Application.h"
 #include "framework/system/WriteAll.h"
+#include "framework/widgets/windows/FileChooser.h"
 
 namespace ardel {
 
@@ -127,7 +128,11 @@ int runWindowModes(const CommandLine& line) {
     });
     // Without its display the editor cannot ask anything: the work goes to the autosave.
     morvel::setDisplayLostHandler([owners] { endForLostDisplay(owners); });
+    // Import takes files and folders together, which only the framework's own chooser offers.
+    morvel::installFileChooser(
+        {tr("Open"), tr("Cancel"), tr("Up"), tr("All files"), tr("This folder cannot be read: {}")});
     const int result = morvel::runApp([&] { startInteractive(line, owners, hooks); });
+    morvel::setItemsChooser(nullptr);
     morvel::setDisplayLostHandler(nullptr);
     morvel::setQuitRequestHandler(nullptr);
 

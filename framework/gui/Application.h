@@ -40,6 +40,19 @@ void requestOpenFiles(std::vector<std::filesystem::path> files);
 std::string getClipboardText();
 void setClipboardText(const std::string& utf8);
 
+// A chooser of files and folders in one selection, which zenity cannot offer: the widgets
+// install the framework's own (installFileChooser). It shows itself and calls the answer
+// once, with the chosen paths or none; what it returns closes it unanswered.
+struct ItemsRequest {
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::filesystem::path startFolder;
+    bool multiple = true;
+};
+using ItemsChooser = std::function<std::function<void()>(
+    const ItemsRequest&, std::function<void(std::vector<std::filesystem::path>)> answer)>;
+void setItemsChooser(ItemsChooser chooser);
+
 std::optional<std::filesystem::path> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                     const std::filesystem::path& startFolder);
 std::vector<std::filesystem::path> openItemsDialog(const std::string& title, const std::vector<FileFilter>& filters,

@@ -173,6 +173,32 @@ std::vector<std::filesystem::path> runPanel(const StringArray& args) {
     return paths;
 }
 
+ItemsChooser& itemsChooser() {
+    static ItemsChooser chooser;
+    return chooser;
+}
+
+// The installed chooser, waited for like zenity in a nested pass of the message loop; its
+// window is one of ours, so the window events go on to the windows, where the modal state
+// keeps them from the others.
+std::vector<std::filesystem::path> runItemsChooser(const ItemsRequest& request) {
+    MessageLoop& loop = MessageLoop::getInstance();
+    bool answered = false;
+    std::vector<std::filesystem::path> paths;
+    const std::function<void()> close =
+        itemsChooser()(request, [&answered, &paths, &loop](std::vector<std::filesystem::path> chosen) {
+            paths = std::move(chosen);
+            answered = true;
+            loop.getNativeLoop().wake();
+        });
+    auto& native = platform::LinuxNativeLoop::getInstance();
+    while (!answered && !loop.isStopRequested())
+        native.waitOnce(-1);
+    if (!answered && close)
+        close();
+    return paths;
+}
+
 std::optional<std::filesystem::path> first(std::vector<std::filesystem::path> paths) {
     if (paths.empty())
         return std::nullopt;
@@ -196,6 +222,10 @@ std::optional<std::filesystem::path> withExtension(std::optional<std::filesystem
 
 }  // namespace
 
+void setItemsChooser(ItemsChooser chooser) {
+    itemsChooser() = std::move(chooser);
+}
+
 std::optional<std::filesystem::path> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                     const std::filesystem::path& startFolder) {
     return first(runPanel(panelArguments(PanelKind::openFile, title, filters, startFolder, {}, false, false)));
@@ -204,8 +234,10 @@ std::optional<std::filesystem::path> openFileDialog(const std::string& title, co
 std::vector<std::filesystem::path> openItemsDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                    const std::filesystem::path& startFolder, bool files,
                                                    bool directories, bool multiple) {
-    // zenity offers files or folders, not both, and its folder panel greys the files out: it
-    // is used only when folders alone are asked for; otherwise the file panel, with the filters.
+    // zenity offers files or folders, not both (its folder panel greys the files out): both
+    // together go to the installed chooser, and to zenity's file panel only without one.
+    if (files && directories && itemsChooser())
+        return runItemsChooser({title, filters, startFolder, multiple});
     const bool foldersOnly = directories && !files;
     return runPanel(panelArguments(PanelKind::openItems, title, filters, startFolder, {}, foldersOnly, multiple));
 }

@@ -123,7 +123,7 @@ TEST(TurkishCatalogue, EveryRowFitsInPlaceOfItsEnglishText) {
         if (english.find('{') != std::string_view::npos)
             ++patternRows;
     }
-    EXPECT_EQ(patternRows, 181u);
+    EXPECT_EQ(patternRows, 182u);
 }
 
 // The argument for one replacement field: a text for "{}", a number for a field with a format

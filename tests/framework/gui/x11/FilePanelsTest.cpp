@@ -104,8 +104,8 @@ TEST_F(FilePanelsTest, ArgumentsOfEachPanel) {
     EXPECT_EQ(argv(),
               (std::vector<std::string>{"--file-selection", "--title=Folder", "--directory", "--filename=/media/"}));
 
-    // Files and folders (the Import chooser): zenity's folder panel would grey the files out,
-    // so its file panel is used, with the filters, several at once.
+    // Files and folders without the framework's own chooser installed: zenity's folder panel
+    // would grey the files out, so its file panel is used, with the filters, several at once.
     answer("/m/a.mov\n/m/b.wav\n", 0);
     EXPECT_EQ(openItemsDialog("Import", kFilters, {}, true, true, true),
               (std::vector<fs::path>{"/m/a.mov", "/m/b.wav"}));
@@ -118,6 +118,30 @@ TEST_F(FilePanelsTest, ArgumentsOfEachPanel) {
     answer("/f\n", 0);
     EXPECT_EQ(openItemsDialog("Any", {}, {}, false, false, false), (std::vector<fs::path>{"/f"}));
     EXPECT_EQ(argv(), (std::vector<std::string>{"--file-selection", "--title=Any"}));
+}
+
+// Files and folders together go to the installed chooser, with the request as asked; every
+// other chooser keeps zenity.
+TEST_F(FilePanelsTest, FilesAndFoldersTogetherGoToTheInstalledChooser) {
+    std::vector<ItemsRequest> asked;
+    setItemsChooser([&asked](const ItemsRequest& request, std::function<void(std::vector<fs::path>)> reply) {
+        asked.push_back(request);
+        reply({"/m/a.mov", "/m/shots"});
+        return std::function<void()>();
+    });
+    answer("/z\n", 0);
+    EXPECT_EQ(openItemsDialog("Import", kFilters, "/m", true, true, true),
+              (std::vector<fs::path>{"/m/a.mov", "/m/shots"}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Import");
+    EXPECT_EQ(asked[0].startFolder, fs::path("/m"));
+    EXPECT_EQ(asked[0].filters.size(), kFilters.size());
+    EXPECT_TRUE(asked[0].multiple);
+    EXPECT_EQ(openItemsDialog("Files", kFilters, {}, true, false, true), (std::vector<fs::path>{"/z"}));
+    EXPECT_EQ(openItemsDialog("Folder", kFilters, {}, false, true, false), (std::vector<fs::path>{"/z"}));
+    EXPECT_EQ(openFileDialog("Open", kFilters, {}), fs::path("/z"));
+    EXPECT_EQ(asked.size(), 1u);
+    setItemsChooser(nullptr);
 }
 
 // zenity keeps a typed name as it is: the save panel adds the first filter's first extension
