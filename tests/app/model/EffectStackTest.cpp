@@ -1,9 +1,11 @@
 // An effect list shared by its copies until one is written: reading keeps the sharing, every
 // write is seen by the written copy alone, and positions read from a shared list still count.
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "app/model/values/Clip.h"
 #include "app/model/values/EffectStack.h"
 
 namespace {
@@ -25,6 +27,22 @@ TEST(EffectStack, ReadingKeepsTheListShared) {
     EXPECT_TRUE(none.empty());
     EXPECT_FALSE(none.sharesWith(EffectStack()));
     EXPECT_EQ(none, EffectStack(std::vector<Effect>{}));
+}
+
+// A clip read for its effects (as the reader and a render thread's snapshot do) keeps sharing
+// them; only the writing lookup of a present effect takes a list of its own.
+TEST(EffectStack, AClipsEffectLookedUpForReadingStaysShared) {
+    Clip original;
+    original.effects = twoEffects();
+    Clip copy = original;
+    EXPECT_NE(std::as_const(copy).findEffect(EffectType::opacity), nullptr);
+    EXPECT_EQ(std::as_const(copy).findEffect(EffectType::crop), nullptr);
+    EXPECT_TRUE(copy.effects.sharesWith(original.effects));
+    EXPECT_EQ(copy.findEffect(EffectType::crop), nullptr);
+    EXPECT_TRUE(copy.effects.sharesWith(original.effects)) << "a search that found nothing copied";
+    copy.findEffect(EffectType::opacity)->on = false;
+    EXPECT_FALSE(copy.effects.sharesWith(original.effects));
+    EXPECT_TRUE(original.findEffect(EffectType::opacity)->on);
 }
 
 TEST(EffectStack, AWriteIsSeenByTheWrittenCopyAlone) {
