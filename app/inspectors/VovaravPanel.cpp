@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -154,7 +155,10 @@ const Effect* VovaravPanel::panelLut(const Clip& clip, LutRole role) {
 }
 
 Effect* VovaravPanel::panelLut(Clip& clip, LutRole role) {
-    return const_cast<Effect*>(panelLut(static_cast<const Clip&>(clip), role));
+    // Found on the clip's list as it is, which may be shared; the writer gets its place in a
+    // list of the clip's own.
+    const Effect* found = panelLut(std::as_const(clip), role);
+    return found != nullptr ? &clip.effects[std::size_t(found - std::as_const(clip.effects).data())] : nullptr;
 }
 
 double VovaravPanel::paramValue(EffectType type, int index, double fallback) const {

@@ -161,9 +161,16 @@ TEST_F(Grading, EffectsGoWhereTheChainRulesSay) {
     EXPECT_EQ(chain(clip(2)), (std::vector<T>{T::motion, T::opacity, T::lut}));
     panel.setParam(T::dadaduzOzare, 1, 20, Panel::Once, "Contrast");
     EXPECT_EQ(chain(clip(2)), (std::vector<T>{T::motion, T::opacity, T::dadaduzOzare, T::lut}));
+    // Changing or removing the look leaves the state before it as it was: undo gives it back.
+    const std::string withLook = saved();
+    panel.setLut(Panel::Look, "/luts/Other.cube");
+    editor->undo();
+    EXPECT_EQ(saved(), withLook);
     panel.setLut(Panel::Look, {});
     EXPECT_EQ(chain(clip(2)), (std::vector<T>{T::motion, T::opacity, T::dadaduzOzare}));
     EXPECT_EQ(panel.rowByLabel("Look Intensity"), nullptr);
+    editor->undo();
+    EXPECT_EQ(saved(), withLook);
 }
 
 TEST_F(Grading, KeyframedParametersGetAKeyAtThePlayhead) {
