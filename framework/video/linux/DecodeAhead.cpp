@@ -24,21 +24,14 @@ void DecodeAhead::wake() {
     woken_.notify_one();
 }
 
-bool DecodeAhead::settled() const {
-    const std::lock_guard lock(mutex_);
-    return !pending_ && !stepping_;
-}
-
 void DecodeAhead::run() {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            stepping_ = false;
             woken_.wait(lock, [this] { return stopping_ || pending_; });
             if (stopping_)
                 return;
             pending_ = false;
-            stepping_ = true;
         }
         try {
             while (step_()) {

@@ -179,28 +179,21 @@ LinuxVideoReader::Motion LinuxVideoReader::noteRequest(double t) {
 
 KeptFrames::Held LinuxVideoReader::frameFor(double t) {
     const Motion motion = noteRequest(t);
-    KeptFrames::Held frame = kept_.find(t, kTimeSlack);
-    if (frame == nullptr) {
-        const std::lock_guard lock(decoderMutex_);
-        frame = kept_.find(t, kTimeSlack);  // decoded ahead meanwhile
-        if (frame == nullptr)
-            frame = decodeFor(t, motion.direction);
+    if (motion.steps >= kPlayingSteps && !planned_) {
+        try {
+            if (ahead_ == nullptr)
+                ahead_ = std::make_unique<DecodeAhead>([this] { return aheadStep(); });
+            ahead_->wake();
+        } catch (const std::exception&) {
+            // No thread or no memory for one: the requests decode for themselves.
+        }
     }
-    // Woken only now: woken before the request's own frame was kept, the thread found nothing
-    // to go on from and slept until the next request, which then decoded for itself again.
-    if (motion.steps >= kPlayingSteps && !planned_)
-        wakeAhead();
-    return frame;
-}
-
-void LinuxVideoReader::wakeAhead() {
-    try {
-        if (ahead_ == nullptr)
-            ahead_ = std::make_unique<DecodeAhead>([this] { return aheadStep(); });
-        ahead_->wake();
-    } catch (const std::exception&) {
-        // No thread or no memory for one: the requests decode for themselves.
-    }
+    if (KeptFrames::Held kept = kept_.find(t, kTimeSlack))
+        return kept;
+    const std::lock_guard lock(decoderMutex_);
+    if (KeptFrames::Held kept = kept_.find(t, kTimeSlack))  // decoded ahead meanwhile
+        return kept;
+    return decodeFor(t, motion.direction);
 }
 
 bool LinuxVideoReader::keyFrameBetween(double from, double t) const {

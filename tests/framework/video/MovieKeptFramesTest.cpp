@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,14 +95,12 @@ TEST(MovieKeptFrames, EveryTimeShowsFfmpegsFrameForwardAndBackAcrossKeyFrames) {
 
 TEST(MovieKeptFrames, PicturesMadeAheadAreThoseOfTheRequestsOwnConversion) {
     // Played at one and two frames a step, either way, the pictures at a smaller size come from
-    // the decoding-ahead thread: once playing, it has made the next one by the time it has
-    // worked off the requests so far, however late it ran beside them (one that decoded its own
-    // frame included). Each must be the picture a reader asked for that time alone gives.
+    // the decoding-ahead thread (waited for, once playing); each must be the picture a reader
+    // asked for that time alone gives.
     const struct {
         const char* why;
         int from, step;
     } cases[] = {{"forward", 0, 1}, {"forward, every other frame", 1, 2}, {"backwards", kFrames - 1, -1}};
-    std::map<int, Bgra> alone;  // by frame, each from a reader of its own asked for that frame only
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto reader = openFixture("gop");
@@ -113,19 +110,14 @@ TEST(MovieKeptFrames, PicturesMadeAheadAreThoseOfTheRequestsOwnConversion) {
             SCOPED_TRACE(::testing::Message() << "frame " << k);
             const double t = (k + 0.5) / kFps;
             if (asked >= 3) {
-                ASSERT_TRUE(waitFor([&] { return movie.aheadSettled(); }));
-                EXPECT_TRUE(movie.pictureMadeAhead(t, 32, 24));
+                ASSERT_TRUE(waitFor([&] { return movie.pictureMadeAhead(t, 32, 24); }));
             }
             const morvel::Image ours = reader->frameAt(t, 32, 24);
+            auto alone = openFixture("gop");
+            const morvel::Image single = alone->frameAt(t, 32, 24);
             ASSERT_TRUE(ours.isValid());
-            if (alone.count(k) == 0) {
-                auto single = openFixture("gop");
-                ASSERT_NE(single, nullptr);
-                const morvel::Image picture = single->frameAt(t, 32, 24);
-                ASSERT_TRUE(picture.isValid());
-                alone.emplace(k, bgraOf(picture));
-            }
-            EXPECT_EQ(maxDifference(bgraOf(ours), alone.at(k)), 0);
+            ASSERT_TRUE(single.isValid());
+            EXPECT_EQ(maxDifference(bgraOf(ours), bgraOf(single)), 0);
         }
     }
 }

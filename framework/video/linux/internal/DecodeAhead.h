@@ -24,17 +24,14 @@ public:
 
     // A request arrived: there may be work again.
     void wake();
-    // Whether every wake so far has been worked off: none pending and no step running; a hook
-    // for tests, which wait for it rather than for the thread to be quiet a while.
-    bool settled() const;
 
 private:
     void run();
 
     const Step step_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable woken_;
-    bool pending_ = false, stepping_ = false, stopping_ = false;
+    bool pending_ = false, stopping_ = false;
     std::thread thread_;  // last: started once everything above exists
 };
 

@@ -76,9 +76,6 @@ public:
     std::int64_t framesDecoded() const { return framesDecoded_; }
     // Whether the picture for t in that box was made ahead; the same kind of hook, for any time.
     bool pictureMadeAhead(double t, int boxWidth, int boxHeight) const;
-    // Whether the decoding-ahead thread has done all it will for the requests so far (true
-    // without one); the same kind of hook, on the caller's thread.
-    bool aheadSettled() const { return ahead_ == nullptr || ahead_->settled(); }
     // How many frames the running decoder averaged while decoding them; the same kind of hook.
     std::int64_t bandShrunkFrames() const;
 
@@ -99,7 +96,6 @@ private:
     // The kept frame shown at t, decoded when there is none; any thread.
     KeptFrames::Held frameFor(double t);
     Motion noteRequest(double t);
-    void wakeAhead();  // starts the decoding-ahead thread on the first call
     // Under decoderMutex_: decodes until a kept frame shows t; null when none can.
     KeptFrames::Held decodeFor(double t, int direction);
     bool restart(double t, bool skipUnseen);
