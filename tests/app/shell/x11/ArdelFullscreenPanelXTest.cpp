@@ -140,7 +140,9 @@ TEST_F(ArdelProgramWithWindowManager, AQuestionAskedOverTheFullScreenOutputComes
         [&] { return shoot(main, asked) && distance(plain, asked) > 0.05 && distance(covered, asked) > 0.05; },
         kDeadline))
         << "the question did not show";
-    ASSERT_EQ(test::run({"xdotool", "key", "Return"}).exitCode, 0);
+    // To the main window itself: that it is the active window is checked above; this checks
+    // that the question, above the output, takes the key.
+    ASSERT_EQ(test::run({"xdotool", "key", "--window", main, "Return"}).exitCode, 0);
     EXPECT_FALSE(windowNamed("^Open Project$").empty());
 }
 
